@@ -60,6 +60,7 @@ class GameImaginationHost final : public ImaginationHost {
   void SetWorldPaused(bool paused) override { game_.SetWorldPaused(paused); }
   void WaitNextFrame() override { game_.WaitNextFrame(); }
   bool IsQuitting() override { return game_.IsQuitting(); }
+  void Report(const char* line) override;
 
   void PrepareScreen() { game_.PrepareScreen(); }
   void RestoreScreen() { game_.RestoreScreen(); }

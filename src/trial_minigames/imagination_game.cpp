@@ -79,6 +79,7 @@ void ImaginationGame::_Fail(const std::string& why) {
   // on window-thread work that was never asked for).
   if (parts_set_up_) Teardown();
   torn_down_ = true;
+  counter_ = 0;
   state_ = kUnloading;
 }
 
@@ -290,22 +291,22 @@ bool ImaginationGame::TrySubmit(bool* grimbaul) {
   if (pannel_.IsPresent(c, r)) {
     cursor_.Hit(flash);
     host_.PlaySe("Q7_SE_000");
-    std::printf("There is a piece.(%d,%d)\n", c, r);
+    KtLog(KtLogLevel::kDebug, "There is a piece.(%d,%d)", c, r);
     return false;
   }
   const int32_t picture = image_.PictureAt(c, r);
   if (picture < 0 || !image_.IsShown(picture)) {
-    std::printf("No image at (%d,%d)\n", c, r);
+    KtLog(KtLogLevel::kDebug, "No image at (%d,%d)", c, r);
     return false;
   }
-  std::printf("Position (%f,%f) as piece (%d,%d) has index %d\n", x, y, c, r, picture);
+  KtLog(KtLogLevel::kDebug, "Position (%f,%f) as piece (%d,%d) has index %d", x, y, c, r, picture);
   if (!image_.HitTest(picture, x, y)) {
-    std::printf("But pixel empty.\n");
+    KtLog(KtLogLevel::kDebug, "But pixel empty.");
     return false;
   }
   if (IsPictureCovered(picture)) {
     cursor_.Hit(flash);
-    std::printf("There are some coverd.\n");
+    KtLog(KtLogLevel::kDebug, "There are some coverd.");
     const int32_t limit = (cols_ * cols_ + rows_ * rows_) / 4;
     for (int32_t t = 0; t * t < limit; t += 2) {
       bool shown = false;
@@ -321,7 +322,7 @@ bool ImaginationGame::TrySubmit(bool* grimbaul) {
     host_.PlaySe("Q7_SE_000");
     return false;
   }
-  std::printf("No probrem to submit\n");
+  KtLog(KtLogLevel::kDebug, "No probrem to submit");
   if (image_.GetScore(picture) != 0) {
     answer_found_ = 1;
     answer_picture_ = picture;
@@ -428,6 +429,7 @@ void ImaginationGame::_PlayFrame() {
         counter_ = 0;
         state_ = kGrimbaulPause;
       } else if (answer_found_) {
+        host_.Report("picture dig: answer found");
         Clear();
         counter_ = 0;
         state_ = kAnswer;
@@ -436,10 +438,12 @@ void ImaginationGame::_PlayFrame() {
   }
   _StepParts();
   if (state_ == kPlay && time_left_ == 0) {
+    host_.Report("picture dig: time up");
     TimeUp();
     counter_ = 0;
     state_ = kTimeUp;
   } else if (state_ == kPlay && host_.GetVoice() == 0) {
+    host_.Report("picture dig: voice out");
     GameOver();
     counter_ = 0;
     state_ = kFailure;
@@ -461,8 +465,14 @@ bool ImaginationGame::Frame() {
       }
       if (host_.IsPackageFailed(package_.c_str())) {
         _Fail(package_ + " cannot be loaded");
-      } else if (host_.IsPackageLoaded(package_.c_str()) && Setup()) {
-        state_ = kPreparing;
+      } else if (host_.IsPackageLoaded(package_.c_str())) {
+        if (Setup()) {
+          counter_ = 0;
+          state_ = kPreparing;
+        }
+      } else if (counter_ >= kLoadLimitFrames) {
+        // A request that neither loads nor fails would hold the game here for good.
+        _Fail(package_ + " did not load in 30 s");
       }
       break;
     case kPreparing:
@@ -471,6 +481,9 @@ bool ImaginationGame::Frame() {
         Start();
         counter_ = 0;
         state_ = kIntro;
+      } else if (counter_ >= kLoadLimitFrames) {
+        _Fail("the dig's parts were not ready in 30 s");
+        counter_ = 0;
       }
       break;
     case kIntro:
@@ -487,7 +500,10 @@ bool ImaginationGame::Frame() {
       _Refill();
       UpdateWorld(false);
       _StepParts();
-      if (counter_ >= 30) state_ = kPlay;
+      if (counter_ >= 30) {
+        state_ = kPlay;
+        host_.Report("picture dig: play");
+      }
       break;
     case kPlay:
       _PlayFrame();
@@ -520,7 +536,14 @@ bool ImaginationGame::Frame() {
       break;
     case kUnloading:
       _StepParts();
-      if (IsReady()) {
+      if (!IsReady() && counter_ >= kLoadLimitFrames && !unload_overdue_) {
+        // Parts whose window-thread work never comes back: say so once and
+        // go on waiting would hang the trial; leave with the line instead.
+        unload_overdue_ = true;
+        if (error_.empty()) error_ = "the dig's parts did not come down in 30 s";
+        KtLog(KtLogLevel::kError, "picture dig: %s", error_.c_str());
+      }
+      if (IsReady() || unload_overdue_) {
         if (package_requested_) host_.ReleasePackage(package_.c_str());
         package_requested_ = false;
         state_ = kExit;

@@ -32,6 +32,9 @@ class ImaginationGame {
     kConcentration = 7, kHelp = 8, kAnswer = 9, kTimeUp = 15, kFailure = 16, kUnloading = 17, kExit = 19,
   };
   static constexpr const char* kPackageFormat = "minigame/imagination/imagination_%s.KTC";
+  // Loading, preparing or unloading that has not ended after this many frames
+  // ends the game failed with its line.
+  static constexpr int32_t kLoadLimitFrames = 30 * 60;
 
   explicit ImaginationGame(ImaginationHost& host);
   ~ImaginationGame();
@@ -99,5 +102,5 @@ class ImaginationGame {
   int32_t answer_found_ = 0, answer_picture_ = -1;
   int32_t crack_c_ = -999, crack_r_ = -999, crack_count_ = -1;
   bool failed_ = false, grimbaul_caught_ = false, torn_down_ = false, package_requested_ = false;
-  bool parts_set_up_ = false;
+  bool parts_set_up_ = false, unload_overdue_ = false;
 };

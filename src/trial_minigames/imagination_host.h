@@ -50,4 +50,7 @@ class ImaginationHost : public DigKitHost {
   virtual void WaitNextFrame() {}
   // True once the program quits: the game ends at once.
   virtual bool IsQuitting() { return false; }
+  // A line of the game's progress (play begins, a press's outcome, the end)
+  // for the log and for scripted input to wait on.
+  virtual void Report(const char* /*line*/) {}
 };

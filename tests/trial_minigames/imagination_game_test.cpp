@@ -2,7 +2,7 @@
 // answer out and submitting it (its phase record written), lost when a wrong
 // picture takes the last voice, lost when time runs out, a picture package
 // that fails left out of a game that still plays, and a package that cannot
-// be had ending the game failed with its line.
+// be had (failed, or never coming) ending the game failed with its line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +39,7 @@ class DigHost : public ImaginationHost {
  public:
   DigHost() : problems(Build(kProblems)), pictures(Build(kPictures)), disc(32 * 32 * 4, 255) {}
   void RequestPackage(const char* path) override { requested.insert(path); }
-  bool IsPackageLoaded(const char* path) override { return failing.count(path) == 0; }
+  bool IsPackageLoaded(const char* path) override { return failing.count(path) == 0 && pending.count(path) == 0; }
   bool IsPackageFailed(const char* path) override { return failing.count(path) != 0; }
   void ReleasePackage(const char* path) override { released.push_back(path); }
   Kt2ResourceFile* GetPackageResource(const char*, const char*) override {
@@ -63,7 +63,9 @@ class DigHost : public ImaginationHost {
   void WriteResult(const AnagramResult& r) override { results.push_back(r); }
 
   std::vector<uint8_t> problems, pictures, disc;
-  std::set<std::string> requested, failing;
+  void WaitNextFrame() override { ++frames; }
+  std::set<std::string> requested, failing, pending;
+  int32_t frames = 0;
   std::vector<std::string> released, cues;
   std::vector<AnagramResult> results;
   uint32_t voice = 1000;
@@ -184,20 +186,25 @@ TEST(ImaginationGame, RunImaginationSetsTheFlagsAndWritesAClearedGamesRecord) {
 }
 
 TEST(ImaginationGame, DataItCannotRunOnEndsItFailedWithItsLine) {
+  enum Package { kLoads, kFails, kNeverComes };
   struct Case {
     const char* problem;
-    bool package_fails;
+    Package package;
     const char* line;
   };
   const Case cases[] = {
-      {"dig_t", true, "cannot be loaded"},
-      {"nowhere", false, "no problem \"nowhere\""},
+      {"dig_t", kFails, "cannot be loaded"},
+      {"nowhere", kLoads, "no problem \"nowhere\""},
+      // A request that neither loads nor fails: the wait has an end.
+      {"dig_t", kNeverComes, "did not load in 30 s"},
   };
   for (const Case& k : cases) {
     SetImaginationProblem(k.problem);
     DigHost host;
-    if (k.package_fails) host.failing.insert("minigame/imagination/imagination_US.KTC");
+    if (k.package == kFails) host.failing.insert("minigame/imagination/imagination_US.KTC");
+    if (k.package == kNeverComes) host.pending.insert("minigame/imagination/imagination_US.KTC");
     const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { RunImagination(host); });
+    EXPECT_LE(host.frames, ImaginationGame::kLoadLimitFrames + 10);
     EXPECT_EQ(HasImaginationFailed(), 1);
     EXPECT_NE(std::string(GetImaginationError()).find(k.line), std::string::npos) << GetImaginationError();
     EXPECT_NE(log.find(k.line), std::string::npos) << log;
