@@ -465,6 +465,23 @@ dig_packages() {
   "$q7tool" ktc pack "$pieces" "$english/minigame/imagination/imagination_US.KTC"
 }
 dig_packages
+# The sample dig (chap1/trial_dig): imagination.dat and its picture list
+# from content/minigame/imagination/*.tsv join the pieces in
+# imagination_US.KTC; each picture make_flash_textures drew (the picture and
+# its second image) gets its own package minigame/imagination/NAME.KTC.
+dig_sample() {
+  local drawn="$work/flash_textures/dig" pieces="$work/dig_imagination_US" tsv name
+  for tsv in "$content"/minigame/imagination/*.tsv; do
+    "$q7tool" dat build "$tsv" "$pieces/$(basename "$tsv" .tsv).dat"
+  done
+  for name in dig_lantern dig_teapot dig_anchor grimbaul_dig; do
+    mkdir -p "$work/dig_picture_$name"
+    cp "$drawn/$name.srd" "$drawn/$name.srdv" "$work/dig_picture_$name/"
+    "$q7tool" ktc pack "$work/dig_picture_$name" "$shared/minigame/imagination/$name.KTC"
+  done
+  "$q7tool" ktc pack "$pieces" "$english/minigame/imagination/imagination_US.KTC"
+}
+dig_sample
 
 # The harbour's stage package model/bg/HARBOUR.KTC (the prologue's quay): every
 # models/*.desc built by "q7tool model build", each read back through the model

@@ -75,6 +75,86 @@ bool WritePieces(const std::string& path) {
   return WriteImages(writer, path);
 }
 
+// The sample dig's pictures, 128 x 128 on a clear ground: texture 0 the
+// picture, texture 1 its second image (the same lit warm, shown once dug out
+// or pulsing). Our own objects: a lantern (the answer), a teapot, an anchor
+// and the mascot's round face.
+struct DigPicture {
+  const char* name;
+  void (*draw)(Canvas& c);
+};
+
+void DrawLantern(Canvas& c) {
+  const Color metal{0.22f, 0.20f, 0.18f, 1}, glass{0.98f, 0.82f, 0.38f, 1};
+  c.Fill(sdf::Ring(64, 16, 10, 3), metal);
+  c.Fill(sdf::RoundBox(64, 30, 26, 6, 3), metal);
+  c.Fill(sdf::RoundBox(64, 70, 24, 34, 6), glass);
+  c.Fill(sdf::Segment(64, 38, 64, 102, 2.5f), metal);
+  c.Fill(sdf::Circle(64, 72, 10), Color{1.0f, 0.96f, 0.75f, 1});
+  c.Fill(sdf::RoundBox(64, 110, 30, 7, 3), metal);
+}
+
+void DrawTeapot(Canvas& c) {
+  const Color body{0.20f, 0.45f, 0.62f, 1}, rim{0.88f, 0.88f, 0.84f, 1};
+  c.Fill(sdf::Ring(104, 72, 16, 5), body);
+  c.Fill(sdf::Segment(30, 70, 10, 46, 6), body);
+  c.Fill(sdf::Circle(64, 74, 40), body);
+  c.Fill(sdf::RoundBox(64, 36, 22, 6, 3), rim);
+  c.Fill(sdf::Circle(64, 26, 7), rim);
+  c.Fill(sdf::RoundBox(64, 74, 30, 4, 2), rim);
+}
+
+void DrawAnchor(Canvas& c) {
+  const Color iron{0.55f, 0.57f, 0.60f, 1};
+  c.Fill(sdf::Ring(64, 16, 10, 4), iron);
+  c.Fill(sdf::Segment(64, 26, 64, 110, 6), iron);
+  c.Fill(sdf::Segment(38, 44, 90, 44, 5), iron);
+  // The crown: the lower half of a ring under the shank.
+  c.Fill([](float x, float y) { return y < 80.0f ? 1.0f : std::fabs(std::hypot(x - 64.0f, y - 80.0f) - 38.0f) - 5.0f; },
+         iron);
+  c.Fill(sdf::Circle(26, 82, 7), iron);
+  c.Fill(sdf::Circle(102, 82, 7), iron);
+}
+
+void DrawMascot(Canvas& c) {
+  const Color fur{0.93f, 0.55f, 0.20f, 1}, ink{0.10f, 0.08f, 0.08f, 1};
+  c.Fill(sdf::Circle(34, 30, 16), fur);
+  c.Fill(sdf::Circle(94, 30, 16), fur);
+  c.Fill(sdf::Circle(64, 70, 50), fur);
+  c.Fill(sdf::Circle(46, 62, 7), ink);
+  c.Fill(sdf::Circle(82, 62, 7), ink);
+  c.Fill(sdf::Segment(50, 90, 78, 90, 3), ink);
+}
+
+bool WritePicture(const DigPicture& picture, const std::string& dir) {
+  Canvas plain(128, 128);
+  picture.draw(plain);
+  const std::vector<uint8_t> first = plain.Rgba8();
+  std::vector<uint8_t> warm = first;
+  for (size_t i = 0; i < warm.size(); i += 4) {
+    warm[i] = uint8_t(std::min(255, warm[i] * 6 / 10 + 102));
+    warm[i + 1] = uint8_t(std::min(255, warm[i + 1] * 6 / 10 + 77));
+    warm[i + 2] = uint8_t(warm[i + 2] * 6 / 10);
+  }
+  SrdWriter writer;
+  std::string error;
+  const std::string second = std::string(picture.name) + "_dug";
+  const struct {
+    const std::vector<uint8_t>* rgba;
+    const char* name;
+  } images[2] = {{&first, picture.name}, {&warm, second.c_str()}};
+  for (const auto& image : images) {
+    SrdTexture texture;
+    if (!BuildSrdTexture(image.name, image.rgba->data(), 128, 128, SrdTextureEncoding::kRgba8, false, &texture,
+                         &error) ||
+        !AddSrdTexture(&writer, texture, &error)) {
+      std::fprintf(stderr, "make_flash_textures: %s: %s\n", image.name, error.c_str());
+      return false;
+    }
+  }
+  return WriteImages(writer, dir + "/" + picture.name + ".srd");
+}
+
 }  // namespace
 
 bool WriteDigTextures(const std::string& out_dir) {
@@ -92,5 +172,10 @@ bool WriteDigTextures(const std::string& out_dir) {
     std::fprintf(stderr, "make_flash_textures: cannot write %s/piece_colors.tsv\n", dir.c_str());
     return false;
   }
-  return WriteBackground(dir + "/bg_dig000.srd") && WritePieces(dir + "/piece.srd");
+  if (!WriteBackground(dir + "/bg_dig000.srd") || !WritePieces(dir + "/piece.srd")) return false;
+  static const DigPicture kPictures[] = {
+      {"dig_lantern", DrawLantern}, {"dig_teapot", DrawTeapot}, {"dig_anchor", DrawAnchor}, {"grimbaul_dig", DrawMascot}};
+  for (const DigPicture& picture : kPictures)
+    if (!WritePicture(picture, dir)) return false;
+  return true;
 }

@@ -13,6 +13,8 @@
 #include "trial/trial_controller.h"
 #include "trial_minigames/anagram_game.h"
 #include "trial_minigames/game_anagram_host.h"
+#include "trial_minigames/game_imagination_host.h"
+#include "trial_minigames/imagination_game.h"
 #include "trial_minigames/game_theory_arming_court_battle.h"
 #include "trial_minigames/game_theory_arming_host.h"
 #include "trial_minigames/theory_arming_game.h"
@@ -33,9 +35,7 @@ class StoryFrameWait final : public LogicFrameWait {
   void WaitNextFrame() override { WrdScriptManager::WaitFrame(); }
 };
 
-const char* GameName(TrialMinigameLink::Game game) {
-  return game == TrialMinigameLink::kBrainDrive ? "the brain drive" : "the picture dig";
-}
+const char* GameName(TrialMinigameLink::Game /*game*/) { return "the brain drive"; }
 
 }  // namespace
 
@@ -63,10 +63,12 @@ void WrdAnagramPhaseRecord::WriteResult(const AnagramResult& result) {
 
 void WrdTrialMinigames::SetMascotItem(Game game, int32_t allowed) {
   if (game == kAnagram) SetAnagramMascotItem(allowed);
+  if (game == kPictureDig) SetImaginationMascotAllowed(allowed);
 }
 
 void WrdTrialMinigames::SetStage(Game game, const char* name) {
   if (game == kAnagram) SetAnagramStage(name);
+  if (game == kPictureDig) SetImaginationProblem(name);
   if (game == kTheoryArming) SetTheoryArmingStage(name);
 }
 
@@ -97,16 +99,35 @@ void WrdTrialMinigames::Run(Game game) {
     }
     return;
   }
+  if (game == kPictureDig) {
+    WrdAnagramPhaseRecord record(manager_);
+    GameImaginationHost host(manager_.TaskParent(), record, wait_);
+    host.PrepareScreen();
+    RunImagination(host);
+    host.RestoreScreen();
+    // Data the dig cannot run on ends the story (the broken-data rule).
+    if (GetImaginationError()[0] != '\0') {
+      char line[224];
+      std::snprintf(line, sizeof(line), "the picture dig cannot run: %s", GetImaginationError());
+      manager_.FailStoryAtNextStep(line);
+    }
+    return;
+  }
   KtLog(KtLogLevel::kWarning, "trial: %s is not in this build; it ends as a skip", GameName(game));
 }
 
 int32_t WrdTrialMinigames::GetResult(Game game) {
   if (game == kAnagram) return HasAnagramFailed();
   if (game == kTheoryArming) return GetTheoryArmingResult();
+  if (game == kPictureDig) return HasImaginationFailed();
   return 0;
 }
 
-int32_t WrdTrialMinigames::WasMascotCaught(Game game) { return game == kAnagram ? WasAnagramMascotCaught() : 0; }
+int32_t WrdTrialMinigames::WasMascotCaught(Game game) {
+  if (game == kAnagram) return WasAnagramMascotCaught();
+  if (game == kPictureDig) return WasImaginationMascotCaught();
+  return 0;
+}
 
 void WrdTrialMinigames::CaptureScreenForMinigame() {
   GameMinigameOverlayHost overlay(wait_);

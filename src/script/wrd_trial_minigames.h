@@ -1,15 +1,16 @@
 #pragma once
 // WrdTrialMinigames: the trial controller's minigames in the game. The
-// anagram and the argument battle run through their entry points; the brain
-// drive and the picture dig are not in this build and end as a skip does
+// anagram, the picture dig and the argument battle run through their entry
+// points; the brain drive is not in this build and ends as a skip does
 // (result 0) with a log line. Around a run: the screen capture, the stage,
 // the characters' marks, the handbook, the views, the resident packages,
 // the fade and the frame wait; the
 // mascot's flag is the last mode command's fourth argument and its
 // collectible bit the save's hidden-mascot bit. A won or skipped anagram
 // writes its record into the save's phase record of the trial's current
-// phase (the cleared-phase counter before the controller raises it). A
-// battle that could not run on its data ends the story with its error line.
+// phase (the cleared-phase counter before the controller raises it), a
+// cleared dig its kind-4 record there. A game that could not run on its data
+// ends the story with its error line.
 #include <memory>
 
 #include "shell/logic_frame_wait.h"

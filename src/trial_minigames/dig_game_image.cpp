@@ -3,13 +3,42 @@
 #include <cstring>
 
 #include "kernel/log.h"
+#include "trial_minigames/dig_kit_commands.h"
 #include "trial_minigames/dig_kit_host.h"
+
+namespace {
+
+struct CreateCommand {
+  DigGameImageTask** out;
+  DigKitHost* host;
+};
+struct KillCommand {
+  DigGameImageTask** out;
+};
+struct TaskCommand {
+  DigGameImageTask* task;
+};
+struct PictureCommand {
+  DigGameImageTask* task;
+  int32_t index;
+  Kt2ResourceFile* file;
+  float corners[8];
+};
+struct RecordCommand {
+  DigGameImageTask* task;
+  DigImageFrameRecord record;
+};
+
+}  // namespace
 
 void DigGameImage::ArrangeJob::Execute() {
   if (layer != nullptr) layer->_Arrange(&random);
 }
 
 DigGameImage::~DigGameImage() {
+  if (task_ != nullptr)
+    DigPost([](void* p) { DigKillTask(static_cast<const TaskCommand*>(p)->task); }, TaskCommand{task_});
+  task_ = nullptr;
   job_.Wait(1);
   _ReleasePackages();
 }
@@ -60,6 +89,7 @@ void DigGameImage::Step() {
                                     ? nullptr
                                     : host_.GetPackageResource(packages_[i].c_str(), resources_[i].c_str());
         texels_[i].rgba = file != nullptr ? host_.GetTexels(file, &texels_[i].w, &texels_[i].h) : nullptr;
+        files_[i] = texels_[i].rgba != nullptr ? file : nullptr;
         if (texels_[i].rgba == nullptr) {
           ++failed_count_;
           KtLog(KtLogLevel::kWarning, "dig pictures: %s has no picture %s; it is left out",
@@ -70,16 +100,28 @@ void DigGameImage::Step() {
       job_.layer = this;
       SeedRandomState(&job_.random, uint32_t(RandomRaw31()));
       KtJobPush(&job_, 0, 0);
+      if (task_ == nullptr) {
+        DigPost(
+            [](void* p) {
+              const auto& c = *static_cast<const CreateCommand*>(p);
+              *c.out = new DigGameImageTask(c.host->GetTaskParent(), c.host);
+            },
+            CreateCommand{&task_, &host_});
+      }
       state_ = kArranging;
       break;
     }
     case kArranging:
-      if (job_.GetState() == 0) state_ = kIdle;
+      if (task_ != nullptr && job_.GetState() == 0) state_ = kIdle;
       break;
     case kFirstShow:
+    case kShown:
+      _PostRecord();
       state_ = kShown;
       break;
     case kFinishing:
+      // The job reads the packages' texels: they go only once it has ended.
+      if (task_ != nullptr || job_.GetState() != 0) break;
       _ReleasePackages();
       state_ = kIdle;
       break;
@@ -103,8 +145,34 @@ void DigGameImage::_Arrange(KtRandom* random) {
 }
 
 void DigGameImage::Show() {
-  for (int32_t i = 0; i < count_; ++i) SetState(i, kDigImageNormal);
+  for (int32_t i = 0; i < count_; ++i) {
+    SetState(i, kDigImageNormal);
+    PictureCommand command{task_, i, files_[i], {}};
+    DigImageCorners(cols_, rows_, arranged_.placements[i], texels_[i].w, texels_[i].h, entries_[i].size,
+                    command.corners);
+    DigPost(
+        [](void* p) {
+          const auto& c = *static_cast<const PictureCommand*>(p);
+          if (c.task != nullptr) c.task->SetPicture(c.index, c.file, c.corners);
+        },
+        command);
+  }
   state_ = kFirstShow;
+}
+
+void DigGameImage::_PostRecord() {
+  RecordCommand command{task_, {}};
+  for (int32_t i = 0; i < count_; ++i) {
+    command.record.display[i] = display_[i];
+    command.record.fade[i] = fade_[i];
+    command.record.shake_time[i] = shake_time_[i];
+  }
+  DigPost(
+      [](void* p) {
+        const auto& c = *static_cast<const RecordCommand*>(p);
+        if (c.task != nullptr) c.task->SetRecord(c.record);
+      },
+      command);
 }
 
 void DigGameImage::Update(float dt) {
@@ -119,7 +187,16 @@ void DigGameImage::Update(float dt) {
   }
 }
 
-void DigGameImage::Finish() { state_ = kFinishing; }
+void DigGameImage::Finish() {
+  state_ = kFinishing;
+  DigPost(
+      [](void* p) {
+        const auto& c = *static_cast<const KillCommand*>(p);
+        DigKillTask(*c.out);
+        *c.out = nullptr;
+      },
+      KillCommand{&task_});
+}
 
 int32_t DigGameImage::PictureAt(int32_t c, int32_t r) const {
   if (c < 0 || c >= cols_ || r < 0 || r >= rows_ || cols_ * rows_ > kDigImageCells) return -1;
@@ -164,6 +241,7 @@ void DigGameImage::_ReleasePackages() {
     host_.ReleasePackage(packages_[i].c_str());
     requested_[i] = false;
   }
-  // The texels were the packages'.
+  // The texels and containers were the packages'.
   for (Texels& t : texels_) t = Texels{};
+  for (Kt2ResourceFile*& file : files_) file = nullptr;
 }

@@ -9,7 +9,9 @@
 // fade and shake. A picture package that fails is left out of the placement
 // (logged) instead of keeping the layer waiting; the logic thread waits for
 // the packages, so no job waits for a package and teardown never hangs on one.
-// Drawing the pictures under the grid is not in this layer yet.
+// Its DigGameImageTask draws the pictures under the grid on the window thread,
+// reached only through posted commands (created with the placement's job,
+// the pictures at the show, the display record every shown frame).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "kernel/random.h"
 #include "tables/data_table_row.h"
 #include "trial_minigames/dig_game_image_arrange.h"
+#include "trial_minigames/dig_game_image_task.h"
 
 class DigKitHost;
 class Kt2ResourceFile;
@@ -66,6 +69,7 @@ class DigGameImage {
   const char* GetParameter(int32_t i) const { return Valid(i) ? entries_[i].parameter : nullptr; }
   const std::string& GetPackage(int32_t i) const { return packages_[Valid(i) ? i : 0]; }
   DigImagePlacement GetPlacement(int32_t i) const { return Valid(i) ? arranged_.placements[i] : DigImagePlacement{}; }
+  DigGameImageTask* GetTask() const { return task_; }
 
  private:
   class ArrangeJob : public KtJob {
@@ -84,8 +88,10 @@ class DigGameImage {
   bool Valid(int32_t i) const { return i >= 0 && i < count_; }
   void _Arrange(KtRandom* random);
   void _ReleasePackages();
+  void _PostRecord();
 
   DigKitHost& host_;
+  DigGameImageTask* task_ = nullptr;  // written by the creation and kill commands
   ArrangeJob job_;
   int32_t state_ = kIdle;
   bool allow_grimbaul_ = true;
@@ -97,6 +103,7 @@ class DigGameImage {
   std::string resources_[kDigImageMax];
   bool requested_[kDigImageMax] = {};
   Texels texels_[kDigImageMax];
+  Kt2ResourceFile* files_[kDigImageMax] = {};
   DigImageArrangeResult arranged_{};
   int32_t display_[kDigImageMax] = {};
   int32_t counter_[kDigImageMax] = {};

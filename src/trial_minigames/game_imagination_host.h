@@ -7,6 +7,15 @@
 #include "trial_minigames/game_anagram_host.h"
 #include "trial_minigames/game_dig_kit_host.h"
 #include "trial_minigames/imagination_host.h"
+#include "trial_minigames/imagination_panels.h"
+
+// The question panel's guide: lines 11 (closed) and 12 (open) of text table
+// 30, the button's glyph from font 3.
+class GameImaginationPanelTexts final : public ImaginationPanelTexts {
+ public:
+  const char16_t* GuideLine(bool open) override;
+  void ShowGuideButton(FlashSlots& flash, int32_t slot, const char* part) override;
+};
 
 class GameImaginationHost final : public ImaginationHost {
  public:
@@ -40,7 +49,10 @@ class GameImaginationHost final : public ImaginationHost {
   bool IsHelpTrigger() override { return game_.IsHelpTrigger(); }
 
   uint32_t GetVoice() override { return game_.GetVoice(); }
+  uint32_t GetVoiceMax() override { return game_.GetVoiceMax(); }
   void SetVoice(uint32_t value) override { game_.SetVoice(value); }
+  int32_t GetVoiceLevel() override { return game_.GetVoiceLevel(); }
+  int32_t GetConcentrationLevel() override { return game_.GetConcentrationLevel(); }
   uint32_t GetConcentration() override { return game_.GetConcentration(); }
   uint32_t GetConcentrationMax() override { return game_.GetConcentrationMax(); }
   void SetConcentration(uint32_t value) override { game_.SetConcentration(value); }
@@ -55,11 +67,16 @@ class GameImaginationHost final : public ImaginationHost {
     return game_.GetPackageFile(path, name, size);
   }
   const char* GetLanguageWord() override { return game_.GetLanguageWord(); }
+  const char16_t* GetText(int32_t table, int32_t line) override { return game_.GetText(table, line); }
+  ImaginationPanelTexts& GetPanelTexts() override { return texts_; }
+  const char* GetPlayerCharaLabel() override { return game_.GetPlayerCharaLabel(); }
+  bool GetScriptFlag(int32_t flag) override { return game_.GetScriptFlag(flag); }
   void PlaySe(const char* cue) override { game_.PostSe(cue); }
   void StopSe(const char* cue) override { game_.PostStopSe(cue); }
   void SetWorldPaused(bool paused) override { game_.SetWorldPaused(paused); }
   void WaitNextFrame() override { game_.WaitNextFrame(); }
   bool IsQuitting() override { return game_.IsQuitting(); }
+  void Report(const char* line) override;
 
   void PrepareScreen() { game_.PrepareScreen(); }
   void RestoreScreen() { game_.RestoreScreen(); }
@@ -67,4 +84,5 @@ class GameImaginationHost final : public ImaginationHost {
  private:
   GameDigKitHost kit_;
   GameAnagramHost game_;
+  GameImaginationPanelTexts texts_;
 };

@@ -1,11 +1,15 @@
 #include "trial_minigames/imagination_game.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
+#include "kernel/random.h"
+#include "kernel/string_hash.h"
 #include "media/pad_input_manager.h"
 #include "trial/saiban_aim_cursor.h"
 
@@ -25,6 +29,11 @@ constexpr uint32_t kConcentrationCost = 2000;
 
 FlashSlots& ImaginationHost::GetFlash() {
   static FlashSlots none;
+  return none;
+}
+
+ImaginationPanelTexts& ImaginationHost::GetPanelTexts() {
+  static ImaginationPanelTexts none;
   return none;
 }
 
@@ -63,8 +72,32 @@ ImaginationGame::ImaginationGame(ImaginationHost& host)
 
 ImaginationGame::~ImaginationGame() {
   if (!torn_down_) Teardown();
+  FlashSlots& flash = host_.GetFlash();
+  hud_.Destroy(flash);
+  banner_.Destroy(flash);
+  question_.Destroy(flash);
+  miss_.Destroy();
+  for (int32_t& slot : slots_) {
+    if (slot != -1) flash.Release(slot);
+    slot = -1;
+  }
   if (package_requested_) host_.ReleasePackage(package_.c_str());
-  cursor_.Destroy(host_.GetFlash());
+  cursor_.Destroy(flash);
+}
+
+void ImaginationGame::_Goto(int32_t slot, const char* label) {
+  if (slot != -1) host_.GetFlash().GotoLabel(slot, KtStringHash(label), 1);
+}
+
+ImaginationGauges ImaginationGame::_Gauges() {
+  ImaginationGauges g;
+  g.voice = host_.GetVoice();
+  g.voice_max = host_.GetVoiceMax();
+  g.concentration = host_.GetConcentration();
+  g.concentration_max = host_.GetConcentrationMax();
+  g.voice_level = host_.GetVoiceLevel();
+  g.concentration_level = host_.GetConcentrationLevel();
+  return g;
 }
 
 int32_t ImaginationGame::_SkillValue(const char* skill, int32_t otherwise) {
@@ -79,6 +112,7 @@ void ImaginationGame::_Fail(const std::string& why) {
   // on window-thread work that was never asked for).
   if (parts_set_up_) Teardown();
   torn_down_ = true;
+  counter_ = 0;
   state_ = kUnloading;
 }
 
@@ -140,7 +174,45 @@ bool ImaginationGame::Setup() {
     return false;
   }
   bg_.Setup("imagination", ImaginationTable::GetBackground(row, second));
+
+  // The displays: a flash file the package lacks leaves its player at -1
+  // (its calls do nothing) rather than holding the game up.
+  FlashSlots& flash = host_.GetFlash();
+  const auto file = [&](const char* base, const void** data, size_t* bytes, Kt2ResourceFile** textures) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "%s.sfl", base);
+    *data = host_.GetPackageFile(package_.c_str(), name, bytes);
+    std::snprintf(name, sizeof(name), "%s.srd", base);
+    *textures = host_.GetPackageResource(package_.c_str(), name);
+  };
+  const void* fd = nullptr;
+  size_t fs = 0;
+  Kt2ResourceFile* ft = nullptr;
+  file("t_hkt_gauge", &fd, &fs, &ft);
+  hud_.LoadGauge(flash, fd, fs, ft);
+  file("t_hkt_time", &fd, &fs, &ft);
+  hud_.LoadTime(flash, fd, fs, ft);
+  hud_.Setup(uint32_t(warning_time_));
+  file("t_hkt_clear", &fd, &fs, &ft);
+  banner_.Load(flash, fd, fs, ft);
   miss_.Setup();
+  file("t_hkt_mondai", &fd, &fs, &ft);
+  question_.Load(flash, fd, fs, ft);
+  question_.Setup(host_.GetText(47, ImaginationTable::GetQuestionLine(row)));
+  const char* const kFlashes[4] = {"t_hkt_grid_ef", "t_hkt_bg_ef", "t_grimbaul_get", "t_timeup"};
+  for (int32_t i = 0; i < 4; ++i) {
+    file(kFlashes[i], &fd, &fs, &ft);
+    slots_[i] = fd != nullptr ? flash.LoadFromMemory(fd, fs, ft, nullptr, 0, nullptr, -1) : -1;
+  }
+  grimbaul_shown_ = false;
+  const char* chara = host_.GetPlayerCharaLabel();
+  const char* cutin = chara != nullptr && std::strcmp(chara, "char000") == 0
+                          ? (host_.GetScriptFlag(147) ? "flash/event/t_kai_cutin_%s.ktc"
+                                                      : "flash/event/t_kai_cutin_boushi_%s.ktc")
+                          : "flash/event/t_kai_cutin_velmarn_%s.ktc";
+  char cutin_path[96];
+  std::snprintf(cutin_path, sizeof(cutin_path), cutin, host_.GetLanguageWord());
+  slots_[kCutinFlash] = flash.Load(cutin_path, 13, -1);
   return true;
 }
 
@@ -150,10 +222,15 @@ void ImaginationGame::_StepParts() {
   image_.Step();
   pannel_.Step();
   bg_.Step();
+  hud_.Step(flash);
+  banner_.Step(flash);
+  miss_.Step(host_);
+  question_.Step(flash, host_.GetPanelTexts());
 }
 
 bool ImaginationGame::IsReady() const {
-  return cursor_.IsIdle() && image_.IsIdle() && pannel_.IsIdle() && bg_.IsIdle();
+  return cursor_.IsIdle() && image_.IsIdle() && pannel_.IsIdle() && bg_.IsIdle() && hud_.IsIdle() &&
+         banner_.IsIdle() && miss_.IsIdle() && question_.IsIdle();
 }
 
 void ImaginationGame::Start() {
@@ -165,12 +242,27 @@ void ImaginationGame::Start() {
   const void* colours = host_.GetPackageFile(package_.c_str(), "piece_colors.dat", &colours_size);
   pannel_.Start(host_.GetPackageResource(package_.c_str(), "piece.srd"), colours, colours_size, 0);
   bg_.Show();
+  FlashSlots& flash = host_.GetFlash();
+  hud_.Show(flash, uint32_t(time_left_), _Gauges());
   miss_.Start();
+  question_.Show(flash, host_.GetPanelTexts());
+  const struct {
+    int32_t slot, layer, priority;
+    bool in;
+  } kShown[kSlots] = {{kGridEffect, 0, 200, true}, {kBgEffect, 0, 100, true}, {kGrimbaulCatch, -2, 200, false},
+                      {kTimeUpFlash, -2, 300, false}, {kCutinFlash, -2, 300, false}};
+  for (const auto& k : kShown) {
+    if (slots_[k.slot] == -1) continue;
+    flash.SetLayer(slots_[k.slot], k.layer);
+    flash.SetPriority(slots_[k.slot], k.priority);
+    if (k.in) _Goto(slots_[k.slot], "fl_in");
+  }
 }
 
 void ImaginationGame::StartPlay() {
   pannel_.ClearUndo();
   cursor_.Show(host_.GetFlash());
+  hud_.TimerIn(host_.GetFlash());
 }
 
 void ImaginationGame::_Refill() {
@@ -196,11 +288,103 @@ void ImaginationGame::UpdateWorld(bool input) {
   image_.Update(kDt);
   pannel_.Update(kDt);
   bg_.SetDt(kDt);
+  FlashSlots& flash = host_.GetFlash();
+  hud_.SetTime(flash, uint32_t(time_left_));
+  hud_.Update(flash, _Gauges());
   miss_.Update(kDt);
+  if (grimbaul_shown_ && (slots_[kGrimbaulCatch] == -1 || flash.IsPlayEnd(slots_[kGrimbaulCatch]))) {
+    _Goto(slots_[kGrimbaulCatch], "fl_stop");
+    grimbaul_shown_ = false;
+  }
 }
 
 void ImaginationGame::TickTimer() {
-  if (time_left_ > 0) --time_left_;
+  if (time_left_ <= 0) return;
+  if (time_left_ == warning_time_) _Goto(slots_[kGridEffect], "fl_rd_in");
+  --time_left_;
+}
+
+void ImaginationGame::ToggleGuide() {
+  FlashSlots& flash = host_.GetFlash();
+  if (question_open_) question_.CloseGuide(flash, host_.GetPanelTexts());
+  else question_.OpenGuide(flash, host_.GetPanelTexts());
+  question_open_ = !question_open_;
+  host_.PlaySe("Q7_SE_005");
+}
+
+void ImaginationGame::BeginConcentration() {
+  pannel_.MarkRemovable();
+  const uint32_t now = host_.GetConcentration();
+  host_.SetConcentration(now > kConcentrationCost ? now - kConcentrationCost : 0);
+  host_.PlaySe("Q7_SE_314");
+}
+
+void ImaginationGame::EndConcentration() {
+  pannel_.ClearRemovable();
+  host_.StopSe("Q7_SE_314");
+}
+
+void ImaginationGame::PlanRoller() {
+  const int32_t v = std::clamp(_SkillValue("ROLLER_STRATEGY", 0), 0, 100);
+  const uint32_t cells = uint32_t(cols_ * rows_);
+  int32_t n = int32_t((cells * uint32_t(v) + 99) / 100);
+  n = std::clamp(n, 1, std::min<int32_t>(int32_t(cells > 0 ? cells : 1), 1024));
+  struct Rect {
+    int32_t x, y, w, h;
+  };
+  std::vector<Rect> rects{{0, 0, cols_, rows_}};
+  while (int32_t(rects.size()) < n) {
+    size_t best = 0;
+    for (size_t i = 1; i < rects.size(); ++i) {
+      const Rect& a = rects[i];
+      const Rect& b = rects[best];
+      const int32_t area_a = a.w * a.h, area_b = b.w * b.h;
+      if (area_a > area_b || (area_a == area_b && std::max(a.w, a.h) > std::max(b.w, b.h))) best = i;
+    }
+    Rect r = rects[best];
+    if (r.w * r.h <= 1) break;  // nothing left to split
+    Rect second = r;
+    if (r.w > r.h) {
+      rects[best].w = r.w / 2;
+      second.x = r.x + r.w / 2;
+      second.w = r.w - r.w / 2;
+    } else {
+      rects[best].h = r.h / 2;
+      second.y = r.y + r.h / 2;
+      second.h = r.h - r.h / 2;
+    }
+    rects.push_back(second);
+  }
+  roller_count_ = 0;
+  for (const Rect& r : rects) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    roller_cells_[0][roller_count_] = uint8_t(r.x + RandomRaw31() % r.w);
+    roller_cells_[1][roller_count_] = uint8_t(r.y + RandomRaw31() % r.h);
+    ++roller_count_;
+  }
+}
+
+void ImaginationGame::RollerStep() {
+  if (roller_count_ <= 0) return;
+  --roller_count_;
+  pannel_.Break(roller_cells_[0][roller_count_], roller_cells_[1][roller_count_], 0);
+  UpdateFound();
+  host_.PlaySe("Q7_SE_397");
+}
+
+void ImaginationGame::ExplodeAnswer() {
+  banner_.In(host_.GetFlash());
+  if (answer_picture_ >= 0) {
+    const DigImagePlacement p = image_.GetPlacement(answer_picture_);
+    pannel_.Explode(p.column, p.row);
+  }
+}
+
+void ImaginationGame::ShowSolvedCutin() {
+  const char* chara = host_.GetPlayerCharaLabel();
+  host_.PlaySe(chara != nullptr && std::strcmp(chara, "char000") == 0 ? "Q7_SE_528" : "Q7_SE_526");
+  _Goto(slots_[kCutinFlash], "fl_in");
+  host_.PlaySe("Q7_SE_329");
 }
 
 void ImaginationGame::ResetCrack() {
@@ -290,22 +474,22 @@ bool ImaginationGame::TrySubmit(bool* grimbaul) {
   if (pannel_.IsPresent(c, r)) {
     cursor_.Hit(flash);
     host_.PlaySe("Q7_SE_000");
-    std::printf("There is a piece.(%d,%d)\n", c, r);
+    KtLog(KtLogLevel::kDebug, "There is a piece.(%d,%d)", c, r);
     return false;
   }
   const int32_t picture = image_.PictureAt(c, r);
   if (picture < 0 || !image_.IsShown(picture)) {
-    std::printf("No image at (%d,%d)\n", c, r);
+    KtLog(KtLogLevel::kDebug, "No image at (%d,%d)", c, r);
     return false;
   }
-  std::printf("Position (%f,%f) as piece (%d,%d) has index %d\n", x, y, c, r, picture);
+  KtLog(KtLogLevel::kDebug, "Position (%f,%f) as piece (%d,%d) has index %d", x, y, c, r, picture);
   if (!image_.HitTest(picture, x, y)) {
-    std::printf("But pixel empty.\n");
+    KtLog(KtLogLevel::kDebug, "But pixel empty.");
     return false;
   }
   if (IsPictureCovered(picture)) {
     cursor_.Hit(flash);
-    std::printf("There are some coverd.\n");
+    KtLog(KtLogLevel::kDebug, "There are some coverd.");
     const int32_t limit = (cols_ * cols_ + rows_ * rows_) / 4;
     for (int32_t t = 0; t * t < limit; t += 2) {
       bool shown = false;
@@ -321,7 +505,7 @@ bool ImaginationGame::TrySubmit(bool* grimbaul) {
     host_.PlaySe("Q7_SE_000");
     return false;
   }
-  std::printf("No probrem to submit\n");
+  KtLog(KtLogLevel::kDebug, "No probrem to submit");
   if (image_.GetScore(picture) != 0) {
     answer_found_ = 1;
     answer_picture_ = picture;
@@ -365,6 +549,7 @@ void ImaginationGame::Clear() {
   failed_ = false;
   host_.StopSe("Q7_SE_314");
   cursor_.Leave(host_.GetFlash());
+  question_.CloseGuide(host_.GetFlash(), host_.GetPanelTexts());
   host_.PlaySe("Q7_SE_400");
   pannel_.ClearSelection();
   host_.Vibrate("Hak_Answer");
@@ -375,21 +560,26 @@ void ImaginationGame::Clear() {
     else if (parameter != nullptr && std::strstr(parameter, "grimbaul") != nullptr) image_.SetState(i, kDigImageHidden);
     else image_.SetState(i, kDigImageDark);
   }
+  hud_.TimerOut(host_.GetFlash());
 }
 
 void ImaginationGame::TimeUp() {
   failed_ = true;
+  _Goto(slots_[kTimeUpFlash], "fl_in");
   host_.PlaySe("Q7_SE_328");
   pannel_.ClearSelection();
   host_.StopSe("Q7_SE_314");
   cursor_.Leave(host_.GetFlash());
+  question_.CloseGuide(host_.GetFlash(), host_.GetPanelTexts());
 }
 
 void ImaginationGame::GameOver() {
   failed_ = true;
+  hud_.TimerOut(host_.GetFlash());
   pannel_.ClearSelection();
   host_.StopSe("Q7_SE_314");
   cursor_.Leave(host_.GetFlash());
+  question_.CloseGuide(host_.GetFlash(), host_.GetPanelTexts());
 }
 
 void ImaginationGame::Teardown() {
@@ -398,6 +588,16 @@ void ImaginationGame::Teardown() {
   image_.Finish();
   pannel_.Finish();
   bg_.Finish();
+  FlashSlots& flash = host_.GetFlash();
+  hud_.Release();
+  banner_.Release();
+  // A holder never set up has no task to end.
+  if (!miss_.IsIdle() || miss_.GetTask() != nullptr) miss_.Release();
+  if (question_.GetSlot() != -1 || !question_.IsIdle()) question_.Hide(flash);
+  for (int32_t& slot : slots_) {
+    if (slot != -1) flash.Release(slot);
+    slot = -1;
+  }
 }
 
 void ImaginationGame::WriteResult() {
@@ -411,8 +611,49 @@ void ImaginationGame::WriteResult() {
   host_.WriteResult(result);
 }
 
+bool ImaginationGame::_EndChecks() {
+  const bool concentrating = state_ == kConcentration;
+  if ((state_ == kPlay || concentrating) && time_left_ == 0) {
+    if (concentrating) EndConcentration();
+    host_.Report("picture dig: time up");
+    TimeUp();
+    counter_ = 0;
+    state_ = kTimeUp;
+    return true;
+  }
+  if ((state_ == kPlay || concentrating) && host_.GetVoice() == 0) {
+    if (concentrating) EndConcentration();
+    host_.Report("picture dig: voice out");
+    GameOver();
+    counter_ = 0;
+    state_ = kFailure;
+    return true;
+  }
+  if (state_ == kPlay || concentrating) {
+    if (host_.IsPauseTrigger()) {
+      if (concentrating) EndConcentration();
+      host_.SetWorldPaused(true);
+      help_return_ = kPlay;
+      state_ = kHelp;
+      return true;
+    }
+    if (host_.IsHelpTrigger() && host_.IsMinigameSkipOn()) {
+      // The debug skip: as if the answer had been found.
+      if (concentrating) EndConcentration();
+      host_.Report("picture dig: skipped");
+      failed_ = false;
+      ShowSolvedCutin();
+      counter_ = 0;
+      state_ = kCutin;
+      return true;
+    }
+  }
+  return false;
+}
+
 void ImaginationGame::_PlayFrame() {
   _Refill();
+  if (host_.IsGuideTrigger()) ToggleGuide();
   if (damage_cooldown_ > 0) --damage_cooldown_;
   TickTimer();
   UpdateWorld(true);
@@ -424,31 +665,47 @@ void ImaginationGame::_PlayFrame() {
     bool grimbaul = false;
     if (TrySubmit(&grimbaul)) {
       if (grimbaul) {
+        host_.Report("picture dig: grimbaul caught");
         grimbaul_caught_ = true;
         counter_ = 0;
         state_ = kGrimbaulPause;
       } else if (answer_found_) {
+        host_.Report("picture dig: answer found");
         Clear();
         counter_ = 0;
         state_ = kAnswer;
+      } else {
+        host_.Report("picture dig: wrong picture");
       }
     }
+  } else if (host_.IsConcentrationHeld() && host_.GetConcentration() > kConcentrationCost) {
+    BeginConcentration();
+    state_ = kConcentration;
   }
   _StepParts();
-  if (state_ == kPlay && time_left_ == 0) {
-    TimeUp();
-    counter_ = 0;
-    state_ = kTimeUp;
-  } else if (state_ == kPlay && host_.GetVoice() == 0) {
-    GameOver();
-    counter_ = 0;
-    state_ = kFailure;
-  } else if (state_ == kPlay && host_.IsHelpTrigger() && host_.IsMinigameSkipOn()) {
-    failed_ = false;
-    Clear();
-    counter_ = 0;
-    state_ = kAnswer;
+  _EndChecks();
+}
+
+void ImaginationGame::_ConcentrationFrame() {
+  const int32_t f = _SkillValue("RIGHT_BRAIN", 100);
+  const uint32_t drain = uint32_t(f > 0 ? f : 0) * 50 / 100;
+  const uint32_t now = host_.GetConcentration();
+  host_.SetConcentration(now > drain ? now - drain : 0);
+  if (host_.IsSkillEquipped("DELUSION")) {
+    const uint32_t voice = host_.GetVoice() + uint32_t(std::max(0, host_.GetSkillDelta("DELUSION")));
+    const uint32_t max = host_.GetVoiceMax();
+    host_.SetVoice(max > 0 && voice > max ? max : voice);
   }
+  if (host_.IsGuideTrigger()) ToggleGuide();
+  if (damage_cooldown_ > 0) --damage_cooldown_;
+  TickTimer();
+  UpdateWorld(false);
+  if (!host_.IsConcentrationHeld() || host_.GetConcentration() == 0) {
+    EndConcentration();
+    state_ = kPlay;
+  }
+  _StepParts();
+  _EndChecks();
 }
 
 bool ImaginationGame::Frame() {
@@ -461,8 +718,14 @@ bool ImaginationGame::Frame() {
       }
       if (host_.IsPackageFailed(package_.c_str())) {
         _Fail(package_ + " cannot be loaded");
-      } else if (host_.IsPackageLoaded(package_.c_str()) && Setup()) {
-        state_ = kPreparing;
+      } else if (host_.IsPackageLoaded(package_.c_str())) {
+        if (Setup()) {
+          counter_ = 0;
+          state_ = kPreparing;
+        }
+      } else if (counter_ >= kLoadLimitFrames) {
+        // A request that neither loads nor fails would hold the game here for good.
+        _Fail(package_ + " did not load in 30 s");
       }
       break;
     case kPreparing:
@@ -471,6 +734,9 @@ bool ImaginationGame::Frame() {
         Start();
         counter_ = 0;
         state_ = kIntro;
+      } else if (counter_ >= kLoadLimitFrames) {
+        _Fail("the dig's parts were not ready in 30 s");
+        counter_ = 0;
       }
       break;
     case kIntro:
@@ -478,7 +744,27 @@ bool ImaginationGame::Frame() {
       UpdateWorld(false);
       _StepParts();
       if (counter_ >= 60) {
+        counter_ = 0;
+        if (host_.IsSkillEquipped("ROLLER_STRATEGY")) {
+          PlanRoller();
+          state_ = kRoller;
+        } else {
+          StartPlay();
+          state_ = kReady;
+        }
+      }
+      break;
+    case kRoller:
+      _Refill();
+      if (counter_ >= 3 && roller_count_ > 0) {
+        RollerStep();
+        counter_ = 0;
+      }
+      UpdateWorld(false);
+      _StepParts();
+      if (roller_count_ == 0 && counter_ >= 60) {
         StartPlay();
+        RefreshGoggles();
         counter_ = 0;
         state_ = kReady;
       }
@@ -487,10 +773,22 @@ bool ImaginationGame::Frame() {
       _Refill();
       UpdateWorld(false);
       _StepParts();
-      if (counter_ >= 30) state_ = kPlay;
+      if (counter_ >= 30) {
+        state_ = kPlay;
+        host_.Report("picture dig: play");
+      }
       break;
     case kPlay:
       _PlayFrame();
+      break;
+    case kConcentration:
+      _ConcentrationFrame();
+      break;
+    case kHelp:
+      // The help viewer is the menus' own; here it closes at once.
+      _StepParts();
+      host_.SetWorldPaused(false);
+      state_ = help_return_;
       break;
     case kGrimbaulPause:
       _StepParts();
@@ -501,26 +799,79 @@ bool ImaginationGame::Frame() {
       UpdateWorld(false);
       _StepParts();
       if (counter_ >= 60) {
-        if (answer_picture_ >= 0) {
-          const DigImagePlacement p = image_.GetPlacement(answer_picture_);
-          pannel_.Explode(p.column, p.row);
-        }
+        ExplodeAnswer();
+        state_ = kBannerIn;
+      }
+      break;
+    case kBannerIn:
+      _Refill();
+      UpdateWorld(false);
+      _StepParts();
+      if (banner_.IsInDone()) {
+        banner_.Out(host_.GetFlash());
+        state_ = kBannerOut;
+      } else if (banner_.IsIdle() && banner_.GetSlot() == -1) {
+        state_ = kBannerOut;  // no banner to play
+      }
+      break;
+    case kBannerOut:
+      _Refill();
+      UpdateWorld(false);
+      _StepParts();
+      if (banner_.IsIdle()) {
+        counter_ = 0;
+        state_ = kSolvedPause;
+      }
+      break;
+    case kSolvedPause:
+      _StepParts();
+      if (counter_ >= 90) {
+        ShowSolvedCutin();
+        counter_ = 0;
+        state_ = kCutin;
+      }
+      break;
+    case kCutin:
+      _StepParts();
+      // A cut-in that is not there or never ends holds the end up 5 s at most.
+      if (slots_[kCutinFlash] == -1 || (counter_ > 1 && host_.GetFlash().IsPlayEnd(slots_[kCutinFlash])) ||
+          counter_ >= 300) {
+        host_.Report("picture dig: cleared");
         Teardown();
+        counter_ = 0;
         state_ = kUnloading;
       }
       break;
     case kTimeUp:
+      UpdateWorld(false);
+      _StepParts();
+      // The time-up flash's end (or a second without one) goes on to the failure.
+      if ((slots_[kTimeUpFlash] == -1 && counter_ >= 60) ||
+          (slots_[kTimeUpFlash] != -1 && counter_ > 1 && host_.GetFlash().IsPlayEnd(slots_[kTimeUpFlash])) ||
+          counter_ >= 300) {
+        counter_ = 0;
+        state_ = kFailure;
+      }
+      break;
     case kFailure:
       UpdateWorld(false);
       _StepParts();
       if (counter_ >= 60) {
         Teardown();
+        counter_ = 0;
         state_ = kUnloading;
       }
       break;
     case kUnloading:
       _StepParts();
-      if (IsReady()) {
+      if (!IsReady() && counter_ >= kLoadLimitFrames && !unload_overdue_) {
+        // Parts whose window-thread work never comes back: say so once and
+        // go on waiting would hang the trial; leave with the line instead.
+        unload_overdue_ = true;
+        if (error_.empty()) error_ = "the dig's parts did not come down in 30 s";
+        KtLog(KtLogLevel::kError, "picture dig: %s", error_.c_str());
+      }
+      if (IsReady() || unload_overdue_) {
         if (package_requested_) host_.ReleasePackage(package_.c_str());
         package_requested_ = false;
         state_ = kExit;

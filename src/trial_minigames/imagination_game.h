@@ -15,6 +15,7 @@
 #include "trial_minigames/dig_game_pannel.h"
 #include "trial_minigames/imagination_host.h"
 #include "trial_minigames/imagination_panels.h"
+#include "trial_minigames/imagination_status_hud.h"
 #include "trial_minigames/imagination_table.h"
 
 void SetImaginationProblem(const char* label);
@@ -28,10 +29,14 @@ const char* GetImaginationError();
 class ImaginationGame {
  public:
   enum State : int32_t {
-    kLoading = 0, kPreparing = 1, kIntro = 2, kReady = 4, kPlay = 5, kGrimbaulPause = 6,
-    kConcentration = 7, kHelp = 8, kAnswer = 9, kTimeUp = 15, kFailure = 16, kUnloading = 17, kExit = 19,
+    kLoading = 0, kPreparing = 1, kIntro = 2, kRoller = 3, kReady = 4, kPlay = 5, kGrimbaulPause = 6,
+    kConcentration = 7, kHelp = 8, kAnswer = 9, kBannerIn = 10, kBannerOut = 11, kSolvedPause = 12, kCutin = 13,
+    kTimeUp = 15, kFailure = 16, kUnloading = 17, kExit = 19,
   };
   static constexpr const char* kPackageFormat = "minigame/imagination/imagination_%s.KTC";
+  // Loading, preparing or unloading that has not ended after this many frames
+  // ends the game failed with its line.
+  static constexpr int32_t kLoadLimitFrames = 30 * 60;
 
   explicit ImaginationGame(ImaginationHost& host);
   ~ImaginationGame();
@@ -51,6 +56,15 @@ class ImaginationGame {
   bool IsMascotCaught() const { return grimbaul_caught_; }
   const std::string& GetError() const { return error_; }
   DigGamePannel& Pannel() { return pannel_; }
+  ImaginationStatusHud& Hud() { return hud_; }
+  ImaginationClearBanner& Banner() { return banner_; }
+  ImaginationQuestionPanel& Question() { return question_; }
+  ImaginationMissHolder& Miss() { return miss_; }
+  // The five flash players: grid effect, background effect, grimbaul catch, time-up, cut-in.
+  enum Slot : int32_t { kGridEffect = 0, kBgEffect = 1, kGrimbaulCatch = 2, kTimeUpFlash = 3, kCutinFlash = 4, kSlots = 5 };
+  int32_t GetSlot(int32_t i) const { return i >= 0 && i < kSlots ? slots_[i] : -1; }
+  int32_t GetRollerCount() const { return roller_count_; }
+  bool IsQuestionOpen() const { return question_open_; }
   DigGameImage& Image() { return image_; }
   int32_t GetAnswerPicture() const { return answer_picture_; }
 
@@ -64,6 +78,13 @@ class ImaginationGame {
   bool TryDig();
   bool TrySubmit(bool* grimbaul);
   void Undo();
+  void ToggleGuide();
+  void BeginConcentration();
+  void EndConcentration();
+  void PlanRoller();
+  void RollerStep();
+  void ExplodeAnswer();
+  void ShowSolvedCutin();
   bool IsPictureCovered(int32_t picture) const;
   void UpdateFound();
   void RefreshGoggles();
@@ -79,6 +100,11 @@ class ImaginationGame {
   void _Refill();
   void _Fail(const std::string& why);
   void _PlayFrame();
+  void _ConcentrationFrame();
+  // The time-up, voice and pause checks of play and concentration; true when the state changed.
+  bool _EndChecks();
+  ImaginationGauges _Gauges();
+  void _Goto(int32_t slot, const char* label);
   int32_t _SkillValue(const char* skill, int32_t otherwise);
 
   ImaginationHost& host_;
@@ -87,7 +113,15 @@ class ImaginationGame {
   DigGameImage image_;
   DigGamePannel pannel_;
   DigGameBg bg_;
+  ImaginationStatusHud hud_;
+  ImaginationClearBanner banner_;
   ImaginationMissHolder miss_;
+  ImaginationQuestionPanel question_;
+  int32_t slots_[kSlots] = {-1, -1, -1, -1, -1};
+  bool grimbaul_shown_ = false, question_open_ = false;
+  int32_t help_return_ = kPlay;
+  uint8_t roller_cells_[2][1024] = {};
+  int32_t roller_count_ = 0;
   DigGameImageTable pictures_;
   std::string error_;
   int32_t state_ = kLoading;
@@ -99,5 +133,5 @@ class ImaginationGame {
   int32_t answer_found_ = 0, answer_picture_ = -1;
   int32_t crack_c_ = -999, crack_r_ = -999, crack_count_ = -1;
   bool failed_ = false, grimbaul_caught_ = false, torn_down_ = false, package_requested_ = false;
-  bool parts_set_up_ = false;
+  bool parts_set_up_ = false, unload_overdue_ = false;
 };

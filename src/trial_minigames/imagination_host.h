@@ -11,6 +11,7 @@
 #include "trial_minigames/dig_kit_host.h"
 
 class FlashSlots;
+class ImaginationPanelTexts;
 class PadInputManager;
 
 class ImaginationHost : public DigKitHost {
@@ -26,7 +27,10 @@ class ImaginationHost : public DigKitHost {
   virtual bool IsHelpTrigger() { return false; }
 
   virtual uint32_t GetVoice() { return 0; }
+  virtual uint32_t GetVoiceMax() { return 0; }
   virtual void SetVoice(uint32_t /*value*/) {}
+  virtual int32_t GetVoiceLevel() { return 0; }
+  virtual int32_t GetConcentrationLevel() { return 0; }
   virtual uint32_t GetConcentration() { return 0; }
   virtual uint32_t GetConcentrationMax() { return 0; }
   virtual void SetConcentration(uint32_t /*value*/) {}
@@ -44,10 +48,21 @@ class ImaginationHost : public DigKitHost {
     return nullptr;
   }
   virtual const char* GetLanguageWord() { return "US"; }
+  // Line `line` of text table `table`; null when missing.
+  virtual const char16_t* GetText(int32_t /*table*/, int32_t /*line*/) { return nullptr; }
+  // The question panel's guide lines and button glyph.
+  virtual ImaginationPanelTexts& GetPanelTexts();
+  // The player character's label ("" when none) and a story flag, which
+  // choose the solved cut-in and its voice.
+  virtual const char* GetPlayerCharaLabel() { return ""; }
+  virtual bool GetScriptFlag(int32_t /*flag*/) { return false; }
   virtual void PlaySe(const char* /*cue*/) {}
   virtual void StopSe(const char* /*cue*/) {}
   virtual void SetWorldPaused(bool /*paused*/) {}
   virtual void WaitNextFrame() {}
   // True once the program quits: the game ends at once.
   virtual bool IsQuitting() { return false; }
+  // A line of the game's progress (play begins, a press's outcome, the end)
+  // for the log and for scripted input to wait on.
+  virtual void Report(const char* /*line*/) {}
 };

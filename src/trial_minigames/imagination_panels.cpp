@@ -1,7 +1,14 @@
 #include "trial_minigames/imagination_panels.h"
 
 #include "flash/flash_slots.h"
+#include "graphics/builtin_vertex_declarations.h"
+#include "graphics/env.h"
+#include "graphics/screen_units.h"
+#include "kernel/dynamic_packet.h"
 #include "kernel/string_hash.h"
+#include "resource/builtin_shader.h"
+#include "resource/shader_parameter_manager.h"
+#include "trial_minigames/dig_kit_commands.h"
 
 namespace {
 
@@ -23,6 +30,12 @@ void Goto(FlashSlots& flash, int32_t slot, uint32_t label) {
 
 void Text(FlashSlots& flash, int32_t slot, uint32_t key, const char16_t* text) {
   if (slot != -1) flash.SetDictionaryText(slot, key, text != nullptr ? text : u"");
+}
+
+// A slot that loaded, failed or was never had (-1: the file is missing): a
+// part waits only for a load still under way, not for one that cannot come.
+bool Settled(FlashSlots& flash, int32_t slot) {
+  return slot == -1 || flash.IsLoaded(slot) || flash.IsFailed(slot);
 }
 
 void ReleaseSlot(FlashSlots& flash, int32_t* slot) {
@@ -50,7 +63,7 @@ void ImaginationQuestionPanel::Step(FlashSlots& flash, ImaginationPanelTexts& te
       state_ = kLoading;
       break;
     case kLoading:
-      if (!flash.IsLoaded(slot_)) break;
+      if (!Settled(flash, slot_)) break;
       flash.SetLayer(slot_, kLayer);
       flash.SetPriority(slot_, kPriority);
       flash.CreateTextDictionary(slot_, kDictionary);
@@ -116,7 +129,7 @@ void ImaginationClearBanner::Step(FlashSlots& flash) {
       state_ = kLoading;
       break;
     case kLoading:
-      if (!flash.IsLoaded(slot_)) break;
+      if (!Settled(flash, slot_)) break;
       flash.SetLayer(slot_, kLayer);
       flash.SetPriority(slot_, kPriority);
       state_ = kLoaded;
@@ -156,4 +169,111 @@ void ImaginationClearBanner::Destroy(FlashSlots& flash) { ReleaseSlot(flash, &sl
 void ImaginationMissHolder::Update(float time_step) {
   time_step_ = time_step;
   if (active_ && --frames_left_ <= 0) active_ = false;
+}
+
+namespace {
+
+struct MissCreate {
+  ImaginationMissTask** out;
+  DigKitHost* host;
+};
+struct MissKill {
+  ImaginationMissTask** out;
+};
+struct MissTaskOnly {
+  ImaginationMissTask* task;
+};
+struct MissUpdate {
+  ImaginationMissTask* task;
+  ImaginationMissRecord record;
+};
+
+constexpr int32_t kMissTriangleStrip = 5, kMissCompareAlways = 7, kMissVsColour = 4, kMissPsColour = 0;
+
+}  // namespace
+
+void ImaginationMissHolder::Step(DigKitHost& host) {
+  switch (state_) {
+    case kSetUp:
+      if (task_ == nullptr) {
+        DigPost(
+            [](void* p) {
+              const auto& c = *static_cast<const MissCreate*>(p);
+              *c.out = new ImaginationMissTask(c.host->GetTaskParent(), c.host);
+            },
+            MissCreate{&task_, &host});
+      }
+      state_ = kCreating;
+      break;
+    case kCreating:
+      if (task_ != nullptr) state_ = kIdle;
+      break;
+    case kStarting:
+    case kRunning:
+      DigPost(
+          [](void* p) {
+            const auto& c = *static_cast<const MissUpdate*>(p);
+            if (c.task != nullptr) c.task->SetRecord(c.record);
+          },
+          MissUpdate{task_, GetRecord()});
+      state_ = kRunning;
+      break;
+    case kReleasing:
+      if (task_ == nullptr) state_ = kIdle;
+      break;
+    default:
+      break;
+  }
+}
+
+void ImaginationMissHolder::Release() {
+  state_ = kReleasing;
+  DigPost(
+      [](void* p) {
+        const auto& c = *static_cast<const MissKill*>(p);
+        DigKillTask(*c.out);
+        *c.out = nullptr;
+      },
+      MissKill{&task_});
+}
+
+void ImaginationMissHolder::Destroy() {
+  if (task_ != nullptr)
+    DigPost([](void* p) { DigKillTask(static_cast<const MissTaskOnly*>(p)->task); }, MissTaskOnly{task_});
+  task_ = nullptr;
+}
+
+void ImaginationMissTask::PrePhase3() {
+  drawn_ = false;
+  if (!record_.visible || host_ == nullptr) return;
+  const DigDrawPlace place = host_->Get2DLayer();
+  if (place.env == nullptr || place.node == nullptr || place.env->packet() == nullptr) return;
+  KtEnv* env = place.env;
+  auto* v = static_cast<float*>(env->packet()->Alloc(4 * 2 * sizeof(float)));
+  if (v == nullptr) return;
+  env->PushState();
+  env->ResetFixedState();
+  env->SetVirtualScreen(1920.0f, 1080.0f);
+  if (place.color != nullptr) env->SetRenderTarget(0, place.color);
+  if (place.depth != nullptr) env->SetRenderTarget(kKtRenderTargetDepth, place.depth);
+  env->SetAlphaBlend();
+  env->SetDepthTest(1, kMissCompareAlways);
+  env->SetDepthWrite(0);
+  env->SetCullMode(0);
+  env->SetVertexShader(GetBuiltinVertexShader(kMissVsColour));
+  env->SetPixelShader(GetBuiltinPixelShader(kMissPsColour));
+  env->SetVertexDeclaration(GetVertexDeclarationP2());
+  static const int32_t color = KtShaderParameterManager::GetInstance() != nullptr
+                                   ? KtShaderParameterManager::GetInstance()->GetIndex("_kt_color")
+                                   : -1;
+  const int32_t a = int32_t(record_.alpha * 255.0f);
+  env->SetShaderFloat4(color, 1.0f, 0.0f, 0.0f, float(a) / 255.0f);
+  env->SetDefaultDrawCallback();
+  static const float kQuad[4][2] = {{0.0f, -4.0f}, {1920.0f, -4.0f}, {0.0f, 1084.0f}, {1920.0f, 1084.0f}};
+  for (int32_t i = 0; i < 4; ++i) ScreenToClip(kQuad[i][0], kQuad[i][1], &v[i * 2], &v[i * 2 + 1]);
+  env->SetVertexStream(0, v, 2 * sizeof(float), 4);
+  env->SetPrimitive(0, kMissTriangleStrip, 0, 4);
+  // In front of every other part of the layer.
+  drawn_ = env->AddDrawCommand(place.node, 0.0f, 0) != nullptr;
+  env->PopState();
 }

@@ -88,7 +88,8 @@ void ImaginationStatusHud::Step(FlashSlots& flash) {
       load_state_ = kLoading;
       break;
     case kLoading: {
-      if (!flash.IsLoaded(gauge_slot_) || !flash.IsLoaded(time_slot_)) break;
+      // A slot that failed or was never had (-1) does not hold the display up.
+      if (!_Settled(flash, gauge_slot_) || !_Settled(flash, time_slot_)) break;
       const struct {
         int32_t slot, overrides;
       } players[] = {{gauge_slot_, kGaugeOverrides}, {time_slot_, kTimeOverrides}};
@@ -237,4 +238,8 @@ void ImaginationStatusHud::_DrawTime(FlashSlots& flash) {
     std::snprintf(name, sizeof(name), "_a_t_time_num_%03d", part);
     flash.SetChildTextureItem(time_slot_, name, time_slot_, int32_t(digits[part]));
   }
+}
+
+bool ImaginationStatusHud::_Settled(FlashSlots& flash, int32_t slot) {
+  return slot == -1 || flash.IsLoaded(slot) || flash.IsFailed(slot);
 }

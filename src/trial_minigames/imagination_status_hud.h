@@ -63,6 +63,7 @@ class ImaginationStatusHud {
   float GetShownConcentration() const { return shown_concentration_; }
 
  private:
+  static bool _Settled(FlashSlots& flash, int32_t slot);
   void _DrawGauges(FlashSlots& flash);
   void _DrawTime(FlashSlots& flash);
   bool _Red() const { return time_shown_ < warning_time_; }

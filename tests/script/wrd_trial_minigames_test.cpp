@@ -3,8 +3,8 @@
 // the record cleared); outside a trial nothing is written. The courtroom's
 // characters and handbook around a minigame. Run in this process, its frames
 // through a counting wait (no window thread): a game whose packages cannot
-// load ends lost and ends the story with its line; the games not in this
-// build end as a skip without a frame.
+// load ends lost and ends the story with its line; the game not in this
+// build ends as a skip without a frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -106,24 +106,24 @@ TEST_F(WrdTrialMinigamesRunTest, TheCharactersAndTheHandbookLeaveAndComeBackWith
 }
 
 // A frame. No file can be read in this process, so the requests never load:
-// from the third frame on the wait drops them, which the games take as
-// packages that cannot be had.
+// from the third frame on the wait drops every one of them, which the games
+// take as packages that cannot be had. (A release only marks its record, so
+// the records stay in place: each is visited by its index, not as the first.)
 class CountingFrameWait final : public LogicFrameWait {
  public:
   void WaitNextFrame() override {
     ++frames;
     PackageManager* packages = PackageManager::GetInstance();
     if (frames < 3 || packages == nullptr) return;
-    while (packages->GetRecordCount() > 0) {
-      const std::string name = packages->GetRecordName(0);
-      packages->Release(name.c_str());
-      if (packages->GetRecordCount() > 0 && name == packages->GetRecordName(0)) break;
+    for (int32_t i = packages->GetRecordCount() - 1; i >= 0; --i) {
+      const char* name = packages->GetRecordName(i);
+      if (name != nullptr && packages->IsRequested(name)) packages->Release(name);
     }
   }
   int32_t frames = 0;
 };
 
-TEST_F(WrdTrialMinigamesRunTest, AnAnagramWithoutItsPackagesEndsLostAndEndsTheStoryWithItsLine) {
+TEST_F(WrdTrialMinigamesRunTest, AGameWithoutItsPackagesEndsLostAndEndsTheStoryWithItsLine) {
   Begin(0, 2);
   const struct {
     TrialMinigameLink::Game game;
@@ -131,6 +131,7 @@ TEST_F(WrdTrialMinigamesRunTest, AnAnagramWithoutItsPackagesEndsLostAndEndsTheSt
     const char* failure;  // how the story's failure line begins
   } cases[] = {
       {TrialMinigameLink::kAnagram, "stage000", "the anagram cannot run: "},
+      {TrialMinigameLink::kPictureDig, "dig000", "the picture dig cannot run: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failure);
@@ -153,9 +154,9 @@ TEST_F(WrdTrialMinigamesRunTest, AnAnagramWithoutItsPackagesEndsLostAndEndsTheSt
   }
 }
 
-TEST_F(WrdTrialMinigamesRunTest, TheGamesNotInThisBuildEndAsASkipWithoutAFrame) {
+TEST_F(WrdTrialMinigamesRunTest, TheGameNotInThisBuildEndsAsASkipWithoutAFrame) {
   Begin(0, 2);
-  for (TrialMinigameLink::Game game : {TrialMinigameLink::kBrainDrive, TrialMinigameLink::kPictureDig}) {
+  for (TrialMinigameLink::Game game : {TrialMinigameLink::kBrainDrive}) {
     manager_->Story().ClearPendingStoryFailure();
     CountingFrameWait wait;
     WrdTrialMinigames games(*manager_, wait);

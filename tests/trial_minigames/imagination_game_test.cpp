@@ -2,7 +2,7 @@
 // answer out and submitting it (its phase record written), lost when a wrong
 // picture takes the last voice, lost when time runs out, a picture package
 // that fails left out of a game that still plays, and a package that cannot
-// be had ending the game failed with its line.
+// be had (failed, or never coming) ending the game failed with its line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,8 @@ const char* const kProblems =
     "色数:u16[3]\t[1]\t[2]\t間違い発言力ダメージ:u16[3]\t[1]\t[2]\t１個消し連打数:u16\t"
     "１個消しペナルティ[秒]:u16\t問題文章テキスト番号:u16\t背景画像:LABEL[3]\t[1]\t[2]\n"
     "dig_t\tpics\tpics\tpics\t20\t20\t20\t5\t5\t5\t8\t8\t8\t6\t6\t6\t"
+    "3\t3\t3\t400\t400\t400\t2\t1\t0\tbg\tbg\tbg\n"
+    "dig_r\tpics\tpics\tpics\t20\t20\t20\t5\t5\t5\t12\t12\t12\t8\t8\t8\t"
     "3\t3\t3\t400\t400\t400\t2\t1\t0\tbg\tbg\tbg\n";
 const char* const kPictures =
     "イメージ名:LABEL\tサイズ[piece]:u16\tスコア:u16\tパラメータ:LABEL\n"
@@ -39,7 +41,7 @@ class DigHost : public ImaginationHost {
  public:
   DigHost() : problems(Build(kProblems)), pictures(Build(kPictures)), disc(32 * 32 * 4, 255) {}
   void RequestPackage(const char* path) override { requested.insert(path); }
-  bool IsPackageLoaded(const char* path) override { return failing.count(path) == 0; }
+  bool IsPackageLoaded(const char* path) override { return failing.count(path) == 0 && pending.count(path) == 0; }
   bool IsPackageFailed(const char* path) override { return failing.count(path) != 0; }
   void ReleasePackage(const char* path) override { released.push_back(path); }
   Kt2ResourceFile* GetPackageResource(const char*, const char*) override {
@@ -57,14 +59,27 @@ class DigHost : public ImaginationHost {
   }
   bool IsDigTrigger() override { return press == 'd'; }
   bool IsSubmitTrigger() override { return press == 's'; }
+  bool IsSkillEquipped(const char* label) override { return skills.count(label) != 0; }
+  int32_t GetSkillDelta(const char* label) override { return skills.count(label) ? skills[label] : 0; }
+  bool IsConcentrationHeld() override { return held; }
+  uint32_t GetConcentration() override { return concentration; }
+  uint32_t GetConcentrationMax() override { return 10000; }
+  void SetConcentration(uint32_t value) override { concentration = value; }
+  uint32_t GetVoiceMax() override { return 10000; }
+  void Report(const char* line) override { reports.push_back(line); }
   uint32_t GetVoice() override { return voice; }
   void SetVoice(uint32_t value) override { voice = value; }
   void PlaySe(const char* cue) override { cues.push_back(cue); }
   void WriteResult(const AnagramResult& r) override { results.push_back(r); }
 
   std::vector<uint8_t> problems, pictures, disc;
-  std::set<std::string> requested, failing;
-  std::vector<std::string> released, cues;
+  void WaitNextFrame() override { ++frames; }
+  std::set<std::string> requested, failing, pending;
+  int32_t frames = 0;
+  std::vector<std::string> released, cues, reports;
+  std::map<std::string, int32_t> skills;
+  uint32_t concentration = 0;
+  bool held = false;
   std::vector<AnagramResult> results;
   uint32_t voice = 1000;
   char press = 0;
@@ -184,23 +199,95 @@ TEST(ImaginationGame, RunImaginationSetsTheFlagsAndWritesAClearedGamesRecord) {
 }
 
 TEST(ImaginationGame, DataItCannotRunOnEndsItFailedWithItsLine) {
+  enum Package { kLoads, kFails, kNeverComes };
   struct Case {
     const char* problem;
-    bool package_fails;
+    Package package;
     const char* line;
   };
   const Case cases[] = {
-      {"dig_t", true, "cannot be loaded"},
-      {"nowhere", false, "no problem \"nowhere\""},
+      {"dig_t", kFails, "cannot be loaded"},
+      {"nowhere", kLoads, "no problem \"nowhere\""},
+      // A request that neither loads nor fails: the wait has an end.
+      {"dig_t", kNeverComes, "did not load in 30 s"},
   };
   for (const Case& k : cases) {
     SetImaginationProblem(k.problem);
     DigHost host;
-    if (k.package_fails) host.failing.insert("minigame/imagination/imagination_US.KTC");
+    if (k.package == kFails) host.failing.insert("minigame/imagination/imagination_US.KTC");
+    if (k.package == kNeverComes) host.pending.insert("minigame/imagination/imagination_US.KTC");
     const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { RunImagination(host); });
+    EXPECT_LE(host.frames, ImaginationGame::kLoadLimitFrames + 10);
     EXPECT_EQ(HasImaginationFailed(), 1);
     EXPECT_NE(std::string(GetImaginationError()).find(k.line), std::string::npos) << GetImaginationError();
     EXPECT_NE(log.find(k.line), std::string::npos) << log;
+  }
+}
+
+// "ROLLER_STRATEGY" 10 on 12 x 8: (96 x 10 + 99) / 100 = 10 pieces break
+// before play, one every 3 frames, then play begins.
+TEST(ImaginationGame, TheRollerBreaksItsShareOfThePiecesBeforePlay) {
+  SetImaginationProblem("dig_r");
+  DigHost host;
+  host.skills["ROLLER_STRATEGY"] = 10;
+  Dig dig(host);
+  for (int32_t i = 0; i < 400 && dig.game.GetState() != ImaginationGame::kRoller; ++i) ASSERT_TRUE(dig.game.Frame());
+  ASSERT_EQ(dig.game.GetState(), ImaginationGame::kRoller);
+  EXPECT_EQ(dig.game.GetRollerCount(), 10);
+  const size_t before = host.cues.size();
+  int32_t frames = 0;
+  while (dig.game.GetState() == ImaginationGame::kRoller && frames < 200) {
+    ASSERT_TRUE(dig.game.Frame());
+    ++frames;
+  }
+  EXPECT_EQ(std::count(host.cues.begin() + long(before), host.cues.end(), "Q7_SE_397"), 10);
+  EXPECT_GE(frames, 10 * 3 + 60) << "one every 3 frames, then a second";
+  dig.ToPlay();
+  EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+  EXPECT_NE(std::find(host.reports.begin(), host.reports.end(), "picture dig: play"), host.reports.end());
+}
+
+// Concentration: not at 2000, held above it it costs 2000 and drains 50 a
+// frame (RIGHT_BRAIN 50: 25) while held; DELUSION gives voice each frame.
+TEST(ImaginationGame, ConcentrationCostsAndDrainsWhileHeld) {
+  struct Case {
+    const char* name;
+    uint32_t gauge;
+    int32_t right_brain, delusion;
+    bool starts;
+    uint32_t after_ten;  // the gauge after ten frames held
+    uint32_t voice_after_ten;
+  };
+  const Case cases[] = {
+      {"at 2000 it cannot start", 2000, 0, 0, false, 0, 1000},
+      {"plain", 5000, 0, 0, true, 5000 - 2000 - 9 * 50, 1000},
+      {"right brain halves the drain", 5000, 50, 0, true, 5000 - 2000 - 9 * 25, 1000},
+      {"delusion gives voice", 5000, 0, 7, true, 5000 - 2000 - 9 * 50, 1000 + 9 * 7},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetImaginationProblem("dig_t");
+    DigHost host;
+    if (k.right_brain) host.skills["RIGHT_BRAIN"] = k.right_brain;
+    if (k.delusion) host.skills["DELUSION"] = k.delusion;
+    Dig dig(host);
+    dig.ToPlay();
+    ASSERT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+    host.concentration = k.gauge - 20;  // the play frame's refill comes first
+    host.held = true;
+    dig.game.Frame();
+    if (!k.starts) {
+      EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+      continue;
+    }
+    EXPECT_EQ(dig.game.GetState(), ImaginationGame::kConcentration);
+    for (int32_t i = 0; i < 9; ++i) dig.game.Frame();
+    EXPECT_EQ(host.concentration, k.after_ten);
+    EXPECT_EQ(host.voice, k.voice_after_ten);
+    host.held = false;
+    dig.game.Frame();
+    EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+    EXPECT_NE(std::find(host.cues.begin(), host.cues.end(), "Q7_SE_314"), host.cues.end());
   }
 }
 
