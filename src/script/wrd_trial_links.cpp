@@ -20,6 +20,7 @@
 #include "trial/scrum_debate_court.h"
 #include "trial/trial_runner_set.h"
 #include "trial/saiban_manager.h"
+#include "trial/spot_select.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_sound_calls.h"
 #include "trial_hud/trial_hud.h"
@@ -104,6 +105,11 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (input == nullptr || court == nullptr || fonts == nullptr || texts == nullptr || sound == nullptr) return;
   trial.SetMinigameLink(minigames_);
+  // Spot selection is the trial manager's; it draws the HUD's time and the controller's time-up.
+  if (SpotSelectController* spot = court->GetSpotSelect()) {
+    spot->SetLinks(hud, trial);
+    trial.SetSpotSelect(*spot);
+  }
   parts_.reset(new (std::nothrow) GameParts(*input, *court, *fonts, *texts, *sound));
   if (parts_ == nullptr) return;
   const NonstopDebateLinks links{*input, hud, trial, parts_->sounds, parts_->court_view, parts_->sprites,

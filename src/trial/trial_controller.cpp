@@ -24,6 +24,7 @@ void TrialController::Frame() {
   if (figure_move_frames_ > 0 && phase >= kFirstFigurePhase && phase <= kLastFigurePhase) --figure_move_frames_;
   StepServices();
   if (runner_ != nullptr && _StepDebates()) return;
+  if (_StepScreens()) return;
   if (_StepMinigames()) return;
   _StepWork();
 }

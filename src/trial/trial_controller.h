@@ -30,6 +30,8 @@ class TrialResult;
 class TrialResultHost;
 class TrialHudLink;
 class PackageManager;
+class SpotSelectController;
+class TrialVoteLink;
 struct TrialResultInput;
 
 class TrialController final : public TrialCutinLink {
@@ -218,7 +220,7 @@ class TrialController final : public TrialCutinLink {
   // A request waits, a phase's work runs or its end has not been taken.
   bool IsWorking() const {
     return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking() || _IsResultWorking() ||
-           _IsDebateWorking() || _IsMinigameWorking();
+           _IsDebateWorking() || _IsMinigameWorking() || _IsScreenWorking();
   }
   // The story is held with nothing asked of the trial: `at_branch_end` when
   // a branch ran into its block's next marker. On the next frame the trial
@@ -498,4 +500,38 @@ class TrialController final : public TrialCutinLink {
   void _StepCourtBattle();
   TrialMinigameLink* minigame_link_ = nullptr;
   // ===== end of the blocking minigames
+
+  // ===== Spot selection and the vote (trial_controller_screens.cpp)
+  // Request 7 runs the trial manager's spot selection once it is handed in
+  // (states 55-59: the selected spot, or "ChkTimeOut", is the story's
+  // branch; the story's "SpotRestart" asks for 58, "SpotEnd" for 59).
+  // Request 20 and the closing mode's vote commands (states 83-92) run the
+  // vote screen through the vote link: made in 83, stepped in 84 while it
+  // exists, page 0 (the vote) in 85-87, page 1 (the tally) in 88-90.
+ public:
+  static constexpr int32_t kRequestSpot = 7;
+  static constexpr int32_t kRequestVote = 20;
+  void SetSpotSelect(SpotSelectController& spot) { spot_select_ = &spot; }
+  void SetVoteLink(TrialVoteLink& vote) { vote_link_ = &vote; }
+  bool HasVoteScreen() const { return vote_exists_; }
+  // The vote pages' settings as last handed to the screen.
+  struct VotePage {
+    float position[4] = {}, rotation[4] = {}, scale[4] = {};
+    int32_t priority_base = 0;
+  };
+  const VotePage& GetVotePage() const { return vote_page_; }
+
+ private:
+  bool _StepScreens();
+  bool _IsScreenWorking() const;
+  void _StepSpot();
+  void _StepVote();
+  void _ApplyVotePage(int32_t kind);
+  void _DestroyVote();
+  SpotSelectController* spot_select_ = nullptr;
+  TrialVoteLink* vote_link_ = nullptr;
+  bool vote_exists_ = false;
+  VotePage vote_page_;
+  char vote_pick_[kPickCapacity] = {};
+  // ===== end of spot selection and the vote
 };

@@ -70,5 +70,6 @@ void TrialController::Release() {
     slot = -1;
   }
   if (font_host_ != nullptr) fonts_.ReleaseAll({debate_state, font_list}, *font_host_);
+  if (vote_link_ != nullptr) _DestroyVote();
   phase = request = 0;
 }
