@@ -24,6 +24,8 @@
 #include "trial/trial_controller.h"
 #include "trial/trial_sound_calls.h"
 #include "trial_hud/trial_hud.h"
+#include "trial_hud/vote_screen_link.h"
+#include "script/wrd_script_manager.h"
 #include "world/camera_manager.h"
 
 namespace {
@@ -64,6 +66,23 @@ class GameEffectWorld final : public TrialEffectWorld {
 
 }  // namespace
 
+// The vote's flag (157, set while the vote runs) and the running script's name.
+class WrdTrialLinks::Vote final : public VoteScreenLink {
+ public:
+  explicit Vote(WrdScriptManager& manager) : VoteScreenLink(GameFlashManager::GetSlots(), host_), manager_(manager) {}
+  void SetVoteFlag(int32_t on) override { manager_.SetFlag(kVoteFlag, on); }
+  const char* GetScriptName() override {
+    const WrdScriptState* state = manager_.GetWorkingState();
+    if (state == nullptr || state->depth >= kWrdDepthCount) return "";
+    return state->script_file[state->depth];
+  }
+
+ private:
+  static constexpr int32_t kVoteFlag = 157;
+  GameVoteScreenHost host_;
+  WrdScriptManager& manager_;
+};
+
 struct WrdTrialLinks::GameParts {
   GameParts(const PadInputManager& input, SaibanManager& court, GameFontSpriteManager& fonts,
             const StxTableSet& texts, GameSoundManager& sound)
@@ -85,7 +104,7 @@ struct WrdTrialLinks::GameParts {
 };
 
 WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager)
-    : hud_story_(manager), phase_story_(manager), minigames_(manager) {}
+    : hud_story_(manager), phase_story_(manager), minigames_(manager), vote_(std::make_unique<Vote>(manager)) {}
 
 WrdTrialLinks::~WrdTrialLinks() { Release(); }
 
@@ -105,6 +124,7 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (input == nullptr || court == nullptr || fonts == nullptr || texts == nullptr || sound == nullptr) return;
   trial.SetMinigameLink(minigames_);
+  trial.SetVoteLink(*vote_);
   // Spot selection is the trial manager's; it draws the HUD's time and the controller's time-up.
   if (SpotSelectController* spot = court->GetSpotSelect()) {
     spot->SetLinks(hud, trial);

@@ -46,5 +46,8 @@ class WrdTrialLinks {
   WrdTrialPhaseStory phase_story_;
   WrdTrialMinigames minigames_;
   std::unique_ptr<GameParts> parts_;
+  // The vote screen on the game's flash slots, with the story's flag and script name.
+  class Vote;
+  std::unique_ptr<Vote> vote_;
   std::unique_ptr<GameTrialDebateRunner> runner_;
 };
