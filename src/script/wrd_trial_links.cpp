@@ -104,7 +104,7 @@ struct WrdTrialLinks::GameParts {
 };
 
 WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager)
-    : hud_story_(manager), phase_story_(manager), minigames_(manager), vote_(std::make_unique<Vote>(manager)) {}
+    : hud_story_(manager), phase_story_(manager), minigames_(manager), ambience_(manager), vote_(std::make_unique<Vote>(manager)) {}
 
 WrdTrialLinks::~WrdTrialLinks() { Release(); }
 
@@ -116,6 +116,7 @@ TrialHud* WrdTrialLinks::MakeHud() {
 
 void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   trial.SetPhaseStory(phase_story_);
+  trial.SetAmbienceStory(ambience_);
   trial.SetHudLink(hud);
   const PadInputManager* input = PadInputManager::GetInstance();
   SaibanManager* court = SaibanManager::GetInstance();

@@ -20,10 +20,9 @@ class TrialAmbienceStory {
   // durations), one per character 21-25; null past the table.
   virtual int32_t GetIdleProgram() { return -1; }
   virtual const int16_t* GetIdlePoseRow(int32_t /*program*/) { return nullptr; }
-  // The statement lighting id (-1 none) and the camera characters.
+  // The statement lighting id (-1 none) and the camera character of a view (0-2).
   virtual int32_t GetLightingId() { return -1; }
-  virtual int32_t GetCameraCharacter() { return -1; }
-  virtual int32_t GetViewZeroCameraCharacter() { return -1; }
+  virtual int32_t GetCameraCharacter(int32_t /*view*/) { return -1; }
   // A character's slot is present (in the scene, visible, its face not 99).
   virtual bool IsCharaPresent(int32_t /*chara*/) { return false; }
   virtual void RequestFace(int32_t /*chara*/, int32_t /*face*/) {}

@@ -17,7 +17,6 @@ TrialController::TrialController() {
 void TrialController::Frame() {
   StepLighting();
   StepRing();
-  _StepCostume();
   if (phase >= kFirstFigurePhase && phase <= kLastFigurePhase) StepGlide();
   // The mascots idle and the sub-event runs while the trial waits for a request.
   if ((phase == 1 || phase == 2) && request == 0) {

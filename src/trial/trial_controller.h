@@ -165,10 +165,6 @@ class TrialController final : public TrialCutinLink {
   const char16_t* question_text = nullptr;
   // The statement loop the story asked for: script number, first and last entry.
   int32_t statement_loop[3] = {};
-  // The trial costume overlay: 1 starts it (1 while idle or running, 0 while
-  // it still ends); 0 asks it to end (1). It has ended one frame later.
-  int32_t SetCostumeFlag(int32_t on);
-  int32_t GetCostumeState() const { return costume_state_; }
   // The statement table of a debate kind (0 and 3 share one; kind 1 has one
   // per set 0-7): null for a kind without one, a set outside, or no memory.
   TrialStatementTable* GetStatementTable(int32_t kind, int32_t set);
@@ -176,10 +172,6 @@ class TrialController final : public TrialCutinLink {
   TrialDebateEntries* GetDebateEntries(int32_t kind);
 
  private:
-  static constexpr int32_t kCostumeEnding = 4;
-  void _StepCostume() {
-    if (costume_state_ == kCostumeEnding) costume_state_ = 0;
-  }
   class AreaSink;
   int32_t _LoadDebateStandIn(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag);
   TrialDebateArea* _AreaOf(int32_t kind, int32_t lane);
@@ -195,7 +187,6 @@ class TrialController final : public TrialCutinLink {
   const char16_t* scrum_texts_[2] = {};
   const char* const* climax_labels_ = nullptr;
   const char16_t* const* climax_texts_ = nullptr;
-  int32_t costume_state_ = 0;
   std::unique_ptr<TrialStatementTable[]> statement_tables_;
   TrialDebateEntries debate_entries_[kDebateKinds];
   // ===== end of the story's trial modes

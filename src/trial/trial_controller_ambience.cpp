@@ -105,11 +105,11 @@ void TrialController::SetLaneSpeaker(int32_t view) {
   TrialAmbienceStory& story = _Ambience();
   if (story.GetSplitCount() != 0) {
     if (view < 0 || view >= 3) return;
-    lane_speakers_[view] = story.GetCameraCharacter();
+    lane_speakers_[view] = story.GetCameraCharacter(view);
     debates_->focus_lane = view;
   } else {
     debates_->focus_lane = 0;
-    lane_speakers_[0] = story.GetCameraCharacter();
+    lane_speakers_[0] = story.GetCameraCharacter(0);
   }
 }
 
@@ -207,7 +207,7 @@ void TrialController::StepNicoStatement() {
   TrialStatementData& s = nico.statements[nico.cursor];
   if (s.type == 0) {
     nico.current_byte = s.position & 0xFF;
-    s.speaker = story.GetViewZeroCameraCharacter();
+    s.speaker = story.GetCameraCharacter(0);
     story.PresentStatement(nico.cursor, s, 0);
     nico.previous_byte = nico.cursor & 0xFF;
   } else if (s.type == 1) {

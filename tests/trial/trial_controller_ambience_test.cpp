@@ -17,8 +17,7 @@ class FakeAmbience : public TrialAmbienceStory {
   int32_t GetIdleProgram() override { return program; }
   const int16_t* GetIdlePoseRow(int32_t p) override { return p < rows ? row : nullptr; }
   int32_t GetLightingId() override { return lighting; }
-  int32_t GetCameraCharacter() override { return camera; }
-  int32_t GetViewZeroCameraCharacter() override { return 4; }
+  int32_t GetCameraCharacter(int32_t view) override { return view == 0 ? camera : 4; }
   bool IsCharaPresent(int32_t chara) override { return chara != absent; }
   void RequestFace(int32_t chara, int32_t face) override { Log("face", chara, face); }
   void PlayMotion(int32_t chara, int32_t motion) override { Log("motion", chara, motion); }
