@@ -291,11 +291,11 @@ int32_t RunFlg(WrdInterpreter* in) {
   }
   state->SetFlag(n, on);
   FlagEffects(manager, state, flag->name, on, word->number);
-  // The trial costume overlay cannot start again while it still ends: the
-  // command runs again (the bit set anew) until it is taken.
+  // The courtroom ring cannot show again while it still hides: the command
+  // runs again (the bit set anew) until it is taken.
   if (std::strcmp(flag->name, "flgRingModel") == 0) {
     TrialController* trial = cx->scene.GetTrialController();
-    if (trial != nullptr && trial->SetCostumeFlag(on ? 1 : 0) == 0) return in->Wait();
+    if (trial != nullptr && trial->SetRingWanted(on ? 1 : 0) == 0) return in->Wait();
   }
   return 0;
 }

@@ -348,7 +348,7 @@ int32_t Retry(const Mode& m) {
   return 0;
 }
 
-// 44: the statement loop; the command waits until the trial takes it.
+// 44: the statement loop (the nico sub-event); the command waits until the trial takes it.
 int32_t StatementLoop(const Mode& m) {
   TrialController* trial = NeedTrial(m);
   if (trial == nullptr) return 0;
@@ -356,7 +356,8 @@ int32_t StatementLoop(const Mode& m) {
     m.state->statement_loop[i] = m.args.p[i];
     trial->statement_loop[i] = m.args.p[i];
   }
-  return trial->Request(1) != 0 ? 0 : m.in->Wait();
+  // The sub-event starts once the trial's fonts are ready.
+  return trial->SetSubEventMode(1) != 0 ? 0 : m.in->Wait();
 }
 
 // 62: the statement screen.

@@ -375,7 +375,7 @@ void WrdSceneRestore::_RestoreSceneKind() {
       }
     }
     if (st.GetFlag(kFlagTrialCostume) && manager_.Scene().GetTrialController() != nullptr)
-      manager_.Scene().GetTrialController()->SetCostumeFlag(1);
+      manager_.Scene().GetTrialController()->SetRingWanted(1);
   } else if (kind == 4) {
     if (ProgWorldManager* world = ProgWorldManager::GetInstance()) {
       const int32_t target = GetCameraWord(st, wrd_camera::kPwTarget);

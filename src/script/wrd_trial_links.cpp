@@ -20,9 +20,12 @@
 #include "trial/scrum_debate_court.h"
 #include "trial/trial_runner_set.h"
 #include "trial/saiban_manager.h"
+#include "trial/spot_select.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_sound_calls.h"
 #include "trial_hud/trial_hud.h"
+#include "trial_hud/vote_screen_link.h"
+#include "script/wrd_script_manager.h"
 #include "world/camera_manager.h"
 
 namespace {
@@ -63,6 +66,23 @@ class GameEffectWorld final : public TrialEffectWorld {
 
 }  // namespace
 
+// The vote's flag (157, set while the vote runs) and the running script's name.
+class WrdTrialLinks::Vote final : public VoteScreenLink {
+ public:
+  explicit Vote(WrdScriptManager& manager) : VoteScreenLink(GameFlashManager::GetSlots(), host_), manager_(manager) {}
+  void SetVoteFlag(int32_t on) override { manager_.SetFlag(kVoteFlag, on); }
+  const char* GetScriptName() override {
+    const WrdScriptState* state = manager_.GetWorkingState();
+    if (state == nullptr || state->depth >= kWrdDepthCount) return "";
+    return state->script_file[state->depth];
+  }
+
+ private:
+  static constexpr int32_t kVoteFlag = 157;
+  GameVoteScreenHost host_;
+  WrdScriptManager& manager_;
+};
+
 struct WrdTrialLinks::GameParts {
   GameParts(const PadInputManager& input, SaibanManager& court, GameFontSpriteManager& fonts,
             const StxTableSet& texts, GameSoundManager& sound)
@@ -84,7 +104,7 @@ struct WrdTrialLinks::GameParts {
 };
 
 WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager)
-    : hud_story_(manager), phase_story_(manager), minigames_(manager) {}
+    : hud_story_(manager), phase_story_(manager), minigames_(manager), ambience_(manager), vote_(std::make_unique<Vote>(manager)) {}
 
 WrdTrialLinks::~WrdTrialLinks() { Release(); }
 
@@ -96,6 +116,7 @@ TrialHud* WrdTrialLinks::MakeHud() {
 
 void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   trial.SetPhaseStory(phase_story_);
+  trial.SetAmbienceStory(ambience_);
   trial.SetHudLink(hud);
   const PadInputManager* input = PadInputManager::GetInstance();
   SaibanManager* court = SaibanManager::GetInstance();
@@ -104,6 +125,12 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (input == nullptr || court == nullptr || fonts == nullptr || texts == nullptr || sound == nullptr) return;
   trial.SetMinigameLink(minigames_);
+  trial.SetVoteLink(*vote_);
+  // Spot selection is the trial manager's; it draws the HUD's time and the controller's time-up.
+  if (SpotSelectController* spot = court->GetSpotSelect()) {
+    spot->SetLinks(hud, trial);
+    trial.SetSpotSelect(*spot);
+  }
   parts_.reset(new (std::nothrow) GameParts(*input, *court, *fonts, *texts, *sound));
   if (parts_ == nullptr) return;
   const NonstopDebateLinks links{*input, hud, trial, parts_->sounds, parts_->court_view, parts_->sprites,

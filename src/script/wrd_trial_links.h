@@ -10,6 +10,7 @@
 
 #include "script/wrd_trial_hud_story.h"
 #include "script/wrd_trial_minigames.h"
+#include "script/wrd_trial_ambience_story.h"
 #include "script/wrd_trial_phase_story.h"
 
 class GameFontSpriteManager;
@@ -45,6 +46,10 @@ class WrdTrialLinks {
   WrdTrialHudStory hud_story_;
   WrdTrialPhaseStory phase_story_;
   WrdTrialMinigames minigames_;
+  WrdTrialAmbienceStory ambience_;
   std::unique_ptr<GameParts> parts_;
+  // The vote screen on the game's flash slots, with the story's flag and script name.
+  class Vote;
+  std::unique_ptr<Vote> vote_;
   std::unique_ptr<GameTrialDebateRunner> runner_;
 };

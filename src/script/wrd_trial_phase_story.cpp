@@ -103,3 +103,8 @@ bool WrdTrialPhaseStory::IsScriptWaiting() {
   const WrdScriptState* state = manager_.GetWorkingState();
   return state != nullptr && state->interpreter_hold != 0;
 }
+
+void WrdTrialPhaseStory::SetLightingId(int32_t id) {
+  lighting_ = id;
+  if (WrdScriptState* state = manager_.GetWorkingState()) state->trial_tint = static_cast<int16_t>(id);
+}

@@ -29,7 +29,8 @@ class WrdTrialPhaseStory final : public TrialPhaseStory {
   void SetViewTarget(int32_t view, int32_t exists) override;
   void PlayCourtCamera(int32_t view, int32_t character, int32_t pattern, float rate) override;
   void SetCameraDirectorActive(int32_t on) override;
-  void SetLightingId(int32_t id) override { lighting_ = id; }
+  // Also the trial tint word the courtroom's lighting reads.
+  void SetLightingId(int32_t id) override;
   int32_t GetChapter() override;
   // The script's wait mark: its interpreter holds.
   bool IsScriptWaiting() override;

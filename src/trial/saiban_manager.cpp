@@ -22,6 +22,8 @@
 #include "trial/saiban_stands.h"
 #include "trial/saiban_statement_board.h"
 #include "trial/scrum_debate.h"
+#include "trial/spot_select.h"
+#include "trial/spot_select_world.h"
 #include "trial/trial_sound_calls.h"
 #include "world/bg_model.h"
 #include "world/chara_model_manager.h"
@@ -108,6 +110,9 @@ void SaibanManager::_BuildGameParts() {
                                                           *FadeScreenManager::GetInstance());
   SetPersonSelect(
       std::make_unique<SaibanPersonSelect>(GameFlashManager::GetSlots(), *person_world_, *person_sound_, *camera_));
+  spot_world_ = std::make_unique<GameSpotSelectWorld>(PadInputManager::GetInstance(), sound,
+                                                      FadeScreenManager::GetInstance(), camera_.get());
+  SetSpotSelect(std::make_unique<SpotSelectController>(GameFlashManager::GetSlots(), *spot_world_));
   if (GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance()) {
     board_sprites_ = std::make_unique<FontStatementSprites>(*fonts);
     SetStatementBoard(std::make_unique<SaibanStatementBoard>(*board_sprites_));
@@ -146,6 +151,11 @@ void SaibanManager::InstallGameRing(KtTask& task_root) {
 void SaibanManager::SetPersonSelect(std::unique_ptr<SaibanPersonSelect> select) {
   person_select_typed_ = select.get();
   person_select_ = std::move(select);
+}
+
+void SaibanManager::SetSpotSelect(std::unique_ptr<SpotSelectController> select) {
+  spot_select_typed_ = select.get();
+  spot_select_ = std::move(select);
 }
 
 void SaibanManager::SetNonstopDebate(std::unique_ptr<NonstopDebate> debate) {

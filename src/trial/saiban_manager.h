@@ -29,6 +29,8 @@ class RebuttalShowdown;
 class KtTask;
 class PersonSelectWorld;
 class SaibanPersonSelect;
+class SpotSelectController;
+class SpotSelectWorld;
 class SaibanRing;
 class SaibanRingHost;
 class NonstopDebate;
@@ -116,6 +118,10 @@ class SaibanManager {
   // character models, the sound manager and the fade.
   void SetPersonSelect(std::unique_ptr<SaibanPersonSelect> select);
   SaibanPersonSelect* GetPersonSelect() { return person_select_typed_; }
+  // Spot selection; the game's works on the flash manager, the input, the
+  // sound manager, the fade, the packages and the cameras' look-around.
+  void SetSpotSelect(std::unique_ptr<SpotSelectController> select);
+  SpotSelectController* GetSpotSelect() { return spot_select_typed_; }
   // The stands and the board when they are the game's; null otherwise.
   SaibanStands* GetStands() { return stands_typed_; }
   SaibanStatementBoard* GetStatementBoard() { return statements_typed_; }
@@ -164,6 +170,7 @@ class SaibanManager {
   // slots are the flash manager's).
   std::unique_ptr<PersonSelectWorld> person_world_;
   std::unique_ptr<TrialSoundCalls> person_sound_;
+  std::unique_ptr<SpotSelectWorld> spot_world_;
   // The parts, in the order the game keeps them; empty slots are not stepped.
   std::unique_ptr<SaibanCameraDirector> camera_;
   std::unique_ptr<SaibanDataTables> tables_;
@@ -182,6 +189,7 @@ class SaibanManager {
   SaibanStands* stands_typed_ = nullptr;
   SaibanRing* ring_typed_ = nullptr;
   SaibanPersonSelect* person_select_typed_ = nullptr;
+  SpotSelectController* spot_select_typed_ = nullptr;
   SaibanStatementBoard* statements_typed_ = nullptr;
   ScrumDebate* scrum_typed_ = nullptr;
   RebuttalShowdown* rebuttal_typed_ = nullptr;

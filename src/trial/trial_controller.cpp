@@ -15,15 +15,17 @@ TrialController::TrialController() {
 }
 
 void TrialController::Frame() {
-  if (talk_state == 1) {
-    talk_state = 2;
-  } else if (talk_state == 3) {
-    talk_state = 0;
+  StepLighting();
+  StepRing();
+  if (phase >= kFirstFigurePhase && phase <= kLastFigurePhase) StepGlide();
+  // The mascots idle and the sub-event runs while the trial waits for a request.
+  if ((phase == 1 || phase == 2) && request == 0) {
+    StepIdlePoses();
+    StepSubEvent();
   }
-  _StepCostume();
-  if (figure_move_frames_ > 0 && phase >= kFirstFigurePhase && phase <= kLastFigurePhase) --figure_move_frames_;
   StepServices();
   if (runner_ != nullptr && _StepDebates()) return;
+  if (_StepScreens()) return;
   if (_StepMinigames()) return;
   _StepWork();
 }
@@ -47,10 +49,8 @@ int32_t TrialController::Request(int32_t n) {
 }
 
 void TrialController::RequestCharaMove(float x, float y, float z, int32_t frames) {
-  move_target_[0] = x;
-  move_target_[1] = y;
-  move_target_[2] = z;
-  figure_move_frames_ = frames > 0 ? frames : 0;
+  const float position[3] = {x, y, z};
+  SetGlideTarget(position, frames > 0 ? frames : 0);
 }
 
 int32_t TrialController::GetFontSlot(int32_t font) const {

@@ -12,6 +12,7 @@
 #include "flash/flash_slots.h"
 #include "trial/debate_data_loader.h"
 #include "trial/trial_cutin_link.h"
+#include "trial/trial_ambience_story.h"
 #include "trial/trial_cutin_story.h"
 #include "trial/trial_debate_area.h"
 #include "trial/trial_debate_runner.h"
@@ -30,6 +31,8 @@ class TrialResult;
 class TrialResultHost;
 class TrialHudLink;
 class PackageManager;
+class SpotSelectController;
+class TrialVoteLink;
 struct TrialResultInput;
 
 class TrialController final : public TrialCutinLink {
@@ -42,9 +45,10 @@ class TrialController final : public TrialCutinLink {
   // list's entries after the first are left for the debate parser.
   TrialController();
 
-  // One frame: the talk state moves from 1 to 2 (and from 3 back to 0); the
-  // figure move counts down in the figure phases; the phases' work runs and
-  // a request is taken (trial_controller_phases.cpp).
+  // One frame: the lighting (the talk state moves from 1 to 2, and from 3
+  // back to 0) and the ring; character 7 glides in the figure phases; the
+  // mascots idle while no request waits; the phases' work runs and a request
+  // is taken (trial_controller_phases.cpp).
   void Frame();
 
   // 1 when no figure move is pending.
@@ -54,7 +58,7 @@ class TrialController final : public TrialCutinLink {
   // Apart from 6 the request is taken (phase := n, result 1) only while the
   // debate state is 4; else the result is 0.
   int32_t Request(int32_t n);
-  // A move of character 7's model over the frames (the counter IsIdle reads).
+  // A glide of character 7's model over the frames (the counter IsIdle reads).
   void RequestCharaMove(float x, float y, float z, int32_t frames);
   // Below 2 unchanged; 2 or 3 for entries 1 or 2 of the font list; else -1.
   int32_t GetFontSlot(int32_t font) const;
@@ -94,7 +98,6 @@ class TrialController final : public TrialCutinLink {
   int32_t camera_pattern_frames_ = 0;
   int32_t seat_target_view_ = -1;
   int32_t seat_target_count_ = 0;
-  float move_target_[3] = {};
 
   // ===== What the story's trial modes hand over (trial_controller_story.cpp)
  public:
@@ -162,10 +165,6 @@ class TrialController final : public TrialCutinLink {
   const char16_t* question_text = nullptr;
   // The statement loop the story asked for: script number, first and last entry.
   int32_t statement_loop[3] = {};
-  // The trial costume overlay: 1 starts it (1 while idle or running, 0 while
-  // it still ends); 0 asks it to end (1). It has ended one frame later.
-  int32_t SetCostumeFlag(int32_t on);
-  int32_t GetCostumeState() const { return costume_state_; }
   // The statement table of a debate kind (0 and 3 share one; kind 1 has one
   // per set 0-7): null for a kind without one, a set outside, or no memory.
   TrialStatementTable* GetStatementTable(int32_t kind, int32_t set);
@@ -173,10 +172,6 @@ class TrialController final : public TrialCutinLink {
   TrialDebateEntries* GetDebateEntries(int32_t kind);
 
  private:
-  static constexpr int32_t kCostumeEnding = 4;
-  void _StepCostume() {
-    if (costume_state_ == kCostumeEnding) costume_state_ = 0;
-  }
   class AreaSink;
   int32_t _LoadDebateStandIn(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t flag);
   TrialDebateArea* _AreaOf(int32_t kind, int32_t lane);
@@ -192,7 +187,6 @@ class TrialController final : public TrialCutinLink {
   const char16_t* scrum_texts_[2] = {};
   const char* const* climax_labels_ = nullptr;
   const char16_t* const* climax_texts_ = nullptr;
-  int32_t costume_state_ = 0;
   std::unique_ptr<TrialStatementTable[]> statement_tables_;
   TrialDebateEntries debate_entries_[kDebateKinds];
   // ===== end of the story's trial modes
@@ -218,7 +212,7 @@ class TrialController final : public TrialCutinLink {
   // A request waits, a phase's work runs or its end has not been taken.
   bool IsWorking() const {
     return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking() || _IsResultWorking() ||
-           _IsDebateWorking() || _IsMinigameWorking();
+           _IsDebateWorking() || _IsMinigameWorking() || _IsScreenWorking();
   }
   // The story is held with nothing asked of the trial: `at_branch_end` when
   // a branch ran into its block's next marker. On the next frame the trial
@@ -291,7 +285,7 @@ class TrialController final : public TrialCutinLink {
 
  private:
   struct DebateBlock {
-    TrialDebateArea nonstop, rebuttal, panic[kPanicLanes], scrum;
+    TrialDebateArea nonstop, rebuttal, panic[kPanicLanes], scrum, nico;
     int32_t break_lane = -1, break_counter = 0, break_armed = 0;
     int32_t heart_zero_wait = 0;
     int32_t focus_lane = -1, focus_candidate = 0, focus_counter = 0;
@@ -498,4 +492,81 @@ class TrialController final : public TrialCutinLink {
   void _StepCourtBattle();
   TrialMinigameLink* minigame_link_ = nullptr;
   // ===== end of the blocking minigames
+
+  // ===== Spot selection and the vote (trial_controller_screens.cpp)
+  // Request 7 runs the trial manager's spot selection once it is handed in
+  // (states 55-59: the selected spot, or "ChkTimeOut", is the story's
+  // branch; the story's "SpotRestart" asks for 58, "SpotEnd" for 59).
+  // Request 20 and the closing mode's vote commands (states 83-92) run the
+  // vote screen through the vote link: made in 83, stepped in 84 while it
+  // exists, page 0 (the vote) in 85-87, page 1 (the tally) in 88-90.
+ public:
+  static constexpr int32_t kRequestSpot = 7;
+  static constexpr int32_t kRequestVote = 20;
+  void SetSpotSelect(SpotSelectController& spot) { spot_select_ = &spot; }
+  void SetVoteLink(TrialVoteLink& vote) { vote_link_ = &vote; }
+  bool HasVoteScreen() const { return vote_exists_; }
+  // The vote pages' settings as last handed to the screen.
+  struct VotePage {
+    float position[4] = {}, rotation[4] = {}, scale[4] = {};
+    int32_t priority_base = 0;
+  };
+  const VotePage& GetVotePage() const { return vote_page_; }
+
+ private:
+  bool _StepScreens();
+  bool _IsScreenWorking() const;
+  void _StepSpot();
+  void _StepVote();
+  void _ApplyVotePage(int32_t kind);
+  void _DestroyVote();
+  SpotSelectController* spot_select_ = nullptr;
+  TrialVoteLink* vote_link_ = nullptr;
+  bool vote_exists_ = false;
+  VotePage vote_page_;
+  char vote_pick_[kPickCapacity] = {};
+  // ===== end of spot selection and the vote
+
+  // ===== Courtroom ambience (trial_controller_ambience.cpp)
+  // The mascots' idle poses (characters 21-25) while idle, the statement
+  // lighting (the talk state is the lighting state), the lane speakers,
+  // character 7's glide, the nico sub-event over the story's scene and the
+  // courtroom ring, on the story the owner hands in (the base until then).
+ public:
+  static constexpr int32_t kIdleCharas = 5;
+  static constexpr int32_t kFirstIdleChara = 21;
+  static constexpr int32_t kIdleRowValues = 90;
+  void SetAmbienceStory(TrialAmbienceStory& story) { ambience_ = &story; }
+  void StepIdlePoses();
+  void StepLighting();
+  void SetLaneSpeaker(int32_t view);
+  void SetGlideTarget(const float (&position)[3], int32_t frames);
+  void StepGlide();
+  int32_t SetSubEventMode(int32_t mode);
+  void StepSubEvent();
+  void StepNicoStatement();
+  int32_t SetRingWanted(int32_t wanted);
+  void StepRing();
+  int32_t GetIdleTimer(int32_t i) const { return idle_timers_[i % kIdleCharas]; }
+  int32_t GetIdleStep(int32_t i) const { return idle_steps_[i % kIdleCharas]; }
+  int32_t GetLaneSpeaker(int32_t lane) const { return lane_speakers_[lane % 3]; }
+  const float* GetGlideCurrent() const { return glide_current_; }
+  int32_t GetSubEventMode() const { return sub_mode_; }
+  int32_t GetRingState() const { return ring_state_; }
+  TrialDebateArea& NicoArea() { return debates_->nico; }
+  // Frames of the camera's blend after the speaker changed (the focus lane waits them out).
+  int32_t camera_blend = 0;
+
+ private:
+  TrialAmbienceStory& _Ambience();
+  TrialAmbienceStory* ambience_ = nullptr;
+  int32_t idle_timers_[kIdleCharas] = {};
+  int32_t idle_steps_[kIdleCharas] = {};
+  int32_t lane_speakers_[3] = {-1, -1, -1};
+  float glide_current_[3] = {};
+  float glide_target_[3] = {};
+  int32_t sub_mode_ = 0;
+  int32_t sub_started_ = 0;
+  int32_t ring_state_ = 0;
+  // ===== end of the courtroom ambience
 };

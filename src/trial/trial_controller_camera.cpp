@@ -23,4 +23,6 @@ void TrialController::SetSeatTarget(int32_t view) {
   if (view < 0 || view >= kCameraViews) return;
   seat_target_view_ = view;
   ++seat_target_count_;
+  // The view's speaker is the one the lighting highlights.
+  SetLaneSpeaker(view);
 }

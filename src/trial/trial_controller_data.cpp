@@ -48,8 +48,10 @@ TrialDebateArea* TrialController::_AreaOf(int32_t kind, int32_t lane) {
       return &debates_->rebuttal;
     case 4:
       return &debates_->scrum;
+    case 6:
+      return &debates_->nico;
     default:
-      return nullptr;  // the nico statements and the "non" data keep no area here
+      return nullptr;  // the "non" data keeps no area here
   }
 }
 

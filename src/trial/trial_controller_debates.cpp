@@ -56,6 +56,10 @@ const char* RequestName(int32_t request) {
       return "argument battle";
     case 13:
       return "court battle";
+    case 7:
+      return "spot select";
+    case 20:
+      return "vote";
     default:
       return "other";
   }

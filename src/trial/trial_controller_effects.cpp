@@ -70,5 +70,9 @@ void TrialController::Release() {
     slot = -1;
   }
   if (font_host_ != nullptr) fonts_.ReleaseAll({debate_state, font_list}, *font_host_);
+  if (vote_link_ != nullptr) _DestroyVote();
+  sub_mode_ = 0;
+  if (ring_state_ != 0) _Ambience().HideRing();
+  ring_state_ = 0;
   phase = request = 0;
 }

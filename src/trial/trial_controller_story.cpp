@@ -49,16 +49,6 @@ int32_t TrialController::_LoadDebateStandIn(int32_t kind, int32_t a, int32_t b, 
   return 0;
 }
 
-int32_t TrialController::SetCostumeFlag(int32_t on) {
-  if (on == 0) {
-    if (costume_state_ != 0) costume_state_ = kCostumeEnding;
-    return 1;
-  }
-  if (costume_state_ >= kCostumeEnding) return 0;
-  costume_state_ = 1;
-  return 1;
-}
-
 TrialStatementTable* TrialController::GetStatementTable(int32_t kind, int32_t set) {
   int32_t place = -1;
   if (kind == 0 || kind == 3) place = 0;

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int32_t kSpoken = 0, kRecolour = 1, kSectionBreak = 2, kBreak = 3, kCameraCut = 4;
 constexpr int32_t kFocusFrames = 20;
+constexpr int32_t kSpeakerBlendFrames = 15;
 constexpr int32_t kNonstop = TrialDebateRunner::kNonstop;
 
 }  // namespace
@@ -29,6 +30,8 @@ void TrialController::StepNonstopStatement() {
     _ShowStatementEffect(s);
     a.current_byte = s.position;
     _Story().SetLightingId(s.lighting);
+    // A new speaker: the camera blends over 15 frames before the lighting singles anyone out.
+    if (s.speaker != debates_->speaker) camera_blend = kSpeakerBlendFrames;
     debates_->speaker = s.speaker;
     a.lane_speaker = s.speaker;
     runner.Present(0, a.cursor, s.position);

@@ -718,28 +718,31 @@ TEST_F(WrdModeTrialTest, TrialFlagsShowTheStatusAndWaitForTheCostume) {
   }
   Load("FLG on flgRingModel\nFLG off flgRingModel\nFLG on flgRingModel\n");
   EXPECT_EQ(Run(), 6);
-  EXPECT_EQ(trial_->GetCostumeState(), 1);
+  EXPECT_EQ(trial_->GetRingState(), 1);
   EXPECT_EQ(Run(), 12);
   EXPECT_FALSE(state_->GetFlag(145));
-  EXPECT_EQ(Run(), 12) << "the overlay still ends: the command waits";
+  EXPECT_EQ(Run(), 12) << "the ring still hides: the command waits";
   EXPECT_TRUE(state_->GetFlag(145)) << "the bit is set at every attempt";
-  trial_->Frame();
+  trial_->Frame();  // asked to hide
+  trial_->Frame();  // hidden
   EXPECT_EQ(Run(), 18);
-  EXPECT_EQ(trial_->GetCostumeState(), 1);
+  EXPECT_EQ(trial_->GetRingState(), 1);
 }
 
-TEST(TrialControllerStory, CostumeOverlayAndDebateLoads) {
+TEST(TrialControllerStory, CourtroomRingAndDebateLoads) {
   TrialController trial;
-  EXPECT_EQ(trial.SetCostumeFlag(1), 1);
-  EXPECT_EQ(trial.SetCostumeFlag(1), 1) << "still running";
-  EXPECT_EQ(trial.SetCostumeFlag(0), 1);
-  EXPECT_EQ(trial.SetCostumeFlag(1), 0) << "while it ends";
+  EXPECT_EQ(trial.SetRingWanted(1), 1);
+  EXPECT_EQ(trial.SetRingWanted(1), 1) << "still shown";
+  EXPECT_EQ(trial.SetRingWanted(0), 1);
+  EXPECT_EQ(trial.SetRingWanted(1), 0) << "while it hides";
   trial.Frame();
-  EXPECT_EQ(trial.SetCostumeFlag(1), 1) << "ended: it starts again";
-  EXPECT_EQ(trial.SetCostumeFlag(0), 1);
   trial.Frame();
-  EXPECT_EQ(trial.SetCostumeFlag(0), 1) << "already idle";
-  EXPECT_EQ(trial.GetCostumeState(), 0);
+  EXPECT_EQ(trial.SetRingWanted(1), 1) << "hidden: it shows again";
+  EXPECT_EQ(trial.SetRingWanted(0), 1);
+  trial.Frame();
+  trial.Frame();
+  EXPECT_EQ(trial.SetRingWanted(0), 1) << "already hidden";
+  EXPECT_EQ(trial.GetRingState(), 0);
 
   EXPECT_EQ(trial.LoadDebateData(5, 1, 1, 1, 1), TrialController::kDebateLoadFailed) << "kind 5 has no data";
   EXPECT_EQ(trial.LoadDebateData(0, 100, 1, 1, 1), TrialController::kDebateLoadFailed);

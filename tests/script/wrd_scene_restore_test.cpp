@@ -256,7 +256,7 @@ TEST_F(WrdSceneRestoreTest, ACourtroomSaveComesBackWithItsViewsCamerasAndStatus)
   EXPECT_EQ(trial->GetSeatTargetView(), 1);
   EXPECT_EQ(trial->GetCameraPattern()[0], 1.0f);
   EXPECT_EQ(trial->GetCameraPattern()[5], 6.0f);
-  EXPECT_NE(trial->GetCostumeState(), 0);
+  EXPECT_NE(trial->GetRingState(), 0);
   EXPECT_EQ(manager_->GetTrialHud()->GetStatus(), 1);
 }
 

@@ -245,6 +245,10 @@ const ToolCommand kCommands[] = {
      "animation played to frame N; the default camera frames the model's bounds from the front,\n"
      "right and above (--camera: from the eye point, at the target or the bounds' centre)",
      ModelRenderCommand},
+    {"spot", "probe", "PACKAGE.KTC X,Y ...",
+     "for each screen point, the spot (0-10) the game finds in a spot selection mask package\n"
+     "(the first texture of its \"texture.srd\", 480 x 272; another size is an error)",
+     SpotProbeCommand},
 };
 
 std::string UsageLine(const ToolCommand& command) {

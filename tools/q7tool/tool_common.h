@@ -148,3 +148,4 @@ int LightProbeBuildCommand(int argc, char** argv);
 int LightProbeDumpCommand(int argc, char** argv);
 int LightProbeEvalCommand(int argc, char** argv);
 int ModelRenderCommand(int argc, char** argv);
+int SpotProbeCommand(int argc, char** argv);
