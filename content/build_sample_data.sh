@@ -481,6 +481,15 @@ stage_models() {
 }
 stage_models
 
+# The harbour stage's setting table place.dat (its start and look-at points,
+# models/place/HARBOUR.tsv), packed into the stage package beside its models.
+stage_places() {
+  local dir="$work/stage_HARBOUR"
+  "$q7tool" dat build "$content/models/place/HARBOUR.tsv" "$dir/place.dat"
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/HARBOUR.KTC"
+}
+stage_places
+
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor
 # flash/trial/program/riron_stage1/riron_stage1.ktc (riron_stage1.srd),

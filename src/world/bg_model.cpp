@@ -8,6 +8,8 @@
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "world/tansaku_manager.h"
+#include "world/view_camera_handover.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ void BgModelStageObject::Step() {
 // ---------------------------------------------------------------- the stage
 
 BgModel::~BgModel() {
+  if (TansakuManager* explore = TansakuManager::Peek()) explore->ClearStageSettings(place_);
   _Release();
   CancelPreload();
 }
@@ -82,6 +85,7 @@ bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const 
 }
 
 void BgModel::_Release() {
+  if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   stage_model_.Release();  // before the package whose resource files it uses
   ReleasePackage(package_path_);
   package_path_[0] = '\0';
@@ -91,6 +95,7 @@ void BgModel::_Release() {
   }
   light_sets_[0] = light_sets_[1] = -1;
   ClearPositionPoints();
+  place_.Clear();
   state_ = kStateEmpty;
   error_[0] = '\0';
 }
@@ -155,7 +160,13 @@ void BgModel::_Poll() {
     state_ = kStateFailed;
   } else if (packages->IsLoaded(package_path_)) {
     state_ = kStateLoaded;
-    if (const PackageIndex* package = packages->Find(package_path_)) stage_model_.Make(*package);
+    if (const PackageIndex* package = packages->Find(package_path_)) {
+      place_.Read(*package);
+      if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
+      // A stage in 3D is seen through game camera 0, where the story and
+      // exploration aim it.
+      if (stage_model_.Make(*package)) HandGameCameraToView(0);
+    }
   }
 }
 

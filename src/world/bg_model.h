@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "kernel/lazy_singleton.h"
+#include "world/bg_model_place.h"
 #include "world/bg_stage_model.h"
 #include "world/chara_model_manager.h"
 
@@ -146,6 +147,9 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The engine model of the loaded stage's package (made when the package has
   // loaded, dropped with it), which the stage's draw task steps and draws.
   BgStageModel& GetStageModel() { return stage_model_; }
+  // The loaded stage's setting table as placement reads it (empty without a
+  // stage or a table); exploration takes it as its stage settings.
+  const BgModelPlace& GetPlace() const { return place_; }
 
   BgModel(const BgModel&) = delete;
   BgModel& operator=(const BgModel&) = delete;
@@ -178,4 +182,5 @@ class BgModel : public KtLazySingleton<BgModel> {
   PositionPoint points_[kPositionPointCount] = {};
   int32_t point_count_ = 0;
   BgStageModel stage_model_;
+  BgModelPlace place_;
 };
