@@ -17,6 +17,7 @@
 // stage's engine model (GetStageModel), which BgStageModelTask steps and draws
 // on the window thread.
 #include <cstdint>
+#include <vector>
 
 #include "kernel/lazy_singleton.h"
 #include "world/bg_model_place.h"
@@ -183,4 +184,14 @@ class BgModel : public KtLazySingleton<BgModel> {
   int32_t point_count_ = 0;
   BgStageModel stage_model_;
   BgModelPlace place_;
+  // The packages of the characters standing on the stage (its character
+  // points), requested with the stage and shown once loaded.
+  struct CharaLoad {
+    char path[kPathSize];
+    BgModelPlace::CharaPoint point;
+    bool done;
+  };
+  std::vector<CharaLoad> charas_;
+  void _RequestCharacters();
+  void _PollCharacters();
 };

@@ -13,6 +13,7 @@ constexpr const char* kKindControl = "操作";
 constexpr const char* kKindFieldOfView = "画角";
 constexpr const char* kKindStart = "開始位置";
 constexpr const char* kKindLookAt = "注視点座標";
+constexpr const char* kKindChara = "キャラ";
 constexpr float kDefaultFieldOfView = 45.0f;
 
 // One row as placement reads it.
@@ -99,6 +100,7 @@ bool IsKind(const PlaceRow& row, const char* kind) { return row.kind != nullptr 
 void BgModelPlace::Clear() {
   starts_.clear();
   look_ats_.clear();
+  charas_.clear();
   has_control_ = false;
   control_ = TansakuManager::ControlRecord{};
 }
@@ -150,6 +152,13 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       StagePosition(row.value, look.point.position);
       look.point.distance = row.value[3] * 0.01f;
       look_ats_.push_back(look);
+    } else if (IsKind(row, kKindChara)) {
+      CharaPoint chara;
+      chara.id = row.id;
+      StagePosition(row.value, chara.position);
+      chara.scale = row.value[4] > 0.0f ? row.value[4] : 1.0f;
+      chara.yaw = -row.value[5];
+      charas_.push_back(chara);
     }
   }
   table.Unload();
