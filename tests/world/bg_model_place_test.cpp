@@ -69,8 +69,18 @@ TEST(BgModelPlaceTest, StartAndLookAtPointsInWorldUnits) {
   EXPECT_FLOAT_EQ(look.position[2], 1.0f);
   EXPECT_FLOAT_EQ(look.distance, 8.0f);
 
+  // The character point: character 0 stands there (a scale of 0 reads as 1).
+  ASSERT_EQ(place.GetCharaPoints().size(), 1u);
+  const BgModelPlace::CharaPoint& chara = place.GetCharaPoints()[0];
+  EXPECT_EQ(chara.id, 0);
+  EXPECT_FLOAT_EQ(chara.position[0], -0.01f);
+  EXPECT_FLOAT_EQ(chara.position[1], 0.02f);
+  EXPECT_FLOAT_EQ(chara.position[2], 0.03f);
+  EXPECT_FLOAT_EQ(chara.scale, 1.0f);
+
   place.Clear();
   EXPECT_FALSE(place.GetControlRecord(&control));
+  EXPECT_TRUE(place.GetCharaPoints().empty());
   EXPECT_FALSE(place.GetLookAtPoint(3, &look));
 }
 
