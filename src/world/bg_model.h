@@ -132,8 +132,8 @@ class BgModel : public KtLazySingleton<BgModel> {
 
   // ---- The stage's position points (bg_model_points.cpp): where characters
   // stand, by the key the story gives (a slot's position point). They go with
-  // the stage. The stage load does not read the stage file's contents yet, so
-  // the table is empty in the game until that reader fills it (tests set
+  // the stage. The stage load reads only the setting table's placement rows
+  // (GetPlace), so the table is empty in the game until a reader fills it (tests set
   // points with SetPositionPoint). The character models
   // find them through LookupPositionPoint, installed by CreateWorldManagers;
   // a point is found only while the stage is loaded.
