@@ -498,6 +498,32 @@ stage_models() {
 }
 stage_models
 
+# The harbour stage's setting table place.dat (its start and look-at points,
+# models/place/HARBOUR.tsv), packed into the stage package beside its models.
+stage_places() {
+  local dir="$work/stage_HARBOUR"
+  "$q7tool" dat build "$content/models/place/HARBOUR.tsv" "$dir/place.dat"
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/HARBOUR.KTC"
+}
+stage_places
+
+# The characters who stand on the quay: model/chara/stand_NNN_000.KTC (model.srd)
+# from models/chara/*.desc, Veska (character 15) and Talvi (character 0).
+chara_models() {
+  local name number dir
+  mkdir -p "$shared/model/chara"
+  for pair in veska:015 talvi:000; do
+    name="${pair%%:*}"
+    number="${pair##*:}"
+    dir="$work/chara_stand_$number"
+    mkdir -p "$dir"
+    "$q7tool" model build "$content/models/chara/$name.desc" "$dir/model.srd"
+    "$q7tool" model dump "$dir/model.srd" --skeleton >"$work/chara_$name.txt"
+    "$q7tool" ktc pack "$dir" "$shared/model/chara/stand_${number}_000.KTC"
+  done
+}
+chara_models
+
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor
 # flash/trial/program/riron_stage1/riron_stage1.ktc (riron_stage1.srd),

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "graphics/env.h"
 #include "kernel/log.h"
@@ -17,6 +18,7 @@
 #include "resource/model_data.h"
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
+#include "resource/vertex_buffer.h"
 
 namespace {
 
@@ -489,6 +491,29 @@ void Kt2Model::FlipSkeletonBuffers() {
   if (scene_ != nullptr && scene_->GetSkeletonManager() != nullptr) {
     scene_->GetSkeletonManager()->WaitCalc();
     scene_->GetSkeletonManager()->FlipParity();
+  }
+}
+
+void Kt2Model::FinishSkinning() {
+  Kt2ModelSkeletonManager* skeletons = scene_ != nullptr ? scene_->GetSkeletonManager() : nullptr;
+  if (skeletons == nullptr || skeletons->GetJointCount() == 0) return;
+  skeletons->WaitCalc();
+  std::vector<KtMatrix> bones;
+  for (uint32_t i = 0; i < GetMeshCount(); ++i) {
+    Kt2ModelMesh* mesh = GetMesh(i);
+    if (mesh == nullptr || !mesh->IsSkinned() || mesh->GetVertexBuffer() == nullptr) continue;
+    const Kt2ResourceItem* block = mesh->GetVertexBuffer()->GetResource();
+    if (block == nullptr || block->GetTypeId() != kKt2TypeVertexBuffer) continue;
+    const auto* buffer = static_cast<const Kt2VertexBuffer*>(block);
+    const int32_t count = buffer->GetNameCount();
+    if (count <= 0) continue;
+    bones.resize(size_t(count));
+    for (int32_t b = 0; b < count; ++b) {
+      const char* name = buffer->GetNameAt(b);
+      const int32_t joint = name != nullptr ? skeletons->FindJoint(name) : -1;
+      bones[size_t(b)] = *skeletons->GetMatrix(joint >= 0 ? uint32_t(joint) : 0u, Kt2ModelSkeletonManager::kSkinning);
+    }
+    mesh_drawer_->SetBoneMatrices(mesh, bones.data(), uint32_t(count));
   }
 }
 

@@ -200,6 +200,11 @@ class Kt2Model {
   void UpdateCloth(float rate);
   void FinishCloth();
   void FlipSkeletonBuffers();
+  // After the skeleton (and the cloth laid onto it): waits for the skeleton
+  // job, then hands each skinned mesh its bone matrices, the skinning
+  // matrices of the joints its vertex buffer names (joint 0 for a name the
+  // skeleton lacks), to the mesh drawer. Nothing without a skeleton.
+  virtual void FinishSkinning();
 
  private:
   Kt2ModelItem* _Add(int32_t kind, const Kt2ResourceItem* block, int32_t reuse_only);

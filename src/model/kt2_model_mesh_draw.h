@@ -36,7 +36,7 @@ class Kt2ModelMeshDraw : public Kt2IModelMeshDrawer {
   // The bone matrices (row-vector, one per bone name of the mesh's vertex
   // buffer) a skinned mesh is drawn with from the next draw on; identity
   // until set. Extra matrices are ignored, missing ones stay identity.
-  void SetBoneMatrices(const Kt2ModelMesh* mesh, const KtMatrix* matrices, uint32_t count);
+  void SetBoneMatrices(const Kt2ModelMesh* mesh, const KtMatrix* matrices, uint32_t count) override;
 
   // Draw commands recorded so far (meshes without a buffer block, a layout
   // or shaders for the mask set record none).

@@ -53,6 +53,12 @@ class Kt2IModelMeshDrawer {
   }
   // The model is going: whatever the drawer made for its meshes goes too.
   virtual void ForgetModel(const class Kt2Model& model) { (void)model; }
+  // A skinned mesh's bone matrices (row vectors, one per bone name of its
+  // vertex buffer) for its draws from now on; the model hands them over once
+  // a frame, after its skeleton and cloth (Kt2Model::FinishSkinning).
+  virtual void SetBoneMatrices(const Kt2ModelMesh* mesh, const KtMatrix* matrices, uint32_t count) {
+    (void)mesh, (void)matrices, (void)count;
+  }
 };
 
 // The drawer a model has until one is set.

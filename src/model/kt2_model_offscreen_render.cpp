@@ -10,6 +10,7 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
+#include "model/kt2_model_animation.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
 #include "resource/shader_parameter_manager.h"
@@ -88,6 +89,28 @@ void Kt2ModelFrameBounds(Kt2Model& model, float field_of_view, float eye[3], flo
   float direction[3] = {0.45f, 0.5f, -1.0f};  // from the front, right and above
   Normalize(direction);
   for (int k = 0; k < 3; ++k) eye[k] = target[k] + direction[k] * distance;
+}
+
+bool Kt2ModelPlayToFrame(Kt2Model& model, bool animated, int32_t frame, std::string* error) {
+  constexpr float kFrameRate = 60.0f;
+  Kt2ModelAnimation* animation = animated ? model.CreateAnimation(1, 256, 64) : nullptr;
+  if (animated && (animation == nullptr || animation->GetTrack(0) == nullptr)) {
+    *error = "no memory for the animation";
+    return false;
+  }
+  for (int32_t f = model.GetClothCount() > 0 ? 0 : frame; f <= frame; ++f) {
+    if (animation != nullptr) {
+      animation->GetTrack(0)->time = float(f);
+      model.StartAnimation();
+      model.ApplyAnimation(0);
+    }
+    model.UpdateSkeleton(0);
+    model.FinishSkeleton();
+    model.UpdateCloth(kFrameRate);
+    model.FinishCloth();
+  }
+  model.FinishSkinning();
+  return true;
 }
 
 bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2ModelRenderView& view,

@@ -33,6 +33,14 @@ struct Kt2ModelRenderView {
 // whole with the view's field of view.
 void Kt2ModelFrameBounds(Kt2Model& model, float field_of_view, float eye[3], float target[3]);
 
+// Plays the model to `frame` as the game steps a model once a frame: its
+// animation's pose (track 0, made here, when `animated`; loop mode wraps),
+// the skeleton job and the cloth job laid onto the joints, from frame 0 when
+// the model has cloth (cloth carries its state from frame to frame); then the
+// skinned meshes take their joints' skinning matrices. False with the reason
+// when the animation cannot be made. The caller deletes the animation.
+bool Kt2ModelPlayToFrame(Kt2Model& model, bool animated, int32_t frame, std::string* error);
+
 // Draws the frame on `server` and reads it back (width x height RGBA rows).
 // False with the reason in `error`.
 bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2ModelRenderView& view,

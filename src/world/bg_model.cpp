@@ -8,6 +8,8 @@
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "world/tansaku_manager.h"
+#include "world/view_camera_handover.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ void BgModelStageObject::Step() {
 // ---------------------------------------------------------------- the stage
 
 BgModel::~BgModel() {
+  if (TansakuManager* explore = TansakuManager::Peek()) explore->ClearStageSettings(place_);
   _Release();
   CancelPreload();
 }
@@ -82,7 +85,10 @@ bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const 
 }
 
 void BgModel::_Release() {
+  if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   stage_model_.Release();  // before the package whose resource files it uses
+  for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
+  charas_.clear();
   ReleasePackage(package_path_);
   package_path_[0] = '\0';
   for (BgModelStageObject*& object : objects_) {
@@ -91,6 +97,7 @@ void BgModel::_Release() {
   }
   light_sets_[0] = light_sets_[1] = -1;
   ClearPositionPoints();
+  place_.Clear();
   state_ = kStateEmpty;
   error_[0] = '\0';
 }
@@ -155,7 +162,47 @@ void BgModel::_Poll() {
     state_ = kStateFailed;
   } else if (packages->IsLoaded(package_path_)) {
     state_ = kStateLoaded;
-    if (const PackageIndex* package = packages->Find(package_path_)) stage_model_.Make(*package);
+    if (const PackageIndex* package = packages->Find(package_path_)) {
+      place_.Read(*package);
+      if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
+      // A stage in 3D is seen through game camera 0, where the story and
+      // exploration aim it.
+      if (stage_model_.Make(*package)) HandGameCameraToView(0);
+      _RequestCharacters();
+    }
+  }
+}
+
+void BgModel::_RequestCharacters() {
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages == nullptr) return;
+  for (const BgModelPlace::CharaPoint& point : place_.GetCharaPoints()) {
+    CharaLoad load{};
+    load.point = point;
+    if (point.id < 0 || point.id > 999) continue;
+    std::snprintf(load.path, sizeof(load.path), "%s/stand_%03d_%03d.KTC", "model/chara", point.id, 0);
+    if (!FileExists(load.path)) {
+      KtLog(KtLogLevel::kWarning, "BgModel: no package %s for the stage's character %d", load.path, point.id);
+      continue;
+    }
+    if (!packages->IsRequested(load.path) && !packages->Request(load.path, kMemoryModelChara)) continue;
+    charas_.push_back(load);
+  }
+}
+
+void BgModel::_PollCharacters() {
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages == nullptr || state_ != kStateLoaded) return;
+  for (CharaLoad& chara : charas_) {
+    if (chara.done) continue;
+    if (packages->IsFailed(chara.path)) {
+      KtLog(KtLogLevel::kError, "BgModel: the character package %s cannot be loaded", chara.path);
+      chara.done = true;
+    } else if (packages->IsLoaded(chara.path)) {
+      chara.done = true;
+      if (const PackageIndex* package = packages->Find(chara.path))
+        stage_model_.AddCharacter(*package, chara.point.id, chara.point.position, chara.point.yaw, chara.point.scale);
+    }
   }
 }
 
@@ -176,6 +223,7 @@ void BgModel::RequestUnload() {
 
 void BgModel::Update() {
   _Poll();
+  _PollCharacters();
   if (request_ == kRequestUnload) {
     _Release();
     stage_name_[0] = '\0';

@@ -17,8 +17,10 @@
 // stage's engine model (GetStageModel), which BgStageModelTask steps and draws
 // on the window thread.
 #include <cstdint>
+#include <vector>
 
 #include "kernel/lazy_singleton.h"
+#include "world/bg_model_place.h"
 #include "world/bg_stage_model.h"
 #include "world/chara_model_manager.h"
 
@@ -130,8 +132,8 @@ class BgModel : public KtLazySingleton<BgModel> {
 
   // ---- The stage's position points (bg_model_points.cpp): where characters
   // stand, by the key the story gives (a slot's position point). They go with
-  // the stage. The stage load does not read the stage file's contents yet, so
-  // the table is empty in the game until that reader fills it (tests set
+  // the stage. The stage load reads only the setting table's placement rows
+  // (GetPlace), so the table is empty in the game until a reader fills it (tests set
   // points with SetPositionPoint). The character models
   // find them through LookupPositionPoint, installed by CreateWorldManagers;
   // a point is found only while the stage is loaded.
@@ -146,6 +148,9 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The engine model of the loaded stage's package (made when the package has
   // loaded, dropped with it), which the stage's draw task steps and draws.
   BgStageModel& GetStageModel() { return stage_model_; }
+  // The loaded stage's setting table as placement reads it (empty without a
+  // stage or a table); exploration takes it as its stage settings.
+  const BgModelPlace& GetPlace() const { return place_; }
 
   BgModel(const BgModel&) = delete;
   BgModel& operator=(const BgModel&) = delete;
@@ -178,4 +183,15 @@ class BgModel : public KtLazySingleton<BgModel> {
   PositionPoint points_[kPositionPointCount] = {};
   int32_t point_count_ = 0;
   BgStageModel stage_model_;
+  BgModelPlace place_;
+  // The packages of the characters standing on the stage (its character
+  // points), requested with the stage and shown once loaded.
+  struct CharaLoad {
+    char path[kPathSize];
+    BgModelPlace::CharaPoint point;
+    bool done;
+  };
+  std::vector<CharaLoad> charas_;
+  void _RequestCharacters();
+  void _PollCharacters();
 };

@@ -1,5 +1,6 @@
 #include "world/bg_stage_model.h"
 
+#include <cmath>
 #include <new>
 
 #include "files/package_index.h"
@@ -10,6 +11,7 @@
 #include "model/kt2_model_item_factory.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model/kt2_model_skeleton_manager.h"
 #include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
 
@@ -21,6 +23,32 @@ constexpr int32_t kAnimationTracks = 1;
 constexpr int32_t kAnimatedNodes = 128;
 constexpr int32_t kAnimatedValues = 32;
 constexpr int32_t kLessEqual = 3;
+// A character's animation: idle on frames 0-59 of its one motion (its walk
+// follows), played as a loop; the cloth steps at the engine's 60 frames a second.
+constexpr uint32_t kIdleFrames = 60;
+constexpr float kFrameRate = 60.0f;
+constexpr int32_t kCharacterNodes = 256;
+constexpr int32_t kCharacterValues = 16;
+constexpr float kDegrees = 3.14159265f / 180.0f;
+
+void DropModel(Kt2Model* model) {
+  model->WaitJobs();
+  model->FinishSkeleton();
+  model->DeleteAnimation();
+  delete model;
+}
+
+// The default shaders take the world x view x projection matrix; the trees
+// cull against the drawing view's frustum.
+void SetUpDrawing(Kt2Model* model) {
+  if (KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance()) {
+    model->GetModelScene()->SetDrawWord(2, uint32_t(parameters->GetIndex("_kt_world_view_projection_matrix")));
+  }
+  for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
+    model->GetSceneTree(i)->SetCulling(1);
+    model->GetSceneTree(i)->SetCullMode(1);
+  }
+}
 
 }  // namespace
 
@@ -40,15 +68,7 @@ bool BgStageModel::Make(const PackageIndex& package) {
     return false;
   }
   model->Rebuild();
-  // The default shaders take the world x view x projection matrix; the trees
-  // cull against the drawing view's frustum.
-  if (KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance()) {
-    model->GetModelScene()->SetDrawWord(2, uint32_t(parameters->GetIndex("_kt_world_view_projection_matrix")));
-  }
-  for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
-    model->GetSceneTree(i)->SetCulling(1);
-    model->GetSceneTree(i)->SetCullMode(1);
-  }
+  SetUpDrawing(model);
   if (has_animation) model->CreateAnimation(kAnimationTracks, kAnimatedNodes, kAnimatedValues);
   const uint32_t meshes = model->GetMeshCount();
   {
@@ -62,15 +82,69 @@ bool BgStageModel::Make(const PackageIndex& package) {
 
 void BgStageModel::Release() {
   Kt2Model* model;
+  std::vector<Character> characters;
   {
     std::lock_guard<std::mutex> hold(lock_);
     model = model_;
     model_ = nullptr;
+    characters.swap(characters_);
   }
+  for (Character& c : characters) DropModel(c.model);
   if (model == nullptr) return;
   model->WaitJobs();
   model->DeleteAnimation();
   delete model;
+}
+
+bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw,
+                                float scale) {
+  Kt2Model* model = new (std::nothrow) Kt2Model(Kt2ModelItemFactory::GetDefault(), 0);
+  if (model == nullptr) return false;
+  bool has_animation = false;
+  for (uint32_t i = 0; i < package.GetCount(); ++i) {
+    const PackageEntry* entry = package.GetEntry(i);
+    if (entry == nullptr || entry->kind != kPackageKindResource || entry->resource_file == nullptr) continue;
+    model->AddResourceFile(entry->resource_file, nullptr, 0);
+    has_animation = has_animation || entry->resource_file->GetModelAnimation(0) != nullptr;
+  }
+  if (model->GetMeshCount() == 0 || model->GetSkeletonCount() == 0) {
+    KtLog(KtLogLevel::kWarning, "stage model: character %d has no skinned model; not shown", id);
+    delete model;
+    return false;
+  }
+  // Where it stands: scaled, turned about the vertical, moved (row vectors).
+  const float c = std::cos(yaw * kDegrees), s = std::sin(yaw * kDegrees);
+  const KtMatrix world = {{{c * scale, 0, -s * scale, 0},
+                           {0, scale, 0, 0},
+                           {s * scale, 0, c * scale, 0},
+                           {position[0], position[1], position[2], 1}}};
+  model->Rebuild();
+  model->GetModelScene()->SetWorldMatrix(world);
+  // The trees' roots take the new parent at the next world-matrix update.
+  for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
+    if (Kt2ModelSceneTreeNode* root = model->GetSceneTree(i)->GetNode(0)) {
+      root->state |= Kt2ModelSceneTreeNode::kLocalChanged;
+      root->MarkChanged();
+    }
+  }
+  model->UpdateWorldMatrices();
+  SetUpDrawing(model);
+  if (has_animation) model->CreateAnimation(kAnimationTracks, kCharacterNodes, kCharacterValues);
+  const uint32_t joints = model->GetModelScene()->GetSkeletonManager() != nullptr
+                              ? model->GetModelScene()->GetSkeletonManager()->GetJointCount()
+                              : 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    model->SetMeshDrawer(drawer_);
+    characters_.push_back({model, id, 0});
+  }
+  KtLog(KtLogLevel::kInfo, "stage model: character %d with %u joints", id, joints);
+  return true;
+}
+
+uint32_t BgStageModel::GetCharacterCount() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return uint32_t(characters_.size());
 }
 
 bool BgStageModel::HasModel() {
@@ -87,10 +161,26 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   std::lock_guard<std::mutex> hold(lock_);
   drawer_ = drawer;
   if (model_ != nullptr) model_->SetMeshDrawer(drawer);
+  for (Character& c : characters_) c.model->SetMeshDrawer(drawer);
 }
 
 void BgStageModel::Step() {
   std::lock_guard<std::mutex> hold(lock_);
+  for (Character& c : characters_) {
+    Kt2Model* m = c.model;
+    if (Kt2ModelAnimation* animation = m->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {
+      animation->GetTrack(0)->time = float(c.frame % kIdleFrames);
+      m->StartAnimation();
+      m->ApplyAnimation(0);
+    }
+    ++c.frame;
+    m->UpdateSkeleton(0);
+    m->FinishSkeleton();
+    m->UpdateCloth(kFrameRate);
+    m->FinishCloth();
+    m->FinishSkinning();
+    m->UpdateWorldMatrices();
+  }
   if (model_ == nullptr) return;
   if (model_->GetAnimation() != nullptr) {
     model_->UpdateAnimation();
@@ -112,6 +202,8 @@ void BgStageModel::Draw() {
     env->SetDepthWrite(1);
   }
   model_->DrawMaskSet1(nullptr, nullptr, 0);
+  for (Character& c : characters_) c.model->DrawMaskSet1(nullptr, nullptr, 0);
   model_->WaitJobs();
+  for (Character& c : characters_) c.model->WaitJobs();
   if (env != nullptr) env->PopState();
 }

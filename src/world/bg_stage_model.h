@@ -10,9 +10,16 @@
 // The meshes are drawn by the stage's own mesh drawer (the model layer's
 // Kt2ModelMeshDraw) into the pass current when Draw runs, with the depth test
 // on, culled by the drawing view's frustum.
+//
+// The characters who stand on the stage (its setting table's character
+// points) are engine models of their own, made from their packages once
+// loaded and dropped with the stage: each frame their idle loop poses the
+// skeleton, the cloth job lays skirt and hair onto it, the skinning matrices
+// go to the drawer, and they are drawn with the stage.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "kernel/task.h"
 #include "model/kt2_model_mesh_draw.h"
@@ -41,7 +48,15 @@ class BgStageModel {
   // set; null: the do-nothing one).
   void SetMeshDrawer(Kt2IModelMeshDrawer* drawer);
 
-  // One frame of the model's animation, then its world matrices.
+  // A character from its package's resource files, standing at `position`
+  // turned by `yaw` degrees about the vertical and scaled by `scale`; false
+  // when the package holds no model with a skeleton. Logs "stage model:
+  // character N with J joints".
+  bool AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw, float scale);
+  uint32_t GetCharacterCount();
+
+  // One frame of the model's animation, then its world matrices; the
+  // characters' idle, skeleton, cloth and skinning.
   void Step();
   // Its scene trees with mask set 1 (every mask group on) into the current pass.
   void Draw();
@@ -51,6 +66,12 @@ class BgStageModel {
   // Before the model: the model tells its drawer when it goes.
   Kt2ModelMeshDraw own_drawer_;
   Kt2Model* model_ = nullptr;
+  struct Character {
+    Kt2Model* model;
+    int32_t id;
+    uint32_t frame;
+  };
+  std::vector<Character> characters_;
   Kt2IModelMeshDrawer* drawer_ = &own_drawer_;
   std::atomic<bool> shown_{true};
 };

@@ -16,6 +16,7 @@
 #include "shell/render_command_queue.h"
 #include "shell/view_target_clear.h"
 #include "world/camera_manager.h"
+#include "world/view_camera_handover.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ CameraTask* CameraTask::Get(int32_t camera) {
 void CameraTask::PrePhase1() {
   // Tasks walk in camera order: the first one starts the frame's screen.
   if (camera_ == 0) g_screen_cleared = false;
+  // After the frame's reset of the views: a camera that drives its view sets it.
+  ApplyGameCameraView(camera_);
   GameServer* server = GameServer::GetInstance();
   KtIGraphicServer* graphic = Graphic();
   if (server == nullptr || graphic == nullptr || record_.enabled == 0) return;

@@ -53,6 +53,10 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   };
   // Kept by reference until set again (the do-nothing settings by default).
   void SetStageSettings(const StageSettings& settings) { settings_ = &settings; }
+  // Back to no settings (their owner goes).
+  void ClearStageSettings(const StageSettings& settings) {
+    if (settings_ == &settings) settings_ = &kNoStageSettings;
+  }
   enum ControlMode : int32_t { kLookControl = 0, kWalkControl = 1 };
   struct Player {
     float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};

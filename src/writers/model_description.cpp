@@ -1,6 +1,7 @@
 #include "writers/model_description.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,9 @@ struct Mesh {
   std::string group = "default";
   bool double_sided = false;
   std::string joint_a, joint_b;
+  int along = 0;              // the axis the weights of joints A B run along
+  std::string cloth;          // a cloth mesh: the piece whose particles it follows
+  float cloth_width = 0.05f;  // a one-column piece's ribbon width
 };
 
 struct Joint {
@@ -537,6 +541,9 @@ bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::strin
       int64_t segments;
       if (!p.Floats(s, 2) || !p.Int(1, 1000, &segments)) return false;
       MakeStrip(&m, s[0], s[1], int(segments));
+    } else if (shape == "cloth") {
+      // Made at the build, when the piece and its joints are known.
+      if (!p.Word(&m.cloth)) return false;
     } else if (shape == "vertices") {
       int64_t count;
       if (!p.Int(3, 30000, &count)) return false;
@@ -567,10 +574,22 @@ bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::strin
         m.double_sided = true;
       } else if (option == "joints") {
         if (!p.Word(&m.joint_a) || !p.Word(&m.joint_b)) return false;
+      } else if (option == "along") {
+        std::string axis;
+        if (!p.Word(&axis)) return false;
+        if (axis != "x" && axis != "y" && axis != "z") return p.Fail("along takes x, y or z, not \"" + axis + "\"");
+        m.along = axis[0] - 'x';
+      } else if (option == "at") {
+        float at[3];
+        if (!p.Floats(at, 3)) return false;
+        for (size_t v = 0; v < m.positions.size(); ++v) m.positions[v] += at[v % 3];
+      } else if (option == "width" && !m.cloth.empty()) {
+        if (!p.Float(&m.cloth_width)) return false;
       } else {
         return p.Fail("unknown mesh option \"" + option + "\"");
       }
     }
+    if (!m.cloth.empty() && !m.joint_a.empty()) return p.Fail("a cloth mesh follows its particles' joints, not joints A B");
     d->meshes.push_back(std::move(m));
     return true;
   }
@@ -760,6 +779,73 @@ void PutFloat(std::vector<uint8_t>* out, float v) {
   out->insert(out->end(), b, b + 4);
 }
 
+// A cloth mesh: a vertex on each particle's joint (its bind position), wholly
+// weighted to that joint, so the skinning lays the mesh onto the solved
+// particles; neighbouring rows and columns make its triangles (a ring closes
+// its last column onto the first). A one-column piece (a strand) is a ribbon
+// of the mesh's width across x.
+bool MakeClothMesh(const Description& d, Mesh* m, std::vector<std::string>* names,
+                   std::vector<std::array<float, 4>>* weights, std::vector<std::array<uint32_t, 4>>* bones,
+                   std::string* error) {
+  const Cloth* cloth = nullptr;
+  for (const Cloth& c : d.cloths) cloth = c.name == m->cloth ? &c : cloth;
+  if (cloth == nullptr) {
+    *error = "mesh \"" + m->name + "\" follows the unknown cloth \"" + m->cloth + "\"";
+    return false;
+  }
+  const int columns = cloth->data.columns, rows = cloth->data.rows;
+  const bool ring = (cloth->data.flags & 1) != 0 && columns > 2;
+  const bool strand = columns == 1;
+  std::vector<const Joint*> joints;
+  float centre[3] = {0, 0, 0};
+  for (const SrdModelCloth::Particle& particle : cloth->data.particles) {
+    const Joint* j = FindNamed(d.joints, particle.bone);
+    if (j == nullptr) {
+      *error = "mesh \"" + m->name + "\": a particle of cloth \"" + m->cloth + "\" has no joint to follow";
+      return false;
+    }
+    joints.push_back(j);
+    for (int k = 0; k < 3; ++k) centre[k] += j->at[k] / float(cloth->data.particles.size());
+    if (std::find(names->begin(), names->end(), j->name) == names->end()) names->push_back(j->name);
+  }
+  auto bone_of = [&](const Joint* j) {
+    return uint32_t(std::find(names->begin(), names->end(), j->name) - names->begin());
+  };
+  const int across = strand ? 2 : columns;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < across; ++c) {
+      const Joint* j = joints[size_t((strand ? 0 : c) + r * columns)];
+      float p[3] = {j->at[0], j->at[1], j->at[2]};
+      float n[3] = {0, 0, -1};
+      if (strand) {
+        p[0] += (c == 0 ? -0.5f : 0.5f) * m->cloth_width;
+      } else {
+        n[0] = p[0] - centre[0], n[1] = 0, n[2] = p[2] - centre[2];
+        const float l = std::sqrt(n[0] * n[0] + n[2] * n[2]);
+        if (l > 0) n[0] /= l, n[2] /= l;
+      }
+      AddVertex(m, p[0], p[1], p[2], n[0], n[1], n[2], float(c) / float(across > 1 ? across - 1 : 1),
+                float(r) / float(rows > 1 ? rows - 1 : 1));
+      weights->push_back({1.0f, 0.0f, 0.0f, 0.0f});
+      bones->push_back({bone_of(j), 0u, 0u, 0u});
+    }
+  }
+  const int spans = ring ? across : across - 1;
+  for (int r = 0; r + 1 < rows; ++r) {
+    for (int c = 0; c < spans; ++c) {
+      const int c1 = (c + 1) % across;
+      const uint16_t a = uint16_t(c + r * across), b = uint16_t(c1 + r * across);
+      const uint16_t e = uint16_t(c + (r + 1) * across), f = uint16_t(c1 + (r + 1) * across);
+      m->indices.insert(m->indices.end(), {a, b, e, b, f, e});
+    }
+  }
+  if (m->indices.empty()) {
+    *error = "mesh \"" + m->name + "\": cloth \"" + m->cloth + "\" has too few rows or columns for a surface";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint64_t PackModelQuaternion(float x, float y, float z, float w) {
@@ -937,16 +1023,22 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     if (!SrdModelWriter::AddMaterial(&writer, info, material, error)) return false;
   }
 
-  for (const Mesh& m : d.meshes) {
+  for (const Mesh& declared : d.meshes) {
+    Mesh m = declared;
+    // Per vertex: four weights and four indexes into the bone names.
+    std::vector<std::string> bone_names;
+    std::vector<std::array<float, 4>> weights;
+    std::vector<std::array<uint32_t, 4>> bones;
+    if (!m.cloth.empty() && !MakeClothMesh(d, &m, &bone_names, &weights, &bones, error)) return false;
     if (!m.material.empty() && FindNamed(d.materials, m.material) == nullptr) {
       *error = "mesh \"" + m.name + "\" names the unknown material \"" + m.material + "\"";
       return false;
     }
-    const bool skinned = !m.joint_a.empty();
-    if (skinned && (FindNamed(d.joints, m.joint_a) == nullptr || FindNamed(d.joints, m.joint_b) == nullptr)) {
+    if (!m.joint_a.empty() && (FindNamed(d.joints, m.joint_a) == nullptr || FindNamed(d.joints, m.joint_b) == nullptr)) {
       *error = "mesh \"" + m.name + "\" names an unknown joint";
       return false;
     }
+    const bool skinned = !m.joint_a.empty() || !bone_names.empty();
     const size_t count = m.positions.size() / 3;
     if (count > 65535) {
       *error = "mesh \"" + m.name + "\" has more than 65535 vertices";
@@ -976,7 +1068,18 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
       // second, the rest after them.
       vb.elements = {{"", 0, 0, 1, 0, 4}, {"", 16, 0, 2, 0, 4}, {"", 0, 1, 7, 0, 4}, {"", 16, 1, 8, 0, 44},
                      {"", 0, 2, 4, 0, 2}};
-      vb.names = {m.joint_a, m.joint_b};
+      if (bone_names.empty()) {
+        // Joints A B: the weights run from A at the low end of the axis to B at the high end.
+        bone_names = {m.joint_a, m.joint_b};
+        const int a = m.along;
+        const float span = hi[a] - lo[a];
+        for (size_t v = 0; v < count; ++v) {
+          const float b = span > 0 ? (m.positions[v * 3 + size_t(a)] - lo[a]) / span : 0.0f;
+          weights.push_back({1.0f - b, b, 0.0f, 0.0f});
+          bones.push_back({0u, 1u, 0u, 0u});
+        }
+      }
+      vb.names = bone_names;
       const uint32_t n = uint32_t(count);
       vb.streams = {{0, 32}, {n * 32, 32}, {n * 64, 8}};
       for (size_t v = 0; v < count; ++v) {
@@ -985,11 +1088,9 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
         for (int k = 0; k < 3; ++k) PutFloat(&vb.vertex_data, m.normals[v * 3 + k]);
         PutFloat(&vb.vertex_data, 0.0f);
       }
-      const float span = hi[0] - lo[0];
       for (size_t v = 0; v < count; ++v) {
-        const float b = span > 0 ? (m.positions[v * 3] - lo[0]) / span : 0.0f;
-        for (float c : {1.0f - b, b, 0.0f, 0.0f}) PutFloat(&vb.vertex_data, c);
-        for (uint32_t index : {0u, 1u, 0u, 0u}) {
+        for (float c : weights[v]) PutFloat(&vb.vertex_data, c);
+        for (uint32_t index : bones[v]) {
           for (int byte = 0; byte < 4; ++byte) vb.vertex_data.push_back(uint8_t(index >> (8 * byte)));
         }
       }

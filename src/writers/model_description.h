@@ -13,8 +13,13 @@
 //   mesh NAME plane SX SZ [options]          a plane in x/z facing +y
 //   mesh NAME strip LENGTH WIDTH SEGMENTS [...] a strip along +x, for skinning
 //   mesh NAME vertices N X Y Z ... [options] N points (a multiple of 3) as a triangle list
+//   mesh NAME cloth CLOTH [width W] [...]    a skinned surface on the piece's particles, each
+//                                            vertex on its particle's joint (a strand: a ribbon
+//                                            W wide across x, default 0.05)
 //     options: material M, group G (mask group; default "default"), double-sided,
-//              joints A B (skinned: weights run from A at the low x end to B at the high end)
+//              joints A B (skinned: weights run from A at the low x end to B at the high end),
+//              along x|y|z (the axis the weights of joints A B run along instead of x),
+//              at X Y Z (the vertices moved by that much; skinned meshes lie in model space)
 //   joint NAME [parent P] [at X Y Z]         a skeleton joint (parents first)
 //        [limits MINX MAXX MINY MAXY MINZ MAXZ]  rotation limits in degrees (default the full turn)
 //   light NAME KIND [color R G B] [intensity I] [range NEAR FAR] [cone DEGREES]

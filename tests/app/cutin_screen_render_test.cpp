@@ -99,7 +99,9 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
   // The quay's lamp sign turns with the frames: where it sweeps is left out.
   constexpr q7test::GoldenRect kLampSign{975, 450, 100, 80};
-  golden.ignored = {q7test::kMusicPanelBars, kLampSign};
+  // The two speakers on the quay idle from the frame their packages loaded on.
+  constexpr q7test::GoldenRect kSpeakers{930, 495, 45, 45};
+  golden.ignored = {q7test::kMusicPanelBars, kLampSign, kSpeakers};
   EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The prologue's quay in 3D, headless on Vulkan: the stage package's models
 # (floor, crates, lamp post) make the stage model ("stage model: 7 meshes"),
-# drawn in the opaque pass with the view's camera. The part of the frame
-# where the floor's edge meets the crates (the lamp's turning sign left out)
-# is the kept golden: without the stage model it is the empty background.
+# drawn in the opaque pass through game camera 0, which stands at the start
+# point of the stage's setting table (place.dat: eye height, looking a little
+# down the quay). The crates on the floor at the left (the lamp's turning sign
+# left out) are the kept golden: without the stage model, or seen from the
+# default camera, it is the empty background.
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -15,6 +17,6 @@ run_sample_game 300 --gpu vulkan --frames 240 --script chap0/prologue_top --scre
   >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 grep -qF "info: stage model: 7 meshes" "$work/out" || fail "no stage model: $(grep -i stage "$work/out")"
 grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"
-"$png_compare" "$work/quay.png" "$here/expected/stage_quay_crates.png" 12 760 500 220 45 >"$work/check" 2>&1 ||
+"$png_compare" "$work/quay.png" "$here/expected/stage_quay_crates.png" 12 0 380 430 320 >"$work/check" 2>&1 ||
   fail "the quay's crates and floor differ from the golden: $(cat "$work/check")"
 echo "the quay drawn in 3D: ok"

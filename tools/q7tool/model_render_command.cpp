@@ -148,14 +148,13 @@ int ModelRenderCommand(int argc, char** argv) {
     model.SetMeshDrawer(&drawer);
     model.Rebuild();
     if (frame >= 0) {
-      if (file.GetModelAnimation(0) == nullptr) return ToolError("%s: no animation to play", input.c_str());
-      Kt2ModelAnimation* animation = model.CreateAnimation(1, 256, 64);
-      if (animation == nullptr || animation->GetTrack(0) == nullptr)
-        return ToolError("model render: no memory for the animation");
-      // Played to the frame as the game's loop would have it (loop mode wraps).
-      animation->GetTrack(0)->time = float(frame);
-      model.StartAnimation();
-      model.ApplyAnimation(0);
+      const bool animated = file.GetModelAnimation(0) != nullptr;
+      if (!animated && model.GetClothCount() == 0) return ToolError("%s: no animation to play", input.c_str());
+      if (!Kt2ModelPlayToFrame(model, animated, int32_t(frame), &error))
+        return ToolError("model render: %s", error.c_str());
+    } else {
+      // The bind pose: the skinned meshes take the joints' resting matrices.
+      model.FinishSkinning();
     }
     model.UpdateWorldMatrices();
     // The view's culling: nodes outside the camera's frustum are not drawn.

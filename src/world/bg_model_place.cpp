@@ -1,0 +1,186 @@
+#include "world/bg_model_place.h"
+
+#include <cstring>
+
+#include "files/package_index.h"
+#include "kernel/log.h"
+#include "tables/data_table.h"
+
+namespace {
+
+constexpr const char* kPlaceTable = "place.dat";
+constexpr const char* kKindControl = "操作";
+constexpr const char* kKindFieldOfView = "画角";
+constexpr const char* kKindStart = "開始位置";
+constexpr const char* kKindLookAt = "注視点座標";
+constexpr const char* kKindChara = "キャラ";
+constexpr float kDefaultFieldOfView = 45.0f;
+
+// One row as placement reads it.
+struct PlaceRow {
+  const char* kind = nullptr;
+  int32_t id = 0;
+  int32_t int1 = 0;
+  float value[8] = {};
+};
+
+// The entry id: the decimal digits of the "No." text in order ("No.12" and
+// "12" both give 12; no digits give 0).
+int32_t ParseId(const char* text) {
+  int32_t id = 0;
+  for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
+    if (*c >= '0' && *c <= '9' && id < 100000000) id = id * 10 + (*c - '0');
+  }
+  return id;
+}
+
+// Stage units to world units.
+void StagePosition(const float* v, float (&out)[3]) {
+  out[0] = v[0] * -0.01f;
+  out[1] = v[1] * 0.01f;
+  out[2] = v[2] * 0.01f;
+}
+
+class PlaceRows {
+ public:
+  bool Open(const DataTable& table) {
+    table_ = &table;
+    kind_ = Column("種類", 2);
+    id_ = Column("No.", 2);
+    int1_ = Column("int1", 2);
+    for (int32_t k = 0; k < 8; ++k) {
+      char name[8] = "float1";
+      name[5] = char('1' + k);
+      value_[k] = Column(name, 4);
+    }
+    return kind_ >= 0;
+  }
+  uint32_t Count() const { return table_->GetRowCount(); }
+  PlaceRow Row(uint32_t r) const {
+    PlaceRow row;
+    const uint8_t* bytes = table_->GetRow(r);
+    if (bytes == nullptr) return row;
+    row.kind = String(bytes, kind_);
+    row.id = ParseId(String(bytes, id_));
+    if (int1_ >= 0) {
+      int16_t v;
+      std::memcpy(&v, bytes + int1_, 2);
+      row.int1 = v;
+    }
+    for (int32_t k = 0; k < 8; ++k) {
+      if (value_[k] >= 0) std::memcpy(&row.value[k], bytes + value_[k], 4);
+    }
+    return row;
+  }
+
+ private:
+  // The column's offset when it lies inside the row with the size asked, else -1.
+  int32_t Column(const char* name, uint32_t size) const {
+    const DataColumn* column = table_->FindColumn(name);
+    if (column == nullptr || column->offset < 0 || uint32_t(column->offset) + size > table_->GetRowSize()) return -1;
+    if (DataColumnElementSize(DataColumnTypeFromName(column->type_name)) != int32_t(size)) return -1;
+    return column->offset;
+  }
+  const char* String(const uint8_t* bytes, int32_t offset) const {
+    if (offset < 0) return nullptr;
+    uint16_t index;
+    std::memcpy(&index, bytes + offset, 2);
+    return table_->GetString(index);
+  }
+
+  const DataTable* table_ = nullptr;
+  int32_t kind_ = -1, id_ = -1, int1_ = -1;
+  int32_t value_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+bool IsKind(const PlaceRow& row, const char* kind) { return row.kind != nullptr && std::strcmp(row.kind, kind) == 0; }
+
+}  // namespace
+
+void BgModelPlace::Clear() {
+  starts_.clear();
+  look_ats_.clear();
+  charas_.clear();
+  has_control_ = false;
+  control_ = TansakuManager::ControlRecord{};
+}
+
+bool BgModelPlace::Read(const PackageIndex& package) {
+  Clear();
+  const PackageEntry* entry = package.FindEntry(kPlaceTable);
+  if (entry == nullptr) return true;
+  if (entry->kind != kPackageKindRaw || entry->data == nullptr || entry->size <= 0) {
+    KtLog(KtLogLevel::kWarning, "stage: %s is not a readable table", kPlaceTable);
+    return false;
+  }
+  return ReadTable(entry->data, size_t(entry->size));
+}
+
+bool BgModelPlace::ReadTable(const void* image, size_t size) {
+  Clear();
+  DataTable table;
+  PlaceRows rows;
+  if (!table.Parse(image, size) || !rows.Open(table)) {
+    KtLog(KtLogLevel::kWarning, "stage: %s cannot be read (no kind column or a broken table)", kPlaceTable);
+    return false;
+  }
+  // The first row of a kind gives the stage-wide values.
+  bool has_fov = false;
+  float fov = kDefaultFieldOfView;
+  for (uint32_t r = 0; r < rows.Count(); ++r) {
+    const PlaceRow row = rows.Row(r);
+    if (IsKind(row, kKindFieldOfView) && !has_fov) {
+      has_fov = true;
+      fov = row.value[0];
+    } else if (IsKind(row, kKindControl) && !has_control_) {
+      has_control_ = true;
+      control_.control_mode = row.int1;
+    }
+  }
+  control_.fov = fov;
+  for (uint32_t r = 0; r < rows.Count(); ++r) {
+    const PlaceRow row = rows.Row(r);
+    if (IsKind(row, kKindStart)) {
+      Start start{row.id, {}};
+      StagePosition(row.value, start.point.position);
+      start.point.yaw = -row.value[3];
+      start.point.pitch = row.value[4];
+      start.point.fov = row.value[5] != 0.0f ? row.value[5] : fov;
+      starts_.push_back(start);
+    } else if (IsKind(row, kKindLookAt)) {
+      LookAt look{row.id, {}};
+      StagePosition(row.value, look.point.position);
+      look.point.distance = row.value[3] * 0.01f;
+      look_ats_.push_back(look);
+    } else if (IsKind(row, kKindChara)) {
+      CharaPoint chara;
+      chara.id = row.id;
+      StagePosition(row.value, chara.position);
+      chara.scale = row.value[4] > 0.0f ? row.value[4] : 1.0f;
+      chara.yaw = -row.value[5];
+      charas_.push_back(chara);
+    }
+  }
+  table.Unload();
+  return true;
+}
+
+bool BgModelPlace::GetStartPoint(int32_t id, TansakuManager::StartPoint* out) const {
+  for (const Start& s : starts_) {
+    if (s.id == id) return *out = s.point, true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetLookAtPoint(int32_t id, TansakuManager::LookAtPoint* out) const {
+  for (const LookAt& l : look_ats_) {
+    if (l.id == id) return *out = l.point, true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetControlRecord(TansakuManager::ControlRecord* out) const {
+  if (!has_control_) return false;
+  *out = control_;
+  return true;
+}

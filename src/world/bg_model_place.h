@@ -1,0 +1,54 @@
+#pragma once
+// BgModelPlace: what placement reads of the stage's setting table
+// "place.dat" (rows tagged by a kind key, an id, int1, float1-float8 and a
+// name): the control record ("操作", "画角"), the start points ("開始位置"),
+// the look-at points ("注視点座標") and the character points ("キャラ": the
+// character standing there is the id's, shown by the stage model). Stage files are in centimetres with
+// the x axis and the turn about the vertical axis mirrored; the records hold
+// world units. The stage reads it when its package has loaded and clears it
+// with the stage; exploration looks entries up through it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "world/tansaku_manager.h"
+
+class PackageIndex;
+
+class BgModelPlace final : public TansakuManager::StageSettings {
+ public:
+  // The package's "place.dat" (none: no entries, true). False with a log line
+  // when the table is there but cannot be read (then no entries).
+  bool Read(const PackageIndex& package);
+  // From a table image (tests).
+  bool ReadTable(const void* image, size_t size);
+  void Clear();
+
+  bool GetStartPoint(int32_t id, TansakuManager::StartPoint* out) const override;
+  bool GetLookAtPoint(int32_t id, TansakuManager::LookAtPoint* out) const override;
+  bool GetControlRecord(TansakuManager::ControlRecord* out) const override;
+  size_t GetStartPointCount() const { return starts_.size(); }
+  struct CharaPoint {
+    int32_t id = -1;
+    float position[3] = {};
+    float yaw = 0.0f;    // degrees
+    float scale = 1.0f;  // across and up
+  };
+  const std::vector<CharaPoint>& GetCharaPoints() const { return charas_; }
+  size_t GetLookAtPointCount() const { return look_ats_.size(); }
+
+ private:
+  struct Start {
+    int32_t id;
+    TansakuManager::StartPoint point;
+  };
+  struct LookAt {
+    int32_t id;
+    TansakuManager::LookAtPoint point;
+  };
+  std::vector<Start> starts_;
+  std::vector<LookAt> look_ats_;
+  std::vector<CharaPoint> charas_;
+  bool has_control_ = false;
+  TansakuManager::ControlRecord control_;
+};

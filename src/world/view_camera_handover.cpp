@@ -1,0 +1,47 @@
+#include "world/view_camera_handover.h"
+
+#include "shell/game_server.h"
+#include "shell/render_command_queue.h"
+#include "world/camera_manager.h"
+
+namespace {
+
+constexpr int32_t kCameras = 3;
+
+// Window thread: the cameras that drive their views.
+bool g_driving[kCameras] = {};
+
+struct HandOver {
+  int32_t camera;
+  bool drive;
+};
+
+void ApplyHandOver(void* payload) {
+  const auto* hand = static_cast<const HandOver*>(payload);
+  if (hand->camera >= 0 && hand->camera < kCameras) g_driving[hand->camera] = hand->drive;
+}
+
+void Post(int32_t camera, bool drive) {
+  GameServer* server = GameServer::GetInstance();
+  if (server == nullptr) return;
+  const HandOver hand{camera, drive};
+  server->queue().Post(&ApplyHandOver, &hand, sizeof(hand));
+}
+
+}  // namespace
+
+void HandGameCameraToView(int32_t camera) { Post(camera, true); }
+
+void TakeGameCameraFromView(int32_t camera) { Post(camera, false); }
+
+void ApplyGameCameraView(int32_t camera) {
+  if (camera < 0 || camera >= kCameras || !g_driving[camera]) return;
+  CameraManager* cameras = CameraManager::GetInstance();
+  GameServer* server = GameServer::GetInstance();
+  GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(camera) : nullptr;
+  if (game_camera == nullptr || server == nullptr || game_camera->GetViewIndex() < 0) return;
+  GameViews& views = server->views();
+  const int32_t view = game_camera->GetViewIndex();
+  views.SetViewCamera(view, game_camera->GetFieldOfView(), views.GetViewNearClip(view), views.GetViewFarClip(view),
+                      game_camera->GetLookAt());
+}

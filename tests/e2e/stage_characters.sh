@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The prologue's speakers on the quay, headless on Vulkan: the stage's setting
+# table places characters 15 (Veska) and 0 (Talvi), whose packages the stage
+# loads ("stage model: character N with 48 joints"); they stand in their idle
+# loop, skinned, skirts and hair on their cloth, drawn with the quay through
+# the stage's mesh drawer. Their legs and shoes on the quay (still in the idle,
+# while chest, head and cloth move with the frame they loaded on) are the kept
+# golden, and that part differs from the same place of the stage alone (kept
+# beside it, taken with the same camera before the characters came).
+q7="$1"
+data_dir="$2"
+png_compare="$3"
+here="$(dirname "$0")"
+. "$here/script_common.sh"
+use_sample_game
+
+run_sample_game 300 --gpu vulkan --frames 240 --script chap0/prologue_top --screenshot "$work/quay.png" \
+  >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
+for id in 15 0; do
+  grep -qF "info: stage model: character $id with 48 joints" "$work/out" ||
+    fail "character $id not on the stage: $(grep -i "stage\|chara" "$work/out")"
+done
+grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"
+region="800 585 320 75"
+"$png_compare" "$work/quay.png" "$here/expected/stage_characters.png" 12 $region >"$work/check" 2>&1 ||
+  fail "the speakers on the quay differ from the golden: $(cat "$work/check")"
+if env -u Q7_UPDATE_GOLDEN "$png_compare" "$work/quay.png" "$here/expected/stage_characters_empty_quay.png" 12 $region \
+  >"$work/empty" 2>&1; then
+  fail "the quay with its speakers looks like the stage alone"
+fi
+echo "both speakers on the quay: ok"

@@ -1,0 +1,124 @@
+// The stage's setting table as placement reads it: stage units (centimetres,
+// x and turns mirrored) to world units, ids from the "No." digits, the
+// stage-wide field of view standing in for a start point's missing one, and
+// exploration placing camera 0 from a start point of a read table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "world/bg_model_place.h"
+#include "world/camera_manager.h"
+#include "world/tansaku_manager.h"
+#include "writers/dat_writer.h"
+
+namespace {
+
+const char* const kHeader =
+    "種類:ASCII\tNo.:ASCII\tint1:s16\tfloat1:f32\tfloat2:f32\tfloat3:f32\tfloat4:f32\tfloat5:f32\tfloat6:f32\t"
+    "float7:f32\tfloat8:f32\tascii:ASCII\n";
+
+std::vector<uint8_t> Table(const std::string& rows) {
+  std::vector<uint8_t> image;
+  std::string error;
+  EXPECT_TRUE(DatBuildFromText(std::string(kHeader) + rows, &image, &error)) << error;
+  return image;
+}
+
+TEST(BgModelPlaceTest, StartAndLookAtPointsInWorldUnits) {
+  const std::vector<uint8_t> image = Table(
+      "操作\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t-\n"
+      "画角\t0\t0\t50\t0\t0\t0\t0\t0\t0\t0\t-\n"
+      "開始位置\tNo.0\t0\t100\t70\t-900\t30\t10\t0\t0\t0\t-\n"
+      "開始位置\tNo.12\t0\t0\t0\t0\t0\t0\t35\t0\t0\t-\n"
+      "注視点座標\tNo.3\t0\t-200\t10\t100\t800\t0\t360\t0\t0\t-\n"
+      "キャラ\t0\t0\t1\t2\t3\t0\t0\t0\t0\t0\t-\n");
+  BgModelPlace place;
+  ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
+  EXPECT_EQ(place.GetStartPointCount(), 2u);
+  EXPECT_EQ(place.GetLookAtPointCount(), 1u);
+
+  TansakuManager::ControlRecord control;
+  ASSERT_TRUE(place.GetControlRecord(&control));
+  EXPECT_EQ(control.control_mode, 1);
+  EXPECT_FLOAT_EQ(control.fov, 50.0f);
+
+  struct StartCase {
+    int32_t id;
+    float x, y, z, yaw, pitch, fov;
+  };
+  // Row 0 gives its own field of view 0: the stage's 50 stands in.
+  for (const StartCase& c : {StartCase{0, -1.0f, 0.7f, -9.0f, -30.0f, 10.0f, 50.0f},
+                             StartCase{12, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 35.0f}}) {
+    SCOPED_TRACE(c.id);
+    TansakuManager::StartPoint point;
+    ASSERT_TRUE(place.GetStartPoint(c.id, &point));
+    EXPECT_FLOAT_EQ(point.position[0], c.x);
+    EXPECT_FLOAT_EQ(point.position[1], c.y);
+    EXPECT_FLOAT_EQ(point.position[2], c.z);
+    EXPECT_FLOAT_EQ(point.yaw, c.yaw);
+    EXPECT_FLOAT_EQ(point.pitch, c.pitch);
+    EXPECT_FLOAT_EQ(point.fov, c.fov);
+  }
+  TansakuManager::StartPoint missing;
+  EXPECT_FALSE(place.GetStartPoint(1, &missing));
+  TansakuManager::LookAtPoint look;
+  ASSERT_TRUE(place.GetLookAtPoint(3, &look));
+  EXPECT_FLOAT_EQ(look.position[0], 2.0f);
+  EXPECT_FLOAT_EQ(look.position[1], 0.1f);
+  EXPECT_FLOAT_EQ(look.position[2], 1.0f);
+  EXPECT_FLOAT_EQ(look.distance, 8.0f);
+
+  // The character point: character 0 stands there (a scale of 0 reads as 1).
+  ASSERT_EQ(place.GetCharaPoints().size(), 1u);
+  const BgModelPlace::CharaPoint& chara = place.GetCharaPoints()[0];
+  EXPECT_EQ(chara.id, 0);
+  EXPECT_FLOAT_EQ(chara.position[0], -0.01f);
+  EXPECT_FLOAT_EQ(chara.position[1], 0.02f);
+  EXPECT_FLOAT_EQ(chara.position[2], 0.03f);
+  EXPECT_FLOAT_EQ(chara.scale, 1.0f);
+
+  place.Clear();
+  EXPECT_FALSE(place.GetControlRecord(&control));
+  EXPECT_TRUE(place.GetCharaPoints().empty());
+  EXPECT_FALSE(place.GetLookAtPoint(3, &look));
+}
+
+TEST(BgModelPlaceTest, ATableWithoutTheKindColumnOrBrokenReadsAsNoEntries) {
+  std::vector<uint8_t> image;
+  std::string error;
+  ASSERT_TRUE(DatBuildFromText("name:ASCII\tfloat1:f32\n開始位置\t1\n", &image, &error)) << error;
+  BgModelPlace place;
+  EXPECT_FALSE(place.ReadTable(image.data(), image.size()));
+  EXPECT_EQ(place.GetStartPointCount(), 0u);
+  const std::vector<uint8_t> good = Table("開始位置\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-\n");
+  EXPECT_FALSE(place.ReadTable(good.data(), good.size() / 2));
+  EXPECT_EQ(place.GetStartPointCount(), 0u);
+}
+
+// Exploration's placement from a read table: camera 0 stands at the start
+// point with the walk eye height, looking along its yaw and pitch.
+TEST(BgModelPlaceTest, PlacementAimsCameraZeroFromTheStartPoint) {
+  const std::vector<uint8_t> image = Table(
+      "操作\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t-\n"
+      "開始位置\t0\t0\t0\t70\t-900\t0\t0\t50\t0\t0\t-\n");
+  BgModelPlace place;
+  ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
+  CameraManager* cameras = CameraManager::Create();
+  ASSERT_NE(cameras, nullptr);
+  TansakuManager* explore = TansakuManager::GetInstance();
+  ASSERT_NE(explore, nullptr);
+  explore->SetStageSettings(place);
+  explore->PlacePlayer(0, 0, 0, 0.0f, 0.0f, 0.0f, 0);
+  KtCameraLookAt* look = cameras->GetCamera(0)->GetLookAt();
+  const KtVector eye = look->GetEye(), target = look->GetTarget();
+  EXPECT_FLOAT_EQ(eye.x, 0.0f);
+  EXPECT_FLOAT_EQ(eye.y, 2.2f);
+  EXPECT_FLOAT_EQ(eye.z, -9.0f);
+  EXPECT_NEAR(target.z - eye.z, 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetFieldOfView(), 50.0f);
+  explore->ClearStageSettings(place);
+  CameraManager::Destroy();
+}
+
+}  // namespace
