@@ -47,8 +47,8 @@ Model::~Model() {
 KtEnv* Model::CurrentEnv() { return KtGraphicGetCurrentEnv(); }
 
 int32_t Model::Rebuild() {
-  // The engine's rebuild sets the materials up again from their blocks,
-  // copies included; the component copies take their shaders after it.
+  // The engine's rebuild links the meshes to their nodes first: the
+  // components' copies read the nodes' game records.
   const int32_t result = Kt2Model::Rebuild();
   SetUpComponents();
   if (Kt2ModelScene* scene = GetModelScene()) {

@@ -381,3 +381,30 @@ TEST_F(ModelPassTest, SilhouetteTakesTheModelsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The set-up fills a game model from a pack as the world does: the model
+// file, the shader file, the full set-up with the components' copies.
+TEST_F(ModelPassTest, SetUpFromAPackMakesTheCopies) {
+  Op::Model model;
+  Op::ModelResourceSetupPack pack;
+  pack.SetEntry(Op::ModelResourceSetupPack::kModel, &file_);
+  pack.SetEntry(Op::ModelResourceSetupPack::kShader, &file_);
+  using Setuper = Op::ModelResourceSetuper;
+  // A reset pack asks for the animation too.
+  EXPECT_EQ(Setuper().SetUp(&model, pack),
+            Setuper::kStepModel | Setuper::kStepShader | Setuper::kStepRebuild | Setuper::kStepAnimation);
+  EXPECT_EQ(model.GetShader().GetFileCount(), 1);
+  const auto* grey = dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash("grey")));
+  ASSERT_NE(grey, nullptr);
+  EXPECT_NE(model.GetComponentCopy(grey, Op::kComponentEdge), nullptr);
+  EXPECT_EQ(model.GetSea().GetNodeIndex(), model_.GetSea().GetNodeIndex());
+  // A second rebuild finds the same copies again.
+  const Op::ModelMaterial* edge = model.GetComponentCopy(grey, Op::kComponentEdge);
+  model.Rebuild();
+  EXPECT_EQ(model.GetComponentCopy(grey, Op::kComponentEdge), edge);
+  EXPECT_NE(edge->GetVertexShader(1), nullptr);
+}
+
+}  // namespace
