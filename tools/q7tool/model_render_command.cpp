@@ -171,6 +171,15 @@ int ModelRenderCommand(int argc, char** argv) {
       return ToolError("%s: no scene tree with meshes to draw", input.c_str());
     SetAttachNames(model);
     model.Rebuild();
+    if (frame >= 0) {
+      if (file.GetModelAnimation(0) == nullptr) return ToolError("%s: no animation to play", input.c_str());
+      Kt2ModelAnimation* animation = model.CreateAnimation(1, 256, 64);
+      if (animation == nullptr || animation->GetTrack(0) == nullptr)
+        return ToolError("model render: no memory for the animation");
+      animation->GetTrack(0)->time = float(frame);
+      model.StartAnimation();
+      model.ApplyAnimation(0);
+    }
     model.UpdateWorldMatrices();
     for (uint32_t i = 0; i < model.GetSceneTreeCount(); ++i) {
       model.GetSceneTree(i)->SetCulling(1);
@@ -183,6 +192,7 @@ int ModelRenderCommand(int argc, char** argv) {
       return ToolError("model render: %s", error.c_str());
     if (pass != Op::ModelPass::kColour && model.GetDrawer().GetDrawCount() == 0)
       return ToolError("model render: the model drew nothing");
+    model.DeleteAnimation();
     if (!platform::WritePng(output, uint32_t(view.width), uint32_t(view.height), rgba.data(),
                             uint32_t(view.width) * 4, &error))
       return ToolError("%s: %s", output.c_str(), error.c_str());
