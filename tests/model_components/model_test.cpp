@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/env.h"
+#include "graphics/render_state.h"
+#include "kernel/dynamic_packet.h"
 #include "kernel/string_hash.h"
+#include "model_components/model_component_env.h"
+#include "model_components/model_scene_tree.h"
 #include "model/kt2_model_offscreen_render.h"
 #include "model/kt_debug_position.h"
 #include "model/model_shaders.h"
@@ -405,6 +410,89 @@ TEST_F(ModelPassTest, SetUpFromAPackMakesTheCopies) {
   model.Rebuild();
   EXPECT_EQ(model.GetComponentCopy(grey, Op::kComponentEdge), edge);
   EXPECT_NE(edge->GetVertexShader(1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The hooks' writes into a recording environment: the constants they set and
+// the blend row they choose.
+class ModelHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override { env_.BeginFrame(); }
+  void TearDown() override { env_.EndFrame(); }
+  // The float4 held by constant `name`; false when none is set.
+  bool Read(const char* name, float out[4]) {
+    const int32_t id = Op::ConstantId(name);
+    const KtRenderState* state = env_.state();
+    if (id <= 0 || state == nullptr || state->constants[id] == nullptr) return false;
+    for (int32_t i = 0; i < 4; ++i) out[i] = state->constants[id]->values[i];
+    return true;
+  }
+  uint8_t FixedByte(int32_t i) const { return env_.state()->pipeline->fixed->bytes[i]; }
+
+  KtDynamicPacketServer pool_{1 << 20};
+  KtDynamicPacket packet_{"hooks", 1 << 16};
+  KtEnv env_{"hooks", &packet_};
+  Op::Model model_;
+};
+
+TEST_F(ModelHookTest, HemisphereLightColoursScaledByTheIntensity) {
+  Op::ModelHsl& hsl = model_.GetHsl();
+  float v[4];
+  hsl.SetConstants(&env_);  // not needed: nothing written
+  EXPECT_FALSE(Read("hemisphereLightSkyColor", v));
+  hsl.needed = 1;
+  hsl.intensity = 0.5f;
+  hsl.SetConstants(&env_);
+  ASSERT_TRUE(Read("hemisphereLightSkyColor", v));
+  EXPECT_FLOAT_EQ(v[0], 0.5f);
+  EXPECT_FLOAT_EQ(v[3], 0.5f);  // all four components scaled
+  ASSERT_TRUE(Read("hemisphereLightGroundColor", v));
+  EXPECT_FLOAT_EQ(v[1], 0.15f);
+  hsl.enabled = 0;
+  hsl.SetConstants(&env_);
+  ASSERT_TRUE(Read("hemisphereLightSkyColor", v));
+  EXPECT_FLOAT_EQ(v[0], 0.0f);
+  EXPECT_FLOAT_EQ(v[3], 1.0f);
+}
+
+// A node of blend mode 2 in the colour pass: row 8 in mask set 0 of an HDR
+// alpha-layer draw, row 5 in mask set 0 of another, row 2 in mask set 1; a
+// stored mode of 5 leaves the blend as the material set it.
+TEST_F(ModelHookTest, ColourPassBlendRowsByMaskSetAndHdrFlag) {
+  Op::ModelMaterial material;
+  Op::ModelNodeRecord node{};
+  node.blend_mode = 2;
+  Kt2ModelDrawMatrices matrices{};
+  for (int32_t i = 0; i < 4; ++i) matrices.world.m[i][i] = 1.0f;
+  Op::ModelDrawParams params;
+  const struct {
+    int32_t hdr, mask_set;
+    uint8_t factors, op;
+  } cases[] = {{1, 0, 0x14, 4}, {0, 0, 0x14, 4}, {0, 1, 0x11, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hdr) + "/" + std::to_string(c.mask_set));
+    params.hdr = c.hdr;
+    env_.PushState();
+    EXPECT_TRUE(model_.GetDrawer().ApplyMeshHook(&env_, material, &node, matrices, params, c.mask_set));
+    EXPECT_EQ(FixedByte(2), c.factors);  // colour source / destination
+    EXPECT_EQ(FixedByte(6) & 0xF, c.op);
+    env_.PopState();
+  }
+  // Rows 5 and 8 differ in their (unused) floats only; the first float tells them apart.
+  EXPECT_FLOAT_EQ(Op::GetBlendPreset(params.hdr + 1, 2)->factors[0], 1.0f);
+  EXPECT_FLOAT_EQ(Op::GetBlendPreset(2, 2)->factors[0], 0.5f);
+  node.blend_mode = 5;
+  env_.PushState();
+  env_.SetBlendFactor(2, 3, 0, 1);
+  EXPECT_TRUE(model_.GetDrawer().ApplyMeshHook(&env_, material, &node, matrices, params, 0));
+  EXPECT_EQ(FixedByte(2), 0x32);
+  env_.PopState();
+  float up[4];
+  ASSERT_TRUE(Read("upDirView", up));
+  EXPECT_FLOAT_EQ(up[1], 1.0f);
 }
 
 }  // namespace
