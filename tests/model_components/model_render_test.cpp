@@ -18,7 +18,13 @@
 // - model_game_sea: the figure standing in a teal square: the "sea" node,
 //   hidden in the colour pass, drawn by the sea pass (which hides only the
 //   empty-named default group; the figure's meshes are in "default");
-// - model_game_offscreen: the figure in one flat cyan (the offscreen colour).
+// - model_game_offscreen: the figure in one flat cyan (the offscreen colour);
+// - model_game_alpha_view0 / _view1: two half-transparent planes seen from
+//   above, red ("alpha0", nearer) over blue ("alpha1"), each layer drawn
+//   alone into its view's pass node: view 0 orders the nodes blue then red,
+//   so red blends over blue where they overlap; view 1 orders them red then
+//   blue, so blue fails the depth test there and the overlap is red over the
+//   background.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/env.h"
+#include "graphics/render_state.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model_offscreen_render.h"
 #include "model/kt2_model_scene.h"
@@ -67,6 +75,35 @@ std::string Ball(float scale) {
   return std::string("material grey color 0.7 0.7 0.7\nmesh ball sphere 0.8 24 material grey\n") + node +
          "node-attribute ball Op2EdgeWriting 1\n";
 }
+
+const char* const kLayers = R"(material red color 0.9 0.2 0.2 0.6
+material blue color 0.2 0.3 0.9 0.6
+mesh front plane 1.2 1.2 material red group alpha0
+mesh back plane 1.2 1.2 material blue group alpha1
+node root
+node front parent root translate -0.3 0.3 0.2 mesh front
+node back parent root translate 0.3 0 -0.2 mesh back
+)";
+
+// Makes the view's alpha-layer pass nodes in the order given, then draws the
+// model's alpha layers for that view.
+class LayerViewDraw : public Kt2IModelRenderDraw {
+ public:
+  LayerViewDraw(Op::Model& model, int32_t view, const char* first, const char* second)
+      : model_(model), view_(view), first_(first), second_(second) {}
+  void Draw(KtEnv& env, Kt2Model&, int32_t) override {
+    KtPassNode* current = env.state()->pass_node;
+    env.CreateNode(current, first_);
+    env.CreateNode(current, second_);
+    model_.GetAlphaLayer().DrawLayers(&env, nullptr, nullptr, 0, view_);
+  }
+
+ private:
+  Op::Model& model_;
+  int32_t view_;
+  const char* first_;
+  const char* second_;
+};
 
 bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
   *error = "no pictures here";
@@ -177,6 +214,33 @@ TEST_F(GameModelRenderTest, OutlineFollowsTheDistance) {
     Render(model, Op::ModelPass::kEdge, view, &rgba);
     if (HasFatalFailure()) return;
     EXPECT_EQ(model.GetDrawer().GetPassDrawCount(2), 1u);  // the ball's outline
+    EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
+  }
+}
+
+TEST_F(GameModelRenderTest, AlphaLayersGoToTheirViewsPassNodes) {
+  ASSERT_TRUE(Load(kLayers));
+  const struct {
+    const char* golden;
+    int32_t view;
+    const char* first;
+    const char* second;
+  } cases[] = {{"model_game_alpha_view0", 0, "cam0_alpha1", "cam0_alpha0"},
+               {"model_game_alpha_view1", 1, "cam1_alpha0", "cam1_alpha1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Op::Model model;
+    ASSERT_EQ(model.AddResourceFile(file_.get(), nullptr, 0), 1);
+    model.Rebuild();
+    ASSERT_EQ(model.GetAlphaLayer().GetLayerCount(), 2);
+    model.UpdateWorldMatrices();
+    LayerViewDraw draw(model, c.view, c.first, c.second);
+    Kt2ModelRenderView view = View(0, 3, -0.6f, 0, 0, 0);
+    view.draw = &draw;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+    EXPECT_EQ(model.GetDrawer().GetDrawCount(), 2u);
     EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
   }
 }
