@@ -43,10 +43,17 @@ KtSamplerDesc Kt2ModelTextureInfo::GetSamplerDesc() const {
   const Kt2ResourceItem* block = GetResource();
   if (block != nullptr && block->GetTypeId() == kKt2TypeTextureInfo) {
     const auto* data = static_cast<const Kt2ModelTextureInfoData*>(block);
-    desc.address[0] = data->GetAddressU();
-    desc.address[1] = data->GetAddressV();
+    // Clamp and mirror are the stored modes the sampler takes; any other
+    // byte samples with wrap. W always clamps.
+    auto mode = [](uint8_t stored) { return stored == 2 || stored == 3 ? stored : uint8_t(0); };
+    desc.address[0] = mode(data->GetAddressU());
+    desc.address[1] = mode(data->GetAddressV());
+    desc.address[2] = 2;
+    desc.filter[0] = desc.filter[1] = desc.filter[2] = 1;
     desc.lod_bias = data->GetMipLodBias();
-    desc.anisotropy = data->GetMaxAnisotropy();
+    desc.min_lod = 0;
+    desc.max_lod = 15;
+    desc.anisotropy = data->GetMaxAnisotropy() != 0 ? data->GetMaxAnisotropy() : 1;
   }
   return desc;
 }

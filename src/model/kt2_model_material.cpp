@@ -103,6 +103,14 @@ void Kt2ModelMaterial::ClearChanged() {
   }
 }
 
+void Kt2ModelMaterial::SetShaders(int32_t mask_set, Kt2ModelVertexShader* vs, Kt2ModelPixelShader* ps) {
+  if (mask_set < 0 || mask_set > 1) return;
+  vs_[mask_set] = vs;
+  ps_[mask_set] = ps;
+  default_bits_ &= ~(1u << mask_set);
+  pending_bits_ |= 1u << mask_set;
+}
+
 void Kt2ModelMaterial::GetShaderBlocks(int32_t mask_set, const Kt2ResourceItem** vs, const Kt2ResourceItem** ps) const {
   *vs = *ps = nullptr;
   if (mask_set < 0 || mask_set > 1 || vs_[mask_set] == nullptr) return;

@@ -50,6 +50,9 @@ class Kt2ModelMaterial : public Kt2ModelItem {
   // when the model could not make it.
   Kt2ModelMaterial* Duplicate(const char* name);
   void SetDefaultShaders(int32_t mask_set);
+  // The shader items mask set k draws with (null leaves the set without that
+  // shader); its texture slots are worked out again at the next Finish.
+  void SetShaders(int32_t mask_set, Kt2ModelVertexShader* vs, Kt2ModelPixelShader* ps);
   // Replaces the item of the sampler with that hash, or appends it (false
   // when all eight places are taken: nothing changes).
   bool SetTextureInfo(const char* sampler, Kt2ModelTextureInfo* info);

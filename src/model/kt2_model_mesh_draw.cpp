@@ -252,17 +252,21 @@ const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& da
   return d->Get() != nullptr ? d : nullptr;
 }
 
-void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSceneTree&,
-                                const Kt2ModelSceneTreeNode&, const Kt2ModelDrawMatrices& matrices,
-                                const Kt2ModelSceneTreeDrawRecord& record) {
-  if (env == nullptr || mesh == nullptr || env->current_state() == nullptr) return;
+Kt2ModelMaterial* Kt2ModelMeshDraw::PickMaterial(Kt2ModelMesh* mesh, const Kt2ModelSceneTreeDrawRecord& record) {
   // Slot 0 holds the mesh's own material; the other slots are the game's
   // components' to fill, and a slot past the table has nothing to draw.
-  if (record.draw_slot != 0 || record.draw_slot >= mesh->GetSlotCount()) return;
+  if (record.draw_slot != 0 || record.draw_slot >= mesh->GetSlotCount()) return nullptr;
+  return mesh->GetMaterial();
+}
+
+void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSceneTree&,
+                                const Kt2ModelSceneTreeNode& node, const Kt2ModelDrawMatrices& matrices,
+                                const Kt2ModelSceneTreeDrawRecord& record) {
+  if (env == nullptr || mesh == nullptr || env->current_state() == nullptr) return;
   const int32_t mask_set = record.mask_set == 0 ? 0 : 1;
   const Kt2ModelVertexBuffer* item = mesh->GetVertexBuffer();
   const Kt2ResourceItem* block = item != nullptr ? item->GetResource() : nullptr;
-  Kt2ModelMaterial* material = mesh->GetMaterial();
+  Kt2ModelMaterial* material = PickMaterial(mesh, record);
   if (block == nullptr || block->GetTypeId() != kKt2TypeVertexBuffer || material == nullptr) return;
   const auto* buffer = static_cast<const Kt2VertexBuffer*>(block);
   const Kt2ResourceItem* vs = nullptr;
@@ -305,6 +309,10 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
     default: cull = 0; break;
   }
   env->SetCullMode(cull);
+  if (!PrepareDraw(env, mesh, material, node, matrices, record)) {
+    env->PopState();
+    return;
+  }
   KtRenderState* state = env->current_state();
   KtVertexStream** streams = state->GetWritableStreams();
   KtDrawRecord** draws = state->GetWritableDraws();

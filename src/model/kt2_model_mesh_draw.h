@@ -24,6 +24,7 @@ class Kt2Model;
 class Kt2VertexBuffer;
 class Kt2VertexDeclaration;
 class Kt2ModelMeshSkinning;
+class Kt2ModelMaterial;
 
 class Kt2ModelMeshDraw : public Kt2IModelMeshDrawer {
  public:
@@ -50,6 +51,18 @@ class Kt2ModelMeshDraw : public Kt2IModelMeshDrawer {
   // A skinned buffer's influences per vertex (the blend weights' components,
   // 1-4); 0 for a buffer without blend weights.
   static uint32_t InfluenceCount(const Kt2VertexBuffer& buffer);
+
+ protected:
+  // The material a draw uses: the mesh's own in slot 0 and none in the
+  // others; a drawer that fills the other slots says which copy they draw.
+  virtual Kt2ModelMaterial* PickMaterial(Kt2ModelMesh* mesh, const Kt2ModelSceneTreeDrawRecord& record);
+  // Called with the material applied, before the command is recorded (the
+  // draw's own state pushed): false skips the mesh.
+  virtual bool PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,
+                           const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord& record) {
+    (void)env, (void)mesh, (void)material, (void)node, (void)matrices, (void)record;
+    return true;
+  }
 
  private:
   struct Declaration;

@@ -74,6 +74,14 @@ bool ModelBounds(Kt2Model& model, float lo[3], float hi[3]) {
 
 }  // namespace
 
+void Kt2IModelRenderDraw::Draw(KtEnv&, Kt2Model& model, int32_t mask_set) {
+  if (mask_set == 0) {
+    model.DrawMaskSet0(nullptr, nullptr, 0);
+  } else {
+    model.DrawMaskSet1(nullptr, nullptr, 0);
+  }
+}
+
 void Kt2ModelFrameBounds(Kt2Model& model, float field_of_view, float eye[3], float target[3]) {
   model.UpdateWorldMatrices();
   float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
@@ -191,11 +199,8 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
     env.SetDefaultDrawCallback();
     if (!ok) *error = "the frame could not be recorded (frame memory)";
     if (ok) {
-      if (view.mask_set == 0) {
-        model.DrawMaskSet0(nullptr, nullptr, 0);
-      } else {
-        model.DrawMaskSet1(nullptr, nullptr, 0);
-      }
+      Kt2IModelRenderDraw plain;
+      (view.draw != nullptr ? view.draw : &plain)->Draw(env, model, view.mask_set);
       model.WaitJobs();
       const KtDrawCommandList lists[1] = {env.commands()};
       KtEnv::GatherCommands(env.root(), lists, 1);

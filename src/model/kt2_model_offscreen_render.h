@@ -15,7 +15,16 @@
 #include <vector>
 
 class Kt2Model;
+class KtEnv;
 class KtGraphicServer;
+
+// What a frame draws of the model, with the frame's environment bound to
+// the thread; the default draws the view's mask set.
+class Kt2IModelRenderDraw {
+ public:
+  virtual ~Kt2IModelRenderDraw() = default;
+  virtual void Draw(KtEnv& env, Kt2Model& model, int32_t mask_set);
+};
 
 struct Kt2ModelRenderView {
   int32_t width = 256;
@@ -27,6 +36,8 @@ struct Kt2ModelRenderView {
   float field_of_view = 45.0f;  // degrees, vertical
   int32_t mask_set = 1;
   float clear[3] = {20 / 255.0f, 30 / 255.0f, 60 / 255.0f};
+  // Not owned; null: the default draw.
+  Kt2IModelRenderDraw* draw = nullptr;
 };
 
 // The default eye and target for a model: its scene trees' bounds seen

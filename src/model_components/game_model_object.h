@@ -2,13 +2,14 @@
 // GameModelObject: the task that draws one model from a GameModelResource.
 // It sits in the task tree under its owner (made and killed on the window
 // thread) and carries the model's flag word and its two-layer animation; the
-// owner plays motions on the animation and steps it. The drawing itself
-// comes with the model renderer's draw passes: until then the object keeps
-// what a draw needs (resource, shared settings, draw values, flags).
+// owner plays motions on the animation and steps it. Its game model
+// (Op::Model) is filled from the resource's files by SetUpModel and drawn
+// by the owner's passes.
 #include <cstdint>
 
 #include "kernel/task.h"
 #include "model/kt2_model_animation.h"
+#include "model_components/model.h"
 
 class GameModelResource;
 
@@ -30,6 +31,13 @@ class GameModelObject : public KtTask {
   uint32_t GetFlags() const { return flags_; }
   void SetFlags(uint32_t bits) { flags_ |= bits; }
   void ClearFlags(uint32_t bits) { flags_ &= ~bits; }
+
+  // The game model; empty until SetUpModel.
+  Op::Model& GetModel() { return model_; }
+  // Fills the model from the resource's files (the model file, then the
+  // shader file): the set-up's step bits, 0 (nothing done) unless both
+  // files are there or when it was set up already.
+  uint32_t SetUpModel();
 
   Kt2ModelAnimation* GetAnimation() { return &animation_; }
   const Kt2ModelAnimation* GetAnimation() const { return &animation_; }
@@ -58,4 +66,6 @@ class GameModelObject : public KtTask {
   Kt2ModelAnimation animation_;
   Transform transform_;
   float scene_color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  Op::Model model_;
+  bool model_set_up_ = false;
 };

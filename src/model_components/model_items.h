@@ -92,6 +92,8 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   int32_t GetToonTextureSelect() const { return toon_select_; }
   // The second toon texture when the select is 1, else the first.
   const Kt2ModelTexture* GetToonTexture() const { return toon_select_ == 1 ? toon_[1] : toon_[0]; }
+  const Kt2ModelTexture* GetFirstToonTexture() const { return toon_[0]; }
+  const Kt2ModelTexture* GetSecondToonTexture() const { return toon_[1]; }
   const Kt2ModelTexture* GetThirdTexture() const { return third_texture_; }
   ModelDrawSlotRecord* GetDrawSlotLink() const { return draw_slot_link_; }
   void SetDrawSlotLink(ModelDrawSlotRecord* record) { draw_slot_link_ = record; }

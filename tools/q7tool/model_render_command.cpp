@@ -19,6 +19,9 @@
 #include "model/kt2_model_scene_tree.h"
 #include "model/model_shaders.h"
 #include "model/model_vertex_declaration_manager.h"
+#include "model_components/model.h"
+#include "model_components/model_pass_render.h"
+#include "resource/game_shader_set.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/png.h"
 #include "graphics/graphic_server.h"
@@ -81,6 +84,22 @@ struct ModelModule {
   }
 };
 
+// The game's shader set, for the game model's passes.
+struct GameShaders {
+  GameShaders() { CreateGameShaderSet(); }
+  ~GameShaders() { ReleaseGameShaderSet(); }
+};
+
+// Sets the trees' attach names from their "AttachName" attributes.
+void SetAttachNames(Kt2Model& model) {
+  for (uint32_t i = 0; i < model.GetSceneTreeCount(); ++i) {
+    Kt2ModelSceneTree* tree = model.GetSceneTree(i);
+    const Kt2ResourceAttribute* attach = tree->GetResource()->FindAttribute("AttachName");
+    if (attach != nullptr && attach->value_size > 0 && attach->value[attach->value_size - 1] == 0)
+      tree->SetAttachName(reinterpret_cast<const char*>(attach->value));
+  }
+}
+
 }  // namespace
 
 int ModelRenderCommand(int argc, char** argv) {
@@ -88,6 +107,8 @@ int ModelRenderCommand(int argc, char** argv) {
   Kt2ModelRenderView view;
   platform::GpuBackendKind backend = platform::GpuBackendKind::kVulkan;
   long frame = -1;
+  bool game = false;
+  const char* pass_name = nullptr;
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
     if (std::strcmp(argv[i], "--frame") == 0 && has_value) {
@@ -107,6 +128,10 @@ int ModelRenderCommand(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--gpu") == 0 && has_value) {
       const char* name = argv[++i];
       if (!ToolParseGpu(name, &backend)) return ToolError("model render: unknown GPU \"%s\" (vulkan or null)", name);
+    } else if (std::strcmp(argv[i], "--game") == 0) {
+      game = true;
+    } else if (std::strcmp(argv[i], "--pass") == 0 && has_value) {
+      pass_name = argv[++i];
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       ToolError("model render: unknown option \"%s\" (or it lacks its value)", argv[i]);
       return 2;
@@ -115,6 +140,11 @@ int ModelRenderCommand(int argc, char** argv) {
     }
   }
   if (positional.size() != 2) return ToolUsageError("model", "render");
+  Op::ModelPass pass = Op::ModelPass::kColour;
+  if (pass_name != nullptr && !game) return ToolError("model render: --pass needs --game");
+  if (pass_name != nullptr && !Op::ParseModelPass(pass_name, &pass))
+    return ToolError("model render: unknown pass \"%s\" (edge, silhouette, concentration, bloom, aocolor, sea or offscreen)",
+                     pass_name);
   const std::string input = positional[0], output = positional[1];
 
   std::vector<uint8_t> srd, srdi, srdv;
@@ -132,8 +162,43 @@ int ModelRenderCommand(int argc, char** argv) {
                              srdv.empty() ? nullptr : srdv.data(), srdv.size(), Kt2ResourceFactory::GetInstance()))
     return ToolError("%s: the game's loader refuses it", input.c_str());
 
-  Kt2ModelMeshDraw drawer;
   std::vector<uint8_t> rgba;
+  if (game) {
+    GameShaders game_shaders;
+    Op::Model model;
+    model.AddResourceFile(&file, nullptr, 0);
+    if (model.GetSceneTreeCount() == 0 || model.GetMeshCount() == 0)
+      return ToolError("%s: no scene tree with meshes to draw", input.c_str());
+    SetAttachNames(model);
+    model.Rebuild();
+    if (frame >= 0) {
+      if (file.GetModelAnimation(0) == nullptr) return ToolError("%s: no animation to play", input.c_str());
+      Kt2ModelAnimation* animation = model.CreateAnimation(1, 256, 64);
+      if (animation == nullptr || animation->GetTrack(0) == nullptr)
+        return ToolError("model render: no memory for the animation");
+      animation->GetTrack(0)->time = float(frame);
+      model.StartAnimation();
+      model.ApplyAnimation(0);
+    }
+    model.UpdateWorldMatrices();
+    for (uint32_t i = 0; i < model.GetSceneTreeCount(); ++i) {
+      model.GetSceneTree(i)->SetCulling(1);
+      model.GetSceneTree(i)->SetCullMode(1);
+    }
+    Op::ModelPassRender draw(model, pass);
+    draw.Prepare();
+    view.draw = &draw;
+    if (!Kt2ModelRenderOffscreen(engine.server(), model, view, &rgba, &error))
+      return ToolError("model render: %s", error.c_str());
+    if (pass != Op::ModelPass::kColour && model.GetDrawer().GetDrawCount() == 0)
+      return ToolError("model render: the model drew nothing");
+    model.DeleteAnimation();
+    if (!platform::WritePng(output, uint32_t(view.width), uint32_t(view.height), rgba.data(),
+                            uint32_t(view.width) * 4, &error))
+      return ToolError("%s: %s", output.c_str(), error.c_str());
+    return 0;
+  }
+  Kt2ModelMeshDraw drawer;
   {
     Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
     model.AddResourceFile(&file, nullptr, 0);

@@ -1,0 +1,133 @@
+#pragma once
+// Op::Model: the game's model. Every character, stage and object the world
+// draws is one: the engine model (through Op::ModelAbstract) with the game's
+// components: the shader files, the default and alpha layers, the outline,
+// silhouette, concentration, bloom, AO-colour and hemisphere-light passes,
+// the sea, monitor and offscreen passes, the foot IK and the per-frame step
+// bits. It is filled from a resource pack by Op::ModelResourceSetuper and
+// stepped by Op::ModelUpdater (its Op::ModelUpdateTarget), and draws through
+// its own mesh drawer (Op::ModelMeshDrawer), which picks each pass's copy of a
+// material and runs the draw hooks.
+//
+//   Op::Model model;                            // the game item factory
+//   Op::ModelResourceSetupPack pack;
+//   pack.SetEntry(Op::ModelResourceSetupPack::kModel, &file);
+//   Op::ModelResourceSetuper().SetUp(&model, pack);
+//   model.GetEdge().active = 1;
+//   model.DrawMaskSet1(...); model.GetEdge().DrawPass(env, nullptr, nullptr);
+#include <cstdint>
+#include <memory>
+
+#include "model_components/model_abstract.h"
+#include "model_components/model_alpha_layer.h"
+#include "model_components/model_draw_hooks.h"
+#include "model_components/model_foot_ik.h"
+#include "model_components/model_outline.h"
+#include "model_components/model_screen_passes.h"
+#include "model_components/model_shader.h"
+#include "model_components/model_updater.h"
+
+class Kt2ResourceFile;
+class Kt2ModelTexture;
+
+namespace Op {
+
+class Model : public ModelAbstract, public ModelUpdateTarget {
+ public:
+  static constexpr uint32_t kDrawSlots = 9;
+  // Size of the draw-parameter block a pass hands to the meshes.
+  static constexpr int32_t kParamsSize = int32_t(sizeof(ModelDrawParams));
+
+  explicit Model(Kt2IModelItemFactory* factory = ModelItemFactory::GetInstance(), int32_t cache_argument = 3);
+  ~Model() override;
+
+  // Full set-up once the files are bound: the engine's rebuild, the
+  // components' copies, the layers, sea and monitor nodes, draw jobs.
+  int32_t Rebuild() override;
+  // The silhouette takes the model's place while it is shown in mode 0.
+  void Draw(int32_t mask_set, const KtMatrix* extra, const uint8_t* user_data, int32_t user_data_size) override;
+  void DrawMaskSet0(const KtMatrix* extra, const uint8_t* user_data, int32_t user_data_size) override;
+  void DrawBothSets(const KtMatrix* extra, const uint8_t* user_data, int32_t user_data_size) override;
+
+  // Op::ModelUpdateTarget.
+  Kt2Model* GetEngineModel() override { return this; }
+  bool AddShaderFile(const Kt2ResourceFile* file) override { return shader_.AddFile(file); }
+  bool AttachToonTexture1(const Kt2ResourceFile* file) override { return _AttachToon(file, 0, true) != 0; }
+  bool AttachToonTexture2(const Kt2ResourceFile* file) override { return _AttachToon(file, 1, true) != 0; }
+  bool IsFootIkEnabled() const override { return foot_ik_.mode != 0; }
+  void ComputeAndSolveFootIk() override;
+  void ApplyFootIk() override { foot_ik_.Apply(); }
+  void FinishSkinning() override;
+
+  // The number of materials that took (or lost) a toon texture.
+  int32_t DetachToonTexture1(const Kt2ResourceFile* file) { return _AttachToon(file, 0, false); }
+  int32_t DetachToonTexture2(const Kt2ResourceFile* file) { return _AttachToon(file, 1, false); }
+  // "toon_param_<material name>.bmp" into `buffer`; false (nothing to look
+  // for) when the name has a "(" or does not fit.
+  static bool ToonTextureName(const char* material_name, char* buffer, uint32_t size);
+
+  void SetUpComponents();
+  void SetShadowGroup(int32_t group);
+  int32_t SetAOColorGroupOnly(int32_t group);
+  void ResetState();
+  // The union of the scene trees' root boxes; false (both corners at
+  // (0, 0, 0, 1)) when no tree has nodes.
+  bool GetBounds(KtVector* minimum, KtVector* maximum) const;
+  void SetEdgeChangeType(int32_t type, bool enable);
+  void CopyParameters(Model* target) const;
+
+  ModelShader& GetShader() { return shader_; }
+  ModelDefaultLayer& GetDefaultLayer() { return default_layer_; }
+  ModelAlphaLayer& GetAlphaLayer() { return alpha_layer_; }
+  ModelHdrAlphaLayer& GetHdrAlphaLayer() { return hdr_alpha_layer_; }
+  ModelEdge& GetEdge() { return edge_; }
+  ModelSea& GetSea() { return sea_; }
+  ModelMonitor& GetMonitor() { return monitor_; }
+  ModelHsl& GetHsl() { return hsl_; }
+  ModelAOColor& GetAOColor() { return ao_colour_; }
+  ModelSilhouette& GetSilhouette() { return silhouette_; }
+  ModelUpdateFrameFlag& GetFrameFlag() { return frame_flag_; }
+  ModelFootIk& GetFootIk() { return foot_ik_; }
+  ModelOffscreen& GetOffscreen() { return offscreen_; }
+  ModelConcentration& GetConcentration() { return concentration_; }
+  ModelBloomNdr& GetBloom() { return bloom_; }
+  ModelMeshDrawer& GetDrawer() { return drawer_; }
+  // The draw-slot table of `material` (its copies by component index).
+  ModelMaterial* GetComponentCopy(const ModelMaterial* material, uint32_t k) const;
+
+  // The environment the drawing thread records with (the bound one).
+  static KtEnv* CurrentEnv();
+
+  // Own fields.
+  int32_t depth_rule = 0;
+  int32_t light_mode = 1;
+  int32_t light_group = -1;
+  KtVector direction_offset[2] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
+  KtVector default_direction_offset[2] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
+  float toon_dark_intensity = 1.0f;
+  float toon_colour_intensity = 1.0f;
+  int32_t cloth_enabled = 1;
+
+ private:
+  int32_t _AttachToon(const Kt2ResourceFile* file, int32_t which, bool attach);
+
+  ModelShader shader_;
+  ModelDefaultLayer default_layer_;
+  ModelAlphaLayer alpha_layer_;
+  ModelHdrAlphaLayer hdr_alpha_layer_;
+  ModelEdge edge_;
+  ModelSea sea_;
+  ModelMonitor monitor_;
+  ModelHsl hsl_;
+  ModelAOColor ao_colour_;
+  ModelSilhouette silhouette_;
+  ModelUpdateFrameFlag frame_flag_;
+  ModelFootIk foot_ik_;
+  ModelOffscreen offscreen_;
+  ModelConcentration concentration_;
+  ModelBloomNdr bloom_;
+  ModelMeshDrawer drawer_;
+  ModelResourceSetupPack pack_;
+};
+
+}  // namespace Op

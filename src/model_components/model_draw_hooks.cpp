@@ -1,0 +1,247 @@
+#include "model_components/model_draw_hooks.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "graphics/camera_block.h"
+#include "graphics/env.h"
+#include "kernel/log.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "model_components/model.h"
+#include "model_components/model_component_env.h"
+#include "model_components/model_scene_tree.h"
+
+namespace Op {
+
+namespace {
+
+// Rows by group x 3 + blend mode: group 0 ordinary, 1 mask set 0 of an
+// ordinary draw, 2 mask set 0 of an HDR alpha-layer draw.
+constexpr ModelBlendPreset kBlendPresets[9] = {
+    {{1.0f, 0, 0, 0}, 0, 4, 5, 0, 1, 0, 0},     {{1.0f, 0, 0, 0}, 1, 1, 1, 0, 1, 0, 0},
+    {{1.0f, 0, 0, 0}, 1, 1, 1, 0, 1, 4, 0},     {{1.0f, 0, 0, 0}, 1, 4, 5, 4, 5, 0, 0},
+    {{1.0f, 0, 0, 0}, 1, 4, 1, 4, 1, 0, 0},     {{1.0f, 0, 0, 0}, 1, 4, 1, 4, 1, 4, 0},
+    {{0.5f, 0.5f, 0, 0}, 1, 4, 5, 0, 5, 0, 0},  {{0.5f, 0, 0, 0}, 1, 4, 1, 0, 1, 0, 0},
+    {{0.5f, 0, 0, 0}, 1, 4, 1, 0, 1, 4, 0},
+};
+
+const ModelDrawParams* Params(const Kt2ModelSceneTreeDrawRecord& record) {
+  if (record.user_data == nullptr || record.user_data_size != Model::kParamsSize) return nullptr;
+  return reinterpret_cast<const ModelDrawParams*>(record.user_data);
+}
+
+const ModelNodeRecord* NodeRecord(const Kt2ModelSceneTree& tree, const Kt2ModelSceneTreeNode& node) {
+  const auto* game_tree = dynamic_cast<const ModelSceneTree*>(&tree);
+  if (game_tree == nullptr) return nullptr;
+  for (uint32_t i = 0; i < game_tree->GetNodeCount(); ++i) {
+    if (game_tree->GetNode(i) == &node) return game_tree->GetRecord(i);
+  }
+  return nullptr;
+}
+
+void SetUpDirection(KtEnv* env, const KtMatrix& node) {
+  float v[4] = {node.m[1][0], node.m[1][1], node.m[1][2], node.m[1][3]};
+  const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (l > 0.0f) {
+    for (int32_t i = 0; i < 3; ++i) v[i] /= l;
+  }
+  SetConstantFloat4(env, "upDirView", v);
+}
+
+void Blend(KtEnv* env, const ModelDrawParams& params, int32_t group, const ModelNodeRecord* node) {
+  if (params.blend_override_enabled != 0) {
+    const ModelBlendOverride& b = params.blend_override;
+    env->SetBlendEnable(0, b.enable);
+    env->SetBlendFactor(b.source_colour, b.destination_colour, b.source_alpha, b.destination_alpha);
+    env->SetBlendOp(0, 0);
+    return;
+  }
+  ApplyBlendPreset(env, group, node != nullptr ? node->blend_mode : 0);
+}
+
+void DepthWriteRule(KtEnv* env, const Model& model, const ModelNodeRecord* node) {
+  if (model.depth_rule == 0) return;
+  env->SetDepthWrite(node != nullptr && (node->flags & ModelNodeRecord::kNoDepth) != 0 ? 0 : 1);
+}
+
+}  // namespace
+
+const ModelBlendPreset* GetBlendPreset(int32_t group, int32_t blend_mode) {
+  if (group < 0 || group > 2 || blend_mode < 0 || blend_mode > 2) return nullptr;
+  return &kBlendPresets[group * 3 + blend_mode];
+}
+
+bool ApplyBlendPreset(KtEnv* env, int32_t group, int32_t blend_mode) {
+  const ModelBlendPreset* row = GetBlendPreset(group, blend_mode);
+  if (row == nullptr) {
+    static bool logged = false;
+    if (!logged) {
+      KtLog(KtLogLevel::kWarning, "model: blend mode %d of group %d is not one of 0-2; the node keeps its blend",
+            blend_mode, group);
+      logged = true;
+    }
+    return false;
+  }
+  if (env == nullptr) return true;
+  env->SetBlendEnable(0, row->enable);
+  env->SetBlendFactor(row->source, row->destination, row->source_alpha, row->destination_alpha);
+  env->SetBlendOp(row->op, row->alpha_op);
+  return true;
+}
+
+Kt2ModelMaterial* ModelMeshDrawer::PickMaterial(Kt2ModelMesh* mesh, const Kt2ModelSceneTreeDrawRecord& record) {
+  // A slot past the mesh's table is refused: the copies' tables have as many
+  // entries as the meshes' slot tables.
+  if (record.draw_slot >= mesh->GetSlotCount()) return nullptr;
+  if (record.draw_slot == 0) return mesh->GetMaterial();
+  const auto* material = dynamic_cast<const ModelMaterial*>(mesh->GetMaterial());
+  return model_ != nullptr && material != nullptr ? model_->GetComponentCopy(material, record.draw_slot) : nullptr;
+}
+
+void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& material, const ModelDrawParams& params,
+                                        int32_t mask_set) {
+  constexpr uint32_t kNoLighting = ModelDrawParams::kShadowDepth | ModelDrawParams::kEdge | ModelDrawParams::kAoColour;
+  if ((params.pass_flags & kNoLighting) == 0) {
+    if (material.HasFlag(ModelMaterial::kToon)) {
+      SetConstantFloat(env, "toonDirectionalDarkIntensity", model_->toon_dark_intensity);
+      SetConstantFloat(env, "toonColorIntensity", model_->toon_colour_intensity);
+    }
+    model_->GetHsl().SetConstants(env);
+    // The special direction: the first direction offset turned from -z.
+    float v[4] = {model_->direction_offset[0].x, model_->direction_offset[0].y,
+                  model_->direction_offset[0].z - 1.0f, model_->direction_offset[0].w};
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0.0f) {
+      for (int32_t i = 0; i < 3; ++i) v[i] /= l;
+    }
+    const float special[4] = {-v[0], -v[1], -v[2], v[3]};
+    SetConstantFloat4(env, "directionalLightSpecialDirection", special);
+    model_->GetOffscreen().BindTexture(env, material);
+    model_->GetBloom().BindTexture(env, material);
+    model_->GetConcentration().BindTexture(env, material);
+    if (material.HasFlag(ModelMaterial::kRimLight)) {
+      SetConstantFloat4(env, "rimLightColor", material.GetRimColour(0));
+      const float intensity[4] = {material.GetRimIntensity(0), material.GetRimIntensity(1), 0, 0};
+      SetConstantFloat4(env, "rimLightIntensity", intensity);
+    }
+    if (material.HasFlag(ModelMaterial::kRimLight2)) {
+      SetConstantFloat4(env, "rimLightColor2", material.GetRimColour(1));
+      const float intensity[4] = {material.GetRimIntensity(0), material.GetRimIntensity(1), 0, 0};
+      SetConstantFloat4(env, "rimLightIntensity", intensity);
+    }
+  }
+  if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
+}
+
+bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, const ModelNodeRecord* node,
+                                    const Kt2ModelDrawMatrices& matrices, const ModelDrawParams& params,
+                                    int32_t mask_set) {
+  (void)material;
+  if (const KtCameraBlock* camera = env->camera()) {
+    SetConstantMatrix(env, "_kt_view_inverse_matrix", camera->matrices[kKtCameraInverseView]);
+    SetConstantMatrix(env, "_kt_view_projection_inverse_matrix", camera->matrices[kKtCameraInverseViewProjection]);
+  }
+  const uint32_t flags = params.pass_flags;
+  if ((flags & ModelDrawParams::kShadowDepth) != 0) {
+    if (mask_set == 0) {
+      SetConstantFloat(env, "shadowTransparencyAlpha", float(node != nullptr ? node->alpha_reference : 127) / 255.0f);
+    }
+    return true;
+  }
+  if ((flags & ModelDrawParams::kEdge) != 0) {
+    // The outline is the back faces of the hull grown along the normals.
+    env->SetCullMode(1);
+    if (model_->GetEdge().distance_mode == 1) {
+      const KtVector position = {matrices.world.m[3][0], matrices.world.m[3][1], matrices.world.m[3][2], 1.0f};
+      const KtCameraBlock* camera = env->camera();
+      if (camera != nullptr) {
+        const KtMatrix& inverse_view = camera->matrices[kKtCameraInverseView];
+        const KtVector eye = {inverse_view.m[3][0], inverse_view.m[3][1], inverse_view.m[3][2], 1.0f};
+        model_->GetEdge().SetDistanceConstants(env, position, eye, camera->field_of_view);
+      }
+    }
+    return true;
+  }
+  if ((flags & ModelDrawParams::kSilhouette) != 0) {
+    model_->GetSilhouette().SetColorConstant(env);
+    model_->GetSilhouette().SetGroupColorConstant(env, params.silhouette_mode,
+                                                  node != nullptr ? node->silhouette : nullptr, params.mask_mode);
+    Blend(env, params, 0, node);
+    return true;
+  }
+  if ((flags & ModelDrawParams::kAoColour) != 0) {
+    env->SetStencilEnable(1, 0);
+    env->SetStencilFunc(4, 127);
+    SetUpDirection(env, matrices.world);
+    DepthWriteRule(env, *model_, node);
+    Blend(env, params, 0, node);
+    env->SetStencilEnable(0, 0);
+    env->SetStencilFunc(7, 0);
+    return true;
+  }
+  if ((flags & ModelDrawParams::kConcentration) != 0) {
+    SetUpDirection(env, matrices.world);
+    if (mask_set == 0) {
+      env->SetStencilEnable(1, 0);
+      env->SetStencilFunc(4, 127);
+    } else {
+      DepthWriteRule(env, *model_, node);
+      env->SetStencilEnable(0, 0);
+      env->SetStencilFunc(7, 0);
+    }
+    return true;
+  }
+  if ((flags & ModelDrawParams::kOffscreen) != 0) {
+    if (mask_set == 1) DepthWriteRule(env, *model_, node);
+    model_->GetOffscreen().SetConstants(env, node);
+    return true;
+  }
+  if ((flags & ModelDrawParams::kProjectionMap) != 0) return true;
+  // The colour pass.
+  SetUpDirection(env, matrices.world);
+  if (mask_set == 0) {
+    if (!ApplyBlendPreset(nullptr, params.hdr + 1, node != nullptr ? node->blend_mode : 0) &&
+        params.blend_override_enabled == 0) {
+      return true;  // a stored blend mode outside 0-2: drawn with the material's own blend
+    }
+    Blend(env, params, params.hdr + 1, node);
+  } else {
+    DepthWriteRule(env, *model_, node);
+    if (params.blend_override_enabled != 0 || GetBlendPreset(0, node != nullptr ? node->blend_mode : 0) != nullptr) {
+      Blend(env, params, 0, node);
+    }
+    if ((flags & ModelDrawParams::kMonitor) != 0) model_->GetMonitor().BindTexture(env);
+  }
+  return true;
+}
+
+bool ModelMeshDrawer::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material,
+                                  const Kt2ModelSceneTreeNode& node, const Kt2ModelDrawMatrices& matrices,
+                                  const Kt2ModelSceneTreeDrawRecord& record) {
+  const auto* game_material = dynamic_cast<const ModelMaterial*>(material);
+  if (model_ == nullptr || game_material == nullptr) return true;
+  ModelDrawParams fallback;
+  const ModelDrawParams* params = Params(record);
+  if (params == nullptr) {
+    model_->FillDrawParams(&fallback, false, nullptr);
+    params = &fallback;
+  }
+  const int32_t mask_set = record.mask_set == 0 ? 0 : 1;
+  const Kt2ModelSceneTree* tree = nullptr;
+  (void)mesh;
+  // The node's game record: the tree that owns the node keeps it.
+  for (uint32_t i = 0; i < model_->GetSceneTreeCount() && tree == nullptr; ++i) {
+    const Kt2ModelSceneTree* t = model_->GetSceneTree(i);
+    if (t->GetNodeCount() > 0 && &node >= t->GetNode(0) && &node <= t->GetNode(t->GetNodeCount() - 1)) tree = t;
+  }
+  const ModelNodeRecord* record_of_node = tree != nullptr ? NodeRecord(*tree, node) : nullptr;
+  ApplyMaterialHook(env, *game_material, *params, mask_set);
+  if (!ApplyMeshHook(env, *game_material, record_of_node, matrices, *params, mask_set)) return false;
+  const int32_t kind = params->pass_kind;
+  if (kind >= 0 && kind < 16) pass_draws_[kind].fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace Op

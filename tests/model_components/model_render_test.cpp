@@ -1,0 +1,248 @@
+// The game model drawn through its passes on lavapipe, each picture a golden
+// (128 x 128 over dark blue unless said otherwise). The models are written
+// from their descriptions by the builder behind `q7tool model build`; the
+// passes are switched on as `q7tool model render --game --pass` does.
+//
+// What the goldens show:
+// - model_game_edge_005 / _205 / _7: a grey ball seen from its outline
+//   distance 0.05, 2.05 and 7 (the scene scaled with the distance, so the
+//   ball fills the frame the same way) over light grey: at 0.05 a dark ring
+//   about a pixel wide (width 0.0006 of a frame 0.1 high), at 2.05 the ring is
+//   a small fraction of a pixel (0.0023 of 4.1) and at 7 there is none;
+// - model_game_silhouette: the figure (ball on a block) as one flat orange
+//   shape in place of the model;
+// - model_game_concentration: the figure brightened by the additive highlight;
+// - model_game_bloom: the figure washed towards pale yellow (half-transparent bloom colour);
+// - model_game_aocolor: the block (its material has "AOColor") in the AO
+//   colour purple, the ball (without) in the default AO colour, white;
+// - model_game_sea: the figure standing in a teal square: the "sea" node,
+//   hidden in the colour pass, drawn by the sea pass (which hides only the
+//   empty-named default group; the figure's meshes are in "default");
+// - model_game_offscreen: the figure in one flat cyan (the offscreen colour);
+// - model_game_alpha_view0 / _view1: two half-transparent planes seen from
+//   above, red ("alpha0", nearer) over blue ("alpha1"), each layer drawn
+//   alone into its view's pass node: view 0 orders the nodes blue then red,
+//   so red blends over blue where they overlap; view 1 orders them red then
+//   blue, so blue fails the depth test there and the overlap is red over the
+//   background.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/env.h"
+#include "graphics/render_state.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_model_offscreen_render.h"
+#include "model/kt2_model_scene.h"
+#include "model/kt2_model_scene_tree.h"
+#include "model/model_shaders.h"
+#include "model/model_vertex_declaration_manager.h"
+#include "model_components/model.h"
+#include "model_components/model_pass_render.h"
+#include "platform/gpu/gpu_context.h"
+#include "resource/game_shader_set.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "support/golden_image.h"
+#include "support/render_engine.h"
+#include "writers/model_description.h"
+
+namespace {
+
+constexpr int32_t kSize = 128;
+
+const char* const kFigure = R"(material skin color 0.85 0.6 0.45
+material cloth color 0.25 0.45 0.8
+material water color 0.15 0.55 0.6
+attribute cloth AOColor 1
+mesh head sphere 0.45 16 material skin
+mesh body box 0.7 1.0 0.45 material cloth
+mesh sea plane 3 3 material water group sea
+node root
+node body parent root translate 0 0.5 0 mesh body
+node head parent root translate 0 1.3 0 mesh head
+node water parent root translate 0 0.05 0 mesh sea
+)";
+
+// A ball of radius 0.8 x `scale` at the origin.
+std::string Ball(float scale) {
+  char node[96];
+  std::snprintf(node, sizeof(node), "node ball scale %g %g %g mesh ball\n", scale, scale, scale);
+  return std::string("material grey color 0.7 0.7 0.7\nmesh ball sphere 0.8 24 material grey\n") + node +
+         "node-attribute ball Op2EdgeWriting 1\n";
+}
+
+const char* const kLayers = R"(material red color 0.9 0.2 0.2 0.6
+material blue color 0.2 0.3 0.9 0.6
+mesh front plane 1.2 1.2 material red group alpha0
+mesh back plane 1.2 1.2 material blue group alpha1
+node root
+node front parent root translate -0.3 0.3 0.2 mesh front
+node back parent root translate 0.3 0 -0.2 mesh back
+)";
+
+// Makes the view's alpha-layer pass nodes in the order given, then draws the
+// model's alpha layers for that view.
+class LayerViewDraw : public Kt2IModelRenderDraw {
+ public:
+  LayerViewDraw(Op::Model& model, int32_t view, const char* first, const char* second)
+      : model_(model), view_(view), first_(first), second_(second) {}
+  void Draw(KtEnv& env, Kt2Model&, int32_t) override {
+    KtPassNode* current = env.state()->pass_node;
+    env.CreateNode(current, first_);
+    env.CreateNode(current, second_);
+    model_.GetAlphaLayer().DrawLayers(&env, nullptr, nullptr, 0, view_);
+  }
+
+ private:
+  Op::Model& model_;
+  int32_t view_;
+  const char* first_;
+  const char* second_;
+};
+
+bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
+  *error = "no pictures here";
+  return false;
+}
+
+class GameModelRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!engine_.Start("GameModelRender", platform::GpuBackendKind::kVulkan,
+                       {.graphics = false, .vertex_declarations = false}))
+      GTEST_SKIP() << "no Vulkan device";
+    Kt2ModelShaders::Create();
+    Kt2ModelVertexDeclarationManager::Create();
+    CreateGameShaderSet();
+  }
+  void TearDown() override {
+    ReleaseGameShaderSet();
+    Kt2ModelVertexDeclarationManager::Destroy();
+    Kt2ModelShaders::Destroy();
+    engine_.Stop();
+  }
+
+  bool Load(const std::string& description) {
+    std::string error;
+    file_ = std::make_unique<Kt2ResourceFile>();
+    images_ = SrdImages{};
+    if (!BuildModelFromDescription(description, "", NoPictures, &images_, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    return Kt2ResourceFile::Load(file_.get(), images_.srd.data(), images_.srd.size(), images_.srdi.data(),
+                                 images_.srdi.size(), images_.srdv.data(), images_.srdv.size(),
+                                 Kt2ResourceFactory::GetInstance());
+  }
+
+  // One picture of `model` through `pass`.
+  void Render(Op::Model& model, Op::ModelPass pass, Kt2ModelRenderView view, std::vector<uint8_t>* rgba) {
+    model.UpdateWorldMatrices();
+    Op::ModelPassRender draw(model, pass);
+    draw.Prepare();
+    view.draw = &draw;
+    std::string error;
+    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, rgba, &error)) << error;
+    ASSERT_EQ(rgba->size(), size_t(view.width) * view.height * 4);
+  }
+
+  static Kt2ModelRenderView View(float ex, float ey, float ez, float tx, float ty, float tz) {
+    Kt2ModelRenderView view;
+    view.width = view.height = kSize;
+    view.has_eye = view.has_target = true;
+    const float e[3] = {ex, ey, ez}, t[3] = {tx, ty, tz};
+    for (int k = 0; k < 3; ++k) view.eye[k] = e[k], view.target[k] = t[k];
+    return view;
+  }
+
+  q7test::RenderEngine engine_;
+  SrdImages images_;
+  std::unique_ptr<Kt2ResourceFile> file_;
+};
+
+TEST_F(GameModelRenderTest, PassesOfTheFigure) {
+  ASSERT_TRUE(Load(kFigure));
+  const struct {
+    const char* golden;
+    Op::ModelPass pass;
+  } cases[] = {
+      {"model_game_silhouette", Op::ModelPass::kSilhouette},
+      {"model_game_concentration", Op::ModelPass::kConcentration},
+      {"model_game_bloom", Op::ModelPass::kBloom},
+      {"model_game_aocolor", Op::ModelPass::kAoColour},
+      {"model_game_sea", Op::ModelPass::kSea},
+      {"model_game_offscreen", Op::ModelPass::kOffscreen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    // A model per pass: each pass's settings stay with its own model.
+    Op::Model model;
+    ASSERT_EQ(model.AddResourceFile(file_.get(), nullptr, 0), 1);
+    model.Rebuild();
+    std::vector<uint8_t> rgba;
+    Render(model, c.pass, View(0, 2, -3.5f, 0, 0.6f, 0), &rgba);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(model.GetDrawer().GetDrawCount(), 0u);
+    EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
+  }
+}
+
+// The ball seen from outline distances 0.05, 2.05 and 7: the camera at the
+// distance the edge measures (the scaled distance is the camera distance
+// times tan(fov / 2)), the scene scaled to match.
+TEST_F(GameModelRenderTest, OutlineFollowsTheDistance) {
+  const struct {
+    const char* golden;
+    float distance;
+  } cases[] = {{"model_game_edge_005", 0.05f}, {"model_game_edge_205", 2.05f}, {"model_game_edge_7", 7.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ASSERT_TRUE(Load(Ball(c.distance)));
+    Op::Model model;
+    ASSERT_EQ(model.AddResourceFile(file_.get(), nullptr, 0), 1);
+    model.Rebuild();
+    Kt2ModelRenderView view = View(0, 0, 0, 0, 0, 0);
+    view.field_of_view = 45.0f;
+    view.eye[2] = -c.distance / std::tan(view.field_of_view / 2.0f * 3.14159265f / 180.0f);
+    view.clear[0] = view.clear[1] = view.clear[2] = 0.8f;
+    std::vector<uint8_t> rgba;
+    Render(model, Op::ModelPass::kEdge, view, &rgba);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(model.GetDrawer().GetPassDrawCount(2), 1u);  // the ball's outline
+    EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
+  }
+}
+
+TEST_F(GameModelRenderTest, AlphaLayersGoToTheirViewsPassNodes) {
+  ASSERT_TRUE(Load(kLayers));
+  const struct {
+    const char* golden;
+    int32_t view;
+    const char* first;
+    const char* second;
+  } cases[] = {{"model_game_alpha_view0", 0, "cam0_alpha1", "cam0_alpha0"},
+               {"model_game_alpha_view1", 1, "cam1_alpha0", "cam1_alpha1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Op::Model model;
+    ASSERT_EQ(model.AddResourceFile(file_.get(), nullptr, 0), 1);
+    model.Rebuild();
+    ASSERT_EQ(model.GetAlphaLayer().GetLayerCount(), 2);
+    model.UpdateWorldMatrices();
+    LayerViewDraw draw(model, c.view, c.first, c.second);
+    Kt2ModelRenderView view = View(0, 3, -0.6f, 0, 0, 0);
+    view.draw = &draw;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+    EXPECT_EQ(model.GetDrawer().GetDrawCount(), 2u);
+    EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
+  }
+}
+
+}  // namespace
