@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "kernel/matrix_functions.h"
+
 namespace {
 
 // The live lights. Lights are made by the stage loaders' threads and by the
@@ -73,6 +75,9 @@ Kt2LightCamera MakeLightCamera(const KtMatrix& view, const KtMatrix& projection,
   }
   FrustumFromViewProjection(&camera.frustum, camera.view_projection);
   camera.eye = eye;
+  camera.projection = projection;
+  if (!MatrixInverse(&camera.projection_inverse, &projection, true)) MatrixIdentity(&camera.projection_inverse);
+  if (!MatrixInverse(&camera.view_inverse, &view, true)) MatrixIdentity(&camera.view_inverse);
   return camera;
 }
 
