@@ -163,6 +163,7 @@ class LightPassRenderTest : public ::testing::TestWithParam<platform::GpuBackend
 
     KtRenderTargetTextures<4> textures(KtRenderTargetTextureCache::WhenFull::kRefuse,
                                        KtRenderTargetTextureCache::Release::kAtOnce);
+    KtDynamicPacketServer pool(1 << 22);
     KtDynamicPacket packet("light pass", 1 << 20);
     KtEnv env("light pass", &packet);
     KtEnv* const previous_env = KtGraphicGetCurrentEnv();
@@ -236,8 +237,6 @@ class LightPassRenderTest : public ::testing::TestWithParam<platform::GpuBackend
 
   bool Vulkan() const { return GetParam() == platform::GpuBackendKind::kVulkan; }
 
-  static const void* GetBuiltinVertexShaderForTest(int32_t n);
-  static const void* GetVertexDeclarationP3();
 
   q7test::RenderEngine engine_;
 };
@@ -253,7 +252,7 @@ struct Lights {
   Kt2LightSpot spot_normal{"spot", nullptr, V(0.4f, 1.0f, 0.5f, 1), V(-1.2f, 2.5f, 0.3f), V(0.2f, -1.0f, 0.1f, 0),
                            V(1.0f, 0.0f, 0.1f, 0.0f), 0.45f, 0.4f, 1.5f, 0.1f, 4.0f};
   Kt2LightSpot spot_smooth{"spot smooth", nullptr, V(0.4f, 1.0f, 0.5f, 1), V(-1.2f, 2.5f, 0.3f),
-                           V(0.2f, -1.0f, 0.1f, 0), V(1.0f, 0.0f, 0.1f, 2.0f), 0.45f, 0.4f, 1.5f, 0.1f, 3.0f};
+                           V(0.2f, -1.0f, 0.1f, 0), V(1.0f, 0.0f, 0.1f, 1.0f), 0.45f, 0.4f, 1.5f, 0.1f, 5.0f};
   // Angle 90 and no dispersion: no edge shader. 0.6 with dispersion: the edge shaders.
   Kt2LightCylinder cylinder_normal{"cylinder", nullptr, V(0.4f, 0.6f, 1.0f, 1), V(-1.2f, 0.25f, -0.6f),
                                    V(1.2f, 0.25f, -0.6f), V(1.0f, 0.0f, 2.0f, 0.0f), 90.0f, 0.0f, 1.5f, 0.1f, 1.2f};
@@ -308,11 +307,12 @@ TEST_P(LightPassRenderTest, EveryKindAndVariantOverTheGeometryBuffer) {
     Render(DefaultScene(), {c.light}, How::kDraw, &rgba);
     if (HasFatalFailure()) return;
     if (!Vulkan()) {
-      // The depth copy and one full-screen draw into two colour targets.
+      // The depth copy and one full-screen draw into two colour targets (the
+      // four slots bound, the last two empty).
       int32_t draws = 0, two_targets = 0;
       for (const std::string& line : device->GetCallRecord()) {
         if (line.rfind("deferred.Draw", 0) == 0) ++draws;
-        if (line.rfind("deferred.OMSetRenderTargets 2 ", 0) == 0) ++two_targets;
+        if (line.rfind("deferred.OMSetRenderTargets 4 light diffuse light specular ", 0) == 0) ++two_targets;
       }
       EXPECT_EQ(draws, 2);
       EXPECT_GE(two_targets, 1);
@@ -382,8 +382,8 @@ TEST_P(LightPassRenderTest, OverlappingVolumeLightsAddUp) {
 TEST_P(LightPassRenderTest, CameraInsideASmallLight) {
   if (!Vulkan()) GTEST_SKIP() << "pictures";
   const Scene& scene = DefaultScene();
-  Kt2LightPoint near{"near", nullptr, V(1.0f, 0.9f, 0.7f, 1), V(0.0f, 1.6f, -2.6f), V(1.0f, 0.0f, 0.3f, 1.0f), 1.6f,
-                     0.1f, 1.2f};
+  Kt2LightPoint near{"near", nullptr, V(1.0f, 0.9f, 0.7f, 1), V(0.0f, 1.2f, -2.2f), V(1.0f, 0.0f, 0.3f, 1.0f), 1.6f,
+                     0.1f, 2.0f};
   EXPECT_EQ(near.Classify(scene.camera, nullptr).mode, 0);
   std::vector<uint8_t> drawn, full, from_inside;
   Render(scene, {&near}, How::kDraw, &drawn);
