@@ -220,6 +220,63 @@ class Kt2LightCylinder : public Kt2Light,
   KtMatrix BuildVolumeMatrix() const;
 };
 
+// A spot light that also projects an image (a texture item, not owned; null
+// binds none) through a projector matrix made from its position, direction,
+// cone angle and a roll about its axis (degrees).
+class Kt2LightSpotProjector : public Kt2Light,
+                              public Kt2LightParameterColor,
+                              public Kt2LightParameterPosition,
+                              public Kt2LightParameterDirection,
+                              public Kt2LightParameterAttenuationRange,
+                              public Kt2LightParameterAngle,
+                              public Kt2LightParameterOrientation,
+                              public Kt2LightParameterDispersion,
+                              public Kt2LightParameterIntensity {
+ public:
+  Kt2LightSpotProjector(const char* name, Kt2LightResource* resource, const void* image);
+  Kt2LightSpotProjector(const char* name, Kt2LightResource* resource, const void* image, const KtVector& color,
+                        const KtVector& position, const KtVector& direction, const KtVector& attenuation, float angle,
+                        float dispersion, float orientation, float intensity, float cut_off, float range);
+  const void* GetImage() const { return image_; }
+  void SetImage(const void* image) { image_ = image; }
+  float GetBoundRadius() const;
+  Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
+  Kt2LightDrawQuery ClassifyVariant() const override;
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
+  KtMatrix BuildVolumeMatrix() const;
+  // World space to the image: (u w, v w, w, w) with u, v the image's coordinates.
+  KtMatrix BuildProjectorMatrix(const KtMatrix* world) const;
+
+ private:
+  const void* image_ = nullptr;
+};
+
+// A directional light confined to a cylinder: it travels from the start
+// along the axis to the end, is cut off softly at the range around the axis
+// (from 1 - dispersion of it) and weakens with the distance from the start plane.
+class Kt2LightDirectionalRadial : public Kt2Light,
+                                  public Kt2LightParameterColor,
+                                  public Kt2LightParameterPosition2,
+                                  public Kt2LightParameterAttenuationRange,
+                                  public Kt2LightParameterDispersion,
+                                  public Kt2LightParameterIntensity {
+ public:
+  Kt2LightDirectionalRadial(const char* name, Kt2LightResource* resource);
+  Kt2LightDirectionalRadial(const char* name, Kt2LightResource* resource, const KtVector& color,
+                            const KtVector& start, const KtVector& end, const KtVector& attenuation, float dispersion,
+                            float intensity, float cut_off, float range);
+  Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
+  Kt2LightDrawQuery ClassifyVariant() const override;
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
+  KtMatrix BuildVolumeMatrix() const;
+};
+
 // Row-vector product of a point or direction (all four components) with a matrix.
 KtVector Kt2LightTransform(const KtVector& v, const KtMatrix& m);
 

@@ -70,7 +70,8 @@ int32_t OwnShaderBase(int32_t kind) {
 
 struct ConstantIndexes {
   int32_t light_color, light_direction, light_position, light_position2, light_attenuation, light_cone_angle,
-      light_cosines, light_range, projection_inverse, world_view_projection, color;
+      light_cosines, light_range, projection_inverse, world_view_projection, color, light_normal, light_len,
+      light_diffusion, view_inverse, view_projection_texture;
 };
 
 const ConstantIndexes& Indexes() {
@@ -86,7 +87,12 @@ const ConstantIndexes& Indexes() {
                            m->GetIndex("_kt_light_range"),
                            m->GetIndex("_kt_projection_inverse_matrix"),
                            m->GetIndex("_kt_world_view_projection_matrix"),
-                           m->GetIndex("_kt_color")};
+                           m->GetIndex("_kt_color"),
+                           m->GetIndex("_kt_light_normal"),
+                           m->GetIndex("_kt_light_len"),
+                           m->GetIndex("_kt_light_diffusion"),
+                           m->GetIndex("_kt_view_inverse_matrix"),
+                           m->GetIndex("_kt_view_projection_texture_matrix")};
   }();
   return indexes;
 }
@@ -402,6 +408,107 @@ void Kt2LightCylinder::SetLightConstants(KtEnv& env, const Kt2LightCamera& camer
 
 void Kt2LightCylinder::SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
                                           const KtMatrix* world) const {
+  SetFloat4(env, Indexes().color, ColorConstant(*this, *this, *this));
+  SetVolumeMatrix(env, camera, query, world, BuildVolumeMatrix());
+}
+
+// ---------------------------------------------------------------------------
+// Spot projector
+
+KtMatrix Kt2LightSpotProjector::BuildVolumeMatrix() const {
+  const KtVector n = Normalized(GetDirection());
+  const float range = GetAttenuationRange();
+  const float bound = GetResource() != nullptr ? GetResource()->GetBoundScale() : 1.0f;
+  const float r = std::tan(std::clamp(GetAngle(), 0.0f, kMaxConeAngle)) * range * bound;
+  return ScaleTurnMove(r, r, range, n, GetPosition());
+}
+
+KtMatrix Kt2LightSpotProjector::BuildProjectorMatrix(const KtMatrix* world) const {
+  const KtVector p = Through(GetPosition(), world);
+  const KtVector n = Normalized(Through(GetDirection(), world));
+  const float a = std::clamp(GetAngle(), 0.0f, kMaxConeAngle);
+  KtQuaternion roll;
+  QuaternionFromAxisAngle(&roll, n.x, n.y, n.z, GetOrientation() * 3.1415927f / 180.0f);
+  // The tiny z keeps the look-at defined when the light points straight up or down.
+  const KtVector base{0.0f, 1.0f, 1e-8f, 0.0f};
+  KtVector up;
+  QuaternionTransformVector(&up, &base, &roll);
+  const float range = GetAttenuationRange();
+  const KtVector target{p.x + n.x * range, p.y + n.y * range, p.z + n.z * range, p.w};
+  KtMatrix look, projection;
+  MatrixLookAt(&look, &p, &target, &up);
+  MatrixPerspectiveFov(&projection, 2.0f * a * 180.0f / 3.1415927f, 1.0f, 1.0f, 1.0f, 65535.0f);
+  const KtMatrix to_image{{{0.5f, 0.0f, 0.0f, 0.0f}, {0.0f, -0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
+                           {0.5f, 0.5f, 1.0f, 1.0f}}};
+  return Multiply(look, Multiply(projection, to_image));
+}
+
+void Kt2LightSpotProjector::SetLightConstants(KtEnv& env, const Kt2LightCamera& camera,
+                                              const Kt2LightDrawQuery& query, const KtMatrix* world) const {
+  const ConstantIndexes& k = Indexes();
+  const KtVector n = Normalized(Through(GetDirection(), world));
+  const float a = std::clamp(GetAngle(), 0.0f, kMaxConeAngle);
+  // The image: clamped, linear, its base level only.
+  env.SetTexture(0, image_);
+  if (image_ != nullptr) {
+    KtSamplerDesc sampler = KtDefaultSamplerDesc();
+    sampler.lod_bias = 0.0f;
+    sampler.min_lod = sampler.max_lod = 0;
+    sampler.address[0] = sampler.address[1] = sampler.address[2] = 2;
+    sampler.filter[0] = sampler.filter[1] = sampler.filter[2] = 1;
+    sampler.anisotropy = 1;
+    sampler.border = 0;
+    env.SetSampler(0, sampler);
+  }
+  SetMatrix(env, k.projection_inverse, camera.projection_inverse);
+  SetMatrix(env, k.view_inverse, camera.view_inverse);
+  SetMatrix(env, k.view_projection_texture, BuildProjectorMatrix(world));
+  SetFloat4(env, k.light_position, Kt2LightTransform(Through(GetPosition(), world), camera.view));
+  SetFloat4(env, k.light_direction, Kt2LightTransform(n, camera.view));
+  env.SetShaderFloat4(k.light_cone_angle, std::cos(a), std::cos((1.0f - GetDispersion()) * a), 0.0f, 0.0f);
+  SetAttenuationConstants(env, *this);
+  SetFloat4(env, k.light_color, ColorConstant(*this, *this, *this));
+  SetVolumeMatrix(env, camera, query, world, BuildVolumeMatrix());
+}
+
+void Kt2LightSpotProjector::SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera,
+                                               const Kt2LightDrawQuery& query, const KtMatrix* world) const {
+  SetFloat4(env, Indexes().color, ColorConstant(*this, *this, *this));
+  SetVolumeMatrix(env, camera, query, world, BuildVolumeMatrix());
+}
+
+// ---------------------------------------------------------------------------
+// Directional radial
+
+KtMatrix Kt2LightDirectionalRadial::BuildVolumeMatrix() const {
+  const KtVector& a = GetPositionStart();
+  const KtVector& b = GetPositionEnd();
+  const KtVector d{b.x - a.x, b.y - a.y, b.z - a.z, 0.0f};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  const float s = (GetResource() != nullptr ? GetResource()->GetVolumeScale() : 1.0f) * GetAttenuationRange();
+  return ScaleTurnMove(s, s, length, d, a);
+}
+
+void Kt2LightDirectionalRadial::SetLightConstants(KtEnv& env, const Kt2LightCamera& camera,
+                                                  const Kt2LightDrawQuery& query, const KtMatrix* world) const {
+  const ConstantIndexes& k = Indexes();
+  const KtVector vs = Kt2LightTransform(Through(GetPositionStart(), world), camera.view);
+  const KtVector ve = Kt2LightTransform(Through(GetPositionEnd(), world), camera.view);
+  const KtVector axis{ve.x - vs.x, ve.y - vs.y, ve.z - vs.z, ve.w};
+  const float length2 = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+  SetMatrix(env, k.projection_inverse, camera.projection_inverse);
+  SetFloat4(env, k.light_position, vs);
+  SetFloat4(env, k.light_normal, Normalized(axis));
+  env.SetConstantFloat(k.light_range, GetAttenuationRange());
+  env.SetConstantFloat(k.light_len, length2 > 0.0f ? std::sqrt(length2) : 0.0f);
+  SetFloat4(env, k.light_attenuation, GetAttenuation());
+  SetFloat4(env, k.light_color, ColorConstant(*this, *this, *this));
+  env.SetConstantFloat(k.light_diffusion, 1.0f - GetDispersion());
+  SetVolumeMatrix(env, camera, query, world, BuildVolumeMatrix());
+}
+
+void Kt2LightDirectionalRadial::SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera,
+                                                   const Kt2LightDrawQuery& query, const KtMatrix* world) const {
   SetFloat4(env, Indexes().color, ColorConstant(*this, *this, *this));
   SetVolumeMatrix(env, camera, query, world, BuildVolumeMatrix());
 }

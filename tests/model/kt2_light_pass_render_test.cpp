@@ -18,7 +18,13 @@
 //   soft edge, the smooth one fading out towards its range;
 // - cylinder normal/smooth/edge normal/edge smooth: a blue band along a
 //   segment above the floor in front of the ball; the edge ones are cut off
-//   softly past the segment's ends.
+//   softly past the segment's ends;
+// - spot projector normal/smooth: the spot's soft-edged oval from above
+//   carrying a red-and-white checker turned by the roll;
+// - directional radial normal/smooth: a yellow disc on the floor right of the
+//   ball where the downward column meets it, the ball's top right lit, soft
+//   at the column's rim; the smooth one (range 4.5) a column wide enough to
+//   light the whole scene, fading with the distance from the start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -264,6 +270,17 @@ struct Lights {
   Kt2LightCylinder cylinder_edge_smooth{"cylinder edge smooth", nullptr, V(0.4f, 0.6f, 1.0f, 1),
                                         V(-1.2f, 0.25f, -0.6f), V(1.2f, 0.25f, -0.6f), V(1.0f, 0.0f, 2.0f, 1.0f),
                                         0.6f, 0.5f, 1.5f, 0.1f, 1.2f};
+  // The projector's image is set by the test (a checker).
+  Kt2LightSpotProjector projector_normal{"projector", nullptr, nullptr, V(1.0f, 1.0f, 1.0f, 1), V(0.0f, 3.0f, -0.5f),
+                                         V(0.0f, -1.0f, 0.3f, 0), V(1.0f, 0.0f, 0.05f, 0.0f), 0.5f, 0.3f, 30.0f,
+                                         1.3f, 0.1f, 6.0f};
+  Kt2LightSpotProjector projector_smooth{"projector smooth", nullptr, nullptr, V(1.0f, 1.0f, 1.0f, 1),
+                                         V(0.0f, 3.0f, -0.5f), V(0.0f, -1.0f, 0.3f, 0), V(1.0f, 0.0f, 0.05f, 1.0f),
+                                         0.5f, 0.3f, 30.0f, 1.3f, 0.1f, 6.0f};
+  Kt2LightDirectionalRadial radial_normal{"radial", nullptr, V(1.0f, 0.9f, 0.3f, 1), V(0.6f, 3.0f, 0.3f),
+                                          V(0.6f, -1.0f, 0.3f), V(1.0f, 0.0f, 0.02f, 0.0f), 0.5f, 1.3f, 0.1f, 1.0f};
+  Kt2LightDirectionalRadial radial_smooth{"radial smooth", nullptr, V(1.0f, 0.9f, 0.3f, 1), V(0.6f, 3.0f, 0.3f),
+                                          V(0.6f, -1.0f, 0.3f), V(1.0f, 0.0f, 0.02f, 1.0f), 0.5f, 1.3f, 0.1f, 4.5f};
 };
 
 int32_t MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -282,6 +299,23 @@ int64_t Sum(const std::vector<uint8_t>& a) {
 
 TEST_P(LightPassRenderTest, EveryKindAndVariantOverTheGeometryBuffer) {
   Lights l;
+  // The projectors' image: 4 x 4 squares of red and white.
+  KtRenderTargetRecord record;
+  record.name = "projector image";
+  record.width = record.height = record.pitch = 8;
+  auto* image = new KtRenderTarget(record);
+  std::vector<uint8_t> checker;
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) {
+      const bool red = ((x / 2) + (y / 2)) % 2 == 0;
+      const uint8_t c[4] = {255, uint8_t(red ? 40 : 255), uint8_t(red ? 40 : 255), 255};
+      checker.insert(checker.end(), c, c + 4);
+    }
+  engine_.server()->GetDeferredContext()->UpdateTexture(image->GetTexture(), 0, nullptr, checker.data(), 32);
+  KtRenderTargetTextures<1> image_texture(KtRenderTargetTextureCache::WhenFull::kRefuse,
+                                          KtRenderTargetTextureCache::Release::kAtOnce);
+  l.projector_normal.SetImage(image_texture.Get(image));
+  l.projector_smooth.SetImage(image_texture.Get(image));
   const struct {
     const char* golden;
     const Kt2Light* light;
@@ -297,6 +331,10 @@ TEST_P(LightPassRenderTest, EveryKindAndVariantOverTheGeometryBuffer) {
       {"light_pass_cylinder_smooth", &l.cylinder_smooth, 1},
       {"light_pass_cylinder_edge_normal", &l.cylinder_edge_normal, 2},
       {"light_pass_cylinder_edge_smooth", &l.cylinder_edge_smooth, 3},
+      {"light_pass_spot_projector_normal", &l.projector_normal, 0},
+      {"light_pass_spot_projector_smooth", &l.projector_smooth, 1},
+      {"light_pass_directional_radial_normal", &l.radial_normal, 0},
+      {"light_pass_directional_radial_smooth", &l.radial_smooth, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -320,6 +358,8 @@ TEST_P(LightPassRenderTest, EveryKindAndVariantOverTheGeometryBuffer) {
     }
     EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
   }
+  image_texture.Clear();
+  KtReleaseRenderTarget(image);
 }
 
 // A volume light records its two stencil draws: marking with no pixel shader
