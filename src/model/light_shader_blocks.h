@@ -15,7 +15,8 @@ enum : int32_t {
   kKt2LightPsSpotProjector = 10,  // normal, smooth
   kKt2LightPsDirectionalRadial = 12,  // normal, smooth
   kKt2LightPsDepthCopy = 14,      // "kt2_pixel_shader_light_depth_copy.pcg"
-  kKt2LightPixelShaderCount = 15,
+  kKt2LightPsShadowReceive = 15,  // "kt2_pixel_shader_shadow_receive.pcg"
+  kKt2LightPixelShaderCount = 16,
 };
 
 extern const KtBuiltinShaderBlock kKt2LightVertexShaderBlocks[kKt2LightVertexShaderCount];
