@@ -355,7 +355,6 @@ platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, u
   const uint32_t last = levels > 0 ? levels - 1 : 0;
   key.min_lod = static_cast<uint8_t>(std::min<uint32_t>(key.min_lod, last));
   key.max_lod = static_cast<uint8_t>(std::min<uint32_t>(key.max_lod, last));
-  key.reserved13 = 0;
   key.reserved15 = 0;
   std::pair<uint64_t, uint64_t> words;
   std::memcpy(&words.first, &key, 8);
@@ -611,6 +610,7 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
     const uint32_t read = quads ? shapes * 4 : count;  // source indices or vertices the draw reads
     GpuPtr<GpuBuffer> temporary;
     GpuBuffer* index_buffer = nullptr;
+    uint32_t drawn = index_count;
     if (index_data != nullptr) {
       if (read > index_limit || packet_ == nullptr) return false;
       auto* built = static_cast<uint16_t*>(packet_->Alloc(uint64_t{index_count} * 2));
@@ -625,14 +625,24 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
           out += 6;
         }
       } else {
-        const uint16_t i0 = IndexAt(index_data, wide, 0);
-        for (uint32_t j = 0; j < shapes; ++j) {
-          *out++ = i0;
-          *out++ = IndexAt(index_data, wide, j + 1);
-          *out++ = IndexAt(index_data, wide, j + 2);
+        // The all-ones index ends a fan and the next index is the centre of a
+        // new one (the light cones draw their mantle and cap as two fans).
+        constexpr uint16_t cut = 0xFFFF;  // IndexAt gives 16 bits
+        uint32_t start = 0;
+        for (uint32_t j = 0; j < count; ++j) {
+          if (IndexAt(index_data, wide, j) != cut && j + 1 < count) continue;
+          const uint32_t end = IndexAt(index_data, wide, j) == cut ? j : j + 1;
+          for (uint32_t k = start + 1; k + 1 < end; ++k) {
+            *out++ = IndexAt(index_data, wide, start);
+            *out++ = IndexAt(index_data, wide, k);
+            *out++ = IndexAt(index_data, wide, k + 1);
+          }
+          start = j + 1;
         }
       }
-      temporary = _IndexBuffer(built, index_count * 2);
+      drawn = static_cast<uint32_t>(out - built);
+      if (drawn == 0) return false;
+      temporary = _IndexBuffer(built, drawn * 2);
       index_buffer = temporary.get();
     } else {
       if (read > vertex_limit_ || buffers == nullptr || buffers->default_index[type] == nullptr) return false;
@@ -642,7 +652,7 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
     if (index_buffer == nullptr) return false;
     bound_.IASetIndexBuffer(index_buffer, platform::GpuIndexFormat::kUint16, 0);
     bound_.IASetPrimitiveTopology(platform::GpuTopology::kTriangleList);
-    context_->DrawIndexed(index_count, 0, 0);
+    context_->DrawIndexed(drawn, 0, 0);
     return true;
   }
 

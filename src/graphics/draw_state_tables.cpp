@@ -166,7 +166,9 @@ platform::GpuSamplerDesc KtDrawSamplerDesc(const KtSamplerDesc& source, uint32_t
   const float bias = source.lod_bias == source.lod_bias ? source.lod_bias : 0.0f;
   desc.mip_lod_bias = std::clamp(bias, -16.0f, 15.96875f);
   desc.max_anisotropy = std::clamp<uint32_t>(source.anisotropy, 1, 16);
-  desc.comparison = platform::GpuComparison::kNever;
+  // Codes 2-8 are less .. always (the GPU layer's order, one up); below: a plain read.
+  desc.comparison = source.compare >= 2 && source.compare <= 8 ? static_cast<platform::GpuComparison>(source.compare - 1)
+                                                              : platform::GpuComparison::kNever;
   const float border = source.border != 0 ? 1.0f : 0.0f;
   for (float& c : desc.border_color) c = border;
   desc.min_lod = static_cast<float>(std::min<uint32_t>(source.min_lod, last));

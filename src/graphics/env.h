@@ -89,6 +89,9 @@ struct KtEnv {
   void SetStencilFunc(int32_t compare, int32_t reference) {
     if (state_) state_->SetStencilFunc(compare, reference);
   }
+  void SetStencilOp(int32_t fail, int32_t depth_fail, int32_t pass) {
+    if (state_) state_->SetStencilOp(fail, depth_fail, pass);
+  }
   void SetCullMode(int32_t cull) {
     if (state_) state_->SetCullMode(cull);
   }
@@ -128,6 +131,16 @@ struct KtEnv {
   }
   void SetTextureAddress(int32_t slot, int32_t address) {
     if (state_) state_->SetTextureAddress(slot, address);
+  }
+  void SetTextureBorderColor(int32_t slot, int32_t border) {
+    if (state_) state_->SetTextureBorderColor(slot, border);
+  }
+  void SetTextureCompareFunc(int32_t slot, int32_t code) {
+    if (state_) state_->SetTextureCompareFunc(slot, code);
+  }
+  void SetIndexedPrimitive(int32_t slot, int32_t type, const void* indices, uint32_t first, uint32_t count,
+                           int32_t wide) {
+    if (state_) state_->SetIndexedPrimitive(slot, type, indices, first, count, wide);
   }
   void SetShaderFloat4(int32_t index, float x, float y, float z, float w) {
     if (state_) state_->SetConstantFloat4(index, x, y, z, w);

@@ -111,7 +111,10 @@ struct KtSamplerDesc {
   uint8_t address[3];  // 0 wrap, 1 border, 2 clamp, 3 mirror
   uint8_t filter[3];   // minification, magnification, mip: 0 point, 1 linear
   uint8_t anisotropy;
-  uint8_t reserved13;
+  // Comparison code of a depth texture's sampler: 2 less, 3 equal, 4 less or
+  // equal, 5 greater, 6 not equal, 7 greater or equal, 8 always; below 2 the
+  // texture is read plainly.
+  uint8_t compare;
   uint8_t border;  // 0 transparent black, 1 opaque white
   uint8_t reserved15;
 };
@@ -243,6 +246,10 @@ struct KtRenderState {
   void SetDepthWrite(int32_t enable);
   void SetStencilEnable(int32_t enable, int32_t separate_back);
   void SetStencilFunc(int32_t compare, int32_t reference);
+  // The front (and one-sided) stencil operations, codes of the GPU layer's
+  // order: 0 keep, 1 zero, 2 replace, 3 increment-clamp, 4 decrement-clamp,
+  // 5 invert, 6 increment-wrap, 7 decrement-wrap.
+  void SetStencilOp(int32_t fail, int32_t depth_fail, int32_t pass);
   void SetCullMode(int32_t cull);
   void SetBlendEnable(int32_t target, int32_t enable);
   void SetBlendFactor(int32_t color_src, int32_t color_dst, int32_t alpha_src, int32_t alpha_dst);
@@ -257,6 +264,14 @@ struct KtRenderState {
   void SetSampler(int32_t slot, const KtSamplerDesc& desc);
   void SetTextureFilter(int32_t slot, int32_t filter);
   void SetTextureAddress(int32_t slot, int32_t address);
+  // 0 transparent black, 1 opaque white outside a border-addressed texture.
+  void SetTextureBorderColor(int32_t slot, int32_t border);
+  // The sampler's comparison code (KtSamplerDesc::compare).
+  void SetTextureCompareFunc(int32_t slot, int32_t code);
+  // A draw of 16-bit (wide: 32-bit) indices kept in memory the frame keeps;
+  // a strip's or fan's all-ones index starts a new one.
+  void SetIndexedPrimitive(int32_t slot, int32_t type, const void* indices, uint32_t first, uint32_t count,
+                           int32_t wide);
   void SetDrawCallback(KtDrawCallback callback);
   void SetPassNode(KtPassNode* node) { pass_node = node; }
   void SetConstantFloat4(int32_t index, float x, float y, float z, float w);

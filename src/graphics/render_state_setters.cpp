@@ -51,6 +51,9 @@ void KtRenderState::SetStencilEnable(int32_t enable, int32_t separate_back) {
 void KtRenderState::SetStencilFunc(int32_t compare, int32_t reference) {
   KT_EDIT_FIXED(SetNibble(&b[15], 1, compare); b[20] = static_cast<uint8_t>(reference));
 }
+void KtRenderState::SetStencilOp(int32_t fail, int32_t depth_fail, int32_t pass) {
+  KT_EDIT_FIXED(SetNibble(&b[14], 0, fail); SetNibble(&b[14], 1, depth_fail); SetNibble(&b[15], 0, pass));
+}
 void KtRenderState::SetCullMode(int32_t cull) { KT_EDIT_FIXED(SetNibble(&b[5], 0, cull)); }
 void KtRenderState::SetBlendEnable(int32_t target, int32_t enable) {
   KT_EDIT_FIXED(SetBit(&b[0], 4 + (target & 3), enable != 0));
@@ -214,6 +217,41 @@ void KtRenderState::SetTextureAddress(int32_t slot, int32_t address) {
   KtSamplerDesc desc = old != nullptr && old->sampler != nullptr ? *old->sampler : KtDefaultSamplerDesc();
   desc.address[0] = desc.address[1] = desc.address[2] = static_cast<uint8_t>(address);
   SetSampler(slot, desc);
+}
+
+void KtRenderState::SetTextureBorderColor(int32_t slot, int32_t border) {
+  const KtTextureSlot* old = pipeline != nullptr && pipeline->textures != nullptr ? pipeline->textures[slot] : nullptr;
+  KtSamplerDesc desc = old != nullptr && old->sampler != nullptr ? *old->sampler : KtDefaultSamplerDesc();
+  desc.border = static_cast<uint8_t>(border);
+  SetSampler(slot, desc);
+}
+
+void KtRenderState::SetTextureCompareFunc(int32_t slot, int32_t code) {
+  const KtTextureSlot* old = pipeline != nullptr && pipeline->textures != nullptr ? pipeline->textures[slot] : nullptr;
+  KtSamplerDesc desc = old != nullptr && old->sampler != nullptr ? *old->sampler : KtDefaultSamplerDesc();
+  desc.compare = static_cast<uint8_t>(code);
+  SetSampler(slot, desc);
+}
+
+void KtRenderState::SetIndexedPrimitive(int32_t slot, int32_t type, const void* indices, uint32_t first,
+                                        uint32_t count, int32_t wide) {
+  if (pipeline == nullptr || pipeline->draws == nullptr) return;
+  const uint8_t format = wide != 0 ? 1 : 0;
+  const KtDrawRecord* old = pipeline->draws[slot];
+  if (old != nullptr && old->primitive == type && old->first == first && old->count == count &&
+      old->index_source == indices && old->index_kind == 0 && old->index_format == format)
+    return;
+  auto* record = packet != nullptr ? static_cast<KtDrawRecord*>(packet->Alloc(sizeof(KtDrawRecord))) : nullptr;
+  if (record == nullptr) return;
+  *record = KtDrawRecord{};
+  record->index_source = indices;
+  record->first = first;
+  record->count = count;
+  record->primitive = static_cast<uint8_t>(type);
+  record->index_format = format;
+  record->index_kind = 0;
+  record->level = 0xFF;
+  if (KtDrawRecord** draws = GetWritableDraws()) draws[slot] = record;
 }
 
 void KtRenderState::_SetValues(int32_t index, uint32_t type, uint16_t columns, uint16_t rows, const float* values,

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "kernel/matrix_functions.h"
+
 namespace {
 
 // The live lights. Lights are made by the stage loaders' threads and by the
@@ -73,6 +75,9 @@ Kt2LightCamera MakeLightCamera(const KtMatrix& view, const KtMatrix& projection,
   }
   FrustumFromViewProjection(&camera.frustum, camera.view_projection);
   camera.eye = eye;
+  camera.projection = projection;
+  if (!MatrixInverse(&camera.projection_inverse, &projection, true)) MatrixIdentity(&camera.projection_inverse);
+  if (!MatrixInverse(&camera.view_inverse, &view, true)) MatrixIdentity(&camera.view_inverse);
   return camera;
 }
 
@@ -209,4 +214,74 @@ Kt2LightDrawQuery Kt2LightCylinder::ClassifyVariant() const {
   int32_t variant = SmoothVariant(*this);
   if (GetAngle() < 90.0f || GetDispersion() > 0.0f) variant += 2;
   return Kt2LightDrawQuery{0, 0, variant};
+}
+
+Kt2LightSpotProjector::Kt2LightSpotProjector(const char* name, Kt2LightResource* resource, const void* image)
+    : Kt2Light(name, kKt2LightSpotProjector, resource), image_(image) {}
+
+Kt2LightSpotProjector::Kt2LightSpotProjector(const char* name, Kt2LightResource* resource, const void* image,
+                                             const KtVector& color, const KtVector& position,
+                                             const KtVector& direction, const KtVector& attenuation, float angle,
+                                             float dispersion, float orientation, float intensity, float cut_off,
+                                             float range)
+    : Kt2Light(name, kKt2LightSpotProjector, resource),
+      Kt2LightParameterColor(color),
+      Kt2LightParameterPosition(position),
+      Kt2LightParameterDirection(direction),
+      Kt2LightParameterAttenuationRange(attenuation, cut_off, range),
+      Kt2LightParameterAngle(angle),
+      Kt2LightParameterOrientation(orientation),
+      Kt2LightParameterDispersion(dispersion),
+      Kt2LightParameterIntensity(intensity),
+      image_(image) {}
+
+float Kt2LightSpotProjector::GetBoundRadius() const {
+  const float range = GetAttenuationRange();
+  const float bound = GetResource() != nullptr ? GetResource()->GetBoundScale() : 1.0f;
+  return std::max(range, std::tan(ClampConeAngle(GetAngle())) * range * bound);
+}
+
+Kt2LightSphere Kt2LightSpotProjector::GetBoundSphere(const KtMatrix* world) const {
+  const KtVector position = Through(GetPosition(), world);
+  const KtVector direction = Normalized(Through(GetDirection(), world));
+  const float range = GetAttenuationRange();
+  return Kt2LightSphere{KtVector{position.x + direction.x * range, position.y + direction.y * range,
+                                 position.z + direction.z * range, position.w},
+                        GetBoundRadius()};
+}
+
+Kt2LightDrawQuery Kt2LightSpotProjector::ClassifyVariant() const {
+  if (!(GetAttenuationRange() > 0.0f)) return Kt2LightDrawQuery{};
+  return Kt2LightDrawQuery{0, 0, SmoothVariant(*this)};
+}
+
+Kt2LightDirectionalRadial::Kt2LightDirectionalRadial(const char* name, Kt2LightResource* resource)
+    : Kt2Light(name, kKt2LightDirectionalRadial, resource) {}
+
+Kt2LightDirectionalRadial::Kt2LightDirectionalRadial(const char* name, Kt2LightResource* resource,
+                                                     const KtVector& color, const KtVector& start,
+                                                     const KtVector& end, const KtVector& attenuation,
+                                                     float dispersion, float intensity, float cut_off, float range)
+    : Kt2Light(name, kKt2LightDirectionalRadial, resource),
+      Kt2LightParameterColor(color),
+      Kt2LightParameterPosition2(start, end),
+      Kt2LightParameterAttenuationRange(attenuation, cut_off, range),
+      Kt2LightParameterDispersion(dispersion),
+      Kt2LightParameterIntensity(intensity) {}
+
+Kt2LightSphere Kt2LightDirectionalRadial::GetBoundSphere(const KtMatrix* world) const {
+  const KtVector& a = GetPositionStart();
+  const KtVector& b = GetPositionEnd();
+  const KtVector middle{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, b.w};
+  const float f = GetAttenuationRange() * (GetResource() != nullptr ? GetResource()->GetBoundScale() : 1.0f);
+  const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  const float sum = f * f + 0.5f * (dx * dx + dy * dy + dz * dz);
+  // Without a range the light takes the full-screen pass, whatever its segment.
+  if (!(GetAttenuationRange() > 0.0f)) return Kt2LightSphere{Through(middle, world), 0.0f};
+  return Kt2LightSphere{Through(middle, world), sum > 0.0f ? std::sqrt(sum) : 0.0f};
+}
+
+Kt2LightDrawQuery Kt2LightDirectionalRadial::ClassifyVariant() const {
+  if (!(GetAttenuationRange() > 0.0f)) return Kt2LightDrawQuery{};
+  return Kt2LightDrawQuery{0, 0, SmoothVariant(*this)};
 }

@@ -12,6 +12,10 @@
 #include "model/kt2_light_parameter.h"
 #include "model/kt2_light_resource.h"
 
+struct KtEnv;
+class Kt2PixelShader;
+class Kt2VertexShader;
+
 enum : int32_t {
   kKt2LightAmbient = 0,
   kKt2LightDirectional = 1,
@@ -34,13 +38,17 @@ struct Kt2LightSphere {
   float radius = 0.0f;
 };
 
-// The camera a light is classified against: view, view x projection, the
-// world-space frustum of that product and the eye.
+// The camera a light is classified against and draws with: view,
+// projection, view x projection, the inverses the light shaders take back to
+// view and world space, the world-space frustum of the product and the eye.
 struct Kt2LightCamera {
   KtMatrix view;
   KtMatrix view_projection;
   KtFrustum frustum;
   KtVector eye;
+  KtMatrix projection;
+  KtMatrix projection_inverse;
+  KtMatrix view_inverse;
 };
 // From a view, a projection and the eye (world space).
 Kt2LightCamera MakeLightCamera(const KtMatrix& view, const KtMatrix& projection, const KtVector& eye);
@@ -72,6 +80,28 @@ class Kt2Light {
   // would light nothing and leave their marks for the next light.
   Kt2LightDrawQuery Classify(const Kt2LightCamera& camera, const KtMatrix* world) const;
 
+  // Records the light into `env` (kt2_light_draw.cpp): when enabled, the
+  // classification's pass unless culled. The env's pass node, targets and
+  // blend are the caller's: the light pass adds its two outputs into two
+  // colour targets over a depth-stencil target that holds the scene's depth.
+  void Draw(KtEnv& env, const Kt2LightCamera& camera, const KtMatrix* world) const;
+  // The light pass: mode 0 one full-screen draw; mode 1 the volume's two
+  // stencil draws (mark behind the back faces, light the marked pixels in
+  // front of the front faces and clear every mark the front faces cover);
+  // any other mode records nothing.
+  void DrawLight(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                 const KtMatrix* world) const;
+  // The volume view: the light's frame or wire mesh in its colour.
+  void DrawVolume(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                  const KtMatrix* world) const;
+  // The constants of the light pass and of the volume view (none here).
+  virtual void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                                 const KtMatrix* world) const;
+  virtual void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                                  const KtMatrix* world) const;
+  // The light's own pixel shader `own` (the resource's numbering), null when the shaders cannot be had.
+  Kt2PixelShader* GetOwnPixelShader(int32_t own) const;
+
   const char* GetName() const { return name_; }
   int32_t GetKind() const { return kind_; }
   Kt2LightResource* GetResource() const { return resource_; }
@@ -98,6 +128,10 @@ class Kt2LightAmbient : public Kt2Light, public Kt2LightParameterColor, public K
  public:
   Kt2LightAmbient(const char* name, Kt2LightResource* resource);
   Kt2LightAmbient(const char* name, Kt2LightResource* resource, const KtVector& color, float intensity);
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
 };
 
 class Kt2LightDirectional : public Kt2Light,
@@ -108,6 +142,10 @@ class Kt2LightDirectional : public Kt2Light,
   Kt2LightDirectional(const char* name, Kt2LightResource* resource);
   Kt2LightDirectional(const char* name, Kt2LightResource* resource, const KtVector& color, const KtVector& direction,
                       float intensity);
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
 };
 
 class Kt2LightPoint : public Kt2Light,
@@ -121,6 +159,12 @@ class Kt2LightPoint : public Kt2Light,
                 const KtVector& attenuation, float intensity, float cut_off, float range);
   Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
   Kt2LightDrawQuery ClassifyVariant() const override;
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
+  // The unit mesh scaled and placed in world space (before the world matrix).
+  KtMatrix BuildVolumeMatrix() const;
 };
 
 class Kt2LightSpot : public Kt2Light,
@@ -140,6 +184,12 @@ class Kt2LightSpot : public Kt2Light,
   float GetBoundRadius() const;
   Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
   Kt2LightDrawQuery ClassifyVariant() const override;
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
+  // The unit mesh scaled and placed in world space (before the world matrix).
+  KtMatrix BuildVolumeMatrix() const;
 };
 
 class Kt2LightCylinder : public Kt2Light,
@@ -162,7 +212,77 @@ class Kt2LightCylinder : public Kt2Light,
   // light data has always been drawn that way: any real cone takes the edge
   // shader.
   Kt2LightDrawQuery ClassifyVariant() const override;
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
+  // The unit mesh scaled and placed in world space (before the world matrix).
+  KtMatrix BuildVolumeMatrix() const;
+};
+
+// A spot light that also projects an image (a texture item, not owned; null
+// binds none) through a projector matrix made from its position, direction,
+// cone angle and a roll about its axis (degrees).
+class Kt2LightSpotProjector : public Kt2Light,
+                              public Kt2LightParameterColor,
+                              public Kt2LightParameterPosition,
+                              public Kt2LightParameterDirection,
+                              public Kt2LightParameterAttenuationRange,
+                              public Kt2LightParameterAngle,
+                              public Kt2LightParameterOrientation,
+                              public Kt2LightParameterDispersion,
+                              public Kt2LightParameterIntensity {
+ public:
+  Kt2LightSpotProjector(const char* name, Kt2LightResource* resource, const void* image);
+  Kt2LightSpotProjector(const char* name, Kt2LightResource* resource, const void* image, const KtVector& color,
+                        const KtVector& position, const KtVector& direction, const KtVector& attenuation, float angle,
+                        float dispersion, float orientation, float intensity, float cut_off, float range);
+  const void* GetImage() const { return image_; }
+  void SetImage(const void* image) { image_ = image; }
+  float GetBoundRadius() const;
+  Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
+  Kt2LightDrawQuery ClassifyVariant() const override;
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
+  KtMatrix BuildVolumeMatrix() const;
+  // World space to the image: (u w, v w, w, w) with u, v the image's coordinates.
+  KtMatrix BuildProjectorMatrix(const KtMatrix* world) const;
+
+ private:
+  const void* image_ = nullptr;
+};
+
+// A directional light confined to a cylinder: it travels from the start
+// along the axis to the end, is cut off softly at the range around the axis
+// (from 1 - dispersion of it) and weakens with the distance from the start plane.
+class Kt2LightDirectionalRadial : public Kt2Light,
+                                  public Kt2LightParameterColor,
+                                  public Kt2LightParameterPosition2,
+                                  public Kt2LightParameterAttenuationRange,
+                                  public Kt2LightParameterDispersion,
+                                  public Kt2LightParameterIntensity {
+ public:
+  Kt2LightDirectionalRadial(const char* name, Kt2LightResource* resource);
+  Kt2LightDirectionalRadial(const char* name, Kt2LightResource* resource, const KtVector& color,
+                            const KtVector& start, const KtVector& end, const KtVector& attenuation, float dispersion,
+                            float intensity, float cut_off, float range);
+  Kt2LightSphere GetBoundSphere(const KtMatrix* world) const override;
+  Kt2LightDrawQuery ClassifyVariant() const override;
+  void SetLightConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                         const KtMatrix* world) const override;
+  void SetVolumeConstants(KtEnv& env, const Kt2LightCamera& camera, const Kt2LightDrawQuery& query,
+                          const KtMatrix* world) const override;
+  KtMatrix BuildVolumeMatrix() const;
 };
 
 // Row-vector product of a point or direction (all four components) with a matrix.
 KtVector Kt2LightTransform(const KtVector& v, const KtMatrix& m);
+
+// The light shaders of light_shader_blocks.h as shader items, made at the
+// first use (under the resource build lock) and freed by the "Light"
+// module's SoftFinal; null when an item cannot be made.
+Kt2PixelShader* GetLightPixelShader(int32_t index);
+Kt2VertexShader* GetLightVertexShader(int32_t index);
+void DestroyLightShaders();

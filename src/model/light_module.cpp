@@ -32,6 +32,7 @@ void LightModuleSoftFinal() {
     g_resources[kind] = nullptr;
   }
   DestroyLightScreenGeometry();
+  DestroyLightShaders();
 }
 
 Kt2LightResource* GetLightResource(int32_t kind) { return kind >= 0 && kind < 7 ? g_resources[kind] : nullptr; }

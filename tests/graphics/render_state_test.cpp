@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/camera_block.h"
+#include "graphics/draw_state_tables.h"
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
@@ -473,3 +474,42 @@ TEST_F(RenderStateTest, Float4ArraysRecordOnlyWhatChanged) {
 }
 
 }  // namespace
+
+// The light pass's states reach the GPU layer's descriptions: the volume's
+// stencil operations, and a shadow map's border, address and comparison
+// code (below 2 a plain read; 2-8 less .. always).
+TEST_F(RenderStateTest, StencilOperationsBorderAndComparisonReachTheDescriptions) {
+  KtRenderState* s = state();
+  s->SetStencilEnable(1, 0);
+  s->SetStencilFunc(7, 255);
+  s->SetStencilOp(0, 1, 2);
+  platform::GpuDepthStencilDesc depth = KtDrawDepthStencilDesc(*s->fixed());
+  EXPECT_TRUE(depth.stencil_enable);
+  EXPECT_EQ(depth.front.func, platform::GpuComparison::kAlways);
+  EXPECT_EQ(depth.front.fail, platform::GpuStencilOp::kKeep);
+  EXPECT_EQ(depth.front.depth_fail, platform::GpuStencilOp::kZero);
+  EXPECT_EQ(depth.front.pass, platform::GpuStencilOp::kReplace);
+  EXPECT_EQ(s->fixed()->bytes[20], 255);
+
+  s->SetTexture(7, &texture_a_);
+  s->SetTextureAddress(7, 1);
+  s->SetTextureBorderColor(7, 1);
+  const struct {
+    int32_t code;
+    platform::GpuComparison comparison;
+  } codes[] = {{0, platform::GpuComparison::kNever},     {1, platform::GpuComparison::kNever},
+               {2, platform::GpuComparison::kLess},      {4, platform::GpuComparison::kLessEqual},
+               {8, platform::GpuComparison::kAlways},    {9, platform::GpuComparison::kNever}};
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.code);
+    s->SetTextureCompareFunc(7, c.code);
+    const platform::GpuSamplerDesc sampler = KtDrawSamplerDesc(*s->pipeline->textures[7]->sampler, 1);
+    EXPECT_EQ(sampler.comparison, c.comparison);
+    EXPECT_EQ(sampler.address_u, platform::GpuAddressMode::kBorder);
+    EXPECT_EQ(sampler.border_color[0], 1.0f);
+  }
+  // Setting the same code again copies nothing.
+  const KtTextureSlot* slot = s->pipeline->textures[7];
+  s->SetTextureCompareFunc(7, 9);
+  EXPECT_EQ(s->pipeline->textures[7], slot);
+}

@@ -240,3 +240,74 @@ TEST(Kt2LightTest, ClassifyAgainstACamera) {
 }
 
 }  // namespace
+
+namespace {
+
+KtVector At(const KtMatrix& m, float x, float y, float z, float w = 1.0f) {
+  return Kt2LightTransform(KtVector{x, y, z, w}, m);
+}
+
+}  // namespace
+
+// The volume matrices place the unit meshes: the cone's tip at the light and
+// its axis along the direction; the cylinder from R before the start to R past
+// the end; the radial column exactly from start to end.
+TEST(Kt2LightTest, VolumeMatricesPlaceTheUnitMeshes) {
+  LightModuleSoftInit();
+  Kt2LightSpot spot{"spot", nullptr, KtVector{1, 1, 1, 1}, KtVector{1, 2, 3, 1}, KtVector{0, -1, 1, 0},
+                    KtVector{1, 0, 0.1f, 0}, 0.5f, 0.2f, 1.0f, 0.1f, 4.0f};
+  const KtMatrix cone = spot.BuildVolumeMatrix();
+  const KtVector tip = At(cone, 0, 0, 0), axis_end = At(cone, 0, 0, 1);
+  EXPECT_NEAR(tip.x, 1, 1e-5);
+  EXPECT_NEAR(tip.y, 2, 1e-5);
+  EXPECT_NEAR(tip.z, 3, 1e-5);
+  const float s = 4.0f / std::sqrt(2.0f);
+  EXPECT_NEAR(axis_end.x, 1, 1e-4);
+  EXPECT_NEAR(axis_end.y, 2 - s, 1e-4);
+  EXPECT_NEAR(axis_end.z, 3 + s, 1e-4);
+
+  Kt2LightCylinder cylinder{"cylinder", nullptr, KtVector{1, 1, 1, 1}, KtVector{0, 1, 0, 1}, KtVector{3, 1, 0, 1},
+                            KtVector{1, 0, 0.1f, 0}, 0.5f, 0.0f, 1.0f, 0.1f, 0.5f};
+  const KtMatrix tube = cylinder.BuildVolumeMatrix();
+  EXPECT_NEAR(At(tube, 0, 0, 0).x, -0.5f, 1e-5);
+  EXPECT_NEAR(At(tube, 0, 0, 1).x, 3.5f, 1e-5);
+  EXPECT_NEAR(At(tube, 0, 0, 1).y, 1.0f, 1e-5);
+
+  Kt2LightDirectionalRadial radial{"radial", nullptr, KtVector{1, 1, 1, 1}, KtVector{0, 3, 0, 1},
+                                   KtVector{0, -1, 0, 1}, KtVector{1, 0, 0.1f, 0}, 0.5f, 1.0f, 0.1f, 1.0f};
+  const KtMatrix column = radial.BuildVolumeMatrix();
+  EXPECT_NEAR(At(column, 0, 0, 0).y, 3.0f, 1e-5);
+  EXPECT_NEAR(At(column, 0, 0, 1).y, -1.0f, 1e-5);
+  LightModuleSoftFinal();
+}
+
+// The projector matrix maps the light's axis to the image's centre; a roll of
+// 360 is a roll of 0; pointing straight down stays defined; a radial light
+// whose start is its end has the bounding radius R x B.
+TEST(Kt2LightTest, ProjectorMatrixAndRadialBounds) {
+  LightModuleSoftInit();
+  Kt2LightSpotProjector projector{"projector", nullptr, nullptr, KtVector{1, 1, 1, 1}, KtVector{0, 3, 0, 1},
+                                  KtVector{0, -1, 0.3f, 0}, KtVector{1, 0, 0.1f, 0}, 0.5f, 0.3f, 0.0f, 1.0f, 0.1f,
+                                  6.0f};
+  const KtMatrix m0 = projector.BuildProjectorMatrix(nullptr);
+  const KtVector centre = At(m0, 0.0f, 3.0f - 2.0f / std::sqrt(1.09f), 0.6f / std::sqrt(1.09f));
+  EXPECT_NEAR(centre.x / centre.w, 0.5f, 1e-4);
+  EXPECT_NEAR(centre.y / centre.w, 0.5f, 1e-4);
+  projector.SetOrientation(360.0f);
+  const KtMatrix m360 = projector.BuildProjectorMatrix(nullptr);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(m0.m[r][c], m360.m[r][c], 1e-4) << r << c;
+  projector.SetDirection(KtVector{0, -1, 0, 0});
+  const KtMatrix down = projector.BuildProjectorMatrix(nullptr);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(down.m[r][c])) << r << c;
+
+  Kt2LightDirectionalRadial radial{"radial", nullptr, KtVector{1, 1, 1, 1}, KtVector{1, 1, 1, 1},
+                                   KtVector{1, 1, 1, 1}, KtVector{1, 0, 0.1f, 0}, 0.5f, 1.0f, 0.1f, 2.0f};
+  EXPECT_NEAR(radial.GetBoundSphere(nullptr).radius, 2.0f * GetLightResource(kKt2LightDirectionalRadial)->GetBoundScale(),
+              1e-5);
+  Kt2LightDirectionalRadial unlit{"radial", nullptr};
+  unlit.SetAttenuationRange(0.0f);
+  EXPECT_EQ(unlit.GetBoundSphere(nullptr).radius, 0.0f);  // the full-screen pass
+  LightModuleSoftFinal();
+}
