@@ -167,6 +167,8 @@ void Model::FinishSkinning() {
   for (uint32_t i = 0; i < GetSceneTreeCount(); ++i) {
     if (auto* tree = dynamic_cast<ModelSceneTree*>(GetSceneTree(i))) tree->SaveDisplayStates();
   }
+  // The engine model hands its skinned meshes their bone matrices.
+  Kt2Model::FinishSkinning();
   for (uint32_t i = 0; i < GetSceneTreeCount(); ++i) {
     if (auto* tree = dynamic_cast<ModelSceneTree*>(GetSceneTree(i))) tree->RestoreDisplayStates();
   }
