@@ -6,7 +6,6 @@
 #include "flash/flash_slots.h"
 #include "kernel/log.h"
 #include "media/media_install.h"
-#include "platform/input_device.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
@@ -34,8 +33,7 @@ constexpr float kInitialTransforms[AdvSpecialMenuController::kTransforms][3][3] 
 void AdvSpecialMenuHost::FailStory(const char* text) { KtLog(KtLogLevel::kError, "chapter-6 menu: %s", text); }
 
 void AdvSpecialMenuHost::Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  KtMediaReport(event);
 }
 
 // ---- AdvSpecialMenuFlashes

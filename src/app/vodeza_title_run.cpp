@@ -4,13 +4,11 @@
 #include "app/mode_run_loop.h"
 #include "app/vodeza_mode_run.h"
 #include "flash/game_flash_manager.h"
-#include "kernel/log.h"
 #include "media/game_sound_manager.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
 #include "menus/vodeza_title_screen.h"
 #include "menus/vodeza_window.h"
-#include "platform/input_device.h"
 #include "postprocess/fade_screen_manager.h"
 #include "save/save_data.h"
 #include "save/save_progress.h"
@@ -64,8 +62,7 @@ void GameVodezaTitleHost::ShowLoadingScreen() { LoadingScreen::Show(1, LoadingSc
 void GameVodezaTitleHost::HideLoadingScreen() { LoadingScreen::Hide(); }
 
 void GameVodezaTitleHost::Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  KtMediaReport(event);
 }
 
 void VodezaTitleRun::Start() { window_.Load(); }

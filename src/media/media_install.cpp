@@ -2,10 +2,12 @@
 
 #include "kernel/engine_servers.h"
 #include "kernel/game_server.h"  // KtGameServerParameters
+#include "kernel/log.h"
 #include "media/keyboard_server.h"
 #include "media/mouse_server.h"
 #include "media/pad_server.h"
 #include "media/sound_server.h"
+#include "platform/input_device.h"
 
 namespace {
 
@@ -49,3 +51,8 @@ void KtMediaInstall() {
 
 void KtMediaSetInputDevice(platform::InputDevice* device) { g_input_device = device; }
 platform::InputDevice* KtMediaGetInputDevice() { return g_input_device; }
+
+void KtMediaReport(const char* event) {
+  KtLog(KtLogLevel::kInfo, "%s", event);
+  if (g_input_device != nullptr) g_input_device->Report(event);
+}

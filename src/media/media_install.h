@@ -13,3 +13,7 @@ class InputDevice;
 // threads run (the program's input option); the caller keeps it alive.
 void KtMediaSetInputDevice(platform::InputDevice* device);
 platform::InputDevice* KtMediaGetInputDevice();
+// A step of the game the log shows at info level and hands to the input
+// device, so scripted input can wait on it (the "after" lines of an input
+// script).
+void KtMediaReport(const char* event);

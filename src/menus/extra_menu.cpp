@@ -2,10 +2,8 @@
 
 #include <cstdio>
 
-#include "kernel/log.h"
 #include "media/media_install.h"
 #include "menus/menu_text_panel.h"
-#include "platform/input_device.h"
 
 namespace {
 
@@ -18,8 +16,7 @@ constexpr const char* kEntryLabels[ExtraMenu::kEntryCount] = {
 void ReportCursor(const char* what, int32_t cursor) {
   char event[64];
   std::snprintf(event, sizeof(event), "extras: %s %s", what, kEntryLabels[cursor]);
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  KtMediaReport(event);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "menus/extra_artwork_details.h"
 #include "menus/extra_sound_view.h"
 #include "menus/menu_text_panel.h"
-#include "platform/input_device.h"
 #include "save/movie_entry.h"
 #include "tables/character_tables.h"
 #include "tables/gallery_tables.h"
@@ -20,8 +19,7 @@ constexpr const char* kLockedLabel = "? ? ?";
 
 // What the player can act on, for scripted input that waits for it, and for the verbose log.
 void Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  KtMediaReport(event);
 }
 
 // The event and intimacy-event galleries replay a scene, which is not part of

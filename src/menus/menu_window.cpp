@@ -7,7 +7,6 @@
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
 #include "menus/menu_text_panel.h"
-#include "platform/input_device.h"
 #include "shell/logic_frame_services.h"
 
 namespace {
@@ -19,8 +18,7 @@ constexpr int32_t kRowYes = 0, kRowNo = 1;
 constexpr float kPanelTop = 420.0f;
 
 void ReportEvent(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
+  KtMediaReport(event);
 }
 
 std::string Utf8(const char16_t* text) {

@@ -3,7 +3,6 @@
 #include "kernel/log.h"
 #include "media/media_install.h"
 #include "menus/menu_text_panel.h"
-#include "platform/input_device.h"
 #include "save/save_data.h"
 #include "tables/chapter_tables.h"
 
@@ -16,8 +15,7 @@ constexpr float kPanelTop = 420.0f;
 
 // What the player now sees, for scripted input to wait on.
 void ReportTitleEvent(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  KtMediaReport(event);
 }
 
 }  // namespace

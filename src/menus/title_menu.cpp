@@ -113,8 +113,7 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
     // Scripted input may wait for the entry it wants.
     char event[64];
     std::snprintf(event, sizeof(event), "title: cursor on %s", entries_[cursor_].label);
-    KtLog(KtLogLevel::kInfo, "%s", event);
-    if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+    KtMediaReport(event);
   }
   if (!input.decide) return kRunning;
   item_ = entries_[cursor_].item;

@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "kernel/log.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
-#include "platform/input_device.h"
 #include "save/save_data.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_command_support.h"
@@ -109,6 +107,5 @@ int32_t WrdFieldHudWorld::GetMoveControlType() const { return SaveData::GetMoveC
 int32_t WrdFieldHudWorld::GetMapRotation() const { return SaveData::GetMapRotation(); }
 
 void WrdFieldHudWorld::Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* device = KtMediaGetInputDevice()) device->Report(event);
+  KtMediaReport(event);
 }

@@ -2,11 +2,9 @@
 
 #include <cstdio>
 
-#include "kernel/log.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
 #include "menus/menu_window.h"
-#include "platform/input_device.h"
 #include "script/wrd_script_manager.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
@@ -44,8 +42,7 @@ void WrdTrialHudStory::JumpToLabel(const char* label) {
   // A line the log shows and scripted input can wait on.
   char line[64];
   std::snprintf(line, sizeof line, "trial hud: pick %s", label != nullptr ? label : "");
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+  KtMediaReport(line);
   manager_.JumpToChoiceLabel(label);
 }
 

@@ -8,7 +8,6 @@
 #include "kernel/service_slot.h"
 #include "kernel/thread.h"
 #include "media/media_install.h"
-#include "platform/input_device.h"
 #include "shell/logic_frame_pacer.h"
 
 namespace {
@@ -51,9 +50,7 @@ void SetGameMode(int32_t mode) {
   if (old == mode) return;
   char line[96];
   std::snprintf(line, sizeof(line), "mode %d (%s) -> %d (%s)", old, GameModeName(old), mode, GameModeName(mode));
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  // Scripted input may wait for the mode.
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+  KtMediaReport(line);
 }
 
 int32_t GetGameMode() { return g_game_mode.load(std::memory_order_relaxed); }

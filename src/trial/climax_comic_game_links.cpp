@@ -5,12 +5,10 @@
 
 #include "files/package_index.h"
 #include "files/package_manager.h"
-#include "kernel/log.h"
 #include "kernel/random.h"
 #include "media/game_sound_manager.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
-#include "platform/input_device.h"
 #include "save/save_data.h"
 #include "shell/game_server.h"
 #include "shell/game_view_captures.h"
@@ -96,8 +94,7 @@ void GameClimaxComicHost::ReleaseData() {
 }
 
 void GameClimaxComicHost::Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
+  KtMediaReport(event);
 }
 
 namespace {

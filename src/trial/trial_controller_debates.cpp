@@ -6,9 +6,7 @@
 // result as the branch the story jumps to.
 #include <cstdio>
 
-#include "kernel/log.h"
 #include "media/media_install.h"
-#include "platform/input_device.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_hud_link.h"
 
@@ -80,8 +78,7 @@ constexpr int32_t kRunnerOf[7] = {TrialDebateRunner::kNonstop, TrialDebateRunner
 void Report(const char* format, const char* a, const char* b) {
   char line[96];
   std::snprintf(line, sizeof line, format, a, b);
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+  KtMediaReport(line);
 }
 
 bool IsDebateState(int32_t state) { return state >= 16 && state <= 54; }

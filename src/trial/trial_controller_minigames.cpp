@@ -8,7 +8,6 @@
 
 #include "kernel/log.h"
 #include "media/media_install.h"
-#include "platform/input_device.h"
 #include "trial/trial_controller.h"
 
 namespace {
@@ -39,8 +38,7 @@ void ReportRequest(int32_t request) {
                                             "court battle"};
   char line[64];
   std::snprintf(line, sizeof line, "trial: request %d (%s)", request, kNames[request - 9]);
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+  KtMediaReport(line);
 }
 
 TrialMinigameLink& NoMinigames() {

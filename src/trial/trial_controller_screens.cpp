@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/log.h"
 #include "media/media_install.h"
-#include "platform/input_device.h"
 #include "trial/spot_select.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_hud_link.h"
@@ -37,8 +35,7 @@ bool IsSpotState(int32_t state) { return state >= 55 && state <= 59; }
 bool IsVoteState(int32_t state) { return state >= 83 && state <= 92; }
 
 void ReportLine(const char* line) {
-  KtLog(KtLogLevel::kInfo, "%s", line);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(line);
+  KtMediaReport(line);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "trial/trial_result_host.h"
 
 #include "files/package_manager.h"
-#include "kernel/log.h"
 #include "kernel/string_hash.h"
 #include "media/game_sound_manager.h"
 #include "media/media_install.h"
 #include "menus/common_guide.h"
-#include "platform/input_device.h"
 #include "postprocess/fade_screen_manager.h"
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
@@ -72,6 +70,5 @@ const char* GameTrialResultHost::GetLanguageWord() {
 }
 
 void GameTrialResultHost::Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
+  KtMediaReport(event);
 }

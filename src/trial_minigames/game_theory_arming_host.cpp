@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "kernel/log.h"
 #include "media/game_sound_manager.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
-#include "platform/input_device.h"
 #include "shell/game_server.h"
 #include "shell/game_server_settings.h"
 #include "shell/language_selection.h"
@@ -41,8 +39,7 @@ TheoryArmingPad GameTheoryArmingHost::GetPad() {
 }
 
 void GameTheoryArmingHost::Report(const char* event) {
-  KtLog(KtLogLevel::kInfo, "%s", event);
-  if (platform::InputDevice* input = KtMediaGetInputDevice()) input->Report(event);
+  KtMediaReport(event);
 }
 
 uint32_t GameTheoryArmingHost::PlaySe(const char* cue) {
