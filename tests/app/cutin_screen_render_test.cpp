@@ -76,7 +76,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   q7test::ShownLogicFrame shown;
   int32_t posted[3] = {-2, -2, -2};
   const auto start = std::chrono::steady_clock::now();
-  while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+  while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
     if (g_phase != kShot || !shown.Shown(g_asked)) continue;  // the logic frame that asked is on the screen
     picture = q7test::TakeDisplayPicture(&width, &height);

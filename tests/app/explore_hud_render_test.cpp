@@ -85,7 +85,7 @@ TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
   int32_t width = 0, height = 0;
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && g_explore_phase != kShotsDone &&
-         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+         std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
     if (g_explore_phase == kShotNorthUp) {
       TakeExploreHudShot(game, &width, &height, &north_up);

@@ -119,7 +119,7 @@ TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
   int32_t width = 0, height = 0;
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && g_status_phase != kStatusDone &&
-         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+         std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
     if (g_status_phase != kShot) continue;
     q7test::ShownLogicFrame shown;

@@ -76,7 +76,7 @@ TEST(VodezaRender, TheDestinationListAndTheDiagnosis) {
   int32_t width = 0, height = 0;
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && g_date_phase != kDateShotsDone &&
-         std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+         std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
     if (g_date_phase == kShotList) {
       TakeDateShot(game, &width, &height, &list);

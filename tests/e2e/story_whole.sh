@@ -83,7 +83,9 @@ check_run() {
 }
 
 if [ "$where" = window ]; then
-  timeout "$(e2e_seconds 500)" xvfb-run -a -s "-screen 0 1920x1200x24" "$q7" --verbose --language english -dir "$work/good" \
+  # A window presents at the display's pace: on a busy machine the run took
+  # over 500 s while still going on, so its limit is CTest's less a margin.
+  timeout "$(e2e_seconds 800)" xvfb-run -a -s "-screen 0 1920x1200x24" "$q7" --verbose --language english -dir "$work/good" \
     --frames 6000 --input "$input" --trace-script --audio-out "$work/mix.wav" >"$work/out" 2>"$work/err" ||
     fail "window: exit $?: $(cat "$work/err")"
   grep -q 'info: window "Briselvekto Q7: Quorava" [0-9]*x[0-9]*, presenting through a Vulkan swap chain' "$work/err" ||

@@ -69,15 +69,24 @@ inline void ReplaceTitleRunner(void (*title)()) {
   SetModeDispatcherService(&modes);
 }
 
+// How long a whole-game render test may run before it gives up: four
+// minutes, five times that in a sanitizer build (which runs several times
+// slower, the more so on a busy machine).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+inline constexpr std::chrono::minutes kWholeGameRunLimit{20};
+#else
+inline constexpr std::chrono::minutes kWholeGameRunLimit{4};
+#endif
+
 // Runs the game's window frames until the game finishes, `done` holds or
-// four minutes pass. Whenever `asked` is true, the frame is taken four window
+// kWholeGameRunLimit passes. Whenever `asked` is true, the frame is taken four window
 // frames later (the logic frame that asked is on the screen) and handed to
 // `taken`, which moves the scenario on.
 inline void RunSampleGameFrames(Game* game, const std::function<bool()>& done, const std::function<bool()>& asked,
                                 const std::function<void(std::vector<uint8_t>, int32_t, int32_t)>& taken) {
   int wait = 0;
   const auto start = std::chrono::steady_clock::now();
-  while (!game->IsFinished() && !done() && std::chrono::steady_clock::now() - start < std::chrono::minutes(4)) {
+  while (!game->IsFinished() && !done() && std::chrono::steady_clock::now() - start < kWholeGameRunLimit) {
     game->Frame();
     if (!asked()) {
       wait = 0;
