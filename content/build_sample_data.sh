@@ -474,7 +474,7 @@ dig_sample() {
   for tsv in "$content"/minigame/imagination/*.tsv; do
     "$q7tool" dat build "$tsv" "$pieces/$(basename "$tsv" .tsv).dat"
   done
-  for name in dig_lantern dig_teapot dig_anchor grimbaul_dig; do
+  for name in dig_lantern dig_teapot dig_anchor grimbaul_dig dig_tablet; do
     mkdir -p "$work/dig_picture_$name"
     cp "$drawn/$name.srd" "$drawn/$name.srdv" "$work/dig_picture_$name/"
     "$q7tool" ktc pack "$work/dig_picture_$name" "$shared/minigame/imagination/$name.KTC"

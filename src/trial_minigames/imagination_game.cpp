@@ -403,6 +403,7 @@ bool ImaginationGame::TryDig() {
     ResetCrack();
     pannel_.ClearCrack();
     host_.PlaySe("Q7_SE_397");
+    host_.Report("picture dig: group dug");
     return true;
   }
   if (pannel_.IsPresent(c, r)) {
@@ -416,6 +417,7 @@ bool ImaginationGame::TryDig() {
         pannel_.Break(c, r, safe ? 0 : 1);
         UpdateFound();
         host_.PlaySe("Q7_SE_399");
+        host_.Report("picture dig: piece broken");
         ResetCrack();
         pannel_.ClearCrack();
         if (!safe) time_left_ = time_left_ > break_penalty_ ? time_left_ - break_penalty_ : 0;
