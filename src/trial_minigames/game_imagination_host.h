@@ -74,6 +74,7 @@ class GameImaginationHost final : public ImaginationHost {
   void PlaySe(const char* cue) override { game_.PostSe(cue); }
   void StopSe(const char* cue) override { game_.PostStopSe(cue); }
   void SetWorldPaused(bool paused) override { game_.SetWorldPaused(paused); }
+  void FadeIn(float speed) override;
   void WaitNextFrame() override { game_.WaitNextFrame(); }
   bool IsQuitting() override { return game_.IsQuitting(); }
   void Report(const char* line) override;

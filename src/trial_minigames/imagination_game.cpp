@@ -733,6 +733,7 @@ bool ImaginationGame::Frame() {
     case kPreparing:
       _StepParts();
       if (IsReady()) {
+        host_.FadeIn(60.0f);
         Start();
         counter_ = 0;
         state_ = kIntro;

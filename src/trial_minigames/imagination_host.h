@@ -59,6 +59,8 @@ class ImaginationHost : public DigKitHost {
   virtual void PlaySe(const char* /*cue*/) {}
   virtual void StopSe(const char* /*cue*/) {}
   virtual void SetWorldPaused(bool /*paused*/) {}
+  // The screen fades in at `speed` (the courtroom left it black).
+  virtual void FadeIn(float /*speed*/) {}
   virtual void WaitNextFrame() {}
   // True once the program quits: the game ends at once.
   virtual bool IsQuitting() { return false; }
