@@ -25,6 +25,7 @@ class GameImaginationHost final : public ImaginationHost {
   KtTask* GetTaskParent() override { return kit_.GetTaskParent(); }
   DigDrawPlace Get2DLayer() override { return kit_.Get2DLayer(); }
   DigDrawPlace GetBackgroundView() override { return kit_.GetBackgroundView(); }
+  MinigameOverlayHost& GetOverlayHost() override { return game_.GetOverlayHost(); }
   void RequestPackage(const char* path) override { kit_.RequestPackage(path); }
   bool IsPackageLoaded(const char* path) override { return kit_.IsPackageLoaded(path); }
   bool IsPackageFailed(const char* path) override { return kit_.IsPackageFailed(path); }

@@ -12,11 +12,15 @@
 
 class FlashSlots;
 class ImaginationPanelTexts;
+class MinigameOverlayHost;
 class PadInputManager;
 
 class ImaginationHost : public DigKitHost {
  public:
   virtual FlashSlots& GetFlash();
+  // What the phase-start cut-in works on (the mode's resident data, the
+  // screen's freeze); the base's does nothing.
+  virtual MinigameOverlayHost& GetOverlayHost();
   virtual const PadInputManager& GetPad();
   virtual bool IsDigTrigger() { return false; }
   virtual bool IsCancelTrigger() { return false; }
