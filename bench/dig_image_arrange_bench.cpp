@@ -5,6 +5,8 @@
 // 16.67 ms frame: goal under 6), slowest_wall_budgets and mean_ms. The same
 // for a table that cannot be placed apart (ten pictures of 4 cells on 8 x 6):
 // goal under 12, with forced (pictures placed after the look-ahead gave up).
+// A sparser table of ten 2-cell pictures on 16 x 10 shows a search that
+// places them apart.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -106,6 +108,12 @@ void Place(benchmark::State& state, int32_t cols, int32_t rows, std::vector<int3
 
 void BM_DigImagePlaceTen(benchmark::State& state) { Place(state, 16, 10, {3, 3, 2, 2, 3, 2, 2, 3, 2, 2}); }
 BENCHMARK(BM_DigImagePlaceTen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+
+// The same ten on the same grid drawn smaller (2 cells each: about half the
+// area), which a placement can keep apart: the figure of a search that
+// succeeds rather than one the look-ahead gives up on.
+void BM_DigImagePlaceTenSparse(benchmark::State& state) { Place(state, 16, 10, std::vector<int32_t>(10, 2)); }
+BENCHMARK(BM_DigImagePlaceTenSparse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_DigImagePlaceUnplaceable(benchmark::State& state) { Place(state, 8, 6, std::vector<int32_t>(10, 4)); }
 BENCHMARK(BM_DigImagePlaceUnplaceable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -474,7 +474,7 @@ dig_sample() {
   for tsv in "$content"/minigame/imagination/*.tsv; do
     "$q7tool" dat build "$tsv" "$pieces/$(basename "$tsv" .tsv).dat"
   done
-  for name in dig_lantern dig_teapot dig_anchor grimbaul_dig; do
+  for name in dig_lantern dig_teapot dig_anchor grimbaul_dig dig_tablet; do
     mkdir -p "$work/dig_picture_$name"
     cp "$drawn/$name.srd" "$drawn/$name.srdv" "$work/dig_picture_$name/"
     "$q7tool" ktc pack "$work/dig_picture_$name" "$shared/minigame/imagination/$name.KTC"
@@ -482,6 +482,19 @@ dig_sample() {
   "$q7tool" ktc pack "$pieces" "$english/minigame/imagination/imagination_US.KTC"
 }
 dig_sample
+# The dig's phase-start cut-in, dig_screens/t_phase_start_hkt.txt (flash build),
+# joins imagination_US.KTC with the banner's pictures the anagram's screens drew.
+dig_screens() {
+  local pieces="$work/dig_imagination_US" desc name
+  for desc in "$content"/dig_screens/*.txt; do
+    name="$(basename "$desc" .txt)"
+    "$q7tool" flash build "$desc" "$pieces/$name.sfl"
+    cp "$work/anagram_US/t_phase_start_hirameki.srd" "$pieces/$name.srd"
+    cp "$work/anagram_US/t_phase_start_hirameki.srdv" "$pieces/$name.srdv"
+  done
+  "$q7tool" ktc pack "$pieces" "$english/minigame/imagination/imagination_US.KTC"
+}
+dig_screens
 
 # The harbour's stage package model/bg/HARBOUR.KTC (the prologue's quay): every
 # models/*.desc built by "q7tool model build", each read back through the model

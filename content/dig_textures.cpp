@@ -78,7 +78,7 @@ bool WritePieces(const std::string& path) {
 // The sample dig's pictures, 128 x 128 on a clear ground: texture 0 the
 // picture, texture 1 its second image (the same lit warm, shown once dug out
 // or pulsing). Our own objects: a lantern (the answer), a teapot, an anchor
-// and the mascot's round face.
+// and the mascot's round face; and a stone tablet for the open dig.
 struct DigPicture {
   const char* name;
   void (*draw)(Canvas& c);
@@ -124,6 +124,17 @@ void DrawMascot(Canvas& c) {
   c.Fill(sdf::Circle(46, 62, 7), ink);
   c.Fill(sdf::Circle(82, 62, 7), ink);
   c.Fill(sdf::Segment(50, 90, 78, 90, 3), ink);
+}
+
+// A stone tablet filling its whole square (so its cells are a full square):
+// the open dig's answer, whose only anchor on a 5 x 5 grid is cell (2, 2).
+void DrawTablet(Canvas& c) {
+  const Color stone{0.62f, 0.60f, 0.55f, 1}, groove{0.30f, 0.28f, 0.25f, 1};
+  c.Fill(sdf::RoundBox(64, 64, 64, 64, 6), stone);
+  for (int line = 0; line < 4; ++line) {
+    const float y = 32.0f + 20.0f * float(line);
+    c.Fill(sdf::Segment(26, y, line == 3 ? 70.0f : 102.0f, y, 3), groove);
+  }
 }
 
 bool WritePicture(const DigPicture& picture, const std::string& dir) {
@@ -174,7 +185,8 @@ bool WriteDigTextures(const std::string& out_dir) {
   }
   if (!WriteBackground(dir + "/bg_dig000.srd") || !WritePieces(dir + "/piece.srd")) return false;
   static const DigPicture kPictures[] = {
-      {"dig_lantern", DrawLantern}, {"dig_teapot", DrawTeapot}, {"dig_anchor", DrawAnchor}, {"grimbaul_dig", DrawMascot}};
+      {"dig_lantern", DrawLantern}, {"dig_teapot", DrawTeapot}, {"dig_anchor", DrawAnchor}, {"grimbaul_dig", DrawMascot},
+      {"dig_tablet", DrawTablet}};
   for (const DigPicture& picture : kPictures)
     if (!WritePicture(picture, dir)) return false;
   return true;

@@ -1,6 +1,7 @@
 #include "trial_minigames/game_imagination_host.h"
 
 #include "media/pad_input_manager.h"
+#include "postprocess/fade_screen_manager.h"
 #include "flash/game_flash_manager.h"
 #include "tables/stx_table.h"
 #include "text/game_font_manager.h"
@@ -18,3 +19,8 @@ void GameImaginationPanelTexts::ShowGuideButton(FlashSlots& /*flash*/, int32_t s
   Kt2Texture* texture = GameFontManager::GetFontTexture(3);
   if (flash != nullptr && texture != nullptr) flash->SetChildTexture(slot, part, texture);
 }
+
+void GameImaginationHost::FadeIn(float speed) {
+  if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) fade->FadeIn(speed);
+}
+

@@ -25,6 +25,7 @@ class GameImaginationHost final : public ImaginationHost {
   KtTask* GetTaskParent() override { return kit_.GetTaskParent(); }
   DigDrawPlace Get2DLayer() override { return kit_.Get2DLayer(); }
   DigDrawPlace GetBackgroundView() override { return kit_.GetBackgroundView(); }
+  MinigameOverlayHost& GetOverlayHost() override { return game_.GetOverlayHost(); }
   void RequestPackage(const char* path) override { kit_.RequestPackage(path); }
   bool IsPackageLoaded(const char* path) override { return kit_.IsPackageLoaded(path); }
   bool IsPackageFailed(const char* path) override { return kit_.IsPackageFailed(path); }
@@ -74,6 +75,7 @@ class GameImaginationHost final : public ImaginationHost {
   void PlaySe(const char* cue) override { game_.PostSe(cue); }
   void StopSe(const char* cue) override { game_.PostStopSe(cue); }
   void SetWorldPaused(bool paused) override { game_.SetWorldPaused(paused); }
+  void FadeIn(float speed) override;
   void WaitNextFrame() override { game_.WaitNextFrame(); }
   bool IsQuitting() override { return game_.IsQuitting(); }
   void Report(const char* line) override;

@@ -10,6 +10,7 @@
 #include "kernel/log.h"
 #include "kernel/random.h"
 #include "kernel/string_hash.h"
+#include "trial/minigame_overlay_host.h"
 #include "media/pad_input_manager.h"
 #include "trial/saiban_aim_cursor.h"
 
@@ -29,6 +30,11 @@ constexpr uint32_t kConcentrationCost = 2000;
 
 FlashSlots& ImaginationHost::GetFlash() {
   static FlashSlots none;
+  return none;
+}
+
+MinigameOverlayHost& ImaginationHost::GetOverlayHost() {
+  static MinigameOverlayHost none;
   return none;
 }
 
@@ -64,7 +70,8 @@ void RunImagination(ImaginationHost& host) {
 }
 
 ImaginationGame::ImaginationGame(ImaginationHost& host)
-    : host_(host), image_(host), pannel_(host, host.GetFlash()), bg_(host) {
+    : host_(host), image_(host), pannel_(host, host.GetFlash()), bg_(host),
+      cut_in_(host.GetOverlayHost(), host.GetFlash()) {
   char path[128];
   std::snprintf(path, sizeof(path), kPackageFormat, host.GetLanguageWord());
   package_ = path;
@@ -403,6 +410,7 @@ bool ImaginationGame::TryDig() {
     ResetCrack();
     pannel_.ClearCrack();
     host_.PlaySe("Q7_SE_397");
+    host_.Report("picture dig: group dug");
     return true;
   }
   if (pannel_.IsPresent(c, r)) {
@@ -416,6 +424,7 @@ bool ImaginationGame::TryDig() {
         pannel_.Break(c, r, safe ? 0 : 1);
         UpdateFound();
         host_.PlaySe("Q7_SE_399");
+        host_.Report("picture dig: piece broken");
         ResetCrack();
         pannel_.ClearCrack();
         if (!safe) time_left_ = time_left_ > break_penalty_ ? time_left_ - break_penalty_ : 0;
@@ -720,6 +729,11 @@ bool ImaginationGame::Frame() {
         _Fail(package_ + " cannot be loaded");
       } else if (host_.IsPackageLoaded(package_.c_str())) {
         if (Setup()) {
+          // The cut-in holds the trial's frozen picture until it covers the
+          // screen; its end unfreezes the screen, so the dig shows from then.
+          size_t size = 0;
+          const void* data = host_.GetPackageFile(package_.c_str(), "t_phase_start_hkt.sfl", &size);
+          cut_in_.LoadFromMemory(data, size, host_.GetPackageResource(package_.c_str(), "t_phase_start_hkt.srd"));
           counter_ = 0;
           state_ = kPreparing;
         }
@@ -730,8 +744,11 @@ bool ImaginationGame::Frame() {
       break;
     case kPreparing:
       _StepParts();
-      if (IsReady()) {
+      cut_in_.Update();
+      if (IsReady() && cut_in_.IsDone()) {
+        host_.FadeIn(60.0f);
         Start();
+        cut_in_.PlayOut();
         counter_ = 0;
         state_ = kIntro;
       } else if (counter_ >= kLoadLimitFrames) {
@@ -743,7 +760,9 @@ bool ImaginationGame::Frame() {
       _Refill();
       UpdateWorld(false);
       _StepParts();
-      if (counter_ >= 60) {
+      cut_in_.Update();
+      if (cut_in_.IsDone() && counter_ >= 60) {
+        cut_in_.Release();
         counter_ = 0;
         if (host_.IsSkillEquipped("ROLLER_STRATEGY")) {
           PlanRoller();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "trial/minigame_break_overlay.h"
 #include "trial_minigames/dig_game_bg.h"
 #include "trial_minigames/dig_game_cursor.h"
 #include "trial_minigames/dig_game_image.h"
@@ -117,6 +118,7 @@ class ImaginationGame {
   ImaginationClearBanner banner_;
   ImaginationMissHolder miss_;
   ImaginationQuestionPanel question_;
+  MinigameBreakOverlay cut_in_;
   int32_t slots_[kSlots] = {-1, -1, -1, -1, -1};
   bool grimbaul_shown_ = false, question_open_ = false;
   int32_t help_return_ = kPlay;

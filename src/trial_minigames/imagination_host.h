@@ -12,11 +12,15 @@
 
 class FlashSlots;
 class ImaginationPanelTexts;
+class MinigameOverlayHost;
 class PadInputManager;
 
 class ImaginationHost : public DigKitHost {
  public:
   virtual FlashSlots& GetFlash();
+  // What the phase-start cut-in works on (the mode's resident data, the
+  // screen's freeze); the base's does nothing.
+  virtual MinigameOverlayHost& GetOverlayHost();
   virtual const PadInputManager& GetPad();
   virtual bool IsDigTrigger() { return false; }
   virtual bool IsCancelTrigger() { return false; }
@@ -59,6 +63,8 @@ class ImaginationHost : public DigKitHost {
   virtual void PlaySe(const char* /*cue*/) {}
   virtual void StopSe(const char* /*cue*/) {}
   virtual void SetWorldPaused(bool /*paused*/) {}
+  // The screen fades in at `speed` (the courtroom left it black).
+  virtual void FadeIn(float /*speed*/) {}
   virtual void WaitNextFrame() {}
   // True once the program quits: the game ends at once.
   virtual bool IsQuitting() { return false; }
