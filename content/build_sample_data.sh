@@ -562,6 +562,32 @@ theory_arming_packages() {
 }
 theory_arming_packages
 
+# Spot selection's set 1, from the pictures make_flash_textures drew into
+# flash_textures/court: the study minigame/spot_select/bgd_001.KTC
+# (bgd_001.srd) and its mask minigame/spot_select/spot_001_sel.KTC.
+spot_select_packages() {
+  local drawn="$work/flash_textures/court" name dir
+  mkdir -p "$shared/minigame/spot_select"
+  for name in bgd_001 spot_001_sel; do
+    dir="$work/spot_$name"
+    mkdir -p "$dir"
+    cp "$drawn/$name.srd" "$dir/texture.srd"
+    cp "$drawn/$name.srdv" "$dir/texture.srdv"
+    "$q7tool" ktc pack "$dir" "$shared/minigame/spot_select/$name.KTC"
+  done
+  # The vote's portraits, one package each: flash/trial/program/chara_img/t_tohyo_chara_img_NNN.ktc.
+  mkdir -p "$shared/flash/trial/program/chara_img"
+  for name in "$drawn"/chara_img_*.srd; do
+    name="$(basename "$name" .srd)"
+    dir="$work/vote_$name"
+    mkdir -p "$dir"
+    cp "$drawn/$name.srd" "$dir/texture.srd"
+    cp "$drawn/$name.srdv" "$dir/texture.srdv"
+    "$q7tool" ktc pack "$dir" "$shared/flash/trial/program/chara_img/t_tohyo_$name.ktc"
+  done
+}
+spot_select_packages
+
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"
 for desc in "$content"/sound/*.acb.txt; do

@@ -75,6 +75,7 @@
 #include "backlog_textures.h"
 #include "key_item_textures.h"
 #include "dig_textures.h"
+#include "court_textures.h"
 #include "theory_arming_textures.h"
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
@@ -340,5 +341,6 @@ int main(int argc, char** argv) {
   write_all(TrialRebuttalHudContainers());
   results = results && WriteTheoryArmingTextures(dir);
   write_all(StatusRingContainers());
+  results = results && WriteCourtTextures(dir);
   return results ? 0 : 1;
 }

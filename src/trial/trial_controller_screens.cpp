@@ -63,13 +63,14 @@ bool TrialController::_StepScreens() {
   }
   // While the vote screen exists the idle state hands the frame to it.
   if (vote_exists_ && (phase == kIdle || phase == 2) && request == 0) phase = 84;
+  // 57 and 84 wait on the story: the stand-in's work (its held story's end) runs as well.
   if (spot_select_ != nullptr && IsSpotState(phase)) {
     _StepSpot();
-    return true;
+    return phase != 57;
   }
   if (vote_link_ != nullptr && IsVoteState(phase)) {
     _StepVote();
-    return true;
+    return phase != 84;
   }
   return false;
 }

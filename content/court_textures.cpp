@@ -1,0 +1,170 @@
+#include "court_textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "sdf_canvas.h"
+#include "write_rgba_texture.h"
+#include "writers/srd_texture_writer.h"
+#include "writers/srd_writer.h"
+
+namespace {
+
+using sdf::Canvas;
+using sdf::Color;
+
+constexpr int kMaskWidth = 480, kMaskHeight = 272;
+
+// The study's places in mask texels (the picture is drawn on the same grid).
+struct Place {
+  int left, top, right, bottom;
+  uint8_t bytes[3];
+};
+constexpr Place kChest{30, 120, 130, 230, {0, 0, 255}};
+constexpr Place kWindow{190, 30, 290, 110, {0, 145, 250}};
+constexpr Place kDesk{330, 140, 450, 230, {5, 250, 3}};
+constexpr Place kRug{180, 200, 300, 260, {0, 150, 240}};
+
+bool Inside(const Place& p, float x, float y) { return x >= p.left && x < p.right && y >= p.top && y < p.bottom; }
+
+bool WriteOne(const std::string& path, const char* name, const std::vector<uint8_t>& rgba, int w, int h) {
+  SrdWriter writer;
+  SrdTexture texture;
+  std::string error;
+  if (!BuildSrdTexture(name, rgba.data(), uint32_t(w), uint32_t(h), SrdTextureEncoding::kRgba8, false, &texture,
+                       &error) ||
+      !AddSrdTexture(&writer, texture, &error)) {
+    std::fprintf(stderr, "make_flash_textures: %s: %s\n", name, error.c_str());
+    return false;
+  }
+  return WriteSrdImages("make_flash_textures", writer, path);
+}
+
+// The mask, byte for byte: the places' colours on black.
+std::vector<uint8_t> Mask() {
+  std::vector<uint8_t> rgba(size_t(kMaskWidth) * kMaskHeight * 4, 0);
+  for (int y = 0; y < kMaskHeight; ++y) {
+    for (int x = 0; x < kMaskWidth; ++x) {
+      uint8_t* t = &rgba[(size_t(y) * kMaskWidth + x) * 4];
+      t[3] = 255;
+      for (const Place* p : {&kChest, &kWindow, &kDesk, &kRug}) {
+        if (Inside(*p, float(x), float(y))) std::copy(p->bytes, p->bytes + 3, t);
+      }
+    }
+  }
+  return rgba;
+}
+
+// The study: a wall and a floor, the window with sky, a chest, a desk, a rug.
+Canvas Study() {
+  Canvas c(kMaskWidth, kMaskHeight);
+  c.Paint([](float, float y) {
+    return y < 150 ? Color{0.55f, 0.47f, 0.38f, 1} : Color{0.38f, 0.27f, 0.18f, 1};
+  });
+  const auto box = [&](const Place& p, Color colour) {
+    const float hw = (p.right - p.left) / 2.0f, hh = (p.bottom - p.top) / 2.0f;
+    c.Fill(sdf::RoundBox(p.left + hw, p.top + hh, hw, hh, 4), colour);
+  };
+  box(kRug, Color{0.58f, 0.16f, 0.18f, 1});
+  box(kWindow, Color{0.92f, 0.88f, 0.78f, 1});
+  c.Fill(sdf::RoundBox(240, 70, 44, 34, 2), Color{0.45f, 0.70f, 0.92f, 1});
+  c.Fill(sdf::Segment(240, 36, 240, 104, 2), Color{0.92f, 0.88f, 0.78f, 1});
+  box(kChest, Color{0.45f, 0.30f, 0.14f, 1});
+  c.Fill(sdf::Segment(34, 160, 126, 160, 2), Color{0.80f, 0.66f, 0.25f, 1});
+  box(kDesk, Color{0.30f, 0.20f, 0.12f, 1});
+  c.Fill(sdf::RoundBox(390, 150, 56, 8, 2), Color{0.52f, 0.36f, 0.20f, 1});
+  return c;
+}
+
+Canvas Panel(int w, int h, Color fill, Color rim) {
+  Canvas c(w, h);
+  c.Fill(sdf::RoundBox(w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, 8), rim);
+  c.Fill(sdf::RoundBox(w / 2.0f, h / 2.0f, w / 2.0f - 5, h / 2.0f - 5, 6), fill);
+  return c;
+}
+
+// The aim: a ring with a dot; locked on a place it turns gold.
+Canvas Aim(Color colour) {
+  Canvas c(96, 96);
+  c.Fill(sdf::Ring(48, 48, 36, 4), colour);
+  c.Fill(sdf::Circle(48, 48, 5), colour);
+  for (float a : {0.0f, 90.0f, 180.0f, 270.0f}) {
+    const float r = a * 3.14159265f / 180.0f;
+    c.Fill(sdf::Segment(48 + 24 * std::cos(r), 48 + 24 * std::sin(r), 48 + 46 * std::cos(r), 48 + 46 * std::sin(r), 2),
+           colour);
+  }
+  return c;
+}
+
+bool WriteContainer(const std::string& path, const std::vector<std::pair<const char*, Canvas>>& pictures) {
+  SrdWriter writer;
+  std::string error;
+  for (const auto& [name, canvas] : pictures) {
+    const std::vector<uint8_t> rgba = canvas.Rgba8();
+    SrdTexture texture;
+    if (!BuildSrdTexture(name, rgba.data(), uint32_t(canvas.width()), uint32_t(canvas.height()),
+                         SrdTextureEncoding::kRgba8, false, &texture, &error) ||
+        !AddSrdTexture(&writer, texture, &error)) {
+      std::fprintf(stderr, "make_flash_textures: %s: %s\n", name, error.c_str());
+      return false;
+    }
+  }
+  return WriteSrdImages("make_flash_textures", writer, path);
+}
+
+}  // namespace
+
+bool WriteCourtTextures(const std::string& out_dir) {
+  const std::string dir = out_dir + "/court";
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "make_flash_textures: cannot make %s\n", dir.c_str());
+    return false;
+  }
+  const Canvas study = Study();
+  const Color deep{0.06f, 0.09f, 0.16f, 0.92f}, rim{0.85f, 0.72f, 0.30f, 1};
+  const Color plate{0.12f, 0.16f, 0.26f, 0.95f};
+  bool ok = WriteOne(dir + "/bgd_001.srd", "bgd_001", study.Rgba8(), study.width(), study.height()) &&
+            WriteOne(dir + "/spot_001_sel.srd", "spot_001_sel", Mask(), kMaskWidth, kMaskHeight);
+  ok = ok && WriteContainer(out_dir + "/t_sub_spot_bg.srd", {{"frame", Panel(200, 120, deep, rim)},
+                                                             {"picture", Study()}});
+  ok = ok && WriteContainer(out_dir + "/t_sub_spot_cursor.srd",
+                            {{"aim", Aim(Color{1, 1, 1, 1})}, {"aim_lock", Aim(Color{1.0f, 0.80f, 0.20f, 1})}});
+  ok = ok && WriteContainer(out_dir + "/t_sub_mondai.srd", {{"panel", Panel(400, 80, deep, rim)}});
+  // The title: the band first; the selection shows entries 15 and 17 and a chapter's 9-14 in its textures.
+  std::vector<std::pair<const char*, Canvas>> title;
+  static const char* const kTitleNames[18] = {"band", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8",
+                                              "t9", "t10", "t11", "t12", "t13", "t14", "t15", "t16", "t17"};
+  for (const char* name : kTitleNames) title.emplace_back(name, Panel(400, 60, plate, rim));
+  ok = ok && WriteContainer(out_dir + "/t_sub_title.srd", title);
+  // The vote's pages: a panel for each, the grid's cells, the cursor, the ticks.
+  for (const char* name : {"t_tohyo_frame", "t_tohyo_start", "t_tohyo_bt", "t_tohyo_chara_img", "t_tohyo_name",
+                           "t_tohyo_title", "t_tohyo_timeup", "t_tosen_bg", "t_tosen_name", "t_tosen_error",
+                           "t_tohyo_time"}) {
+    ok = ok && WriteContainer(out_dir + "/" + name + ".srd", {{"panel", Panel(200, 100, deep, rim)}});
+  }
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_chara.srd", {{"cell", Panel(100, 100, plate, rim)},
+                                                             {"dead", Panel(100, 100, Color{0.3f, 0.05f, 0.05f, 0.8f}, rim)}});
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_cursor.srd", {{"cursor", Aim(Color{1.0f, 0.80f, 0.20f, 1})}});
+  ok = ok && WriteContainer(out_dir + "/t_tosen_memori.srd", {{"tick", Panel(40, 16, Color{0.9f, 0.9f, 0.95f, 1}, rim)},
+                                                              {"t_tosen_memori_001.png", Panel(40, 16, rim, rim)}});
+  // The sixteen students' portraits for the vote (cell order): a face disc in a hue of its own.
+  for (int cell = 0; cell < 16 && ok; ++cell) {
+    Canvas portrait(128, 160);
+    const float hue = cell / 16.0f;
+    const Color tone{0.45f + 0.4f * std::fabs(std::sin(hue * 6.2832f)), 0.45f + 0.4f * std::fabs(std::cos(hue * 6.2832f)),
+                     0.55f + 0.3f * hue, 1};
+    portrait.Fill(sdf::RoundBox(64, 130, 56, 30, 20), tone);
+    portrait.Fill(sdf::Circle(64, 64, 40), Color{0.93f, 0.80f, 0.68f, 1});
+    portrait.Fill(sdf::Circle(50, 60, 5), Color{0.1f, 0.1f, 0.15f, 1});
+    portrait.Fill(sdf::Circle(78, 60, 5), Color{0.1f, 0.1f, 0.15f, 1});
+    char name[32];
+    std::snprintf(name, sizeof(name), "chara_img_%03d", cell);
+    ok = WriteOne(dir + "/" + name + ".srd", name, portrait.Rgba8(), portrait.width(), portrait.height());
+  }
+  return ok;
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The close of chapter 1's trial ("--script chap1/trial_spot_vote") on the
+# sample game's data, played by scripted input that waits on the reported
+# events (trial_spot_vote_input.txt): the player points at the study's
+# window (spot 9, wrong: asked again from there), then at the desk (spot 2,
+# right), then votes for the student in cell 1 and leaves the tally. Then
+# q7tool spot probe reads the study's mask: the chest, window and desk are
+# spots 1, 9 and 2 (the desk's colour (5, 250, 3) and the window's
+# (0, 145, 250) only near the table's), the rug's (0, 150, 240) no spot, and
+# the picture's right edge x = 1632 is outside. On the GPU, the picture of
+# the selection with the cursor on the desk is the kept golden
+# (trial_spot_vote_shot_input.txt).
+q7="$1"
+data_dir="$2"
+q7tool="$3"
+png_compare="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/script_common.sh"
+use_sample_game
+
+run_sample_game 600 --gpu null --frames 8000 --script chap1/trial_spot_vote \
+  --input "$here/trial_spot_vote_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  fail "exit $?: $(tail -40 "$work/err")"
+for line in "trial: spot select -> 9" "trial: spot select -> 2" "vote: cell 1 voted" "trial: vote -> 0" \
+  "vote: tally, winner cell 12" "vote: tally closed"; do
+  grep -qF "$line" "$work/err" || fail "no \"$line\": $(grep "spot select\|vote\|trial:" "$work/err" | tail -20)"
+done
+grep -q "ChkTimeOut" "$work/err" && fail "the time ran out: $(grep "trial:" "$work/err")"
+for command in "LOC 4" "MOD modSpot SpotRestart 0 0" "LOC 3" "MOD modSpot SpotEnd 0 0" "MOD modVote Chapter1 2 -1" \
+  "LOC 9" "END"; do
+  grep -qF "$command" "$work/out" || fail "the story did not run \"$command\": $(tail -20 "$work/out")"
+done
+grep "error: \|warning: " "$work/err" >"$work/errors" && fail "errors were reported: $(cat "$work/errors")"
+
+# The mask as the tool reads it.
+"$q7tool" cpk unpack "$data_dir/partition_data_win.cpk" "$work/unpacked" >/dev/null || fail "unpack"
+"$q7tool" spot probe "$work/unpacked/minigame/spot_select/spot_001_sel.KTC" 512,652 960,359 1380,680 960,806 \
+  1632,680 1631,680 >"$work/probe" || fail "spot probe: $(cat "$work/probe")"
+expected="512,652 spot 1
+960,359 spot 9
+1380,680 spot 2
+960,806 spot 0
+1632,680 spot 0
+1631,680 spot 0"
+[ "$(cat "$work/probe")" = "$expected" ] || fail "spot probe: $(cat "$work/probe")"
+"$q7tool" spot probe "$work/unpacked/minigame/spot_select/spot_001_sel.KTC" 1,2,3 >/dev/null 2>&1 &&
+  fail "spot probe took a point of three numbers"
+"$q7tool" spot probe "$work/unpacked/minigame/spot_select/bgd_001.KTC" 1,1 >/dev/null ||
+  fail "spot probe refused a 480 x 272 picture"
+
+run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
+  --input "$here/trial_spot_vote_shot_input.txt" --screenshot "$work/spot.png" \
+  --screenshot-on "spot select: cursor on spot 2" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
+"$png_compare" "$work/spot.png" "$here/expected/trial_spot_select.png" 12 268 143 1384 800 >"$work/check" 2>&1 ||
+  fail "the spot selection's picture differs from the golden: $(cat "$work/check")"
+echo "spot selection and vote played, the mask probed, the picture compared: ok"
