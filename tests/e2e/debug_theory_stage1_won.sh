@@ -11,7 +11,7 @@
 #
 # Then the same play on the GPU (lavapipe on a machine without one), stopped
 # when the fifth note reaches its impact: the battle's screen below the time
-# display (the hall, the gauges, the opponent, the note) is compared with the kept golden
+# display (the hall, the gauges, the opponent) is compared with the kept golden
 # (expected/theory_stage1_battle.png; Q7_UPDATE_GOLDEN=1 writes it anew, to be
 # looked at before it is committed).
 q7="$1"
