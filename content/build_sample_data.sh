@@ -539,7 +539,7 @@ chara_models
 
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor
-# flash/trial/program/riron_stage1/riron_stage1.ktc (riron_stage1.srd),
+# flash/trial/program/riron_stage1/riron_stage1.ktc (texture.srd),
 # chapter 6's chains minigame/theory_arming/theory_arming_chain.ktc
 # (t_riron_zel-kchain_000.srd), and the battle's fonts 18, 19 and 29
 # (trial_font/game_font<N>_US.ktc, pairs q7_font<N>).
@@ -548,7 +548,7 @@ theory_arming_packages() {
   local chain="$work/theory_arming_chain" number dir
   mkdir -p "$stage" "$chain" "$shared/flash/trial/program/riron_stage1" "$shared/minigame/theory_arming" \
     "$english/trial_font"
-  cp "$drawn/riron_stage1.srd" "$drawn/riron_stage1.srdv" "$stage/"
+  cp "$drawn/texture.srd" "$drawn/texture.srdv" "$stage/"
   cp "$drawn/t_riron_zel-kchain_000.srd" "$drawn/t_riron_zel-kchain_000.srdv" "$chain/"
   "$q7tool" ktc pack "$stage" "$shared/flash/trial/program/riron_stage1/riron_stage1.ktc"
   "$q7tool" ktc pack "$chain" "$shared/minigame/theory_arming/theory_arming_chain.ktc"

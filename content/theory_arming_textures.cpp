@@ -22,12 +22,12 @@ bool WriteImages(SrdWriter& writer, const std::string& path) {
   return WriteSrdImages("make_flash_textures", writer, path);
 }
 
-// 480 x 270: a hall running away from the viewer, its arches closing in
+// 480 x 270: the hall's far end, a hall running away from the viewer, its arches closing in
 // towards the vanishing point in the middle, cold blue walls and a warmer
 // light at the far end where the argument leads.
-Canvas Corridor() {
+Canvas Corridor(bool fever) {
   Canvas c(480, 270);
-  c.Paint([](float x, float y) {
+  c.Paint([fever](float x, float y) {
     const float dx = (x - 240.0f) / 240.0f, dy = (y - 135.0f) / 135.0f;
     const float d = std::max(std::fabs(dx), std::fabs(dy));  // 0 at the far end, 1 at the frame
     const float depth = 1.0f / std::max(d, 0.02f);            // distance down the hall
@@ -38,22 +38,52 @@ Canvas Corridor() {
     col.r = std::min(col.r, 1.0f);
     col.g = std::min(col.g, 1.0f);
     col.b = std::min(col.b, 1.0f);
+    if (fever) std::swap(col.r, col.b);  // the fever hall burns warm
     return col;
   });
   return c;
 }
 
+// 128 x 128: one surface of the hall, by kind (0 wall, 1 floor, 2 ceiling):
+// stone courses on the walls, tiles on the floor, beams above; the fever
+// hall's are warm where the plain one's are cold.
+Canvas Surface(int32_t kind, bool fever) {
+  Canvas c(128, 128);
+  c.Paint([kind, fever](float x, float y) {
+    bool line = false;
+    if (kind == 0) line = std::fmod(y, 32.0f) < 3.0f || std::fmod(x + (std::fmod(y, 64.0f) < 32.0f ? 0.0f : 32.0f), 64.0f) < 3.0f;
+    if (kind == 1) line = std::fmod(x, 32.0f) < 2.0f || std::fmod(y, 32.0f) < 2.0f;
+    if (kind == 2) line = std::fmod(x, 42.0f) < 8.0f;
+    const float base[3][3] = {{0.22f, 0.28f, 0.46f}, {0.30f, 0.30f, 0.38f}, {0.12f, 0.14f, 0.24f}};
+    float r = base[kind][0], g = base[kind][1], b = base[kind][2];
+    if (fever) std::swap(r, b);
+    const float k = line ? 0.55f : 1.0f;
+    return Color{r * k, g * k, b * k, 1};
+  });
+  return c;
+}
+
+// Stage 1's package picture list "texture.srd": the walls, floor, ceiling
+// and end of the hall ("t_riron_stage1_<surface>_000.png"), and the fever
+// hall's ("_001").
 bool WriteCorridor(const std::string& path) {
   SrdWriter writer;
   std::string error;
-  const Canvas canvas = Corridor();
-  const std::vector<uint8_t> rgba = canvas.Rgba8();
-  SrdTexture texture;
-  if (!BuildSrdTexture("riron_stage1", rgba.data(), uint32_t(canvas.width()), uint32_t(canvas.height()),
-                       SrdTextureEncoding::kRgba8, false, &texture, &error) ||
-      !AddSrdTexture(&writer, texture, &error)) {
-    std::fprintf(stderr, "make_flash_textures: riron_stage1: %s\n", error.c_str());
-    return false;
+  static const char* const kSurfaces[4] = {"wall", "floor", "ceiling", "end"};
+  for (int32_t variant = 0; variant < 2; ++variant) {
+    for (int32_t kind = 0; kind < 4; ++kind) {
+      const Canvas canvas = kind == 3 ? Corridor(variant == 1) : Surface(kind, variant == 1);
+      const std::vector<uint8_t> rgba = canvas.Rgba8();
+      char name[48];
+      std::snprintf(name, sizeof(name), "t_riron_stage1_%s_%03d.png", kSurfaces[kind], variant);
+      SrdTexture texture;
+      if (!BuildSrdTexture(name, rgba.data(), uint32_t(canvas.width()), uint32_t(canvas.height()),
+                           SrdTextureEncoding::kRgba8, false, &texture, &error) ||
+          !AddSrdTexture(&writer, texture, &error)) {
+        std::fprintf(stderr, "make_flash_textures: %s: %s\n", name, error.c_str());
+        return false;
+      }
+    }
   }
   return WriteImages(writer, path);
 }
@@ -77,7 +107,8 @@ bool WritePanels(const std::string& out_dir) {
       "t_riron_stage_fever",  "t_riron_stage_shadow",  "t_riron_chara1",          "t_riron_chara1_emblem",
       "t_riron_hakai",        "t_riron_chara_zahyo",   "t_riron_chara_size",      "t_riron_kakusi1",
       "t_riron_msg",          "t_riron_todome_cutin_boushi", "t_riron_todome_cutin", "t_riron_rythm_frame",
-      "t_riron_rythm_frame_onpu", "t_kai_cutin_boushi"};
+      "t_riron_rythm_frame_onpu", "t_kai_cutin_boushi",
+      "t_riron_rythm"};
   RgbaPicture panel;
   panel.width = panel.height = 32;
   panel.rgba.resize(32 * 32 * 4);
@@ -105,5 +136,5 @@ bool WriteTheoryArmingTextures(const std::string& out_dir) {
     std::fprintf(stderr, "make_flash_textures: cannot make %s\n", dir.c_str());
     return false;
   }
-  return WritePanels(out_dir) && WriteCorridor(dir + "/riron_stage1.srd") && WriteChain(dir + "/t_riron_zel-kchain_000.srd");
+  return WritePanels(out_dir) && WriteCorridor(dir + "/texture.srd") && WriteChain(dir + "/t_riron_zel-kchain_000.srd");
 }

@@ -151,7 +151,9 @@ class GameDebugTitleServices : public GameDebugModeResident<DebugTitleServices> 
     if (launch.minigame == kDebugMinigameTheoryArming) {
       GameTheoryArmingHost host;
       SetTheoryArmingStage(launch.stage);
+      host.PrepareScreen();
       RunTheoryArming(host);
+      host.RestoreScreen();
       return;
     }
     KtLog(KtLogLevel::kWarning, "debug title: minigame %d (stage %s) is not in this build", launch.minigame,

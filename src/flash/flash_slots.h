@@ -123,6 +123,10 @@ class FlashSlots {
   virtual void SetChildPackageTexture(int32_t /*slot*/, const char* /*name*/, const char* /*package*/,
                                       int32_t /*index*/) {}
   virtual void RestartText(int32_t /*slot*/, const char* /*name*/) {}
+  // The child shows the picture named `texture` of a loaded package's
+  // "texture.srd" (nothing when the package or the picture is missing).
+  virtual void SetChildPackageTextureByName(int32_t /*slot*/, const char* /*name*/, const char* /*package*/,
+                                            const char* /*texture*/) {}
 };
 
 // The do-nothing slots, for an owner without a flash manager.

@@ -158,6 +158,8 @@ class GameFlashManager final : public FlashSlots {
   void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override;
   void SetChildTextureItem(int32_t slot, const char* name, int32_t source_slot, int32_t item) override;
   void SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) override;
+  void SetChildPackageTextureByName(int32_t slot, const char* name, const char* package,
+                                    const char* texture) override;
   void SetChildTexCoords4(int32_t slot, const char* name, float u0, float v0, float u1, float v1);
   void RestartText(int32_t slot, const char* name) override;
 

@@ -359,6 +359,16 @@ void GameFlashManager::SetChildTextureItem(int32_t slot, const char* name, int32
   if (Kt2Texture* texture = GetTexture(source_slot, item)) SetChildTexture(slot, name, texture);
 }
 
+void GameFlashManager::SetChildPackageTextureByName(int32_t slot, const char* name, const char* package,
+                                                    const char* texture) {
+  const _LogicHold hold(lock_);
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
+  Kt2ResourceFile* file = found != nullptr ? found->GetResourceFile(kTextureFileName) : nullptr;
+  Kt2Texture* picture = file != nullptr && texture != nullptr ? file->FindTexture(texture) : nullptr;
+  if (picture != nullptr) SetChildTexture(slot, name, picture);
+}
+
 void GameFlashManager::SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) {
   const _LogicHold hold(lock_);
   PackageManager* packages = PackageManager::GetInstance();

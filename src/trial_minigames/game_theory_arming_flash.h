@@ -30,6 +30,9 @@ class GameTheoryArmingFlash final : public TheoryArmingFlash {
     slots_.SetScale(flash, scale_x, scale_y);
   }
   void SetVisible(int32_t flash, bool visible) override { slots_.SetVisible(flash, visible ? 1 : 0); }
+  void SetPartPackageTexture(int32_t flash, const char* part, const char* package, const char* texture) override {
+    slots_.SetChildPackageTextureByName(flash, part, package, texture);
+  }
   void Release(int32_t flash) override { slots_.Release(flash); }
 
  private:

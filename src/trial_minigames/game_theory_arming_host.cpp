@@ -26,6 +26,14 @@ void GameTheoryArmingHost::SetVoice(int32_t value) {
   packages_.SetVoice(static_cast<uint32_t>(std::clamp(value, 0, std::max(max, 0))));
 }
 
+void GameTheoryArmingHost::PrepareScreen() {
+  if (GameServer* server = GameServer::GetInstance()) server->captures().CreateViewTarget(0);
+}
+
+void GameTheoryArmingHost::RestoreScreen() {
+  if (GameServer* server = GameServer::GetInstance()) server->captures().DestroyViewTarget(0);
+}
+
 TheoryArmingPad GameTheoryArmingHost::GetPad() {
   const PadInputManager& pad = packages_.GetPad();
   TheoryArmingPad out;

@@ -15,7 +15,9 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   // current phase; none by default); its frames pass through `wait`.
   explicit GameTheoryArmingHost(AnagramResultSink& results = NoAnagramResultSink(),
                                 LogicFrameWait& wait = GameLogicFrameWait())
-      : results_(results), packages_(nullptr, NoAnagramResultSink(), wait) {}
+      : results_(results), packages_(nullptr, NoAnagramResultSink(), wait) {
+    SeedRandomState(&random_, static_cast<uint32_t>(RandomRaw31()));
+  }
 
   void RequestPackage(const char* path) override { packages_.RequestPackage(path); }
   bool IsPackageLoaded(const char* path) override { return packages_.IsPackageLoaded(path); }
@@ -28,7 +30,13 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   int32_t GetFirstDifficulty() override { return packages_.GetFirstDifficulty(); }
   int32_t GetTextLanguage() override;
   const char* GetLanguageWord() override { return packages_.GetLanguageWord(); }
-  KtRandom& GetRandom() override { return *GetRandomState(); }
+  // The battle's rules draw from a stream of their own, seeded from the
+  // game's numbers when the battle begins: the window thread's draws
+  // (shatters, particles) and the time display's jitter never reach it, so a
+  // scripted run (whose game numbers start from a fixed seed) plays the same
+  // charts, buttons and question arrangement every time.
+  KtRandom& GetRandom() override { return random_; }
+  KtRandom& GetDisplayRandom() override { return *GetRandomState(); }
   void WaitNextFrame() override { packages_.WaitNextFrame(); }
   bool IsQuitting() override { return packages_.IsQuitting(); }
 
@@ -44,6 +52,14 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
     return packages_.GetText(table, static_cast<int32_t>(id));
   }
 
+  // The corridor, the opponent and the beat frame draw in view 0's first
+  // pass (layer 10): a launch without a 3D view of its own (the debug title)
+  // makes view 0's target for the battle and takes it down after. Its target
+  // stays off the screen's view targets, so every layer of view 0 draws
+  // straight into the frame.
+  void PrepareScreen();
+  void RestoreScreen();
+
   TheoryArmingPad GetPad() override;
   uint32_t PlaySe(const char* cue) override;
   void StopSe(uint32_t handle) override;
@@ -58,6 +74,7 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
 
  private:
   AnagramResultSink& results_;
+  KtRandom random_{};
   GameAnagramHost packages_;  // its packages, save data, texts and pad only: no tasks
   GameTheoryArmingFlash flash_{GameFlashManager::GetSlots()};
 };

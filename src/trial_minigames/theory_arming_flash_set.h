@@ -26,6 +26,10 @@ class TheoryArmingFlash {
   virtual void SetVisible(int32_t /*flash*/, bool /*visible*/) {}
   // A text shown at a part (null hides it).
   virtual void SetText(int32_t /*flash*/, const char* /*part*/, const char16_t* /*text*/) {}
+  // A part shows the picture `texture` of a loaded package's "texture.srd"
+  // (nothing when either is missing).
+  virtual void SetPartPackageTexture(int32_t /*flash*/, const char* /*part*/, const char* /*package*/,
+                                     const char* /*texture*/) {}
   virtual void Release(int32_t /*flash*/) {}
   // An instance of a loaded library flash (-1 when none can be made: the base
   // makes none) and its placement in the 3D scene.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kernel/log.h"
+#include "trial_minigames/theory_arming_flash_notes.h"
 #include "trial_minigames/theory_arming_flash_screen.h"
 
 namespace {
@@ -45,7 +46,8 @@ const char* GetTheoryArmingError() { return g_error; }
 
 void RunTheoryArming(TheoryArmingHost& host) {
   TheoryArmingFlashScreen screen(host, host.GetFlash());
-  RunTheoryArming(host, screen, NoNotes(), NoLqView());
+  TheoryArmingFlashNotes notes(host, host.GetFlash());
+  RunTheoryArming(host, screen, notes, NoLqView());
 }
 
 void RunTheoryArming(TheoryArmingHost& host, TheoryArmingScreen& screen, TheoryArmingNoteView& notes,
@@ -521,7 +523,15 @@ bool TheoryArmingGame::_UpdateFinalQuestion() {
       question_state_ = 3;
       break;
     case 3:
-      if (lq_.IsOpened()) question_state_ = 4;
+      if (lq_.IsOpened()) {
+        // Where the fragments lie, in their right order: what a scripted
+        // player presses.
+        char event[96];
+        std::snprintf(event, sizeof(event), "theory arming: question asked, answers on buttons %d %d %d %d",
+                      lq_.GetButton(0), lq_.GetButton(1), lq_.GetButton(2), lq_.GetButton(3));
+        host_.Report(event);
+        question_state_ = 4;
+      }
       break;
     case 4:
       if (pad_.pause) {

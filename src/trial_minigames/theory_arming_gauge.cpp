@@ -170,7 +170,7 @@ void TheoryArmingTime::Split(int32_t time_left, int32_t jitter, int32_t* minutes
 void TheoryArmingTime::Update(const TheoryArmingStatus& status) {
   if (!set_.Step()) return;
   int32_t minutes, seconds, thousandths;
-  Split(status.time_left, RandomIntRange(&host_.GetRandom(), -5, 5), &minutes, &seconds, &thousandths);
+  Split(status.time_left, RandomIntRange(&host_.GetDisplayRandom(), -5, 5), &minutes, &seconds, &thousandths);
   if (warned_ == 0 && minutes == 0 && status.time_left <= kWarnFrames) {
     set_.Play(0, "fl_rd_wait");
     warned_ = 1;

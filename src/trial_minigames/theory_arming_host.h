@@ -53,6 +53,10 @@ class TheoryArmingHost {
   // The language word of file names ("JP", "US", ...).
   virtual const char* GetLanguageWord() { return "JP"; }
   virtual KtRandom& GetRandom() { return random_; }
+  // The numbers of what is only shown (the time display's jitter): apart from
+  // the rules' in the game, so how many frames a screen waits on its
+  // animations never shifts the draws of the notes and the question.
+  virtual KtRandom& GetDisplayRandom() { return GetRandom(); }
   virtual void WaitNextFrame() {}
   virtual bool IsQuitting() { return false; }
 

@@ -1,5 +1,7 @@
 #include "trial_minigames/theory_arming_lq.h"
 
+#include <cstdio>
+
 #include "kernel/random.h"
 #include "trial_minigames/theory_arming_host.h"
 
@@ -90,6 +92,9 @@ void TheoryArmingLq::HandleInput(const TheoryArmingPad& pad) {
       view_.PlayPanel(b, "fl_press");
       host_.PlaySe("Q7_SE_021");
       host_.Vibrate("Riron_Text");
+      char event[64];
+      std::snprintf(event, sizeof(event), "theory arming: answer %d picked as pick %d", i + 1, answers_[i].order);
+      host_.Report(event);
     }
     return;
   }

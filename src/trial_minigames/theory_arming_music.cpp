@@ -276,11 +276,15 @@ void TheoryArmingMusic::HandleInput(const TheoryArmingParam& param, TheoryArming
 void TheoryArmingMusic::BreakNotes() {
   for (int32_t i = 0; i < kSlots; ++i) {
     Slot& s = slots_[i];
-    if (s.active == 0 || s.judged != 0 || s.word_sprite < 0) continue;
+    // A note whose word could not be made ends with the others: left flying
+    // it would be judged a MISS in the next section.
+    if (s.active == 0 || s.judged != 0) continue;
     view_.Play(i, TheoryArmingNoteView::kNote, "fl_out");
     view_.Play(i, TheoryArmingNoteView::kCover, "fl_out");
-    view_.BreakWord(i, 60.0f, 90);
-    view_.HideWord(i);
+    if (s.word_sprite >= 0) {
+      view_.BreakWord(i, 60.0f, 90);
+      view_.HideWord(i);
+    }
     _Free(i);
   }
 }
@@ -314,6 +318,13 @@ void TheoryArmingMusic::_Animate(TheoryArmingStatus& status, int32_t i) {
   Slot& s = slots_[i];
   const float e = s.lifetime > 0.0f ? s.elapsed / s.lifetime : 1.0f;
   s.elapsed += 1.0f;
+  // The next frame's press lands on the impact moment (the middle of the
+  // CRITICAL window): what a scripted player waits for.
+  if (s.judged == 0 && static_cast<int32_t>(s.lifetime - s.elapsed) == kAfterImpact) {
+    char event[64];
+    std::snprintf(event, sizeof(event), "theory arming: note %u at its impact", s.order);
+    host_.Report(event);
+  }
   s.scale = s.scale_start + (s.scale_end - s.scale_start) * e;
   s.word_rotation = s.rotation_start + (s.rotation_end - s.rotation_start) * e;
   s.word_scale = s.word_scale_start + (s.word_scale_end - s.word_scale_start) * e;

@@ -30,11 +30,38 @@ TheoryArmingBg::TheoryArmingBg(TheoryArmingHost& host, TheoryArmingFlash& flash)
 
 void TheoryArmingBg::Load() { set_.Load(host_.GetLanguageWord()); }
 
+void TheoryArmingBg::_SetTextures(const TheoryArmingStatus& status) {
+  // The stage package's pictures of walls, floor, ceiling and end: "_000" in
+  // the corridor, "_001" in the fever corridor.
+  static constexpr const char* kSurfaces[4] = {"wall", "floor", "ceiling", "end"};
+  static constexpr const char* kParts[4][6] = {
+      {"p_wall_l_000", "p_wall_l_001", "p_wall_l_002", "p_wall_r_000", "p_wall_r_001", "p_wall_r_002"},
+      {"p_floor_000", "p_floor_001", "p_floor_002", nullptr, nullptr, nullptr},
+      {"p_ceiling_000", "p_ceiling_001", "p_ceiling_002", nullptr, nullptr, nullptr},
+      {"p_end", nullptr, nullptr, nullptr, nullptr, nullptr}};
+  const int32_t number = (status.stage_index >= 0 && status.stage_index < 6 ? status.stage_index : 0) + 1;
+  char package[64];
+  std::snprintf(package, sizeof(package), "flash/trial/program/riron_stage%d/riron_stage%d.ktc", number, number);
+  TheoryArmingFlash& flash = set_.GetPlayer();
+  for (int32_t variant = 0; variant < 2; ++variant) {
+    const int32_t slot = set_.GetFlash(variant == 0 ? kCorridor : kFever);
+    if (slot < 0) continue;
+    for (int32_t s = 0; s < 4; ++s) {
+      char texture[48];
+      std::snprintf(texture, sizeof(texture), "t_riron_stage%d_%s_%03d.png", number, kSurfaces[s], variant);
+      for (const char* part : kParts[s]) {
+        if (part != nullptr) flash.SetPartPackageTexture(slot, part, package, texture);
+      }
+    }
+  }
+}
+
 void TheoryArmingBg::Update(const TheoryArmingStatus& status) {
   const int32_t before = set_.GetState();
   const bool shown = set_.Step();
   if (before == TheoryArmingFlashSet::kShow) set_.Play(kShadow, "fl_in");
   if (!shown) return;
+  _SetTextures(status);
   if (status.fever != 0 && fever_shown_ == 0) {
     set_.Play(kFever, end_shown_ != 0 ? "fl_end_in" : "fl_in");
     fever_shown_ = 1;

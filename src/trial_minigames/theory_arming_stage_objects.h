@@ -27,6 +27,8 @@ class TheoryArmingBg {
   bool IsFeverShown() const { return fever_shown_ != 0; }
 
  private:
+  void _SetTextures(const TheoryArmingStatus& status);
+
   TheoryArmingHost& host_;
   TheoryArmingFlashSet set_;
   int32_t end_shown_ = 0;

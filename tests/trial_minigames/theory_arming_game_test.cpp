@@ -72,33 +72,59 @@ struct Battle {
   TheoryArmingGame game;
 };
 
-// Every note is reported when it spawns and once when judged, in spawn order
-// numbers scripted input can wait on.
-TEST(TheoryArmingGame, ReportsEachNoteSpawnedAndJudgedOnce) {
+// Every note is reported when it spawns, on the frame before its impact and
+// once when judged, in spawn order numbers scripted input can wait on; the
+// question reports where its fragments lie and each pick. A player who acts
+// on the reports alone (the note's button the frame after its impact report,
+// the fragments in their order) wins with every note a CRITICAL.
+TEST(TheoryArmingGame, APlayerWhoActsOnTheReportsAloneWins) {
   Battle b;
-  b.PlayPerfectly();
-  b.answers = {true};
+  b.host.difficulty = 1;  // buttons by the chart's rows, random where it says 4
+  std::map<uint32_t, int32_t> buttons, spawned, impacts, judged;
+  std::vector<int32_t> answer_buttons;
+  size_t seen = 0;
+  b.host.pad = [&](int32_t) {
+    TheoryArmingPad pad;
+    for (; seen < b.host.reports.size(); ++seen) {
+      const std::string& line = b.host.reports[seen];
+      uint32_t note = 0;
+      int32_t kind = 0, button = 0, result = 0, answer = 0, pick = 0, a[4] = {};
+      if (std::sscanf(line.c_str(), "theory arming: note %u spawned, kind %d, button %d", &note, &kind, &button) == 3) {
+        EXPECT_EQ(spawned.count(note), 0u) << line;
+        ++spawned[note];
+        buttons[note] = button;
+      } else if (std::sscanf(line.c_str(), "theory arming: note %u judged, result %d", &note, &result) == 2) {
+        EXPECT_EQ(impacts.count(note), 1u) << "judged before its impact: " << line;
+        EXPECT_EQ(result, kTheoryCritical) << line;
+        ++judged[note];
+      } else if (std::sscanf(line.c_str(), "theory arming: note %u at its impact", &note) == 1) {
+        EXPECT_EQ(spawned.count(note), 1u) << "an impact before the spawn: " << line;
+        ++impacts[note];
+        pad.pressed |= 1u << buttons[note];
+      } else if (std::sscanf(line.c_str(), "theory arming: question asked, answers on buttons %d %d %d %d", &a[0],
+                             &a[1], &a[2], &a[3]) == 4) {
+        answer_buttons.assign(a, a + 4);
+        pad.pressed = 1u << a[0];
+      } else if (std::sscanf(line.c_str(), "theory arming: answer %d picked as pick %d", &answer, &pick) == 2) {
+        EXPECT_EQ(answer, pick + 1) << line;
+        if (pick < 3) pad.pressed = 1u << answer_buttons[pick + 1];
+      } else {
+        ADD_FAILURE() << "an unknown report: " << line;
+      }
+    }
+    return pad;
+  };
   b.game.SetStageLabel("theory_stage1");
   ASSERT_EQ(b.Run(), TheoryArmingGame::kCleared) << b.game.GetError();
-  std::map<uint32_t, int32_t> spawned, judged;
-  for (const std::string& line : b.host.reports) {
-    uint32_t note = 0;
-    int32_t kind = 0, button = 0, result = 0;
-    if (std::sscanf(line.c_str(), "theory arming: note %u spawned, kind %d, button %d", &note, &kind, &button) == 3) {
-      EXPECT_EQ(judged.count(note), 0u) << line;
-      ++spawned[note];
-    } else if (std::sscanf(line.c_str(), "theory arming: note %u judged, result %d", &note, &result) == 2) {
-      EXPECT_EQ(spawned.count(note), 1u) << "judged before it spawned: " << line;
-      ++judged[note];
-    } else {
-      ADD_FAILURE() << "an unknown report: " << line;
-    }
-  }
   ASSERT_FALSE(spawned.empty());
-  for (const auto& [note, count] : spawned) EXPECT_EQ(count, 1) << "note " << note;
+  for (const auto& [note, count] : impacts) EXPECT_EQ(count, 1) << "note " << note;
   for (const auto& [note, count] : judged) EXPECT_EQ(count, 1) << "note " << note;
-  // Notes still flying when a section ends are cleared unjudged.
-  EXPECT_GE(judged.size() * 2, spawned.size()) << "a perfect player's notes are mostly judged";
+  // Three CRITICALs of 100 break each section of 300; the notes still flying
+  // when a section ends are cleared unjudged and reach no impact.
+  EXPECT_EQ(judged.size(), 6u);
+  EXPECT_EQ(impacts.size(), 6u);
+  EXPECT_EQ(answer_buttons.size(), 4u);
+  EXPECT_EQ(TheoryArmingStatus::Get()->max_combo, 6);
 }
 
 TEST(TheoryArmingGame, APerfectPlayerWinsThroughTheFinalQuestion) {
