@@ -164,6 +164,42 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* 
   return moved;
 }
 
+uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t columns, uint32_t rows,
+                                 const ClothTriangle* triangles, uint32_t count, const KtCapsule& capsule,
+                                 const KtAabb& capsule_box) {
+  const uint32_t bands = rows > 1 ? rows - 1 : 0;
+  if (bands == 0 || columns == 0 || count % bands != 0)
+    return ClothTrianglesVsCapsule(particles, triangles, count, capsule, capsule_box);
+  const uint32_t per_band = count / bands;
+  uint32_t moved = 0;
+  for (uint32_t b = 0; b < bands; ++b) {
+    const ClothTriangle* band = triangles + size_t(b) * per_band;
+    const uint32_t first = b * columns, end = first + 2 * columns;
+    bool in_rows = true;
+    for (uint32_t i = 0; i < per_band && in_rows; ++i) {
+      const ClothTriangle& t = band[i];
+      in_rows = t.i0 >= first && t.i0 < end && t.i1 >= first && t.i1 < end && t.i2 >= first && t.i2 < end;
+    }
+    if (in_rows) {
+      // After the bands before it pushed: their pushes move this band's first row.
+      float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+      float hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+      for (uint32_t j = first; j < end; ++j) {
+        const KtVector& q = particles[j].position;
+        lo[0] = std::min(lo[0], q.x), hi[0] = std::max(hi[0], q.x);
+        lo[1] = std::min(lo[1], q.y), hi[1] = std::max(hi[1], q.y);
+        lo[2] = std::min(lo[2], q.z), hi[2] = std::max(hi[2], q.z);
+      }
+      KtAabb rows_box;
+      rows_box.minimum = KtVector{lo[0], lo[1], lo[2], 1.0f};
+      rows_box.maximum = KtVector{hi[0], hi[1], hi[2], 1.0f};
+      if (!BoxesOverlap(capsule_box, rows_box)) continue;
+    }
+    moved += ClothTrianglesVsCapsule(particles, band, per_band, capsule, capsule_box);
+  }
+  return moved;
+}
+
 uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thickness, const KtCapsule& capsule) {
   uint32_t touching = 0;
   for (uint32_t i = 0; i + 1 < n; ++i) {
@@ -287,7 +323,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
       if (grid) {
         KtAabb box;
         ComputeCapsuleAabb(previous[c], &box);
-        ClothTrianglesVsCapsule(p, piece->triangles, piece->triangle_count, previous[c], box);
+        ClothTrianglesVsCapsule(p, C, Rw, piece->triangles, piece->triangle_count, previous[c], box);
       } else {
         ClothSegmentsVsCapsule(p, n, P.thickness, previous[c]);
       }
@@ -333,7 +369,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
         if (grid) {
           KtAabb capsule_box;
           ComputeCapsuleAabb(moving, &capsule_box);
-          result = ClothTrianglesVsCapsule(p, piece->triangles, piece->triangle_count, moving, capsule_box);
+          result = ClothTrianglesVsCapsule(p, C, Rw, piece->triangles, piece->triangle_count, moving, capsule_box);
         } else {
           result = ClothSegmentsVsCapsule(p, n, P.thickness, moving);
         }

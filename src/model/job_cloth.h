@@ -66,6 +66,13 @@ int32_t ClothPushTriangle(KtTriangle* triangle, const KtCapsule& capsule);
 // Number of triangles moved.
 uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* triangles, uint32_t count,
                                  const KtCapsule& capsule, const KtAabb& capsule_box);
+// The same, band by band: the triangles between rows r and r + 1 are skipped
+// together when the box of those two rows, taken just before the band, misses
+// the capsule's box (each of their boxes lies inside it, so nothing changes
+// but the work). Triangles not laid out in equal bands go one by one.
+uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t columns, uint32_t rows,
+                                 const ClothTriangle* triangles, uint32_t count, const KtCapsule& capsule,
+                                 const KtAabb& capsule_box);
 // Number of segments touching the capsule.
 uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thickness, const KtCapsule& capsule);
 // 1 when the segment (a capsule of the piece's thickness) was moved off the triangle.

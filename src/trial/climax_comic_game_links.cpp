@@ -19,6 +19,7 @@
 #include "text/game_font_manager.h"
 #include "trial/minigame_break_overlay.h"
 #include "world/camera_manager.h"
+#include "world/view_camera_handover.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ GameClimaxComicHost::GameClimaxComicHost(GameSoundManager& sound, PackageManager
     : sound_(sound), packages_(packages), flash_(flash), story_(story), language_(language) {}
 
 GameClimaxComicHost::~GameClimaxComicHost() {
+  if (camera_held_) TakeGameCameraFromView(0);
   ReleaseStartCutin();
   ReleaseData();
 }
@@ -100,21 +102,17 @@ void GameClimaxComicHost::Report(const char* event) {
 namespace {
 
 // Window thread: camera 0 back to position and angles 0 (at the origin,
-// looking along +z, where the comic's 3D slots stand) and view 0 drawn
-// through it.
-void AimViewZeroAtTheComic(void* /*payload*/) {
+// looking along +z, where the comic's 3D slots stand).
+void AimCameraZeroAtTheComic(void* /*payload*/) {
   CameraManager* cameras = CameraManager::GetInstance();
   GameCamera* camera = cameras != nullptr ? cameras->GetCamera(0) : nullptr;
-  GameServer* server = GameServer::GetInstance();
-  if (camera == nullptr || server == nullptr) return;
+  if (camera == nullptr) return;
   camera->Reset();
   KtCameraLookAt* look = camera->GetLookAt();
   look->SetEye(0.0f, 0.0f, 0.0f);
   look->SetTarget(0.0f, 0.0f, 1.0f);
   look->SetUp(0.0f, 1.0f, 0.0f);
   look->SetRoll(0.0f);
-  GameViews& views = server->views();
-  views.SetViewCamera(0, camera->GetFieldOfView(), views.GetViewNearClip(0), views.GetViewFarClip(0), look);
 }
 
 }  // namespace
@@ -124,7 +122,11 @@ void GameClimaxComicHost::ResetCamera() {
   if (server == nullptr) return;
   // The comic may open in a scene that set up no views: view 0 is drawn.
   server->captures().CreateViewTarget(0);
-  server->queue().Post(&AimViewZeroAtTheComic, nullptr, 0);
+  server->queue().Post(&AimCameraZeroAtTheComic, nullptr, 0);
+  // The window frame puts the views back to the default camera each frame:
+  // camera 0 drives view 0 for as long as the comic plays, not one frame.
+  if (!camera_held_) HandGameCameraToView(0);
+  camera_held_ = true;
 }
 
 void GameClimaxComicHost::PlaySe(const char* cue) { sound_.PlaySe(cue, 1.0f); }

@@ -89,6 +89,7 @@ class GameClimaxComicHost final : public ClimaxComicHost {
   std::unique_ptr<MinigameBreakOverlay> start_cutin_;
   int32_t language_;
   bool data_requested_ = false;
+  bool camera_held_ = false;  // camera 0 handed to view 0 until the comic ends
 };
 
 class PadInputManager;

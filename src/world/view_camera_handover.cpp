@@ -8,8 +8,9 @@ namespace {
 
 constexpr int32_t kCameras = 3;
 
-// Window thread: the cameras that drive their views.
-bool g_driving[kCameras] = {};
+// Window thread: how many holders hand each camera its view (a stage and
+// the closing comic may both hold camera 0; one letting go leaves the other's).
+int32_t g_holders[kCameras] = {};
 
 struct HandOver {
   int32_t camera;
@@ -18,7 +19,9 @@ struct HandOver {
 
 void ApplyHandOver(void* payload) {
   const auto* hand = static_cast<const HandOver*>(payload);
-  if (hand->camera >= 0 && hand->camera < kCameras) g_driving[hand->camera] = hand->drive;
+  if (hand->camera < 0 || hand->camera >= kCameras) return;
+  int32_t& holders = g_holders[hand->camera];
+  holders = hand->drive ? holders + 1 : (holders > 0 ? holders - 1 : 0);
 }
 
 void Post(int32_t camera, bool drive) {
@@ -35,7 +38,7 @@ void HandGameCameraToView(int32_t camera) { Post(camera, true); }
 void TakeGameCameraFromView(int32_t camera) { Post(camera, false); }
 
 void ApplyGameCameraView(int32_t camera) {
-  if (camera < 0 || camera >= kCameras || !g_driving[camera]) return;
+  if (camera < 0 || camera >= kCameras || g_holders[camera] == 0) return;
   CameraManager* cameras = CameraManager::GetInstance();
   GameServer* server = GameServer::GetInstance();
   GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(camera) : nullptr;

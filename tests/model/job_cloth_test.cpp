@@ -274,3 +274,41 @@ TEST(JobClothTest, SetUpRefusesMoreThan16CapsulesAndPartnersOutsideTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The band-by-band narrow phase moves the same particles to the same bits as
+// the triangle-by-triangle one: a capsule across the sheet's middle bands
+// (the bands above and below skipped whole), one along its top band (its
+// pushes move the next band's first row), one missing it, and one through all.
+TEST(JobClothTest, BandByBandTrianglesVsCapsuleMovesWhatOneByOneMoves) {
+  struct Case {
+    const char* what;
+    KtCapsule capsule;
+    bool touches;
+  };
+  const Case cases[] = {
+      {"across the middle", KtCapsule{{-0.2f, -0.6f, 0.05f, 1.0f}, {1.0f, -0.7f, -0.05f, 1.0f}, 0.12f}, true},
+      {"along the top band", KtCapsule{{-0.2f, -0.1f, 0.02f, 1.0f}, {1.0f, -0.15f, 0.02f, 1.0f}, 0.1f}, true},
+      {"beside the sheet", KtCapsule{{3.0f, -0.6f, 0.0f, 1.0f}, {3.0f, -0.9f, 0.0f, 1.0f}, 0.1f}, false},
+      {"down through all", KtCapsule{{0.3f, 0.2f, 0.01f, 1.0f}, {0.4f, -1.6f, -0.01f, 1.0f}, 0.2f}, true},
+  };
+  for (const Case& c : cases) {
+    auto one = MakeCloth(4, 6, 1, 0.02f, Hanging);
+    auto banded = MakeCloth(4, 6, 1, 0.02f, Hanging);
+    KtAabb box;
+    ComputeCapsuleAabb(c.capsule, &box);
+    const uint32_t moved_one =
+        ClothTrianglesVsCapsule(one->GetParticles(), one->GetTriangles(), one->GetTriangleCount(), c.capsule, box);
+    const uint32_t moved_banded = ClothTrianglesVsCapsule(banded->GetParticles(), 4, 6, banded->GetTriangles(),
+                                                          banded->GetTriangleCount(), c.capsule, box);
+    EXPECT_EQ(moved_banded, moved_one) << c.what;
+    EXPECT_EQ(moved_one > 0, c.touches) << c.what;
+    for (uint32_t j = 0; j < one->GetParticleCount(); ++j) {
+      const KtVector a = one->GetParticles()[j].position, b = banded->GetParticles()[j].position;
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.what << ", particle " << j;
+    }
+  }
+}
+
+}  // namespace
