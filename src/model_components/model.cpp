@@ -66,9 +66,9 @@ int32_t Model::Rebuild() {
       if (GetModelScene() != nullptr) mesh->CaptureTransform(GetModelScene()->GetWorldMatrix());
     }
   }
-  // A pass's draw-parameter block lives on its caller's stack while the
-  // trees draw, so the trees draw in the call rather than through jobs.
-  SetOptions(GetOptions() & ~kOptionDrawJobs);
+  // The trees draw through jobs (each job keeps a copy of the pass's
+  // draw-parameter block).
+  SetOptions(GetOptions() | kOptionDrawJobs);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "model_components/model_draw_hooks.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -76,11 +77,11 @@ const ModelBlendPreset* GetBlendPreset(int32_t group, int32_t blend_mode) {
 bool ApplyBlendPreset(KtEnv* env, int32_t group, int32_t blend_mode) {
   const ModelBlendPreset* row = GetBlendPreset(group, blend_mode);
   if (row == nullptr) {
-    static bool logged = false;
-    if (!logged) {
+    // Draw workers run the hooks at once: the first of them says it.
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) {
       KtLog(KtLogLevel::kWarning, "model: blend mode %d of group %d is not one of 0-2; the node keeps its blend",
             blend_mode, group);
-      logged = true;
     }
     return false;
   }

@@ -123,9 +123,8 @@ bool ModelMonitor::BindTexture(KtEnv* env) {
   ModelMonitorManager* manager = ModelMonitorManager::GetInstance();
   if (manager == nullptr) {
     // The monitor draws untextured rather than binding from a manager that is not there.
-    if (!missing_manager_logged_) {
+    if (!missing_manager_logged_.exchange(true)) {
       KtLog(KtLogLevel::kWarning, "model: a monitor pass without a monitor manager; its screen stays untextured");
-      missing_manager_logged_ = true;
     }
     return false;
   }

@@ -5,6 +5,7 @@
 // manager's target, Op::ModelOffscreen the whole model once more into the
 // pass node "DrawOffscreen" with a flat colour. Op::ModelMonitorManager is
 // the one monitor manager (made and destroyed by its owner).
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/engine_math.h"
@@ -70,7 +71,7 @@ class ModelMonitor {
   ModelDefaultLayer* layer_;
   int32_t node_ = -1;
   int32_t saved_visibility_ = 1;
-  bool missing_manager_logged_ = false;
+  std::atomic<bool> missing_manager_logged_{false};  // the draw hooks run on the draw workers
 };
 
 class ModelOffscreen : public ModelPassComponent {

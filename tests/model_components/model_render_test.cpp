@@ -24,7 +24,10 @@
 //   alone into its view's pass node: view 0 orders the nodes blue then red,
 //   so red blends over blue where they overlap; view 1 orders them red then
 //   blue, so blue fails the depth test there and the overlap is red over the
-//   background.
+//   background;
+// - model_game_hemisphere: a ball drawn with the test's hemisphere-light
+//   shader pair: sky blue on top shading to earth brown underneath (the
+//   model's hemisphere colours reaching the shader through the draw hooks).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,8 +37,13 @@
 #include <vector>
 
 #include "graphics/env.h"
+#include "model_components/hemisphere_shader_blocks.h"
+#include "resource/builtin_shader.h"
+#include "resource/pixel_shader.h"
+#include "resource/shader.h"
 #include "graphics/render_state.h"
 #include "kernel/matrix_functions.h"
+#include "kernel/string_hash.h"
 #include "model/kt2_model_offscreen_render.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -242,6 +250,33 @@ TEST_F(GameModelRenderTest, AlphaLayersGoToTheirViewsPassNodes) {
     ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
     EXPECT_EQ(model.GetDrawer().GetDrawCount(), 2u);
     EXPECT_TRUE(q7test::MatchesGolden(c.golden, kSize, kSize, rgba.data()));
+  }
+}
+
+TEST_F(GameModelRenderTest, HemisphereLightColoursReachTheShader) {
+  ASSERT_TRUE(Load(Ball(1.0f)));
+  std::unique_ptr<Kt2VertexShader> vs(
+      KtMakeShaderFromBlock<Kt2VertexShader>(kTestHemisphereVertexShaderBlocks[0], "the test's hemisphere vertex shader"));
+  std::unique_ptr<Kt2PixelShader> ps(
+      KtMakeShaderFromBlock<Kt2PixelShader>(kTestHemispherePixelShaderBlocks[0], "the test's hemisphere pixel shader"));
+  ASSERT_NE(vs, nullptr);
+  ASSERT_NE(ps, nullptr);
+  {
+    Op::Model model;
+    ASSERT_EQ(model.AddResourceFile(file_.get(), nullptr, 0), 1);
+    model.Rebuild();
+    auto* grey = dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash("grey")));
+    ASSERT_NE(grey, nullptr);
+    grey->SetShaders(1, model.AddVertexShader(vs.get(), 0), model.AddPixelShader(ps.get(), 0));
+    grey->Finish();
+    Op::ModelHsl& hsl = model.GetHsl();
+    hsl.needed = 1;
+    const float sky[4] = {0.3f, 0.5f, 0.95f, 1.0f}, ground[4] = {0.45f, 0.3f, 0.15f, 1.0f};
+    for (int32_t i = 0; i < 4; ++i) hsl.sky[i] = sky[i], hsl.ground[i] = ground[i];
+    std::vector<uint8_t> rgba;
+    Render(model, Op::ModelPass::kColour, View(0, 0.6f, -2.6f, 0, 0, 0), &rgba);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(q7test::MatchesGolden("model_game_hemisphere", kSize, kSize, rgba.data()));
   }
 }
 
