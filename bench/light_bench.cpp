@@ -8,13 +8,35 @@
 //     the 200 with the same overlap test and ordering. Goal: at most 1/10 of
 //     the scan. The stage's tree is 8 x 2 x 8 cells over 110 x 40 x 110, a
 //     cell about twice the reach of the larger lights.
+//   light_pass_8_points (Vulkan, lavapipe where there is no GPU): a
+//     1920 x 1080 light pass of 8 smooth point lights over a geometry buffer
+//     (a floor seen from above and in front), into two colour targets over the
+//     scene's depth, against the same frame without the lights (its depth copy
+//     and clear). Goal: the lights under 25 % of the 16.67 ms frame.
+//   shadow_depth_40_casters (null GPU): the depth pass of 40 crates (12
+//     triangles each) into both cascades' 2048 x 2048 maps, recorded and
+//     played on the null device. Goal: under 5 % of the frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "bench_runner.h"
+#include "graphics_bench_scene.h"
+#include "graphics/builtin_vertex_declarations.h"
+#include "graphics/camera_block.h"
+#include "graphics/render_target.h"
+#include "kernel/camera.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_light.h"
+#include "model/light_shader_blocks.h"
+#include "model_components/shadow_map_targets.h"
+#include "resource/builtin_shader.h"
+#include "resource/render_target_textures.h"
 #include "model/kt_light_probe.h"
 #include "model/light_module.h"
 #include "model/sh_basis.h"
@@ -155,5 +177,284 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
   LightModuleSoftFinal();
 }
 BENCHMARK(BM_PointLightQuery_VsFullScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+// A frame of the light pass: targets, clear, depth copy, then `lights` drawn.
+struct LightPassFrame {
+  KtRenderTarget* diffuse = nullptr;
+  KtRenderTarget* specular = nullptr;
+  KtRenderTarget* normal = nullptr;
+  KtRenderTarget* depth_texture = nullptr;
+  KtRenderTarget* depth = nullptr;
+  KtRenderTargetTextures<2> textures{KtRenderTargetTextureCache::WhenFull::kRefuse,
+                                     KtRenderTargetTextureCache::Release::kAtOnce};
+
+  ~LightPassFrame() {
+    textures.Clear();
+    for (KtRenderTarget* t : {diffuse, specular, normal, depth_texture, depth}) KtReleaseRenderTarget(t);
+  }
+
+  bool Make(int32_t width, int32_t height) {
+    KtRenderTargetRecord record;
+    record.width = record.pitch = width;
+    record.height = height;
+    record.name = "light diffuse";
+    diffuse = new KtRenderTarget(record);
+    record.name = "light specular";
+    specular = new KtRenderTarget(record);
+    record.name = "gbuffer normal";
+    normal = new KtRenderTarget(record);
+    record.name = "gbuffer depth";
+    record.format = platform::GpuFormat::kR32Float;
+    depth_texture = new KtRenderTarget(record);
+    record.name = "light depth";
+    record.format = platform::GpuFormat::kUnknown;
+    record.kind = kKtRenderTargetKindDepth;
+    depth = new KtRenderTarget(record);
+    return diffuse->GetColorView() && specular->GetColorView() && normal->GetColorView() &&
+           depth_texture->GetColorView() && depth->GetDepthView();
+  }
+
+  void Record(KtEnv& env, int32_t width, int32_t height, const Kt2LightCamera& camera,
+              const std::vector<const Kt2Light*>& lights) {
+    KtPassNode* pass = env.GetPassNode(kKtPassRender);
+    env.SetPassNode(pass);
+    env.SetRenderTarget(kKtRenderTargetColor0, diffuse);
+    env.SetRenderTarget(kKtRenderTargetColor0 + 1, specular);
+    env.SetRenderTarget(kKtRenderTargetDepth, depth);
+    env.SetScreenSize(float(width), float(height));
+    env.SetClearColor(0u);
+    env.SetDrawCallback(&KtEngineClearColorDepthCallback);
+    env.AddDrawCommand(pass, 1e30f, 0);
+    env.SetTexture(12, textures.Get(normal));
+    env.SetTexture(15, textures.Get(depth_texture));
+    env.SetTextureFilter(12, 0);
+    env.SetTextureFilter(15, 0);
+    env.SetVertexShader(GetBuiltinVertexShader(56));
+    env.SetPixelShader(GetLightPixelShader(kKt2LightPsDepthCopy));
+    env.SetDefaultDrawCallback();
+    env.SetColorWriteMask(0, 0);
+    env.SetDepthTest(1, 7);
+    env.SetDepthWrite(1);
+    env.SetVertexDeclaration(GetVertexDeclarationP3());
+    const Kt2LightMesh* quad = GetLightScreenGeometry(0);
+    env.SetVertexStream(0, quad->vertices.data(), 12, quad->GetVertexCount());
+    env.SetPrimitive(0, quad->primitive, 0, quad->GetVertexCount());
+    env.AddDrawCommand(pass, 0.0f, 0);
+    env.SetColorWriteMask(0, 0xF);
+    env.SetColorWriteMask(1, 0xF);
+    env.SetDepthWrite(0);
+    env.SetBlendEnable(0, 1);
+    env.SetBlendEnable(1, 1);
+    env.SetBlendFactor(1, 1, 1, 1);
+    for (const Kt2Light* light : lights) light->Draw(env, camera, nullptr);
+  }
+};
+
+// Plays the recorded frame, waits for the GPU; milliseconds from the start of the recording.
+double PlayFrame(q7bench::GraphicsBenchScene& scene, KtEnv& env, double start) {
+  KtDrawCommandList list = env.commands();
+  KtEnv::GatherCommands(env.root(), &list, 1);
+  KtEnv::ExecuteNodes(env.root());
+  scene.server->FinishAndExecuteCommandList(true);
+  scene.WaitForGpu();
+  const double ms = (q7bench::WallSeconds() - start) * 1e3;
+  env.EndFrame();
+  scene.pool->EndFrame();
+  return ms;
+}
+
+void BM_LightPass_EightPointLights(benchmark::State& state) {
+  constexpr int32_t kWidth = 1920, kHeight = 1080;
+  q7bench::GraphicsBenchScene scene;
+  const char* error = nullptr;
+  if (!scene.Start(platform::GpuBackendKind::kVulkan, kWidth, kHeight, 32 << 20, &error))
+    q7bench::SetupFailed(std::string("Vulkan: ") + error);
+  LightModuleSoftInit();
+  if (GetLightPixelShader(kKt2LightPsPoint) == nullptr) q7bench::SetupFailed("the light shaders could not be made");
+  if (!CreateBuiltinVertexDeclarations()) q7bench::SetupFailed("the built-in vertex declarations could not be made");
+  {
+    LightPassFrame frame;
+    if (!frame.Make(kWidth, kHeight)) q7bench::SetupFailed("the light pass's targets could not be made");
+    // The camera and a floor seen by it: normal up, gloss 0.4, specular 0.5.
+    const KtVector eye{0, 6, -9, 1}, target{0, 0, 2, 1}, up{0, 1, 0, 0};
+    KtMatrix view, projection, inverse_vp;
+    MatrixLookAt(&view, &eye, &target, &up);
+    MatrixPerspectiveFov(&projection, 60.0f, 1.0f, float(kHeight) / float(kWidth), 0.5f, 80.0f);
+    const Kt2LightCamera camera = MakeLightCamera(view, projection, eye);
+    MatrixInverse(&inverse_vp, &camera.view_projection, true);
+    KtVector n = Kt2LightTransform(KtVector{0, 1, 0, 0}, view);
+    Vec3Normalize(&n, &n);
+    std::vector<uint8_t> normal(size_t(kWidth) * kHeight * 4);
+    std::vector<float> depth(size_t(kWidth) * kHeight, 1.0f);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
+        const float nx = (x + 0.5f) / kWidth * 2 - 1, ny = 1 - (y + 0.5f) / kHeight * 2;
+        const KtVector a = Kt2LightTransform(KtVector{nx, ny, 0, 1}, inverse_vp);
+        const KtVector b = Kt2LightTransform(KtVector{nx, ny, 1, 1}, inverse_vp);
+        const float oy = a.y / a.w, dy = b.y / b.w - oy;
+        const size_t i = size_t(y) * kWidth + x;
+        const uint8_t px[4] = {uint8_t((n.x * 0.5f + 0.5f) * 255), uint8_t((n.y * 0.5f + 0.5f) * 255), 102, 128};
+        std::memcpy(&normal[i * 4], px, 4);
+        if (dy >= 0) continue;
+        const float t = -oy / dy;
+        const KtVector p{a.x / a.w + (b.x / b.w - a.x / a.w) * t, 0.0f, a.z / a.w + (b.z / b.w - a.z / a.w) * t, 1};
+        const KtVector clip = Kt2LightTransform(p, camera.view_projection);
+        depth[i] = clip.z / clip.w;
+      }
+    }
+    platform::GpuContext* context = scene.server->GetDeferredContext();
+    context->UpdateTexture(frame.normal->GetTexture(), 0, nullptr, normal.data(), kWidth * 4);
+    context->UpdateTexture(frame.depth_texture->GetTexture(), 0, nullptr, depth.data(), kWidth * 4);
+    scene.server->FinishAndExecuteCommandList(true);
+
+    std::vector<std::unique_ptr<Kt2LightPoint>> points;
+    for (int32_t i = 0; i < 8; ++i) {
+      const float x = -6.0f + 12.0f * float(i % 4) / 3.0f, z = i < 4 ? 0.0f : 5.0f;
+      points.push_back(std::make_unique<Kt2LightPoint>("bench point", nullptr, KtVector{1.0f, 0.8f, 0.6f, 1.0f},
+                                                       KtVector{x, 1.0f, z, 1.0f}, KtVector{1.0f, 0.0f, 0.2f, 1.0f},
+                                                       1.5f, 0.1f, 3.0f));
+    }
+    std::vector<const Kt2Light*> lights;
+    for (const auto& p : points) lights.push_back(p.get());
+    KtEnv& env = *scene.envs[0];
+    auto frame_ms = [&](const std::vector<const Kt2Light*>& drawn) {
+      const double start = q7bench::WallSeconds();
+      KtGraphicBindThread(&env, scene.packets[0].get(), 0);
+      env.BeginFrame();
+      frame.Record(env, kWidth, kHeight, camera, drawn);
+      const double ms = PlayFrame(scene, env, start);
+      KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+      return ms;
+    };
+    for (int32_t i = 0; i < q7bench::GraphicsBenchScene::kWarmUpFrames; ++i) {
+      frame_ms(lights);
+      frame_ms({});
+    }
+    double with = 0.0, without = 0.0;
+    int64_t iterations = 0;
+    for (auto _ : state) {
+      with += frame_ms(lights);
+      without += frame_ms({});
+      ++iterations;
+    }
+    const double light_ms = iterations > 0 ? (with - without) / double(iterations) : 0.0;
+    state.counters["light_ms"] = light_ms;
+    state.counters["baseline_ms"] = iterations > 0 ? without / double(iterations) : 0.0;
+    state.counters["frame_share"] = light_ms / kFrameMs;
+    // What the lights reached: the share of pixels they lit, in the last lit frame.
+    frame_ms(lights);
+    std::vector<uint8_t> rgba;
+    int32_t w = 0, h = 0;
+    if (!scene.server->ReadBackTarget(frame.diffuse, &rgba, &w, &h) || rgba.empty())
+      q7bench::SetupFailed("the light pass's picture could not be read back");
+    int64_t lit = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
+    state.counters["lit_share"] = double(lit) / double(rgba.size() / 4);
+    if (lit == 0) state.SkipWithError("the lights lit nothing");
+  }
+  ReleaseBuiltinVertexDeclarations();
+  LightModuleSoftFinal();
+}
+BENCHMARK(BM_LightPass_EightPointLights)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// A crate of 12 triangles at a place of its own, drawn through the env's camera.
+class BenchCrate : public Op::ShadowCaster {
+ public:
+  BenchCrate(float x, float z) {
+    const float c[8][3] = {{x - 0.5f, 0, z - 0.5f}, {x + 0.5f, 0, z - 0.5f}, {x + 0.5f, 1, z - 0.5f},
+                           {x - 0.5f, 1, z - 0.5f}, {x - 0.5f, 0, z + 0.5f}, {x + 0.5f, 0, z + 0.5f},
+                           {x + 0.5f, 1, z + 0.5f}, {x - 0.5f, 1, z + 0.5f}};
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
+    for (const auto& f : faces)
+      for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) triangles_.insert(triangles_.end(), c[k], c[k] + 3);
+  }
+  int32_t HasCasters(int32_t, int32_t) override { return 1; }
+  void DrawShadowDepth(const KtFrustum&, int32_t, int32_t) override {
+    KtEnv* env = KtEnv::GetCurrent();
+    if (env == nullptr) return;
+    env->UpdateViewProjection();
+    env->PushState();
+    env->SetVertexShader(GetLightVertexShader(kKt2LightVsShadowDepth));
+    env->SetPixelShader(nullptr);
+    env->SetDefaultDrawCallback();
+    env->SetVertexDeclaration(GetVertexDeclarationP3());
+    env->SetVertexStream(0, triangles_.data(), 12, uint32_t(triangles_.size() / 3));
+    env->SetPrimitive(0, 4, 0, uint32_t(triangles_.size() / 3));
+    if (KtRenderState* state = env->current_state())
+      state->SetConstantMatrix(q7bench::GraphicsBenchScene::Param("_kt_world_view_projection_matrix"),
+                               env->camera()->matrices[kKtCameraViewProjection]);
+    if (env->AddDrawCommand(nullptr, 0.0f, 0) != nullptr) ++drawn;
+    env->PopState();
+  }
+  int64_t drawn = 0;
+
+ private:
+  std::vector<float> triangles_;
+};
+
+void BM_ShadowDepthPass_FortyCasters(benchmark::State& state) {
+  q7bench::GraphicsBenchScene scene;
+  const char* error = nullptr;
+  if (!scene.Start(platform::GpuBackendKind::kNull, 64, 64, 16 << 20, &error))
+    q7bench::SetupFailed(std::string("null GPU: ") + error);
+  LightModuleSoftInit();
+  if (GetLightVertexShader(kKt2LightVsShadowDepth) == nullptr)
+    q7bench::SetupFailed("the shadow depth shader could not be made");
+  if (!CreateBuiltinVertexDeclarations()) q7bench::SetupFailed("the built-in vertex declarations could not be made");
+  {
+    Op::ShadowServer server(0.5f, 80.0f, 60.0f, 2);
+    server.GetCascade(0)->SetSplit(0.0f, 0.15f);
+    server.GetCascade(1)->SetSplit(0.1f, 0.3f);
+    for (int32_t i = 0; i < 2; ++i)
+      server.GetCascade(i)->SetBounds(KtVector{-30, -1, -30, 1}, KtVector{30, 8, 30, 1});
+    server.SetLightDirection(KtVector{0.4f, -1.0f, 0.3f, 0.0f});
+    KtCameraLookAt look;
+    look.SetEye(0, 6, -12);
+    look.SetTarget(0, 0, 4);
+    look.SetUp(0, 1, 0);
+    Op::ShadowView view;
+    view.camera = &look;
+    view.eye = KtVector{0, 6, -12, 1};
+    view.target = KtVector{0, 0, 4, 1};
+    if (!server.Update(0, &view)) q7bench::SetupFailed("the shadow server could not fit the view");
+    std::vector<std::unique_ptr<BenchCrate>> crates;
+    for (int32_t i = 0; i < 40; ++i) crates.push_back(std::make_unique<BenchCrate>(float(i % 8) * 2 - 7, float(i / 8) * 2));
+    Op::ShadowMapTargets maps;
+    if (!maps.Create(server, 2048, 2048)) q7bench::SetupFailed("the shadow maps could not be made");
+    KtEnv& env = *scene.envs[0];
+    auto pass_ms = [&]() {
+      const double start = q7bench::WallSeconds();
+      KtGraphicBindThread(&env, scene.packets[0].get(), 0);
+      env.BeginFrame();
+      for (const auto& crate : crates) server.AddCaster(crate.get(), 0);
+      Op::ShadowDepthPassGpu pass(env, maps, env.GetPassNode(kKtPassShadow));
+      server.DrawDepth(0, pass);
+      server.ClearCasters();
+      const double ms = PlayFrame(scene, env, start);
+      KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+      return ms;
+    };
+    for (int32_t i = 0; i < q7bench::GraphicsBenchScene::kWarmUpFrames; ++i) pass_ms();
+    double total = 0.0;
+    int64_t iterations = 0;
+    for (auto _ : state) {
+      total += pass_ms();
+      ++iterations;
+    }
+    const double ms = iterations > 0 ? total / double(iterations) : 0.0;
+    int64_t drawn = 0;
+    for (const auto& crate : crates) drawn += crate->drawn;
+    // Every crate into both cascades each pass, warm-up passes included.
+    if (drawn != int64_t(crates.size()) * 2 * (iterations + q7bench::GraphicsBenchScene::kWarmUpFrames))
+      state.SkipWithError("not every caster was drawn into both cascades");
+    state.counters["depth_pass_ms"] = ms;
+    state.counters["frame_share"] = ms / kFrameMs;
+  }
+  ReleaseBuiltinVertexDeclarations();
+  LightModuleSoftFinal();
+}
+BENCHMARK(BM_ShadowDepthPass_FortyCasters)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

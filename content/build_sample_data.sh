@@ -536,6 +536,17 @@ chara_models() {
   done
 }
 chara_models
+# The harbour's lights and light probes go into its stage package beside the
+# models: model/bg/HARBOUR.KTC is packed again with HARBOUR.lar (the quay's
+# ambient, sun and lamp) and HARBOUR.lps (the probe set; the crates' end of
+# the quay lies in shade, so characters standing there darken).
+stage_lights() {
+  local dir="$work/stage_HARBOUR"
+  "$q7tool" lights build "$content/models/harbour.lights" "$dir/HARBOUR.lar"
+  "$q7tool" lightprobe build "$content/models/harbour_probes.json" "$dir/HARBOUR.lps"
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/HARBOUR.KTC"
+}
+stage_lights
 
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor

@@ -125,7 +125,7 @@ Scene& DefaultScene() {
 }
 
 // How a case draws its lights.
-enum class How { kDraw, kFullScreen, kVolume };
+enum class How { kDraw, kFullScreen, kVolume, kVolumeView };
 
 class LightPassRenderTest : public ::testing::TestWithParam<platform::GpuBackendKind> {
  protected:
@@ -219,6 +219,10 @@ class LightPassRenderTest : public ::testing::TestWithParam<platform::GpuBackend
       query.culled = 0;
       query.mode = how == How::kVolume ? 1 : 0;
       if (forced_mode >= 0) query.mode = forced_mode;
+      if (how == How::kVolumeView) {
+        light->DrawVolume(env, scene.camera, query, nullptr);
+        continue;
+      }
       light->DrawLight(env, scene.camera, query, nullptr);
     }
     const KtDrawCommandList lists[1] = {env.commands()};
@@ -392,6 +396,28 @@ TEST_P(LightPassRenderTest, VolumeAndFullScreenAgree) {
     Render(DefaultScene(), {light}, How::kFullScreen, &full);
     EXPECT_GT(Sum(full), 2000);
     EXPECT_LE(MaxDifference(volume, full), 2);
+  }
+}
+
+// The volume view on the null GPU: the screen frame (a line strip of five
+// vertices) in mode 0, the wire sphere (an indexed line strip) in mode 1.
+TEST_P(LightPassRenderTest, VolumeViewDrawsTheFrameOrTheWireMesh) {
+  if (Vulkan()) GTEST_SKIP() << "the null GPU's record";
+  Kt2LightPoint point{"point", nullptr, V(1.0f, 0.8f, 0.5f, 1), V(0.9f, 0.5f, 0.2f), V(1.0f, 0.0f, 0.3f, 1.0f),
+                      1.6f, 0.1f, 1.4f};
+  platform::GpuDevice* device = engine_.server()->GetDevice();
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    device->ClearCallRecord();
+    std::vector<uint8_t> rgba;
+    Render(DefaultScene(), {&point}, How::kVolumeView, &rgba, mode);
+    int32_t frame = 0, wire = 0;
+    for (const std::string& line : device->GetCallRecord()) {
+      if (line == "deferred.Draw 5 0") ++frame;
+      if (line.rfind("deferred.DrawIndexed 88 ", 0) == 0) ++wire;
+    }
+    EXPECT_EQ(frame, mode == 0 ? 1 : 0);
+    EXPECT_EQ(wire, mode == 1 ? 1 : 0);
   }
 }
 

@@ -1,0 +1,148 @@
+#include "model_components/model_light_components.h"
+
+#include <algorithm>
+
+#include "model/kt2_light.h"
+#include "model/kt_light_probe.h"
+
+namespace Op {
+
+void ModelLightMap::AttachFile(const Kt2ResourceFile* file) {
+  const int32_t count = nodes_->GetNodeCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t hash = nodes_->GetLightMapHash(i);
+    if (hash != 0) nodes_->SetLightMapSlot(i, nodes_->FindTextureByHash(file, hash));
+  }
+}
+
+void ModelLightMap::DetachFile(const Kt2ResourceFile* file) {
+  const int32_t count = nodes_->GetNodeCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t hash = nodes_->GetLightMapHash(i);
+    if (hash == 0) continue;
+    const Kt2Texture* bound = nodes_->GetLightMapSlot(i);
+    if (bound != nullptr && bound == nodes_->FindTextureByHash(file, hash)) nodes_->SetLightMapSlot(i, nullptr);
+  }
+}
+
+bool ModelLightMap::AddFile(const Kt2ResourceFile* file) {
+  if (file == nullptr) return false;
+  for (auto* item = files_.GetHead(); item != nullptr; item = item->next) {
+    if (item->value == file) return true;
+  }
+  // A file past the list's eight could never be detached: refuse it whole.
+  if (files_.PushBack(file) == nullptr) return false;
+  AttachFile(file);
+  return true;
+}
+
+void ModelLightMap::RemoveFile(const Kt2ResourceFile* file) {
+  if (file == nullptr || !files_.RemoveValue(file)) return;
+  DetachFile(file);
+}
+
+const Kt2Texture* ModelLightMap::SelectNodeTexture(int32_t node, const Kt2Texture* texture) const {
+  if (nodes_->GetLightMapHash(node) != 0) return nodes_->GetLightMapSlot(node);
+  return texture;
+}
+
+void ModelLightProbe::SetUp(const uint32_t* material_flags, int32_t count) {
+  needed_ = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if ((material_flags[i] & kMaterialFlagLightProbe) != 0) {
+      needed_ = 1;
+      break;
+    }
+  }
+}
+
+bool ModelLightProbe::SetProbe(KtLightProbe* probe) {
+  if (probe_ != nullptr && probe_ != probe && instance_ != -1) {
+    probe_->Release(instance_);
+    instance_ = -1;
+    texels_ = nullptr;
+  }
+  probe_ = probe;
+  if (probe_ != nullptr && instance_ == -1) instance_ = probe_->Acquire();
+  return instance_ != -1;
+}
+
+void ModelLightProbe::ReleaseProbe() {
+  if (probe_ != nullptr && instance_ != -1) probe_->Release(instance_);
+  instance_ = -1;
+  probe_ = nullptr;
+  texels_ = nullptr;
+}
+
+void ModelLightProbe::Update(const float position[3]) {
+  if (probe_ == nullptr) return;
+  update_counter_ = 0;
+  // Instance -1 is no instance: the set is never asked for it.
+  if (instance_ == -1) return;
+  texels_ = probe_->Update(instance_, position, bands_, rate_);
+}
+
+void TransformBox(const KtVector& box_min, const KtVector& box_max, const KtMatrix& world, KtVector* out_min,
+                  KtVector* out_max) {
+  const KtVector a = Kt2LightTransform(KtVector{box_min.x, box_min.y, box_min.z, 1.0f}, world);
+  const KtVector b = Kt2LightTransform(KtVector{box_max.x, box_max.y, box_max.z, 1.0f}, world);
+  KtVector lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z), 1.0f};
+  KtVector hi{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z), 1.0f};
+  for (int32_t corner = 1; corner < 7; ++corner) {
+    KtVector p = Kt2LightTransform(KtVector{(corner & 1) ? box_max.x : box_min.x, (corner & 2) ? box_max.y : box_min.y,
+                                            (corner & 4) ? box_max.z : box_min.z, 1.0f},
+                                   world);
+    // A corner on the w = 0 plane is taken as it is rather than divided by 0.
+    if (p.w != 0.0f && p.w != 1.0f) {
+      p.x /= p.w;
+      p.y /= p.w;
+      p.z /= p.w;
+    }
+    lo = KtVector{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z), 1.0f};
+    hi = KtVector{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z), 1.0f};
+  }
+  *out_min = lo;
+  *out_max = hi;
+}
+
+int32_t SelectMaterialPointLights(Light::Manager* manager, uint32_t material_flags, int32_t count,
+                                  const KtVector& box_min, const KtVector& box_max, const KtMatrix* world,
+                                  const KtMatrix& view, Light::PointConstants out[4]) {
+  if ((material_flags & kMaterialFlagPointLights) == 0) return 0;
+  // The shaders have four point slots; a stored count above that would write
+  // past them.
+  const int32_t c = std::clamp(count, 0, 4);
+  if (c == 0) return 0;
+  if (manager == nullptr) {
+    for (int32_t s = 0; s < c; ++s) out[s] = Light::PointConstants{};
+    return c;
+  }
+  if (manager->GetTree() != nullptr) {
+    KtVector lo = box_min;
+    KtVector hi = box_max;
+    if (world != nullptr) TransformBox(box_min, box_max, *world, &lo, &hi);
+    Light::PointLightList list;
+    manager->QueryPointLights(lo, hi, &list);
+    for (int32_t s = 0; s < c; ++s) {
+      Light::Node* node = nullptr;
+      if (list.Get(s, &node) && node != nullptr) {
+        Light::SetPointLightFromNode(*node, view, &out[s]);
+      } else {
+        out[s] = Light::PointConstants{};
+      }
+    }
+    return c;
+  }
+  const int32_t n = manager->CountLights(Light::kLightPoint);
+  for (int32_t s = 0; s < c; ++s) {
+    Light::Node* node = s < n ? manager->FindNode(Light::kLightPoint, s) : nullptr;
+    if (node != nullptr) {
+      Light::SetPointLightFromNode(*node, view, &out[s]);
+    } else {
+      out[s] = Light::PointConstants{};
+    }
+  }
+  return c;
+}
+
+}  // namespace Op

@@ -1,0 +1,121 @@
+#pragma once
+// The game model's light components that do not need the model class itself:
+// the light-map files bound to the nodes that carry light-map data, the
+// light-probe instance sampled at the model's position, and each material's
+// choice of point lights for the draw hooks. The model hands in what they work
+// on (its nodes through ModelLightMapNodes, the probe set, the scene-light
+// manager), so each can be driven on its own.
+#include <cstdint>
+
+#include "kernel/engine_math.h"
+#include "model_components/light_manager.h"
+#include "model_components/list_in_array.h"
+
+class Kt2ResourceFile;
+class Kt2Texture;
+class KtLightProbe;
+
+namespace Op {
+
+// The model's side of the light maps: its nodes' light-map data (the name
+// hash of their light-map texture, 0 for none), their light-map slots, and a
+// file's texture by name hash. The defaults have no nodes and no textures.
+class ModelLightMapNodes {
+ public:
+  virtual ~ModelLightMapNodes() = default;
+  virtual int32_t GetNodeCount() const { return 0; }
+  virtual uint32_t GetLightMapHash(int32_t /*node*/) const { return 0; }
+  virtual const Kt2Texture* GetLightMapSlot(int32_t /*node*/) const { return nullptr; }
+  virtual void SetLightMapSlot(int32_t /*node*/, const Kt2Texture* /*texture*/) {}
+  virtual const Kt2Texture* FindTextureByHash(const Kt2ResourceFile* /*file*/, uint32_t /*hash*/) const {
+    return nullptr;
+  }
+};
+
+class ModelLightMap {
+ public:
+  static constexpr int32_t kMaxFiles = 8;
+  explicit ModelLightMap(ModelLightMapNodes* nodes) : nodes_(nodes) {}
+  virtual ~ModelLightMap() = default;
+  ModelLightMap(const ModelLightMap&) = delete;
+  ModelLightMap& operator=(const ModelLightMap&) = delete;
+
+  // Every node with light-map data takes the file's texture of its hash
+  // (none when the file lacks it).
+  virtual void AttachFile(const Kt2ResourceFile* file);
+  // Nodes whose slot holds the texture this file gives them are cleared.
+  virtual void DetachFile(const Kt2ResourceFile* file);
+  // A listed file is attached once. With eight files listed a ninth is
+  // refused (false): attached unlisted, nothing could ever detach it again.
+  bool AddFile(const Kt2ResourceFile* file);
+  // Unlisted files are ignored.
+  void RemoveFile(const Kt2ResourceFile* file);
+  int32_t GetFileCount() const { return files_.GetCount(); }
+
+  // What slot 6 binds for a node: its light-map slot (null: the caller binds
+  // the default black texture) when it has light-map data, else `texture`.
+  const Kt2Texture* SelectNodeTexture(int32_t node, const Kt2Texture* texture) const;
+
+ private:
+  ModelLightMapNodes* nodes_;
+  ListInArray<const Kt2ResourceFile*, kMaxFiles> files_;
+};
+
+// A light-probe instance that follows the model. Until a finished evaluation
+// exists (or with no set or instance) the texels are null: the caller binds
+// the default black texture in slot 12.
+class ModelLightProbe {
+ public:
+  ModelLightProbe() = default;
+  virtual ~ModelLightProbe() { ReleaseProbe(); }
+  ModelLightProbe(const ModelLightProbe&) = delete;
+  ModelLightProbe& operator=(const ModelLightProbe&) = delete;
+
+  // needed := whether any material carries the light-probe flag 0x200.
+  void SetUp(const uint32_t* material_flags, int32_t count);
+  // Releases the instance of another set; acquires one of the new set. True
+  // when an instance is held.
+  bool SetProbe(KtLightProbe* probe);
+  void ReleaseProbe();
+  // Without an instance (none was free) the set is not asked and the last
+  // texels stay.
+  void Update(const float position[3]);
+
+  int32_t IsNeeded() const { return needed_; }
+  int32_t GetInstance() const { return instance_; }
+  const uint8_t* GetProbeTexels() const { return texels_; }
+  int32_t GetUpdateCounter() const { return update_counter_; }
+  void SetUpdateCounter(int32_t value) { update_counter_ = value; }
+  float GetFactor() const { return factor_; }
+  void SetFactor(float value) { factor_ = value; }
+  void SetBandCount(int32_t value) { bands_ = value; }
+  void SetRate(float value) { rate_ = value; }
+
+  static constexpr uint32_t kMaterialFlagLightProbe = 0x200;
+
+ private:
+  KtLightProbe* probe_ = nullptr;
+  const uint8_t* texels_ = nullptr;
+  int32_t instance_ = -1;
+  int32_t needed_ = 0;
+  int32_t bands_ = 4;
+  float rate_ = 0.2f;
+  float factor_ = 1.0f;
+  int32_t update_counter_ = 0;
+};
+
+// The point lights of one material for the draw hooks. Only materials with
+// flag 0x10 take point lights, `count` of them (above 4 taken as 4). The box
+// is the node's, widened to the bounds of its eight corners through `world`
+// when one is given. Fills out[0..count-1] (a slot without a light gets the
+// cleared values) and leaves the slots past count as they were; returns the
+// number of slots written.
+static constexpr uint32_t kMaterialFlagPointLights = 0x10;
+int32_t SelectMaterialPointLights(Light::Manager* manager, uint32_t material_flags, int32_t count,
+                                  const KtVector& box_min, const KtVector& box_max, const KtMatrix* world,
+                                  const KtMatrix& view, Light::PointConstants out[4]);
+// The world box of a node box under a matrix (the eight corners' bounds).
+void TransformBox(const KtVector& box_min, const KtVector& box_max, const KtMatrix& world, KtVector* out_min,
+                  KtVector* out_max);
+
+}  // namespace Op

@@ -1,0 +1,252 @@
+#include "model_components/model_light_components.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../support/job_server_fixture.h"
+#include "model/kt2_light.h"
+#include "model/kt_light_probe.h"
+#include "model/light_module.h"
+#include "model/sh_basis.h"
+#include "model_components/light_manager_list.h"
+#include "writers/light_probe_writer.h"
+
+namespace {
+
+using Op::Light::LightRecord;
+using Op::Light::Manager;
+using Op::Light::PointConstants;
+
+// Stand-ins for files and textures: only their addresses matter here.
+const Kt2ResourceFile* File(int i) { return reinterpret_cast<const Kt2ResourceFile*>(static_cast<uintptr_t>(0x1000 * (i + 1))); }
+const Kt2Texture* Texture(int file, uint32_t hash) {
+  return reinterpret_cast<const Kt2Texture*>(static_cast<uintptr_t>(0x1000 * (file + 1) + hash));
+}
+
+// Nodes 0 and 2 carry light-map data (hashes 7 and 9), node 1 none. Files
+// 0-9 hold texture 7; only file 1 holds texture 9.
+class FakeNodes : public Op::ModelLightMapNodes {
+ public:
+  int32_t GetNodeCount() const override { return 3; }
+  uint32_t GetLightMapHash(int32_t node) const override { return node == 0 ? 7 : node == 2 ? 9 : 0; }
+  const Kt2Texture* GetLightMapSlot(int32_t node) const override { return slots[node]; }
+  void SetLightMapSlot(int32_t node, const Kt2Texture* texture) override { slots[node] = texture; }
+  const Kt2Texture* FindTextureByHash(const Kt2ResourceFile* file, uint32_t hash) const override {
+    const int i = static_cast<int>(reinterpret_cast<uintptr_t>(file) / 0x1000) - 1;
+    if (hash == 7 || (hash == 9 && i == 1)) return Texture(i, hash);
+    return nullptr;
+  }
+  const Kt2Texture* slots[3] = {};
+};
+
+TEST(ModelLightMapTest, FilesAttachOnceDetachOnlyTheirOwnAndANinthIsRefused) {
+  FakeNodes nodes;
+  Op::ModelLightMap map(&nodes);
+  EXPECT_TRUE(map.AddFile(File(1)));
+  EXPECT_EQ(nodes.slots[0], Texture(1, 7));
+  EXPECT_EQ(nodes.slots[1], nullptr);  // no light-map data: untouched
+  EXPECT_EQ(nodes.slots[2], Texture(1, 9));
+  EXPECT_TRUE(map.AddFile(File(1)));  // listed already: attached once
+  EXPECT_EQ(map.GetFileCount(), 1);
+
+  // File 0 lacks texture 9: node 2 is cleared by the attach, node 0 takes 7.
+  EXPECT_TRUE(map.AddFile(File(0)));
+  EXPECT_EQ(nodes.slots[0], Texture(0, 7));
+  EXPECT_EQ(nodes.slots[2], nullptr);
+  // Removing file 1 leaves node 0 alone: its texture is file 0's.
+  map.RemoveFile(File(1));
+  EXPECT_EQ(nodes.slots[0], Texture(0, 7));
+  map.RemoveFile(File(1));  // unlisted: ignored
+  EXPECT_EQ(map.GetFileCount(), 1);
+
+  for (int i = 2; i < 9; ++i) EXPECT_TRUE(map.AddFile(File(i))) << i;
+  EXPECT_EQ(map.GetFileCount(), 8);
+  const Kt2Texture* before = nodes.slots[0];
+  EXPECT_FALSE(map.AddFile(File(9)));  // a ninth could never be detached
+  EXPECT_EQ(nodes.slots[0], before);
+  EXPECT_EQ(map.GetFileCount(), 8);
+  map.RemoveFile(File(8));
+  EXPECT_EQ(nodes.slots[0], nullptr);
+
+  // Slot 6's choice: the node's light map (null: black) or the given texture.
+  nodes.slots[0] = Texture(3, 7);
+  EXPECT_EQ(map.SelectNodeTexture(0, Texture(5, 1)), Texture(3, 7));
+  EXPECT_EQ(map.SelectNodeTexture(2, Texture(5, 1)), nullptr);
+  EXPECT_EQ(map.SelectNodeTexture(1, Texture(5, 1)), Texture(5, 1));
+  EXPECT_EQ(map.SelectNodeTexture(1, nullptr), nullptr);
+}
+
+std::vector<uint8_t> ProbeSet(float level) {
+  std::vector<LightProbeSource> probes;
+  for (int i = 0; i < 5; ++i) {
+    LightProbeSource p{};
+    p.position[0] = static_cast<float>(i * 3);
+    for (int ch = 0; ch < 3; ++ch) p.sh[ch * 16] = level;
+    probes.push_back(p);
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(BuildLightProbeSet(probes, &bytes, &error)) << error;
+  return bytes;
+}
+
+TEST(ModelLightProbeTest, InstancesAreHeldReleasedAndNeverAskedForMinusOne) {
+  BuildShBasisTable();
+  const auto bytes = ProbeSet(1.0f);
+  std::string error;
+  KtLightProbe one, other;
+  ASSERT_TRUE(one.SetUp(1, bytes.data(), bytes.size(), &error)) << error;
+  ASSERT_TRUE(other.SetUp(1, bytes.data(), bytes.size(), &error)) << error;
+
+  const uint32_t flags[] = {0x10, 0x200 | 0x4};
+  Op::ModelLightProbe a, b;
+  a.SetUp(flags, 1);
+  EXPECT_EQ(a.IsNeeded(), 0);
+  a.SetUp(flags, 2);
+  EXPECT_EQ(a.IsNeeded(), 1);
+
+  EXPECT_TRUE(a.SetProbe(&one));
+  EXPECT_EQ(a.GetInstance(), 0);
+  EXPECT_TRUE(a.SetProbe(&one));  // the same set: the instance is kept
+  EXPECT_FALSE(b.SetProbe(&one));  // none free
+  EXPECT_EQ(b.GetInstance(), -1);
+  const float pos[3] = {1, 0, 0};
+  b.SetUpdateCounter(5);
+  b.Update(pos);  // no instance: the set is not asked, the counter restarts
+  EXPECT_EQ(b.GetUpdateCounter(), 0);
+  EXPECT_EQ(b.GetProbeTexels(), nullptr);
+
+  // Moving to another set gives the first set's instance back.
+  EXPECT_TRUE(a.SetProbe(&other));
+  EXPECT_TRUE(b.SetProbe(&one));
+  {
+    Op::ModelLightProbe c;
+    EXPECT_FALSE(c.SetProbe(&other));
+  }
+  a.ReleaseProbe();
+  EXPECT_EQ(a.GetInstance(), -1);
+  {
+    Op::ModelLightProbe c;
+    EXPECT_TRUE(c.SetProbe(&other));  // released by a, then by c's destructor
+  }
+  EXPECT_EQ(other.Acquire(), 0);
+
+  // The texels come from the last finished evaluation.
+  KtJobServer* server = EnsureTestJobServer();
+  ASSERT_NE(server, nullptr);
+  b.SetRate(1.0f);
+  b.Update(pos);
+  EXPECT_EQ(b.GetProbeTexels(), nullptr);
+  server->EndFrame();
+  b.Update(pos);
+  ASSERT_NE(b.GetProbeTexels(), nullptr);
+  server->EndFrame();
+}
+
+LightRecord PointAt(float x, float y, float z, float range, uint32_t priority, float red) {
+  LightRecord r;
+  std::memset(&r, 0, sizeof(r));
+  r.kind = Op::Light::kLightPoint;
+  r.color = KtVector{red, 0, 0, 1};
+  r.attenuation = KtVector{1, 0, 0.001f, 0};
+  r.intensity = 1.0f;
+  r.cut_off = 0.1f;
+  r.penumbra = -1.0f;
+  r.animation = -1;
+  r.position = KtVector{x, y, z, 1};
+  r.range = range;
+  r.range_freeze = 1;
+  r.priority = priority;
+  return r;
+}
+
+class ModelPointLightsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LightModuleSoftInit();
+    Op::Light::CreateManagerList();
+  }
+  void TearDown() override {
+    for (Manager* manager : managers_) manager->DestroyNow();
+    Op::Light::DestroyManagerList();
+    LightModuleSoftFinal();
+  }
+  Manager* Make(bool with_tree) {
+    auto* manager = new Manager(&root_);
+    if (with_tree) manager->SetBounds(KtVector{-55, -20, -55, 1}, KtVector{55, 20, 55, 1}, 16, 4, 16);
+    Op::Light::AddManager(manager);
+    managers_.push_back(manager);
+    // Three point lights by the origin, strongest (priority) first: red 3, 2, 1.
+    for (int i = 0; i < 3; ++i) {
+      const LightRecord r = PointAt(static_cast<float>(i), 0, 0, 4, static_cast<uint32_t>(3 - i), 3.0f - i);
+      manager->AddRecordCopy(&r, 0, nullptr, -1);
+    }
+    manager->PrePhase2();
+    manager->ForEachLiveNode(manager->GetGroup(Op::Light::kLightPoint), [](Op::Light::Node* n) { n->PostPhase2(); });
+    manager->PostPhase2();
+    return manager;
+  }
+  KtTask root_{static_cast<KtTask*>(nullptr), "root"};
+  std::vector<Manager*> managers_;
+};
+
+TEST_F(ModelPointLightsTest, SlotsUpToTheMaterialsCountOnly) {
+  const KtMatrix identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  const KtVector lo{-1, -1, -1, 1}, hi{1, 1, 1, 1};
+  for (bool tree : {true, false}) {
+    SCOPED_TRACE(tree ? "tree" : "no tree");
+    Manager* m = Make(tree);
+    struct Case {
+      uint32_t flags;
+      int32_t count;
+      int32_t written;
+      std::vector<float> reds;  // slots 0-3; -1 kept from before
+    };
+    const Case cases[] = {
+        {0x10, 2, 2, {3, 2, -1, -1}},  // the third light found is ignored
+        {0x10, 4, 4, {3, 2, 1, 0}},     // a slot without a light is cleared
+        {0x10, 9, 4, {3, 2, 1, 0}},     // above 4: four slots, nothing past them
+        {0x10, 0, 0, {-1, -1, -1, -1}},
+        {0x04, 4, 0, {-1, -1, -1, -1}},  // not a point-lit material
+    };
+    for (const Case& c : cases) {
+      PointConstants out[5];
+      for (PointConstants& p : out) p.color = KtVector{-1, -1, -1, -1};
+      EXPECT_EQ(Op::SelectMaterialPointLights(m, c.flags, c.count, lo, hi, nullptr, identity, out), c.written)
+          << c.count;
+      for (int s = 0; s < 4; ++s) EXPECT_EQ(out[s].color.x, c.reds[s]) << "count " << c.count << " slot " << s;
+      EXPECT_EQ(out[4].color.x, -1.0f);
+    }
+    m->DestroyNow();
+    managers_.clear();
+    Op::Light::RemoveManager(m);
+  }
+  // Without a manager the material's slots are cleared.
+  PointConstants out[4];
+  for (PointConstants& p : out) p.color = KtVector{-1, -1, -1, -1};
+  const KtMatrix identity2 = identity;
+  EXPECT_EQ(Op::SelectMaterialPointLights(nullptr, 0x10, 3, lo, hi, nullptr, identity2, out), 3);
+  EXPECT_EQ(out[2].color.x, 0.0f);
+  EXPECT_EQ(out[3].color.x, -1.0f);
+}
+
+TEST(ModelPointLightsBoxTest, ARotatedBoxGrowsToItsEightCorners) {
+  // 45 degrees about y, then moved by (10, 0, 0).
+  const float s = std::sqrt(0.5f);
+  const KtMatrix world{{{s, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, s, 0}, {10, 0, 0, 1}}};
+  KtVector lo, hi;
+  Op::TransformBox(KtVector{-1, -2, -1, 1}, KtVector{1, 2, 1, 1}, world, &lo, &hi);
+  EXPECT_NEAR(lo.x, 10 - 2 * s, 1e-5f);
+  EXPECT_NEAR(hi.x, 10 + 2 * s, 1e-5f);
+  EXPECT_NEAR(lo.z, -2 * s, 1e-5f);
+  EXPECT_NEAR(hi.z, 2 * s, 1e-5f);
+  EXPECT_NEAR(lo.y, -2, 1e-5f);
+  EXPECT_NEAR(hi.y, 2, 1e-5f);
+}
+
+}  // namespace
