@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "model/kt2_light.h"
+#include "graphics/d3d_resource.h"
 #include "model/kt_light_probe.h"
+#include "platform/gpu/gpu_context.h"
+#include "resource/texture.h"
 
 namespace Op {
 
@@ -44,6 +47,34 @@ void ModelLightMap::RemoveFile(const Kt2ResourceFile* file) {
 const Kt2Texture* ModelLightMap::SelectNodeTexture(int32_t node, const Kt2Texture* texture) const {
   if (nodes_->GetLightMapHash(node) != 0) return nodes_->GetLightMapSlot(node);
   return texture;
+}
+
+ModelLightProbe::ModelLightProbe() = default;
+
+ModelLightProbe::~ModelLightProbe() {
+  ReleaseProbe();
+  delete texture_;
+}
+
+Kt2Texture* ModelLightProbe::UploadTexture(platform::GpuContext* context) {
+  constexpr uint32_t kEdge = 8, kPitch = kEdge * 4;
+  if (texture_ == nullptr) {
+    static const uint8_t kBlack[kEdge * kPitch] = {};
+    auto* texture = new Kt2Texture();
+    if (!texture->CreateFromMemory("LightProbe", kKt2FormatLightProbe, kBlack, sizeof(kBlack), kEdge, kEdge, kPitch,
+                                   0, 1) ||
+        texture->GetDeviceTexture() == nullptr) {
+      delete texture;
+      return nullptr;
+    }
+    texture_ = texture;
+  }
+  KtD3DResourceTexture2D* device = texture_->GetDeviceTexture();
+  // The set writes the other buffer while this one is read, so each frame's
+  // finished texels are copied whole (256 bytes).
+  if (texels_ != nullptr && context != nullptr && device != nullptr && device->GetTexture() != nullptr)
+    context->UpdateTexture(device->GetTexture(), 0, nullptr, texels_, kPitch);
+  return texture_;
 }
 
 void ModelLightProbe::SetUp(const uint32_t* material_flags, int32_t count) {

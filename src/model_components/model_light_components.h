@@ -14,6 +14,9 @@
 class Kt2ResourceFile;
 class Kt2Texture;
 class KtLightProbe;
+namespace platform {
+class GpuContext;
+}
 
 namespace Op {
 
@@ -66,8 +69,8 @@ class ModelLightMap {
 // the default black texture in slot 12.
 class ModelLightProbe {
  public:
-  ModelLightProbe() = default;
-  virtual ~ModelLightProbe() { ReleaseProbe(); }
+  ModelLightProbe();
+  virtual ~ModelLightProbe();
   ModelLightProbe(const ModelLightProbe&) = delete;
   ModelLightProbe& operator=(const ModelLightProbe&) = delete;
 
@@ -80,6 +83,12 @@ class ModelLightProbe {
   // Without an instance (none was free) the set is not asked and the last
   // texels stay.
   void Update(const float position[3]);
+
+  // The 8 x 8 B8G8R8A8 texture slot 12 binds, made at the first call and
+  // rewritten through `context` with the last finished texels (black until
+  // there are some); on the thread that records the draws. Null when the
+  // device cannot make it.
+  Kt2Texture* UploadTexture(platform::GpuContext* context);
 
   int32_t IsNeeded() const { return needed_; }
   int32_t GetInstance() const { return instance_; }
@@ -102,6 +111,7 @@ class ModelLightProbe {
   float rate_ = 0.2f;
   float factor_ = 1.0f;
   int32_t update_counter_ = 0;
+  Kt2Texture* texture_ = nullptr;  // owned
 };
 
 // The point lights of one material for the draw hooks. Only materials with

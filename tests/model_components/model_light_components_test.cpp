@@ -14,6 +14,10 @@
 #include "model/light_module.h"
 #include "model/sh_basis.h"
 #include "model_components/light_manager_list.h"
+#include "graphics/d3d_resource.h"
+#include "platform/gpu/gpu_context.h"
+#include "resource/texture.h"
+#include "support/small_graphic_server.h"
 #include "writers/light_probe_writer.h"
 
 namespace {
@@ -146,6 +150,58 @@ TEST(ModelLightProbeTest, InstancesAreHeldReleasedAndNeverAskedForMinusOne) {
   b.Update(pos);
   ASSERT_NE(b.GetProbeTexels(), nullptr);
   server->EndFrame();
+}
+
+// The probe's texture: black 8 x 8 B8G8R8A8 until an evaluation has
+// finished, then that evaluation's texels.
+TEST(ModelLightProbeTest, TheTextureCarriesTheLastFinishedTexels) {
+  q7test::SmallGraphicServer gpu;
+  gpu.Start("ModelLightProbeTest", platform::GpuBackendKind::kNull);
+  platform::GpuDevice* device = gpu.server->GetDevice();
+  platform::GpuContext* context = gpu.server->GetImmediateContext();
+  auto read_back = [&](Kt2Texture* texture) {
+    platform::GpuTexture2D* source = texture->GetDeviceTexture()->GetTexture();
+    platform::GpuTextureDesc desc = source->desc();
+    EXPECT_EQ(desc.format, platform::GpuFormat::kBgra8Unorm);
+    EXPECT_EQ(desc.width, 8u);
+    desc.usage = platform::GpuUsage::kStaging;
+    desc.bind = 0;
+    desc.misc = 0;
+    auto staging = device->CreateTexture2D(desc, nullptr);
+    context->CopyResource(staging.get(), source);
+    platform::GpuMappedTexture mapped;
+    std::vector<uint8_t> out(256);
+    EXPECT_TRUE(context->MapSubresource(staging.get(), 0, platform::GpuMapMode::kRead, &mapped));
+    for (int y = 0; y < 8; ++y) std::memcpy(&out[y * 32], static_cast<uint8_t*>(mapped.data) + y * mapped.row_pitch, 32);
+    context->Unmap(staging.get());
+    return out;
+  };
+
+  BuildShBasisTable();
+  const auto bytes = ProbeSet(2.0f);
+  std::string error;
+  KtLightProbe set;
+  ASSERT_TRUE(set.SetUp(1, bytes.data(), bytes.size(), &error)) << error;
+  Op::ModelLightProbe probe;
+  ASSERT_TRUE(probe.SetProbe(&set));
+  probe.SetRate(1.0f);
+  Kt2Texture* texture = probe.UploadTexture(context);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(read_back(texture), std::vector<uint8_t>(256, 0));
+
+  KtJobServer* server = EnsureTestJobServer();
+  ASSERT_NE(server, nullptr);
+  const float pos[3] = {4, 0, 0};
+  probe.Update(pos);
+  server->EndFrame();
+  probe.Update(pos);
+  ASSERT_NE(probe.GetProbeTexels(), nullptr);
+  EXPECT_EQ(probe.UploadTexture(context), texture);  // the same texture, rewritten
+  const std::vector<uint8_t> expected(probe.GetProbeTexels(), probe.GetProbeTexels() + 256);
+  EXPECT_NE(expected, std::vector<uint8_t>(256, 0));
+  EXPECT_EQ(read_back(texture), expected);
+  server->EndFrame();
+  probe.ReleaseProbe();
 }
 
 LightRecord PointAt(float x, float y, float z, float range, uint32_t priority, float red) {
