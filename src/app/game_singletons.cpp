@@ -234,8 +234,10 @@ void CreateGameSingletons() {
   ExperianceDataTable::SetReceiver(&g_experience);
   // The stage's engine model is stepped and drawn by its task; the stage is
   // made here, before the logic thread that loads stages runs.
-  if (BgModel* stage = BgModel::GetInstance(); stage != nullptr && GetTaskRoot() != nullptr)
+  if (BgModel* stage = BgModel::GetInstance(); stage != nullptr && GetTaskRoot() != nullptr) {
     new (std::nothrow) BgStageModelTask(GetTaskRoot(), stage->GetStageModel());
+    stage->SetLightParent(GetTaskRoot());
+  }
 }
 
 void InitAfterResidentLoad() {

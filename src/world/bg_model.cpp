@@ -85,6 +85,7 @@ bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const 
 }
 
 void BgModel::_Release() {
+  stage_lights_.Release();
   if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   stage_model_.Release();  // before the package whose resource files it uses
   for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
@@ -168,6 +169,9 @@ void BgModel::_Poll() {
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
       if (stage_model_.Make(*package)) HandGameCameraToView(0);
+      std::string error;
+      if (light_parent_ != nullptr && !stage_lights_.SetUp(*package, light_parent_, &error))
+        KtLog(KtLogLevel::kError, "BgModel: %s: %s", package_path_, error.c_str());
       _RequestCharacters();
     }
   }

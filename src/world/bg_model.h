@@ -21,6 +21,7 @@
 
 #include "kernel/lazy_singleton.h"
 #include "world/bg_model_place.h"
+#include "world/bg_stage_lights.h"
 #include "world/bg_stage_model.h"
 #include "world/chara_model_manager.h"
 
@@ -148,6 +149,10 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The engine model of the loaded stage's package (made when the package has
   // loaded, dropped with it), which the stage's draw task steps and draws.
   BgStageModel& GetStageModel() { return stage_model_; }
+  // The task under which a loaded stage's scene-light manager runs (none: the
+  // stage's lights are not read).
+  void SetLightParent(KtTask* parent) { light_parent_ = parent; }
+  const BgStageLights& GetStageLights() const { return stage_lights_; }
   // The loaded stage's setting table as placement reads it (empty without a
   // stage or a table); exploration takes it as its stage settings.
   const BgModelPlace& GetPlace() const { return place_; }
@@ -183,6 +188,8 @@ class BgModel : public KtLazySingleton<BgModel> {
   PositionPoint points_[kPositionPointCount] = {};
   int32_t point_count_ = 0;
   BgStageModel stage_model_;
+  BgStageLights stage_lights_;
+  KtTask* light_parent_ = nullptr;
   BgModelPlace place_;
   // The packages of the characters standing on the stage (its character
   // points), requested with the stage and shown once loaded.
