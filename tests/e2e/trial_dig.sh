@@ -5,9 +5,11 @@
 # trial reports 0 and the story says the cleared branch's line.
 # chap1/trial_dig (problem dig001, a minute under a 12 x 8 grid) ends skipped
 # with --minigame-skip and BACK (0), and lost when its time runs out without
-# input (1). None reports an error.
+# input (1). None reports an error. On the GPU, the first frame of play shows
+# the grid of pieces over the dig's background, as the kept golden has it.
 q7="$1"
 data_dir="$2"
+png_compare="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
@@ -53,3 +55,14 @@ run_sample_game 400 --gpu null --frames 6000 --script chap1/trial_dig \
 grep -qF "picture dig: time up" "$work/err" || fail "lost: no time-up: $(grep "dig" "$work/err" | tail -20)"
 expect lost 1 2 1
 echo "the picture dig lost when its time ran out: ok"
+
+# The phase-start cut-in unfreezes the trial's still: without it the still
+# stayed over the whole frame and the dig was black.
+run_sample_game 300 --frames 3000 --script chap1/trial_dig --input "$here/trial_dig_lost_input.txt" \
+  --trace-script --screenshot-on "picture dig: play" --screenshot "$work/play.png" >"$work/out" 2>"$work/err" ||
+  fail "exit $?: $(tail -40 "$work/err")"
+[ -f "$work/play.png" ] || fail "no frame of play: $(grep "dig\|screenshot" "$work/err" | tail -20)"
+no_dig_error "on the GPU"
+"$png_compare" "$work/play.png" "$here/expected/trial_dig_play.png" 12 470 190 980 650 >"$work/check" 2>&1 ||
+  fail "the dig's grid differs from the golden: $(cat "$work/check")"
+echo "the picture dig's grid on the GPU: ok"

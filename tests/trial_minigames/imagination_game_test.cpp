@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/log_capture.h"
+#include "trial/minigame_overlay_host.h"
 #include "trial_minigames/imagination_game.h"
 #include "writers/dat_writer.h"
 
@@ -37,8 +38,17 @@ std::vector<uint8_t> Build(const char* text) {
   return image;
 }
 
+// The trial's frozen still: the dig must let it go before play.
+class StillHost : public MinigameOverlayHost {
+ public:
+  void UnfreezeScreen() override { ++unfreezes; }
+  int32_t unfreezes = 0;
+};
+
 class DigHost : public ImaginationHost {
  public:
+  MinigameOverlayHost& GetOverlayHost() override { return still; }
+  StillHost still;
   DigHost() : problems(Build(kProblems)), pictures(Build(kPictures)), disc(32 * 32 * 4, 255) {}
   void RequestPackage(const char* path) override { requested.insert(path); }
   bool IsPackageLoaded(const char* path) override { return failing.count(path) == 0 && pending.count(path) == 0; }
@@ -289,6 +299,26 @@ TEST(ImaginationGame, ConcentrationCostsAndDrainsWhileHeld) {
     EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
     EXPECT_NE(std::find(host.cues.begin(), host.cues.end(), "Q7_SE_314"), host.cues.end());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The trial hands over a frozen still of the courtroom; the phase-start
+// cut-in's end lets it go. A cut-in it cannot show still does (play must not
+// wait on it), once, before play, and it stays let go.
+TEST(ImaginationGame, TheCutInLetsTheTrialsStillGoBeforePlay) {
+  SetImaginationProblem("dig_t");
+  DigHost host;
+  Dig dig(host);
+  EXPECT_EQ(host.still.unfreezes, 0);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] { dig.ToPlay(); });
+  ASSERT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+  EXPECT_EQ(host.still.unfreezes, 1);
+  EXPECT_NE(log.find("start screen could not be loaded"), std::string::npos) << log;
+  dig.Finish();
+  EXPECT_EQ(host.still.unfreezes, 1);
 }
 
 }  // namespace
