@@ -2,7 +2,9 @@
 // reaction-voice ring that the player points into with the stick while
 // someone talks.
 #include <cmath>
+#include <cstdio>
 
+#include "adventure/adv_report.h"
 #include "adventure/adv_status_displays.h"
 #include "flash/flash_slots.h"
 #include "kernel/string_hash.h"
@@ -58,6 +60,7 @@ void AdvStatusDisplays::_LevelUp() {
 void AdvStatusDisplays::_OpenReaction(bool message_waiting, float sx, float sy) {
   if (story_.IsUiHidden() || !message_waiting || !Moved(sx, sy)) return;
   if (story_.LastNamedSpeaker() == story_.PlayerCharacter() || story_.CurrentSpeaker() == 998) return;
+  AdvReport("reaction ring: open");
   reaction_countdown_ = kOpenFrames;
   pointer_[0] = pointer_[1] = 0.0f;
   reaction_answer_ = -1;
@@ -99,6 +102,9 @@ void AdvStatusDisplays::_Reaction(float sx, float sy, const AdvStatusInput& inpu
   if (answer != reaction_answer_) {
     reaction_answer_ = answer;
     flash_.SetDictionaryText(s, kReactionKey, story_.Text("ReactionVoice", story_.ReactionLine(answer)));
+    char event[48];
+    std::snprintf(event, sizeof event, "reaction ring: answer %d", answer);
+    AdvReport(event);
   }
   if (Moved(sx, sy)) reaction_countdown_ = kLeadIn;
   --reaction_countdown_;
@@ -109,6 +115,10 @@ void AdvStatusDisplays::_Reaction(float sx, float sy, const AdvStatusInput& inpu
   }
   if (input.reaction_decide) {
     story_.PlayVoice(story_.ReactionVoice(answer), 1.0f);
+    char event[96];
+    std::snprintf(event, sizeof event, "reaction ring: answer %d chosen, voice \"%.64s\"", answer,
+                  story_.ReactionVoice(answer));
+    AdvReport(event);
     reaction_countdown_ = 0;
     _Play(kReaction, kind == 0 ? "fl_koutei_ok" : "fl_hitei_ok");
     _Play(kReactionIcon, "fl_out");
@@ -116,6 +126,7 @@ void AdvStatusDisplays::_Reaction(float sx, float sy, const AdvStatusInput& inpu
     states_[kReaction] = kOut;
     if (states_[kReactionIcon] == kShown) states_[kReactionIcon] = kOut;
   } else if (reaction_countdown_ <= 0 || input.cancel) {
+    AdvReport(input.cancel ? "reaction ring: cancelled" : "reaction ring: timed out");
     story_.AddWait(10);
     _Play(kReaction, "fl_out");
     _Play(kReactionIcon, "fl_out");

@@ -1,5 +1,6 @@
 #include "script/wrd_message_story.h"
 
+#include "adventure/adv_ui_manager.h"
 #include "save/save_options.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
@@ -44,3 +45,10 @@ int32_t WrdMessageStory::GetTextSpeed() const { return SaveOptions::GetTextSpeed
 const char* WrdMessageStory::GetSavePointLabel() const { return manager_.Story().save_point_label; }
 const char* WrdMessageStory::GetLineVoice() const { return manager_.Story().voice_name; }
 void WrdMessageStory::FailStory(const char* text) { manager_.FailStoryAtNextStep(text); }
+
+// While the reaction ring is up, or its chosen voice still speaks, the
+// window's advance waits (the decide that chose the answer advances nothing).
+bool WrdMessageStory::IsReactionVoiceBusy() const {
+  AdvUiManager* adv = const_cast<WrdScriptManager&>(manager_).Scene().GetAdvUi();
+  return adv != nullptr && adv->IsReactionVoiceBusy() != 0;
+}

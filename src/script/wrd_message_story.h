@@ -28,6 +28,7 @@ class WrdMessageStory final : public AdvMessageStory {
   const char* GetSavePointLabel() const override;
   const char* GetLineVoice() const override;
   void FailStory(const char* text) override;
+  bool IsReactionVoiceBusy() const override;
 
  private:
   WrdScriptManager& manager_;
