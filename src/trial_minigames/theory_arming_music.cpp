@@ -10,10 +10,12 @@
 
 namespace {
 
-// Beat-row columns past the named ones.
+// Beat-row columns past the named ones. The point's columns are not kX and
+// kY: inside the class those are its buttons (2 and 3), which would read the
+// BPM and a spare column as the note's point.
 constexpr int32_t kHoldPower = 6;
-constexpr int32_t kX = 8;
-constexpr int32_t kY = 9;
+constexpr int32_t kColumnX = 8;
+constexpr int32_t kColumnY = 9;
 constexpr int32_t kScaleStart = 10;
 constexpr int32_t kScaleEnd = 11;
 constexpr int32_t kRotationStart = 12;
@@ -95,8 +97,8 @@ void TheoryArmingMusic::SpawnNote(const TheoryArmingParam& param, TheoryArmingSt
     }
     s.button = button;
   }
-  s.x = static_cast<float>(row.GetU16(kX));
-  s.y = static_cast<float>(row.GetU16(kY));
+  s.x = static_cast<float>(row.GetU16(kColumnX));
+  s.y = static_cast<float>(row.GetU16(kColumnY));
   s.scale_start = row.GetF32(kScaleStart);
   s.scale_end = row.GetF32(kScaleEnd);
   s.rotation_start = row.GetF32(kRotationStart);

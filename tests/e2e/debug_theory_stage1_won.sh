@@ -11,7 +11,8 @@
 #
 # Then the same play on the GPU (lavapipe on a machine without one), stopped
 # when the fifth note reaches its impact: the battle's screen below the time
-# display (the hall, the gauges, the opponent) is compared with the kept golden
+# display (the hall, the gauges, the opponent, the fifth note at its point) is
+# compared with the kept golden
 # (expected/theory_stage1_battle.png; Q7_UPDATE_GOLDEN=1 writes it anew, to be
 # looked at before it is committed).
 q7="$1"
@@ -50,6 +51,23 @@ run_sample_game 300 --gpu vulkan --frames 6000 --mode 15 --debug-menu-level 1 --
 grep -q "screenshot on \"theory arming: note 5 at its impact\": taken" "$work/out" ||
   fail "no picture at the fifth note: $(grep -E 'theory arming|screenshot' "$work/out")"
 # Below the time display, whose thousandths jitter at random.
-"$png_compare" "$work/battle.png" "$here/expected/theory_stage1_battle.png" 12 0 160 1920 920 >"$work/check" 2>&1 ||
-  fail "the battle's screen differs from the golden: $(cat "$work/check")"
+golden="$here/expected/theory_stage1_battle.png"
+if [ "${Q7_UPDATE_GOLDEN:-0}" != 0 ]; then
+  "$png_compare" "$work/battle.png" "$golden" 12 0 160 1920 920 >"$work/check" 2>&1 ||
+    fail "the golden was not written: $(cat "$work/check")"
+else
+  # The fifth note (its yellow face 360-440 x 260-340, its rim to about
+  # 348-452 x 248-352, around its point) may be shot a frame earlier or later,
+  # a pixel smaller or larger: a band around its edge is left out and its face
+  # compared inside it; the rest compared whole. Each piece
+  # is cut from the picture and from the golden (which starts at y 160).
+  for piece in "0 160 1920 80" "0 240 340 120" "460 240 1460 120" "0 360 1920 720" "370 270 60 60"; do
+    read -r x y w h <<<"$piece"
+    Q7_UPDATE_GOLDEN=1 "$png_compare" "$work/battle.png" "$work/shot_piece.png" 0 "$x" "$y" "$w" "$h" >"$work/check" 2>&1 &&
+      Q7_UPDATE_GOLDEN=1 "$png_compare" "$golden" "$work/golden_piece.png" 0 "$x" "$((y - 160))" "$w" "$h" \
+        >>"$work/check" 2>&1 || fail "cutting $piece: $(cat "$work/check")"
+    "$png_compare" "$work/shot_piece.png" "$work/golden_piece.png" 12 >"$work/check" 2>&1 ||
+      fail "the battle's screen differs from the golden in $piece: $(cat "$work/check")"
+  done
+fi
 echo "the battle's screen: ok"

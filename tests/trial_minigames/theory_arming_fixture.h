@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trial_minigames/theory_arming_game.h"
@@ -166,8 +167,10 @@ class TheoryRecordingNotes : public TheoryArmingNoteView {
   }
   int32_t CreateWord(int32_t slot, const char16_t*, int32_t) override { return words ? slot : -1; }
   void SetCoverVisible(int32_t slot, bool visible) override { covers[slot] = visible; }
+  void Place(int32_t slot, float x, float y, float, float, float) override { points[slot] = {x, y}; }
   bool words = true;
   std::map<int32_t, bool> covers;  // the last visibility by slot
+  std::map<int32_t, std::pair<float, float>> points;  // the last point placed by slot
   std::vector<std::string> lines;
 };
 

@@ -288,6 +288,18 @@ TEST(TheoryArmingMusic, TapNotesByButtonAndDifficulty) {
   EXPECT_EQ(buttons.size(), 4u);
 }
 
+TEST(TheoryArmingMusic, ANoteIsPlacedAtItsBeatRowsPoint) {
+  // The sample's first beat lies at (400, 300), past the BPM (120) and the
+  // spare column (4) a wrong column would read.
+  TheoryBattleHost host;
+  OneNote note(host);
+  note.Spawn(1);
+  EXPECT_EQ(note.music.GetSlot(0).x, 400.0f);
+  EXPECT_EQ(note.music.GetSlot(0).y, 300.0f);
+  ASSERT_EQ(note.notes.points.count(0), 1u);
+  EXPECT_EQ(note.notes.points[0], std::make_pair(400.0f, 300.0f));
+}
+
 TEST(TheoryArmingMusic, HoldNotesAreJudgedAtThePressAndAgainAtTheRelease) {
   struct Case {
     int32_t press_frames;  // clock frames before the press
