@@ -15,5 +15,12 @@ class ProgramWorldStory : public TrialHudStory {
     for (int32_t i = 0; i < kBgmBands; ++i) out[i] = 0.0f;
   }
   virtual bool IsWindowHidden() const { return false; }
+  virtual void SetWindowHidden(bool /*hidden*/) {}
   virtual void SetFontTextFlag(int32_t /*on*/) {}
+  // The message window's: the story's auto mode, its fast-forward, and the
+  // adventure event-window flag (the event plate instead of the message plate).
+  virtual bool IsAutoMode() const { return false; }
+  virtual void SetAutoMode(bool /*on*/) {}
+  virtual bool IsSkipping() const { return false; }
+  virtual int32_t EventWindow() const { return 0; }
 };

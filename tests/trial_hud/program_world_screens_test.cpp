@@ -33,6 +33,7 @@ struct FakeWorldStory : ProgramWorldStory {
   }
   bool IsWindowHidden() const override { return hidden; }
   void SetFontTextFlag(int32_t on) override { font_flag = on; }
+  bool IsPackageLoaded(const char* /*name*/) const override { return true; }
 };
 
 std::string Hex(const char* key) {
@@ -192,8 +193,7 @@ TEST_F(ProgramWorldChoiceTest, LongTextIsCutWithItsTag) {
 class ProgramWorldOverlayTest : public testing::Test {
  protected:
   void Load() {
-    ui_.Update();
-    ui_.Update();
+    for (int i = 0; i < 3; ++i) ui_.Update();
     ASSERT_TRUE(ui_.IsReady());
   }
   std::string BarY(int32_t bar) {
