@@ -214,9 +214,13 @@ TEST_F(ProgWorldControllerTest, AmbientActionsFollowTheSceneValue) {
   ASSERT_GT(free_scene.size(), 40u);
   for (const auto& [animation, direction] : free_scene) {
     EXPECT_TRUE(animation >= 2 && animation <= 5) << animation;
-    if (animation != 5) EXPECT_TRUE(direction >= 0 && direction <= 4) << direction;
+    if (animation != 5) {
+      EXPECT_TRUE(direction >= 0 && direction <= 4) << direction;
+    }
     // Character 4 looks either way of its own two directions.
-    if (animation == 5) EXPECT_TRUE(direction == 6 || direction == 4) << direction;
+    if (animation == 5) {
+      EXPECT_TRUE(direction == 6 || direction == 4) << direction;
+    }
   }
   EXPECT_NE(count_kind(free_scene, 4), 0);
 
@@ -235,10 +239,11 @@ TEST_F(ProgWorldControllerTest, NoCandidateWaitsAgain) {
   story_.poses[3] = {ProgWorldChara::kActionDirection, ProgWorldController::kStillAnimation, 0};
   world_->AddChara(5);
   HandOver();
+  controller_.Step(*world_, story_);
   // The first wait is drawn: 120 to 300 frames.
   EXPECT_EQ(controller_.ambient_state, ProgWorldController::kAmbientWait);
   const int32_t first = controller_.ambient_timer;
-  EXPECT_TRUE(first >= 119 && first <= 299) << first;  // one frame already gone
+  EXPECT_TRUE(first >= 120 && first <= 300) << first;
   for (int32_t i = 0; i < first; ++i) controller_.Step(*world_, story_);
   // No one acted: a new wait begins.
   EXPECT_EQ(controller_.ambient_state, ProgWorldController::kAmbientStart);
