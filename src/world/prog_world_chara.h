@@ -43,6 +43,18 @@ class ProgWorldChara {
   // One world frame: the running action ends.
   void Frame();
 
+  // ===== The player's turn (the player's own character, id 0)
+  // The player walks the character until a talk, an examination or a menu
+  // ends the turn with a result kind and an id (the field's input reports
+  // it through EndPlayerTurn). TakeTurnResult gives 0 while the player
+  // still has control, else 1 once with the result, which it then clears.
+  void StartPlayerControl();
+  bool IsPlayerControlled() const { return player_control_; }
+  void EndPlayerTurn(int32_t kind, int32_t id);
+  int32_t TakeTurnResult(int32_t* kind, int32_t* id);
+  int32_t GetPlayerControlStarts() const { return control_starts_; }
+  // ===== end of the player's turn
+
   int32_t GetAction() const { return action_; }
   int32_t GetAnimation() const { return animation_; }
   int32_t GetDirection() const { return direction_; }
@@ -75,4 +87,9 @@ class ProgWorldChara {
   int32_t route_ = -1;
   float speed_ = 0.0f;
   int32_t animate_ = 0;
+  bool player_control_ = false;
+  bool turn_ended_ = false;
+  int32_t turn_kind_ = 0;
+  int32_t turn_id_ = 0;
+  int32_t control_starts_ = 0;
 };

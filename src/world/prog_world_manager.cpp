@@ -260,6 +260,8 @@ void ProgWorldManager::Clear() {
   for (MovePoint& point : move_points_) point = MovePoint{};
   for (int32_t& map : maps_) map = -1;
   map_enabled_ = 0;
+  busy_ = false;
+  selection_ = -1;
 }
 
 void ProgWorldManager::Update() {

@@ -138,6 +138,19 @@ class ProgWorldManager {
   const int32_t* GetFieldValues() const { return field_; }
   // --- end of the restore's block
 
+  // ===== What the program-world scene's controller asks of the field
+  // (prog_world_turn.cpp): ready once its flash players and its resident
+  // package "prog_world/prog_world_resident.KTC" are in (the field's loader
+  // says so; until it comes, at once); busy while the field runs something
+  // of its own (a menu, a transition); the current selection (-1 none).
+  bool IsFieldReady() const { return field_ready_; }
+  void SetFieldReady(bool ready) { field_ready_ = ready; }
+  bool IsBusy() const { return busy_; }
+  void SetBusy(bool busy) { busy_ = busy; }
+  int32_t GetSelection() const { return selection_; }
+  void SetSelection(int32_t selection) { selection_ = selection; }
+  // ===== end of the controller's block
+
   // Clears the camera target, the characters, objects, areas, collisions,
   // move points and the map list (the map's tear-down).
   void Clear();
@@ -169,4 +182,7 @@ class ProgWorldManager {
   int32_t camera_move_ = 0;
   int32_t camera_move_starts_ = 0;
   int32_t field_[2] = {};
+  bool field_ready_ = true;
+  bool busy_ = false;
+  int32_t selection_ = -1;
 };
