@@ -31,6 +31,25 @@ int32_t SmoothVariant(const Kt2LightParameterAttenuationRange& block) {
   return block.GetAttenuationSmoothLevel() > 0.0f ? 1 : 0;
 }
 
+// A cone's bounds, the spot's and the spot projector's alike: max(R, tan(a) R B)
+// about the point the range reaches along the axis.
+template <class Cone>
+float ConeBoundRadius(const Cone& light) {
+  const float range = light.GetAttenuationRange();
+  const float bound = light.GetResource() != nullptr ? light.GetResource()->GetBoundScale() : 1.0f;
+  return std::max(range, std::tan(ClampConeAngle(light.GetAngle())) * range * bound);
+}
+
+template <class Cone>
+Kt2LightSphere ConeBoundSphere(const Cone& light, const KtMatrix* world) {
+  const KtVector position = Through(light.GetPosition(), world);
+  const KtVector direction = Normalized(Through(light.GetDirection(), world));
+  const float range = light.GetAttenuationRange();
+  return Kt2LightSphere{KtVector{position.x + direction.x * range, position.y + direction.y * range,
+                                 position.z + direction.z * range, position.w},
+                        ConeBoundRadius(light)};
+}
+
 }  // namespace
 
 KtVector Kt2LightTransform(const KtVector& v, const KtMatrix& m) {
@@ -160,20 +179,9 @@ Kt2LightSpot::Kt2LightSpot(const char* name, Kt2LightResource* resource, const K
       Kt2LightParameterDispersion(dispersion),
       Kt2LightParameterIntensity(intensity) {}
 
-float Kt2LightSpot::GetBoundRadius() const {
-  const float range = GetAttenuationRange();
-  const float bound = GetResource() != nullptr ? GetResource()->GetBoundScale() : 1.0f;
-  return std::max(range, std::tan(ClampConeAngle(GetAngle())) * range * bound);
-}
+float Kt2LightSpot::GetBoundRadius() const { return ConeBoundRadius(*this); }
 
-Kt2LightSphere Kt2LightSpot::GetBoundSphere(const KtMatrix* world) const {
-  const KtVector position = Through(GetPosition(), world);
-  const KtVector direction = Normalized(Through(GetDirection(), world));
-  const float range = GetAttenuationRange();
-  return Kt2LightSphere{KtVector{position.x + direction.x * range, position.y + direction.y * range,
-                                 position.z + direction.z * range, position.w},
-                        GetBoundRadius()};
-}
+Kt2LightSphere Kt2LightSpot::GetBoundSphere(const KtMatrix* world) const { return ConeBoundSphere(*this, world); }
 
 Kt2LightDrawQuery Kt2LightSpot::ClassifyVariant() const {
   if (!(GetAttenuationRange() > 0.0f)) return Kt2LightDrawQuery{};
@@ -235,20 +243,9 @@ Kt2LightSpotProjector::Kt2LightSpotProjector(const char* name, Kt2LightResource*
       Kt2LightParameterIntensity(intensity),
       image_(image) {}
 
-float Kt2LightSpotProjector::GetBoundRadius() const {
-  const float range = GetAttenuationRange();
-  const float bound = GetResource() != nullptr ? GetResource()->GetBoundScale() : 1.0f;
-  return std::max(range, std::tan(ClampConeAngle(GetAngle())) * range * bound);
-}
+float Kt2LightSpotProjector::GetBoundRadius() const { return ConeBoundRadius(*this); }
 
-Kt2LightSphere Kt2LightSpotProjector::GetBoundSphere(const KtMatrix* world) const {
-  const KtVector position = Through(GetPosition(), world);
-  const KtVector direction = Normalized(Through(GetDirection(), world));
-  const float range = GetAttenuationRange();
-  return Kt2LightSphere{KtVector{position.x + direction.x * range, position.y + direction.y * range,
-                                 position.z + direction.z * range, position.w},
-                        GetBoundRadius()};
-}
+Kt2LightSphere Kt2LightSpotProjector::GetBoundSphere(const KtMatrix* world) const { return ConeBoundSphere(*this, world); }
 
 Kt2LightDrawQuery Kt2LightSpotProjector::ClassifyVariant() const {
   if (!(GetAttenuationRange() > 0.0f)) return Kt2LightDrawQuery{};

@@ -12,10 +12,6 @@
 
 namespace {
 
-struct CreateCommand {
-  DigGameBgTask** out;
-  DigKitHost* host;
-};
 struct KillCommand {
   DigGameBgTask** out;
 };
@@ -72,7 +68,7 @@ void DigGameBgTask::PrePhase3() {
 
 DigGameBg::~DigGameBg() {
   if (task_ != nullptr)
-    DigPost([](void* p) { DigKillTask(static_cast<const TaskCommand*>(p)->task); }, TaskCommand{task_});
+    DigPostKill(task_);
   task_ = nullptr;
   if (requested_) host_.ReleasePackage(package_.c_str());
 }
@@ -104,12 +100,7 @@ void DigGameBg::Step() {
         break;
       }
       if (!host_.IsPackageLoaded(package_.c_str())) break;
-      DigPost(
-          [](void* p) {
-            const auto& c = *static_cast<const CreateCommand*>(p);
-            *c.out = new DigGameBgTask(c.host->GetTaskParent(), c.host);
-          },
-          CreateCommand{&task_, &host_});
+      DigPostCreate(&task_, &host_);
       state_ = kCreating;
       break;
     case kCreating:

@@ -8,15 +8,8 @@
 
 namespace {
 
-struct CreateCommand {
-  DigGameImageTask** out;
-  DigKitHost* host;
-};
 struct KillCommand {
   DigGameImageTask** out;
-};
-struct TaskCommand {
-  DigGameImageTask* task;
 };
 struct PictureCommand {
   DigGameImageTask* task;
@@ -37,7 +30,7 @@ void DigGameImage::ArrangeJob::Execute() {
 
 DigGameImage::~DigGameImage() {
   if (task_ != nullptr)
-    DigPost([](void* p) { DigKillTask(static_cast<const TaskCommand*>(p)->task); }, TaskCommand{task_});
+    DigPostKill(task_);
   task_ = nullptr;
   job_.Wait(1);
   _ReleasePackages();
@@ -101,12 +94,7 @@ void DigGameImage::Step() {
       SeedRandomState(&job_.random, uint32_t(RandomRaw31()));
       KtJobPush(&job_, 0, 0);
       if (task_ == nullptr) {
-        DigPost(
-            [](void* p) {
-              const auto& c = *static_cast<const CreateCommand*>(p);
-              *c.out = new DigGameImageTask(c.host->GetTaskParent(), c.host);
-            },
-            CreateCommand{&task_, &host_});
+        DigPostCreate(&task_, &host_);
       }
       state_ = kArranging;
       break;

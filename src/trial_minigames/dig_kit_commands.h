@@ -19,3 +19,24 @@ inline void DigKillTask(KtTask* task) {
     task->DestroyNow();
   }
 }
+
+// Makes a window-thread task `Task(host->GetTaskParent(), host)` and hands it
+// to *out, which the logic thread reads once it is set.
+template <class Task, class Host>
+void DigPostCreate(Task** out, Host* host) {
+  struct Command {
+    Task** out;
+    Host* host;
+  };
+  DigPost(
+      [](void* p) {
+        const auto& c = *static_cast<const Command*>(p);
+        *c.out = new Task(c.host->GetTaskParent(), c.host);
+      },
+      Command{out, host});
+}
+
+// Ends a window-thread task on the window thread.
+inline void DigPostKill(KtTask* task) {
+  DigPost([](void* p) { DigKillTask(*static_cast<KtTask* const*>(p)); }, task);
+}

@@ -173,15 +173,8 @@ void ImaginationMissHolder::Update(float time_step) {
 
 namespace {
 
-struct MissCreate {
-  ImaginationMissTask** out;
-  DigKitHost* host;
-};
 struct MissKill {
   ImaginationMissTask** out;
-};
-struct MissTaskOnly {
-  ImaginationMissTask* task;
 };
 struct MissUpdate {
   ImaginationMissTask* task;
@@ -196,12 +189,7 @@ void ImaginationMissHolder::Step(DigKitHost& host) {
   switch (state_) {
     case kSetUp:
       if (task_ == nullptr) {
-        DigPost(
-            [](void* p) {
-              const auto& c = *static_cast<const MissCreate*>(p);
-              *c.out = new ImaginationMissTask(c.host->GetTaskParent(), c.host);
-            },
-            MissCreate{&task_, &host});
+        DigPostCreate(&task_, &host);
       }
       state_ = kCreating;
       break;
@@ -239,7 +227,7 @@ void ImaginationMissHolder::Release() {
 
 void ImaginationMissHolder::Destroy() {
   if (task_ != nullptr)
-    DigPost([](void* p) { DigKillTask(static_cast<const MissTaskOnly*>(p)->task); }, MissTaskOnly{task_});
+    DigPostKill(task_);
   task_ = nullptr;
 }
 

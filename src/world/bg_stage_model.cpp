@@ -38,6 +38,20 @@ void DropModel(Kt2Model* model) {
   delete model;
 }
 
+// An engine model of every resource file of a loaded package (null when it
+// cannot be made); whether any of them carries an animation.
+Kt2Model* ModelOfPackage(const PackageIndex& package, bool* has_animation) {
+  Kt2Model* model = new (std::nothrow) Kt2Model(Kt2ModelItemFactory::GetDefault(), 0);
+  if (model == nullptr) return nullptr;
+  for (uint32_t i = 0; i < package.GetCount(); ++i) {
+    const PackageEntry* entry = package.GetEntry(i);
+    if (entry == nullptr || entry->kind != kPackageKindResource || entry->resource_file == nullptr) continue;
+    model->AddResourceFile(entry->resource_file, nullptr, 0);
+    *has_animation = *has_animation || entry->resource_file->GetModelAnimation(0) != nullptr;
+  }
+  return model;
+}
+
 // The default shaders take the world x view x projection matrix; the trees
 // cull against the drawing view's frustum.
 void SetUpDrawing(Kt2Model* model) {
@@ -54,15 +68,9 @@ void SetUpDrawing(Kt2Model* model) {
 
 bool BgStageModel::Make(const PackageIndex& package) {
   Release();
-  Kt2Model* model = new (std::nothrow) Kt2Model(Kt2ModelItemFactory::GetDefault(), 0);
-  if (model == nullptr) return false;
   bool has_animation = false;
-  for (uint32_t i = 0; i < package.GetCount(); ++i) {
-    const PackageEntry* entry = package.GetEntry(i);
-    if (entry == nullptr || entry->kind != kPackageKindResource || entry->resource_file == nullptr) continue;
-    model->AddResourceFile(entry->resource_file, nullptr, 0);
-    has_animation = has_animation || entry->resource_file->GetModelAnimation(0) != nullptr;
-  }
+  Kt2Model* model = ModelOfPackage(package, &has_animation);
+  if (model == nullptr) return false;
   if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0) {
     delete model;
     return false;
@@ -98,15 +106,9 @@ void BgStageModel::Release() {
 
 bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw,
                                 float scale) {
-  Kt2Model* model = new (std::nothrow) Kt2Model(Kt2ModelItemFactory::GetDefault(), 0);
-  if (model == nullptr) return false;
   bool has_animation = false;
-  for (uint32_t i = 0; i < package.GetCount(); ++i) {
-    const PackageEntry* entry = package.GetEntry(i);
-    if (entry == nullptr || entry->kind != kPackageKindResource || entry->resource_file == nullptr) continue;
-    model->AddResourceFile(entry->resource_file, nullptr, 0);
-    has_animation = has_animation || entry->resource_file->GetModelAnimation(0) != nullptr;
-  }
+  Kt2Model* model = ModelOfPackage(package, &has_animation);
+  if (model == nullptr) return false;
   if (model->GetMeshCount() == 0 || model->GetSkeletonCount() == 0) {
     KtLog(KtLogLevel::kWarning, "stage model: character %d has no skinned model; not shown", id);
     delete model;

@@ -211,11 +211,11 @@ TEST_F(SoundCheckersOnSampleData, TheVoiceCheckerGroupsTheSheetsCuesBySpeaker) {
   ASSERT_FALSE(checker.Step(0u));  // the panels were made at once
   ASSERT_EQ(checker.phase(), VoiceChecker::kGroups);
   std::vector<std::string> names(checker.voiceNames().begin(), checker.voiceNames().end());
-  EXPECT_EQ(names, (std::vector<std::string>{"V_TALVI_000", "V_UNIFORM_SELECT", "V_UNIFORM_VOLUME", "V_VESKA_000",
-                                             "V_VESKA_001"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"V_TALVI_000", "V_TALVI_REACT_HM", "V_TALVI_REACT_WAIT", "V_UNIFORM_SELECT",
+                                             "V_UNIFORM_VOLUME", "V_VESKA_000", "V_VESKA_001"}));
   std::vector<int32_t> counts;
   for (const VoiceGroup& group : checker.voiceGroups()) counts.push_back(group.count);
-  EXPECT_EQ(counts, (std::vector<int32_t>{1, 2, 2}));
+  EXPECT_EQ(counts, (std::vector<int32_t>{3, 2, 2}));
   ASSERT_NE(checker.namePanel(), nullptr);
   EXPECT_EQ(checker.namePanel()->rowCount, 3);
   // B opens the chosen group; B plays its cue; A goes back, A again leaves.
