@@ -152,7 +152,6 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The task under which a loaded stage's scene-light manager runs (none: the
   // stage's lights are not read).
   void SetLightParent(KtTask* parent) { light_parent_ = parent; }
-  const BgStageLights& GetStageLights() const { return stage_lights_; }
   // The loaded stage's setting table as placement reads it (empty without a
   // stage or a table); exploration takes it as its stage settings.
   const BgModelPlace& GetPlace() const { return place_; }
