@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Said, so that what the run stood on is not read as its own end.
+  if (!shot_due && !game->IsFinished() && options.frames >= 0 && frames >= options.frames)
+    KtLog(KtLogLevel::kInfo, "the frame limit (%ld frames) ends the run", frames);
   int status = game->StartUpFailed() ? 1 : 0;
   if (trigger != nullptr && !shot_due) {
     // A picture of whatever the run ended on would pass for the one asked for.

@@ -156,12 +156,20 @@ void WrdStoryRun::RunStory() {
 
   if (started) {
     KtLog(KtLogLevel::kInfo, "story: run of \"%s\" starts", manager_.GetStartName());
+    bool cut_off = false;
     do {
       WaitFrame();
-      if (Stopping()) break;
+      if (Stopping()) {
+        cut_off = true;
+        break;
+      }
       Step();
     } while (_Working() != nullptr && _Working()->scene_kind != kEndedSceneKind);
-    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" ended", manager_.GetStartName());
+    if (cut_off) {
+      LogCutOff();
+    } else {
+      KtLog(KtLogLevel::kInfo, "story: run of \"%s\" ended", manager_.GetStartName());
+    }
   }
   if (_Working() != nullptr && _Working()->scene_kind != kEndedSceneKind) {
     // The program quits in the middle of the run.
@@ -189,6 +197,21 @@ void WrdStoryRun::RunStory() {
     SetGameMode(kGameModeTitle);
   }
   LoadingScreen::Hide();
+}
+
+void WrdStoryRun::LogCutOff() const {
+  // A quit (the window closed, a frame limit) in the middle of a run reads
+  // differently from the story's end: a run waiting on a press that never
+  // came looked like a scene that ended by itself.
+  const WrdScriptState* state = _Working();
+  if (state == nullptr || state->depth >= kWrdDepthCount) {
+    KtLog(KtLogLevel::kInfo, "story: run of \"%s\" cut off by the program's quit", manager_.GetStartName());
+    return;
+  }
+  char reference[2 * kWrdNameSize];
+  manager_.Loader().GetScriptReference(state->depth, reference, sizeof(reference));
+  KtLog(KtLogLevel::kInfo, "story: run of \"%s\" cut off by the program's quit, in %s at code position %04X",
+        manager_.GetStartName(), reference, state->pc[state->depth]);
 }
 
 bool WrdStoryRun::StartRun(int32_t start_kind, int32_t record) {

@@ -144,6 +144,9 @@ class WrdStoryRun {
   uint8_t choice_checks[4] = {};
 
  private:
+  // The line RunStory logs when the program's quit stops a run that has not
+  // ended: the start name, the script and code position it stood at.
+  void LogCutOff() const;
   // The end of a run from the step: the scene torn down, the scripts of every
   // depth unloaded, the scene kind 6; returns 0 for the step to return.
   int32_t _EndStory();
