@@ -3,13 +3,15 @@
 # the class trial's scene comes up with its mode package, the courtroom is
 # set up, view 0's camera holds the wide shot and then plays the sweep (a
 # lead-in, then three chained rows), and the story runs to its end at the
-# title without an error.
+# title without an error (its line passed by a press: story_court_input.txt).
 q7="$1"
 data_dir="$2"
-. "$(dirname "$0")/script_common.sh"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/script_common.sh"
 use_sample_game
 
-run_sample_game 300 --gpu null --frames 900 --script Trial/court_00 >"$work/out" 2>"$work/err" ||
+run_sample_game 300 --gpu null --frames 3000 --script Trial/court_00 --trace-script \
+  --input "$here/story_court_input.txt" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(cat "$work/err")"
 for line in "info: story: run of \"Trial/court_00\" ended" "info: mode -1 (story) -> 1 (title)" \
   "info: SaibanCameraController 0: character 15, chain 0" \
