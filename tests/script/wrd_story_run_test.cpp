@@ -21,6 +21,7 @@
 #include "script_vm/wrd_opcodes.h"
 #include "shell/mode_dispatcher.h"
 #include "save/save_table_fixture.h"
+#include "support/fake_mode_dispatcher_service.h"
 #include "support/log_capture.h"
 #include "support/wrd_fixture.h"
 #include "tables/chapter_tables.h"
@@ -561,6 +562,42 @@ TEST_F(WrdRunStoryTest, ACasinoRunNeitherCopiesNorRevertsTheSaveImage) {
     EXPECT_EQ(g_first.frames, 1);
     EXPECT_EQ(SaveData::GetInstance()->saved.chapter, c.saved_after);
     EXPECT_EQ(SaveData::GetInstance()->live.chapter, c.live_after);
+  }
+}
+
+// The program's quit in the middle of a run (a frame limit, the window
+// closed): logged as cut off where it stood, never as the run's end, which a
+// run waiting on a press it never got was read as.
+bool g_quit = false;
+void QuitAtFirstFrame() {
+  if (WrdScriptManager::GetInstance()->Story().story_busy != 0) g_quit = true;
+}
+
+TEST_F(WrdRunStoryTest, ARunTheQuitStopsIsLoggedCutOffNotEnded) {
+  FakeModeDispatcherService dispatcher;
+  dispatcher.stopping = [] { return g_quit; };
+  SetModeDispatcherService(&dispatcher);
+  struct Case {
+    void (*frame)();
+    const char* expected;
+    const char* absent;
+  };
+  const Case kCases[] = {
+      {&QuitAtFirstFrame,
+       "story: run of \"chap1/chap1_top\" cut off by the program's quit, in chap1/chap1_top at code position 0000",
+       "\" ended"},
+      {&EndAtFirstFrame, "story: run of \"chap1/chap1_top\" ended", "cut off"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expected);
+    g_quit = false;
+    g_first = FirstFrame{};
+    WrdScriptManager::SetFrameWait(c.frame);
+    SetStoryStartScript("chap1/chap1_top");
+    const std::string log = q7test::CaptureLog(KtLogLevel::kInfo, [&] { manager_->RunStory(); });
+    EXPECT_NE(log.find(c.expected), std::string::npos) << log;
+    EXPECT_EQ(log.find(c.absent), std::string::npos) << log;
+    EXPECT_FALSE(manager_->HasRun());
   }
 }
 
