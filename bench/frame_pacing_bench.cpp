@@ -19,8 +19,17 @@
 // whole process's processor time per second of idle frames (window, logic and
 // worker threads; goal under 0.1), "period_ratio" the mean frame period over
 // 16.667 ms. A run that does not end cleanly stops the benchmark with its output.
+// Those runs show the logo and the title, whose fade and twinkle change every
+// frame. BM_HeadlessStoryLine is a scene the player leaves alone: scripted
+// presses take the title's New game and the prologue's first two lines, and
+// Veska's line then waits for its button (the scene's characters, the lamp's
+// glow and the music panel still move). Its processor time and wall time are
+// taken from the moment the script trace shows the wait to the end, for a run
+// that ends 60 and one that ends 60 + N logic frames after it; the difference
+// leaves out the loads before the wait and the picture and shutdown after it.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -29,7 +38,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,6 +199,149 @@ void BM_HeadlessGame(benchmark::State& state, const char* gpu) {
   state.counters["period_ratio"] = wall / double(frames * state.iterations()) / (kPeriod * 1e-6);
 }
 
+// The presses that bring the prologue to Veska's first line, each waiting for
+// the event it needs, as the whole-story run's input has them.
+constexpr const char* kStoryLineInput =
+    "after \"(logo) -> 1 (title)\" 10/20 decide:3\n"
+    "after \"BTN\" 10/20 decide:3\n"
+    "after \"BTN\" 10/20 decide:3\n";
+constexpr const char* kStoryLineEvent = "0092 BTN";
+
+// The process's processor time so far (all its threads), from /proc; -1 when unreadable.
+double ProcessCpuSeconds(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return -1;
+  char line[1024] = {};
+  const size_t n = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  line[n] = 0;
+  // The fields after the command's closing parenthesis: state is field 3,
+  // user and system time fields 14 and 15.
+  const char* rest = std::strrchr(line, ')');
+  unsigned long user = 0, system = 0;
+  if (rest == nullptr || std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+    return -1;
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct StoryRun {
+  bool ok = false;
+  double wall = 0, cpu = 0;  // from the line's wait to the end
+  std::string output;
+};
+
+// Runs q7 headless with its standard output (the script trace) and error on
+// one pipe, and takes the process's processor time when the trace shows the
+// waiting line, and again at its end.
+StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, const std::string& input) {
+  StoryRun run;
+  const std::string host = Q7_BUILD_DIR;
+  if (!std::filesystem::is_regular_file(host + "/data/WIN/partition_resident_win.cpk")) {
+    run.output = "the sample game is not built under " + host;
+    return run;
+  }
+  const std::string shot = home + "/line.png";
+  std::filesystem::remove(shot);
+  const std::vector<std::string> arguments = {
+      Q7_PATH,          "-dir",    host,    "--language",   "english", "--headless", "--frames",
+      "20000",          "--gpu",   gpu,     "--verbose",    "--input", input,        "--trace-script",
+      "--screenshot",   shot,      "--screenshot-on", kStoryLineEvent, "--screenshot-after", std::to_string(after)};
+  std::vector<std::string> variables = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("XDG_DATA_HOME=", 0) != 0)
+      variables.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) {
+    run.output = "no pipe";
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    close(pipe_fds[0]);
+    run.output = "could not start " + arguments[0];
+    return run;
+  }
+  double wait_wall = -1, wait_cpu = -1;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.output.append(buffer, size_t(n));
+    if (wait_wall < 0 && run.output.find(kStoryLineEvent) != std::string::npos) {
+      wait_wall = CpuSeconds(CLOCK_MONOTONIC);
+      wait_cpu = ProcessCpuSeconds(pid);
+    }
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  const double end_wall = CpuSeconds(CLOCK_MONOTONIC);
+  const double end_cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // Ended by the picture, not by the frame limit: the line was reached and waited.
+  if (run.ok && (wait_wall < 0 || wait_cpu < 0 || run.output.find("screenshot on") == std::string::npos ||
+                 !std::filesystem::exists(shot))) {
+    run.ok = false;
+    run.output = "the story did not reach its waiting line:\n" + run.output;
+  }
+  run.wall = end_wall - wait_wall;
+  run.cpu = end_cpu - wait_cpu;
+  return run;
+}
+
+void BM_HeadlessStoryLine(benchmark::State& state, const char* gpu) {
+  constexpr int32_t kShort = 60;
+  const int32_t frames = int32_t(state.range(0)) * 60;
+  const std::string home = std::filesystem::temp_directory_path() / ("q7_story_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  const std::string input = home + "/input.txt";
+  FILE* file = std::fopen(input.c_str(), "w");
+  if (file == nullptr || std::fputs(kStoryLineInput, file) < 0 || std::fclose(file) != 0) {
+    std::filesystem::remove_all(home);
+    return state.SkipWithError(("cannot write " + input).c_str());
+  }
+  // The picture and the end cost both runs the same; the difference is N idle frames.
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    const StoryRun short_run = RunStoryLine(gpu, kShort, home, input);
+    const StoryRun long_run = short_run.ok ? RunStoryLine(gpu, kShort + frames, home, input) : StoryRun{};
+    const StoryRun& failed = short_run.ok ? long_run : short_run;
+    if (!short_run.ok || !long_run.ok) {
+      state.SkipWithError(("q7 --headless on the story line did not end cleanly:\n" + failed.output).c_str());
+      break;
+    }
+    cpu += long_run.cpu - short_run.cpu;
+    wall += long_run.wall - short_run.wall;
+    state.SetIterationTime(long_run.wall - short_run.wall);
+  }
+  std::filesystem::remove_all(home);
+  if (wall <= 0) return;
+  state.counters["cpu_per_second"] = cpu / wall;
+  state.counters["period_ratio"] = wall / double(frames * state.iterations()) / (kPeriod * 1e-6);
+}
+
 const bool kRegistered = [] {
   benchmark::RegisterBenchmark("BM_FramePacing", BM_FramePacing)
       ->Arg(PacingSeconds())
@@ -196,6 +350,13 @@ const bool kRegistered = [] {
       ->UseRealTime();
   for (const char* gpu : {"null", "vulkan"}) {
     benchmark::RegisterBenchmark((std::string("BM_HeadlessGame/") + gpu).c_str(), BM_HeadlessGame, gpu)
+        ->Arg(PacingSeconds())
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  }
+  for (const char* gpu : {"null", "vulkan"}) {
+    benchmark::RegisterBenchmark((std::string("BM_HeadlessStoryLine/") + gpu).c_str(), BM_HeadlessStoryLine, gpu)
         ->Arg(PacingSeconds())
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)

@@ -147,57 +147,50 @@ void* RaiseVirtualAllocFailure(int32_t line) {
 // ---------------------------------------------------------------------------
 // Lock
 
+KtHeapLock::KtHeapLock() : plain_unlock_(platform::HasProcessMemoryBarrier()) {}
+
 void KtHeapLock::_LockContended() {
   bool counted = false;  // among the sleepers (taken off when this thread gets the lock)
+  auto take = [&] {
+    uint32_t expected = 0;
+    if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) return false;
+    if (counted) sleepers_.fetch_sub(kSleeper, std::memory_order_relaxed);
+    return true;
+  };
   for (;;) {
-    // Take the lock if it is free, leaving the sleepers' count and the wake
-    // flag right; `s` is refreshed on failure.
-    auto try_take = [&](uint32_t& s) {
-      uint32_t taken = s | kLocked;
-      if (counted) taken = (taken - kSleeper) & ~kWaking;
-      return word_.compare_exchange_weak(s, taken, std::memory_order_acquire, std::memory_order_relaxed);
-    };
     const int32_t hint = spins_.load(std::memory_order_relaxed);
     const int32_t limit = hint * 2 + 10 < kLockMaxSpins ? hint * 2 + 10 : kLockMaxSpins;
     auto learn = [&](int32_t spun) { spins_.store(hint + (spun - hint) / 8, std::memory_order_relaxed); };
     for (int32_t spin = 0; spin < limit; ++spin) {
-      uint32_t s = word_.load(std::memory_order_relaxed);
-      if ((s & kLocked) == 0 && try_take(s)) {
+      if (word_.load(std::memory_order_relaxed) == 0 && take()) {
         learn(spin);
         return;
       }
       platform::SpinPause();
     }
-    // Count this thread among the sleepers (it takes over the wake flag when it
-    // was the one woken), unless the lock came free meanwhile.
-    uint32_t s = word_.load(std::memory_order_relaxed);
-    uint32_t asleep;
-    for (;;) {
-      if ((s & kLocked) == 0) {
-        if (try_take(s)) {
-          learn(limit);
-          return;
-        }
-        continue;
-      }
-      asleep = counted ? s & ~kWaking : s + kSleeper;
-      if (word_.compare_exchange_weak(s, asleep, std::memory_order_relaxed)) break;
+    if (!counted) {
+      sleepers_.fetch_add(kSleeper, std::memory_order_seq_cst);
+      counted = true;
+      // An unlock that read no sleeper before the count was seen has freed the
+      // word where the check below sees it.
+      if (plain_unlock_) platform::ProcessMemoryBarrier();
     }
-    counted = true;
-    // Bounded, so that a wake missed through the word coming back to the value
-    // seen here costs a short stall rather than a hang.
-    platform::WaitOnAddress(&word_, asleep, kLockSleepMicroseconds);
+    if (take()) {
+      learn(limit);
+      return;
+    }
+    // Bounded, so that a wake missed in any way costs a short stall rather than a hang.
+    platform::WaitOnAddress(&word_, kLocked, kLockSleepMicroseconds);
+    // Perhaps the woken one: another sleeper may be woken from now on.
+    sleepers_.fetch_and(~kWaking, std::memory_order_relaxed);
   }
 }
 
 void KtHeapLock::_UnlockContended() {
-  uint32_t s = word_.load(std::memory_order_relaxed);
-  for (;;) {
-    uint32_t released = s & ~kLocked;
-    const bool wake = released >= kSleeper && (released & kWaking) == 0;
-    if (wake) released |= kWaking;
-    if (word_.compare_exchange_weak(s, released, std::memory_order_release, std::memory_order_relaxed)) {
-      if (wake) platform::WakeByAddress(&word_, 1);
+  uint32_t s = sleepers_.load(std::memory_order_relaxed);
+  while (s >= kSleeper && (s & kWaking) == 0) {
+    if (sleepers_.compare_exchange_weak(s, s | kWaking, std::memory_order_relaxed)) {
+      platform::WakeByAddress(&word_, 1);
       return;
     }
   }

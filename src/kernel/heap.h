@@ -84,25 +84,39 @@ void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region);
 // thread is on its way yet: under contention the running thread keeps the lock
 // and its cache lines, instead of paying a wake-up system call and a hand-over
 // for every block.
+//
+// Taking a free lock is one atomic exchange; letting it go is a plain store
+// and a read of the sleepers' count. A thread that means to sleep counts
+// itself and then makes every running thread of the process pass a memory
+// barrier, so an unlock either sees the count or has already freed the lock
+// where the sleeper will see it. Where the system has no such barrier the
+// unlock pays a fence of its own.
 class KtHeapLock {
  public:
+  KtHeapLock();
   void lock() {
     uint32_t expected = 0;
     if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) _LockContended();
   }
   void unlock() {
-    uint32_t expected = kLocked;
-    if (!word_.compare_exchange_strong(expected, 0, std::memory_order_release)) _UnlockContended();
+    word_.store(0, std::memory_order_release);
+    if (plain_unlock_)
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    else
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_relaxed) != 0) _UnlockContended();
   }
 
  private:
   static constexpr uint32_t kLocked = 1;
-  static constexpr uint32_t kWaking = 2;   // a woken thread has not yet taken the lock or slept again
-  static constexpr uint32_t kSleeper = 4;  // the count of sleeping threads starts at this bit
+  static constexpr uint32_t kWaking = 1;   // in `sleepers_`: a woken thread has not yet taken the lock or slept again
+  static constexpr uint32_t kSleeper = 2;  // the count of sleeping threads starts at this bit
   void _LockContended();
   void _UnlockContended();
-  std::atomic<uint32_t> word_{0};
+  std::atomic<uint32_t> word_{0};      // 0 or kLocked; the sleepers wait on it
+  std::atomic<uint32_t> sleepers_{0};  // sleeping (or about to sleep) threads, and the wake flag
   std::atomic<int32_t> spins_{0};  // the spin that recently sufficed: a hint, written by the thread that took the lock
+  bool plain_unlock_;              // the process barrier is there: the unlock needs no fence
 };
 
 struct KtHeapState {

@@ -13,8 +13,12 @@ std::atomic<double> g_ticks_per_us{0.0};
 std::atomic<int32_t> g_frame_rate{60};
 std::atomic<float> g_frame_rate_f{60.0f};
 
-// Lateness of recent wake-ups (microseconds): jumps to a late wake-up at once,
-// creeps back down by a sixteenth of the difference per wake-up.
+// Lateness of recent wake-ups (microseconds): rises by a quarter of the way to
+// a later wake-up, creeps back down by a sixteenth of the difference per
+// wake-up. It settles between the usual lateness and the rare late ones
+// rather than at the latest: a lone late wake-up on a busy machine (a few milliseconds) no
+// longer makes both pacing threads spin their whole margin for the next
+// fifty frames, while the steady lateness of a quiet machine is followed as before.
 constexpr uint64_t kMinWakeSlack = 20;
 constexpr uint64_t kMaxWakeSlack = 2000;
 std::atomic<uint64_t> g_wake_lateness{100};
@@ -55,7 +59,8 @@ void SleepForMicroseconds(uint64_t microseconds) {
   const uint64_t woke = platform::SystemMicroseconds();
   const uint64_t late = woke > deadline ? woke - deadline : 0;
   const uint64_t known = g_wake_lateness.load(std::memory_order_relaxed);
-  const uint64_t next = late >= known ? (late < kMaxWakeSlack ? late : kMaxWakeSlack) : known - (known - late) / 16;
+  const uint64_t capped = late < kMaxWakeSlack ? late : kMaxWakeSlack;
+  const uint64_t next = capped >= known ? known + (capped - known + 3) / 4 : known - (known - capped) / 16;
   g_wake_lateness.store(next, std::memory_order_relaxed);
 }
 
