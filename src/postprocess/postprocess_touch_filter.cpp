@@ -1,6 +1,12 @@
 #include "postprocess/postprocess_touch_filter.h"
 
+#include <new>
+
+#include "graphics/render_buffer.h"
+#include "graphics/render_target.h"
 #include "kernel/engine_math.h"
+#include "kernel/engine_servers.h"
+#include "kernel/log.h"
 
 namespace {
 
@@ -16,9 +22,37 @@ TouchFilterTextures* TouchFilterTextures::GetInstance() {
 void TouchFilterTextures::Reset() {
   TouchFilterLinks* links = links_;
   KtRenderTarget* target = current_;
+  Kt2RenderBuffer* buffer = buffer_;
   *this = TouchFilterTextures();
   links_ = links == &default_links_ ? &default_links_ : links;
   current_ = target;
+  buffer_ = buffer;
+}
+
+bool TouchFilterTextures::CreateTarget() {
+  if (current_ != nullptr) return true;
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  if (graphic == nullptr || graphic->GetDisplayWidth() <= 0 || graphic->GetDisplayHeight() <= 0) return false;
+  buffer_ = new (std::nothrow) Kt2RenderBuffer(Kt2RenderBuffer::kKindColor, uint32_t(graphic->GetDisplayWidth()),
+                                                uint32_t(graphic->GetDisplayHeight()), 1, 0, Kt2RenderBuffer::kMemoryVram);
+  KtRenderTarget* target =
+      buffer_ != nullptr ? buffer_->CreateRenderTarget("TouchFilter", kKtRenderTargetDisplayable) : nullptr;
+  if (target == nullptr || target->GetTexture() == nullptr) {
+    KtLog(KtLogLevel::kError, "touch filter: the display-size target could not be made");
+    if (target != nullptr) KtReleaseRenderTarget(target);
+    delete buffer_;
+    buffer_ = nullptr;
+    return false;
+  }
+  current_ = target;
+  return true;
+}
+
+void TouchFilterTextures::ReleaseTarget() {
+  KtReleaseRenderTarget(current_);
+  current_ = nullptr;
+  delete buffer_;
+  buffer_ = nullptr;
 }
 
 void TouchFilterTextures::_PostSwitch(int32_t on) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class Kt2RenderBuffer;
 struct KtRenderTarget;
 
 // The stage's touch-filter record (part of the stage settings), in its order.
@@ -70,6 +71,12 @@ class TouchFilterTextures {
   void ComputeTransform(float out[4][4]) const;
   // Back to the state of a new holder (the world's set-up).
   void Reset();
+  // Window thread: the display-size colour target "TouchFilter" (its own
+  // render buffer, kind 1, one target) becomes the current target; false,
+  // keeping none, without a graphic server or when the target has no texture.
+  // A second call keeps the target it has. ReleaseTarget gives it up.
+  bool CreateTarget();
+  void ReleaseTarget();
 
   int32_t IsEnabled() const { return enabled_; }
   int32_t IsApplied() const { return applied_; }
@@ -82,6 +89,7 @@ class TouchFilterTextures {
   void _PostSwitch(int32_t on);
 
   KtRenderTarget* current_ = nullptr;
+  Kt2RenderBuffer* buffer_ = nullptr;
   TouchFilterLinks default_links_;
   TouchFilterLinks* links_ = &default_links_;
   int32_t enabled_ = 0;  // logic side

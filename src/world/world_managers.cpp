@@ -30,6 +30,8 @@ void CreateWorldManagers() {
   static BgTouchFilterLinks touch_filter_links(RenderCommandQueue::Instance());
   TouchFilterTextures::GetInstance()->SetLinks(touch_filter_links);
   TouchFilterTextures::GetInstance()->Reset();
+  // Made here, on the window thread, which alone draws into it.
+  TouchFilterTextures::GetInstance()->CreateTarget();
   CreateCharaWorld();
   // Characters stand on the position points of the stage shown.
   if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetPointLookup(&BgModel::LookupPositionPoint);

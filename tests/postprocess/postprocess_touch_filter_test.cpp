@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "postprocess/postprocess_touch_filter.h"
+#include "graphics/render_target.h"
+#include "support/render_engine.h"
+#include "support/scoped_engine_globals.h"
 
 namespace {
 
@@ -151,6 +154,40 @@ TEST_F(TouchFilterTest, NothingIsHandedOverWithoutAStageModel) {
   holder_->SetEnabled(0);
   links_.RunWindowThread();  // no model whose flag to clear
   EXPECT_EQ(holder_->IsApplied(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The holder's target follows the display: one colour target "TouchFilter" of
+// the graphic server's display size, kept by a second call, none without a
+// graphic server.
+TEST(TouchFilterTargetTest, TheDisplaySizeTargetIsMadeOnceAndGivenBack) {
+  TouchFilterTextures* holder = TouchFilterTextures::GetInstance();
+  holder->ReleaseTarget();
+  {
+    ScopedEngineGlobals globals{/*clear=*/true};
+    EXPECT_FALSE(holder->CreateTarget());  // no graphic server
+    EXPECT_EQ(holder->GetCurrentTarget(), nullptr);
+  }
+  ScopedEngineGlobals globals{/*clear=*/true};
+  q7test::RenderEngine engine;
+  ASSERT_TRUE(engine.Start("TouchFilterTarget", platform::GpuBackendKind::kNull,
+                           {.shaders = false, .vertex_declarations = false, .engine_server = true}));
+  ASSERT_TRUE(holder->CreateTarget());
+  KtRenderTarget* target = holder->GetCurrentTarget();
+  ASSERT_NE(target, nullptr);
+  EXPECT_STREQ(target->GetName(), "TouchFilter");
+  EXPECT_EQ(target->GetKind(), kKtRenderTargetKindColor);
+  EXPECT_EQ(target->GetWidth(), engine.server()->GetDisplayWidth());
+  EXPECT_EQ(target->GetHeight(), engine.server()->GetDisplayHeight());
+  EXPECT_NE(target->GetTexture(), nullptr);
+  ASSERT_TRUE(holder->CreateTarget());
+  EXPECT_EQ(holder->GetCurrentTarget(), target);
+  holder->ReleaseTarget();
+  EXPECT_EQ(holder->GetCurrentTarget(), nullptr);
+  engine.Stop();
 }
 
 }  // namespace
