@@ -20,13 +20,17 @@ TouchFilterTextures* TouchFilterTextures::GetInstance() {
 }
 
 void TouchFilterTextures::Reset() {
-  TouchFilterLinks* links = links_;
-  KtRenderTarget* target = current_;
-  Kt2RenderBuffer* buffer = buffer_;
-  *this = TouchFilterTextures();
-  links_ = links == &default_links_ ? &default_links_ : links;
-  current_ = target;
-  buffer_ = buffer;
+  // The links and the target stay.
+  enabled_.store(0);
+  applied_.store(0);
+  texture_ = 0;
+  strength_ = 1.0f;
+  second_ = 0.5f;
+  flags_[0] = flags_[1] = 1;
+  for (int32_t i = 0; i < 4; ++i) {
+    offset_[i] = angles_[i] = i == 3 ? 1.0f : 0.0f;
+    scale_[i] = 1.0f;
+  }
 }
 
 bool TouchFilterTextures::CreateTarget() {
@@ -56,12 +60,13 @@ void TouchFilterTextures::ReleaseTarget() {
 }
 
 void TouchFilterTextures::_PostSwitch(int32_t on) {
-  enabled_ = on;
+  enabled_.store(on);
   // The stage model's flag and the applied value change on the window
   // thread, between frames.
   TouchFilterLinks* links = links_;
   links_->PostToWindowThread([this, links, on] {
-    enabled_ = applied_ = on;
+    enabled_.store(on);
+    applied_.store(on);
     if (on == 0 && links->HasStageModel()) links->ClearStageFilterFlag();
   });
 }

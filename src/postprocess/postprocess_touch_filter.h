@@ -8,6 +8,7 @@
 // the applied value change between frames), and every logic frame hands the
 // transform and parameters to the stage model. Setters and the update run on
 // the logic thread; the current target is the window thread's.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -78,8 +79,8 @@ class TouchFilterTextures {
   bool CreateTarget();
   void ReleaseTarget();
 
-  int32_t IsEnabled() const { return enabled_; }
-  int32_t IsApplied() const { return applied_; }
+  int32_t IsEnabled() const { return enabled_.load(); }
+  int32_t IsApplied() const { return applied_.load(); }
   int32_t GetTexture() const { return texture_; }
   float GetStrength() const { return strength_; }
   float GetSecond() const { return second_; }
@@ -92,8 +93,9 @@ class TouchFilterTextures {
   Kt2RenderBuffer* buffer_ = nullptr;
   TouchFilterLinks default_links_;
   TouchFilterLinks* links_ = &default_links_;
-  int32_t enabled_ = 0;  // logic side
-  int32_t applied_ = 0;  // window side
+  // The window thread's switch writes both while the logic thread reads them.
+  std::atomic<int32_t> enabled_{0};  // logic side
+  std::atomic<int32_t> applied_{0};  // window side
   int32_t texture_ = 0;
   float strength_ = 1.0f;
   float second_ = 0.5f;
