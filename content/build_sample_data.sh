@@ -599,6 +599,19 @@ spot_select_packages() {
 }
 spot_select_packages
 
+# The program world's name pack (flash/p_world/ktcpack/chara_name_<L>.ktc): the
+# adventure's name pictures of the language, under the program world's name.
+pworld_names() {
+  local pack language
+  for pack in "$english"/flash/adv/ktcpack/chara_name_*.ktc; do
+    language="$(basename "$pack" .ktc)"
+    language="${language#chara_name_}"
+    mkdir -p "$(language_archive "$language")/flash/p_world/ktcpack"
+    cp "$pack" "$(language_archive "$language")/flash/p_world/ktcpack/chara_name_$language.ktc"
+  done
+}
+pworld_names
+
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"
 for desc in "$content"/sound/*.acb.txt; do

@@ -66,6 +66,7 @@
 #include "trial_hud_textures.h"
 #include "sdf_canvas.h"
 #include "vodeza_textures.h"
+#include "pworld_textures.h"
 #include "trial_debate_textures.h"
 #include "trial_debate_hud_textures.h"
 #include "trial_choice_textures.h"
@@ -342,5 +343,6 @@ int main(int argc, char** argv) {
   results = results && WriteTheoryArmingTextures(dir);
   write_all(StatusRingContainers());
   results = results && WriteCourtTextures(dir);
+  write_all(PWorldContainers());
   return results ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 int32_t AdvUiManager::OpenChoice(int32_t count, int32_t start, int32_t time, const char16_t* const texts[4],
                                  int32_t cancel_picks_second) {
+  if (pworld_ != nullptr) return pworld_->OpenChoice(count, time, texts);
   if (!_Serves(kKinds0To2) || !choice_window_.Open(count, start, time, texts, cancel_picks_second)) return 0;
   timer_.frames_left = choice_window_.GetTimeLeft();
   return 1;

@@ -16,10 +16,12 @@ void Keep(char (&field)[AdvUiManager::kDisplayLabelSize], const char* label) {
 
 void AdvUiManager::ShowPWorldFame(const char* label) {
   if (_Serves(kKind2)) Keep(fame_label_, label);
+  if (pworld_ != nullptr) pworld_->PlayDisplayLabel(1, label);
 }
 
 void AdvUiManager::ShowPWorldZoom(const char* label) {
   if (_Serves(kKind2)) Keep(zoom_label_, label);
+  if (pworld_ != nullptr) pworld_->PlayDisplayLabel(2, label);
 }
 
 void AdvUiManager::ShowDrink(const char* label) {

@@ -24,12 +24,14 @@ void AdvUiManager::ShowKinemaPosition(int32_t position, int32_t flag, int32_t fr
 
 int32_t AdvUiManager::IsMessageComplete() const {
   if (!_Serves(kKinds0To2)) return 1;
+  if (pworld_ != nullptr) return pworld_->IsRevealDone() ? 1 : 0;
   if (const VodezaMessageWindow* date = _DateWindow()) return date->IsTextComplete() ? 1 : 0;
   return message_window_.IsComplete() ? 1 : 0;
 }
 
 int32_t AdvUiManager::IsWaitingAdvance() const {
   if (!_Serves(kKinds0To2)) return 0;
+  if (pworld_ != nullptr) return pworld_->GetWindowState() == 3 ? 1 : 0;
   if (const VodezaMessageWindow* date = _DateWindow()) {
     return date->IsAwaitingButton() != 0 && date->IsTextComplete() ? 1 : 0;
   }

@@ -21,6 +21,7 @@
 #include "adventure/adv_message_scene_window.h"
 #include "adventure/adv_message_window.h"
 #include "adventure/adv_name_plate.h"
+#include "adventure/adv_program_world_screens.h"
 #include "adventure/adv_status_displays.h"
 #include "adventure/adv_ui_sound.h"
 #include "adventure/vodeza_ui_manager.h"
@@ -69,6 +70,7 @@ class AdvUiManager {
   }
   // 1 when every part of the kind has loaded (the date mode's HUD).
   int32_t IsReady() const {
+    if (pworld_ != nullptr && !pworld_->IsReady()) return 0;
     return vodeza_ui_ == nullptr || (vodeza_ui_->IsReady() && vodeza_ui_->message_window().IsLoaded()) ? 1 : 0;
   }
   // Nonzero while a part of the kind is busy (the story does not run the
@@ -76,7 +78,8 @@ class AdvUiManager {
   // it waits for the question line, the story may still be typing it).
   int32_t IsBusy() const {
     return choice_window_.GetState() >= AdvChoiceWindow::kStateSlideIn ||
-                   (vodeza_ui_ != nullptr && vodeza_ui_->choice().IsOpen())
+                   (vodeza_ui_ != nullptr && vodeza_ui_->choice().IsOpen()) ||
+                   (pworld_ != nullptr && pworld_->IsChoosing())
                ? 1
                : 0;
   }
@@ -301,6 +304,14 @@ class AdvUiManager {
   // The date-ticket counter's label ("fl_in", "fl_out"; kind 1).
   void ShowTicket(const char* label);
 
+  // ---- The program world's screens (kind 2; adv_ui_program_world.cpp):
+  // once the owner hands them in, the message window's and the choice's
+  // calls above reach them, and the music display's, the fame's and the
+  // zoom's labels play on their displays 0, 1 and 2. Another kind ignores
+  // them. The window plays "fl_in" with the first line it is given.
+  void SetProgramWorldScreens(std::unique_ptr<AdvProgramWorldScreens> screens);
+  AdvProgramWorldScreens* GetProgramWorldScreens() const { return pworld_.get(); }
+
   // ---- The exploration display (adv_ui_field.cpp): what the exploration
   // code asks of it, kept until its screen exists; kinds as said at each.
   struct FieldHudView {
@@ -366,6 +377,8 @@ class AdvUiManager {
   // The date mode's message window once its screens are linked, else null
   // (adv_ui_message.cpp).
   VodezaMessageWindow* _DateWindow() const;
+  // The program world's speaker, its window opened for the line (1: ask again).
+  int32_t _SetProgramWorldSpeaker(int32_t speaker, int32_t plate, int32_t third);
 
   FieldHudView field_;
   // The exploration display (kinds 0-1), stepped after the choice window.
@@ -404,6 +417,7 @@ class AdvUiManager {
   std::unique_ptr<AdvStatusDisplays> status_;
   std::unique_ptr<VodezaUiManager> vodeza_ui_;
   std::unique_ptr<AdvMessageSceneUi> scene_ui_;  // kind 3
+  std::unique_ptr<AdvProgramWorldScreens> pworld_;  // kind 2, once handed in
   // What the message windows ask of the story and the sound, kept for the
   // date's window, which comes later.
   AdvMessageStory* message_story_ = nullptr;

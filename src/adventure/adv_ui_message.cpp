@@ -10,7 +10,9 @@ void AdvUiManager::Update() {
   // A choice window that has slid in takes the player's presses; the message
   // window under it waits. Before that the question line may still need them.
   VodezaMessageWindow* date = _DateWindow();
-  if (scene_ui_ != nullptr) {
+  if (pworld_ != nullptr) {
+    pworld_->Update();
+  } else if (scene_ui_ != nullptr) {
     scene_ui_->Update(input, auto_mode_);
   } else if (date != nullptr) {
     if (IsBusy() != 0) {
@@ -36,6 +38,10 @@ VodezaMessageWindow* AdvUiManager::_DateWindow() const {
 }
 
 void AdvUiManager::ResetMessageWindow() {
+  if (pworld_ != nullptr) {
+    pworld_->ClearText();
+    return;
+  }
   if (VodezaMessageWindow* date = _DateWindow()) {
     date->ClearText();
     return;
@@ -48,7 +54,9 @@ void AdvUiManager::ResetMessageWindow() {
 }
 
 void AdvUiManager::SetMessageText(const char16_t* text, float speed) {
-  if (VodezaMessageWindow* date = _DateWindow()) {
+  if (pworld_ != nullptr) {
+    pworld_->SetText(text, speed);
+  } else if (VodezaMessageWindow* date = _DateWindow()) {
     date->SetMessageText(text, speed);
   } else if (scene_ui_ != nullptr) {
     scene_ui_->window().SetMessageText(text, speed);
@@ -66,7 +74,9 @@ void AdvUiManager::SetMessageServices(AdvMessageStory* story, AdvMessageSound* s
 }
 
 void AdvUiManager::SetAwaitButton(int32_t on) {
-  if (VodezaMessageWindow* date = _DateWindow()) {
+  if (pworld_ != nullptr) {
+    pworld_->SetWaitRequested(on);
+  } else if (VodezaMessageWindow* date = _DateWindow()) {
     date->SetWaitButton(on);
   } else if (scene_ui_ != nullptr) {
     scene_ui_->window().SetWaitButton(on);
@@ -76,7 +86,9 @@ void AdvUiManager::SetAwaitButton(int32_t on) {
 }
 
 void AdvUiManager::SetMessageMarker(int32_t show) {
-  if (VodezaMessageWindow* date = _DateWindow()) {
+  if (pworld_ != nullptr) {
+    pworld_->SetPageMarkEnabled(show);
+  } else if (VodezaMessageWindow* date = _DateWindow()) {
     date->ShowPageIcon(show);
   } else if (scene_ui_ != nullptr) {
     scene_ui_->window().ShowPageIcon(show);
@@ -86,32 +98,39 @@ void AdvUiManager::SetMessageMarker(int32_t show) {
 }
 
 int32_t AdvUiManager::PlayMessageWindowLabel(const char* label) {
+  if (pworld_ != nullptr) return pworld_->PlayWindowLabel(label);
   if (VodezaMessageWindow* date = _DateWindow()) return date->PlayLabel(VodezaMessageWindow::kConversation, label);
   return scene_ui_ != nullptr ? scene_ui_->window().PlayLabel(AdvMessageSceneWindow::kEvent, label)
                               : message_window_.PlayLabel(label);
 }
 
 bool AdvUiManager::TakeMessageDone() {
+  // The program world's window ends the story's wait itself.
+  if (pworld_ != nullptr) return false;
   if (VodezaMessageWindow* date = _DateWindow()) return date->TakeMessageDone();
   return scene_ui_ != nullptr ? scene_ui_->window().TakeMessageDone() : message_window_.TakeMessageDone();
 }
 
 const char16_t* AdvUiManager::GetMessageText() const {
+  if (pworld_ != nullptr) return pworld_->GetText();
   if (const VodezaMessageWindow* date = _DateWindow()) return date->GetText();
   return scene_ui_ != nullptr ? scene_ui_->window().GetText() : message_window_.GetText();
 }
 
 int32_t AdvUiManager::GetWindowState() const {
+  if (pworld_ != nullptr) return pworld_->GetWindowState();
   if (const VodezaMessageWindow* date = _DateWindow()) return date->GetWindowState();
   return scene_ui_ != nullptr ? scene_ui_->window().GetWindowState() : message_window_.GetWindowState();
 }
 
 bool AdvUiManager::IsMessageWindowOpen() const {
+  if (pworld_ != nullptr) return pworld_->GetWindowState() != 1 && pworld_->GetWindowState() != 5;
   if (const VodezaMessageWindow* date = _DateWindow()) return date->IsOpen();
   return scene_ui_ != nullptr ? scene_ui_->window().IsOpen() : message_window_.IsOpen();
 }
 
 int32_t AdvUiManager::SetNamePlate(int32_t speaker, int32_t plate, int32_t third) {
+  if (pworld_ != nullptr) return _SetProgramWorldSpeaker(speaker, plate, third);
   if (VodezaMessageWindow* date = _DateWindow()) return date->SetSpeaker(plate, speaker);
   return scene_ui_ != nullptr ? scene_ui_->window().SetSpeaker(plate, speaker, third)
                               : message_window_.SetSpeaker(plate, speaker, third);

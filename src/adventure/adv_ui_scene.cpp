@@ -24,6 +24,7 @@ void AdvUiManager::ShowVisualiser(const char* label) {
   std::snprintf(scene_.visualiser_label, sizeof(scene_.visualiser_label), "%s", label != nullptr ? label : "");
   if (_Serves(kKind0) && status_ != nullptr) status_->ShowDisplay(0, label);
   if (vodeza_ui_ != nullptr) vodeza_ui_->hud().PlayPart(0, label);
+  if (pworld_ != nullptr) pworld_->PlayDisplayLabel(0, label);
 }
 
 void AdvUiManager::ShowCasinoCoin(const char* label) {

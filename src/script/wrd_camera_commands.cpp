@@ -86,7 +86,6 @@ int32_t CamProgramWorld(WrdInterpreter* in, WrdScriptManager* manager, int32_t t
     }
     wrd_chara::SetCameraWord(st, kPwPad, target);
     wrd_chara::SetCameraWord(st, kPwFollowing, 0);
-    // (The program-world scene controller takes its flag from the pad value once it exists.)
   } else if (Equal(mode, "CamSetModeCharaMove")) {
     const int32_t frames = WordFrames(in, manager, in->GetText(3));
     if (wrd_chara::Contains(in->GetText(2), "ObjPos")) {
@@ -103,6 +102,8 @@ int32_t CamProgramWorld(WrdInterpreter* in, WrdScriptManager* manager, int32_t t
     if (world != nullptr) world->ClearCameraTarget();
     wrd_chara::SetCameraWord(st, kPwFollowing, 0);
   }
+  // The next hand-over leaves the player's control as it runs, once.
+  manager->Scene().SkipProgWorldControl();
   return 0;
 }
 

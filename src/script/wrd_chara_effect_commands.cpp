@@ -106,6 +106,7 @@ int32_t RunHum(WrdInterpreter* in) {
     // exploration join here with them.)
     if (CharaModelManager* models = managers.CharaModels()) models->SetMotionEffectsEnabled(1);
   }
+  if (kind == 4) c.manager->Scene().HandProgWorldBack();
   return 0;
 }
 

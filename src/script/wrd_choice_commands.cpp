@@ -92,7 +92,7 @@ int32_t RunChk(WrdInterpreter* in) {
     state->interpreter_hold = 1;
     return 0;
   }
-  // Exploration again (the program world's controller takes its part once it exists).
+  // Exploration again (in the program world the field's player again).
   manager->Story().jump_marker = 0;
   if (kind == 1 || kind == 3 || kind == 4) {
     state->mode_record[0] = kModeExplore;
@@ -100,6 +100,7 @@ int32_t RunChk(WrdInterpreter* in) {
     in->choice_block_start = static_cast<uint16_t>(state->mode_start_value);
     in->JumpTo(in->choice_block_end);
     manager->SetPlayerControl(1);
+    if (kind == 4) manager->Scene().HandProgWorldBack();
     if (kind != 4) {
       manager->Story().button_guard = 0;
       if (!HandExplorationToScene(in, manager, kind, -1, -1)) return 0;
@@ -210,7 +211,8 @@ int32_t WrdRunExplore(WrdInterpreter* in, WrdScriptManager* manager, const WrdMo
     if (!HandExplorationToScene(in, manager, kind, start_point, args.p[1])) return 0;
     state->name_plate[WrdScriptState::kPlateSpeaker] = WrdScriptState::kNobody;
   }
-  // Kind 4: the program world's controller (request 1) takes exploration once it exists.
+  // Kind 4: the program world's controller hands the field to the player.
+  if (kind == 4) manager->Scene().HandProgWorldBack();
   return 0;
 }
 

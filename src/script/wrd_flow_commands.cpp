@@ -249,6 +249,15 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
         adv->ShowCasinoCoin(on ? "fl_in" : "fl_out");
       }
     }
+  } else if (std::strcmp(rest, "PWorldFame") == 0 || std::strcmp(rest, "PWorldZoom") == 0) {
+    // The program world's frame and zoom displays.
+    if (AdvUiManager* adv = manager->Scene().GetAdvUi()) {
+      if (rest[6] == 'F') {
+        adv->ShowPWorldFame(on ? "fl_in" : "fl_out");
+      } else {
+        adv->ShowPWorldZoom(on ? "fl_in" : "fl_out");
+      }
+    }
   } else if (std::strcmp(rest, "TrialStatus") == 0 || std::strcmp(rest, "TrialStatusAll") == 0) {
     // The trial HUD's status display: the normal set, or every element.
     if (TrialHud* hud = manager->Scene().GetTrialHud()) {
@@ -262,7 +271,7 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
   }
   // Still to come with their screens: "TexWindow" (the message window opens
   // or closes, by scene kind, before the bit changes), the displays of
-  // "Ticket" and "Drink" outside the date mode, "PWorldFame", "PWorldZoom",
+  // "Ticket" and "Drink" outside the date mode,
   // "DamageEffectEgu", "ProGuide", "ChoiceClr", "KeyItemOff", the costume
   // overlay of "EmberlainCosplay(Init)" and "GaffeAdd" (the trial result
   // block's gaffe counter). "RingModel" waits in RunFlg.

@@ -34,6 +34,7 @@ AdvBacklog* WrdSceneObjects::GetBacklog() {
 WrdSceneObjects::~WrdSceneObjects() {
   delete backlog_;
   DeleteSceneControllers();
+  DeleteProgWorldController();
   DeleteAdvUi();
   DeleteTrialScene();
   DeleteDebatePrep();
@@ -122,6 +123,8 @@ void WrdSceneObjects::CreateAdvUi(int32_t kind) {
     BgmVisualizerSource* music = GameSoundManager::GetInstance();
     adv_ui_->SetVodezaLinks(GameFlashManager::GetSlots(), vodeza_host_, music != nullptr ? *music : NoBgmVisualizer());
   }
+  // The program world's screens draw only with the flash manager, as the date mode's.
+  if (kind == AdvUiManager::kKindProgramWorld && GameFlashManager::GetInstance() != nullptr) AddProgramWorldScreens();
   // The status displays draw only where the flash players are.
   GameSoundManager* sound = GameSoundManager::GetInstance();
   if (GameFlashManager::GetInstance() != nullptr && sound != nullptr)

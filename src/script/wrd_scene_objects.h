@@ -16,6 +16,7 @@
 #include "script/wrd_vodeza_host.h"
 #include "script/wrd_program_story.h"
 #include "script/wrd_status_story.h"
+#include "script/wrd_program_world_story.h"
 
 class AdvFlashUi;
 class AdvSceneController;
@@ -23,6 +24,7 @@ class AdvUiManager;
 class ChapterEndDialog;
 class DebatePrepScreen;
 class ModeDialog;
+class ProgWorldController;
 class SavePointPrompt;
 class TechouMenu;
 class TrialController;
@@ -101,7 +103,22 @@ class WrdSceneObjects {
   // mode dialog closed := 1 and the result is 1 (also when there was none).
   int32_t CloseModeDialog();
 
+  // ---- The program world's scene (kind 4; wrd_scene_program_world.cpp): its
+  // controller, made waiting for the field (the story's wait mark set) and
+  // stepped once a frame with the field's player; `go` hands the scene back
+  // to the player (the message window closed first).
+  void CreateProgWorldController();
+  void DeleteProgWorldController();
+  ProgWorldController* GetProgWorldController() const { return prog_world_; }
+  void StepProgWorld();
+  void HandProgWorldBack();
+  // The skip of the next hand-over's player control (a camera command in the scene).
+  void SkipProgWorldControl();
+
  private:
+  // The program world's screens handed to the facade of kind 2.
+  void AddProgramWorldScreens();
+
   WrdScriptManager& manager_;
   WrdMessageStory message_story_{manager_};
   WrdFieldHudWorld field_hud_world_{manager_};
@@ -111,6 +128,10 @@ class WrdSceneObjects {
   WrdCutInStory cutin_story_{manager_};
   WrdProgramStory program_story_{manager_};
   WrdStatusStory status_story_{manager_};
+  WrdProgWorldStory prog_world_story_{manager_};
+  WrdProgramWorldScreensStory prog_world_screens_story_{manager_};
+  ProgWorldController* prog_world_ = nullptr;
+  int32_t prog_world_reach_ = -1;  // what decide reached last frame (kind x 1000 + id), -1 nothing
   AdvBacklog* backlog_ = nullptr;
   AdvFlashUi* flash_ui_ = nullptr;
   AdvUiManager* adv_ui_ = nullptr;

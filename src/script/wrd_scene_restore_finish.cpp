@@ -302,7 +302,7 @@ int32_t WrdSceneRestore::_RestoreResume() {
       manager_.Scene().GetAdvSceneController()->request = kFreeExplorationRequest;
     if (kind == 3 && manager_.Scene().GetVodezaSceneController() != nullptr)
       manager_.Scene().GetVodezaSceneController()->request = kFreeExplorationRequest;
-    if (kind == 4) KtLog(KtLogLevel::kInfo, "story: the program world has no scene controller to resume free exploration");
+    if (kind == 4) manager_.Scene().HandProgWorldBack();
   }
   char why[200];
   if (!ReseatInterpreter(manager_, why, sizeof(why))) return _FailRestore("%s", why);

@@ -278,11 +278,11 @@ void WrdStoryRun::ApplyMode() {
   EndScene();
   _Working()->scene_kind = static_cast<uint8_t>(kind);
   const SceneKindInfo& info = kSceneKinds[kind];
-  // (The backlog and help viewers and the program world's scene object come
-  // with their own work.)
+  // (The backlog and help viewers come with their own work.)
   if (info.adv_ui_kind >= 0) manager_.Scene().CreateAdvUi(info.adv_ui_kind);
   if (kind == 2) manager_.Scene().CreateTrialScene();
   if (kind == 1 || kind == 3) manager_.Scene().CreateSceneController(kind);
+  if (kind == 4) manager_.Scene().CreateProgWorldController();
   if (kind <= 4) manager_.Scene().EnsureMenus();  // the scene's handbook (EndScene closes it for kinds 1-4)
   if (kind == 5) {
     plain_scene = 1;
@@ -326,6 +326,7 @@ void WrdStoryRun::EndScene() {
   manager_.SetPreloadedMap("");
   preload_cancelled = 0;
   manager_.Scene().DeleteSceneControllers();
+  manager_.Scene().DeleteProgWorldController();
   switch (_Working()->scene_kind) {
     case 1:
     case 3:
@@ -359,6 +360,7 @@ void WrdStoryRun::UpdateScene() {
         manager_.Scene().GetAdvSceneController()->Update();
       if (_Working()->scene_kind == 3 && manager_.Scene().GetVodezaSceneController() != nullptr)
         manager_.Scene().GetVodezaSceneController()->Update();
+      if (_Working()->scene_kind == 4) manager_.Scene().StepProgWorld();
       _UpdateAdventureScreens();
       break;
     case 2:

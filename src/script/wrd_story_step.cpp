@@ -282,7 +282,8 @@ bool WrdStoryRun::_CanRunScript() const {
   if (state.message_waiting != 0 || state.interpreter_hold != 0 || state.external_wait != 0) return false;
   if (state.GetFlag(WrdScriptManager::kFlagPlayerControl)) return false;
   const int32_t mode = state.GetWork(WrdScriptManager::kWorkMode);
-  if ((mode == 1 || mode == 3) && manager_.Scene().GetAdvUi() != nullptr && manager_.Scene().GetAdvUi()->IsReady() == 0)
+  if ((mode == 1 || mode == 3 || mode == 4) && manager_.Scene().GetAdvUi() != nullptr &&
+      manager_.Scene().GetAdvUi()->IsReady() == 0)
     return false;
   return true;
 }

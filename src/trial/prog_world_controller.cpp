@@ -9,8 +9,9 @@ namespace {
 constexpr int32_t kPlayerChara = 0;
 constexpr int32_t kLabelSelectionQuit = 99;
 
-// Labels of a finished turn by its result kind: talking to a character,
-// examining an object (which needs the pad released first), the menu.
+// Labels of a finished turn by its result kind (the field's: 2 examining an
+// object, 100 and its id as the adventure's objects; 3 talking to a
+// character, which needs the pad released first; 4 the menu).
 int32_t TurnLabel(int32_t kind, int32_t id, bool* pad_trigger) {
   *pad_trigger = false;
   switch (kind) {

@@ -128,7 +128,12 @@ void ProgramWorldChoice::Update() {
       if (open_pending_) _Opened();
       break;
     case kOpened:
-      if (story_->ChoicesOpen()) state_ = kInput;
+      if (story_->ChoicesOpen()) {
+        state_ = kInput;
+        char line[48];
+        std::snprintf(line, sizeof(line), "program world: choice of %d open", count_);
+        story_->Report(line);
+      }
       break;
     case kInput: {
       // The backlog or the handbook over the story takes the input.
@@ -139,6 +144,9 @@ void ProgramWorldChoice::Update() {
         _WriteKeys();
         _PlayCursorLabel("sele");
         story_->PlaySe("Q7_SE_005", 1.0f);
+        char line[48];
+        std::snprintf(line, sizeof(line), "program world: cursor on %d", cursor_);
+        story_->Report(line);
       } else if (input.decide) {
         chosen_[KeySlot(count_, cursor_)] = true;
         _PlayCursorLabel("ok");

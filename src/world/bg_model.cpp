@@ -85,6 +85,8 @@ bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const 
 }
 
 void BgModel::_Release() {
+  // A released stage switches the filter off (posted: the flag clears between frames).
+  TouchFilterTextures::GetInstance()->SetEnabled(0);
   stage_lights_.Release();
   if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   stage_model_.Release();  // before the package whose resource files it uses
@@ -166,6 +168,7 @@ void BgModel::_Poll() {
     if (const PackageIndex* package = packages->Find(package_path_)) {
       place_.Read(*package);
       if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
+      TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
       if (stage_model_.Make(*package)) HandGameCameraToView(0);
@@ -258,4 +261,19 @@ void BgModel::DeselectLightSet(int32_t group, int32_t set) {
 
 int32_t BgModel::GetSelectedLightSet(int32_t group) const {
   return group >= 0 && group < kLightGroupCount ? light_sets_[group] : -1;
+}
+
+// ---------------------------------------------------------------- the touch filter
+
+void BgModel::SetTouchFilter(const TouchFilterModelFields& fields) {
+  {
+    std::lock_guard<std::mutex> hold(touch_filter_lock_);
+    touch_filter_ = fields;
+  }
+  touch_filter_flag_.store(1);
+}
+
+TouchFilterModelFields BgModel::GetTouchFilter() {
+  std::lock_guard<std::mutex> hold(touch_filter_lock_);
+  return touch_filter_;
 }

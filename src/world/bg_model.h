@@ -16,7 +16,9 @@
 // Logic thread only. Once the package has loaded, its resource files make the
 // stage's engine model (GetStageModel), which BgStageModelTask steps and draws
 // on the window thread.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "kernel/lazy_singleton.h"
@@ -156,6 +158,15 @@ class BgModel : public KtLazySingleton<BgModel> {
   // stage or a table); exploration takes it as its stage settings.
   const BgModelPlace& GetPlace() const { return place_; }
 
+  // ---- The touch filter over the stage, which the touch-filter holder writes:
+  // set with its fields every logic frame while the filter is on, the flag
+  // cleared on the window thread when the filter is switched off. The stage's
+  // scene pass reads them on the window thread.
+  void SetTouchFilter(const TouchFilterModelFields& fields);
+  void ClearTouchFilterFlag() { touch_filter_flag_.store(0); }
+  int32_t GetTouchFilterFlag() const { return touch_filter_flag_.load(); }
+  TouchFilterModelFields GetTouchFilter();
+
   BgModel(const BgModel&) = delete;
   BgModel& operator=(const BgModel&) = delete;
 
@@ -200,4 +211,7 @@ class BgModel : public KtLazySingleton<BgModel> {
   std::vector<CharaLoad> charas_;
   void _RequestCharacters();
   void _PollCharacters();
+  std::atomic<int32_t> touch_filter_flag_{0};
+  std::mutex touch_filter_lock_;
+  TouchFilterModelFields touch_filter_;
 };

@@ -14,6 +14,7 @@ constexpr const char* kKindFieldOfView = "画角";
 constexpr const char* kKindStart = "開始位置";
 constexpr const char* kKindLookAt = "注視点座標";
 constexpr const char* kKindChara = "キャラ";
+constexpr const char* kKindTouchFilter = "タッチフィルタ";
 constexpr float kDefaultFieldOfView = 45.0f;
 
 // One row as placement reads it.
@@ -103,6 +104,8 @@ void BgModelPlace::Clear() {
   charas_.clear();
   has_control_ = false;
   control_ = TansakuManager::ControlRecord{};
+  has_touch_filter_ = false;
+  touch_filter_ = TouchFilterRecord{};
 }
 
 bool BgModelPlace::Read(const PackageIndex& package) {
@@ -135,6 +138,18 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
     } else if (IsKind(row, kKindControl) && !has_control_) {
       has_control_ = true;
       control_.control_mode = row.int1;
+    } else if (IsKind(row, kKindTouchFilter) && !has_touch_filter_) {
+      has_touch_filter_ = true;
+      touch_filter_.enabled = row.int1;
+      touch_filter_.texture = row.id;
+      touch_filter_.offset_x = row.value[0];
+      touch_filter_.offset_y = row.value[1];
+      touch_filter_.angle_x = row.value[2];
+      touch_filter_.angle_y = row.value[3];
+      touch_filter_.angle_z = row.value[4];
+      touch_filter_.scale_x = row.value[5];
+      touch_filter_.scale_y = row.value[6];
+      touch_filter_.strength = row.value[7];
     }
   }
   control_.fov = fov;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "postprocess/postprocess_touch_filter.h"
 #include "world/tansaku_manager.h"
 
 class PackageIndex;
@@ -36,6 +37,10 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   };
   const std::vector<CharaPoint>& GetCharaPoints() const { return charas_; }
   size_t GetLookAtPointCount() const { return look_ats_.size(); }
+  // The stage's touch-filter record ("タッチフィルタ": int1 the enabled word,
+  // the id the texture number, float1-float8 offset x and y, angles x, y and z,
+  // scale x and y, strength); null when the table has none. The first row counts.
+  const TouchFilterRecord* GetTouchFilter() const { return has_touch_filter_ ? &touch_filter_ : nullptr; }
 
  private:
   struct Start {
@@ -51,4 +56,6 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   std::vector<CharaPoint> charas_;
   bool has_control_ = false;
   TansakuManager::ControlRecord control_;
+  bool has_touch_filter_ = false;
+  TouchFilterRecord touch_filter_;
 };

@@ -151,6 +151,27 @@ class ProgWorldManager {
   void SetSelection(int32_t selection) { selection_ = selection; }
   // ===== end of the controller's block
 
+  // ===== The player's walk and turn on the field (prog_world_player.cpp)
+  // One frame of the player's own character (id 0) while it has control:
+  // the stick or pad walks it (kWalkSpeed a frame), decide ends its turn
+  // at the nearest character within reach (kind kTurnTalk with the
+  // character's id), else the nearest object (kTurnExamine with the
+  // object's id), and the menu button ends it with kTurnMenu. Nothing
+  // without a player character or while it has no control.
+  struct PlayerPad {
+    float x = 0.0f, y = 0.0f;  // -1 to 1, y down the field
+    bool decide = false;
+    bool menu = false;
+  };
+  enum TurnKind : int32_t { kTurnExamine = 2, kTurnTalk = 3, kTurnMenu = 4 };
+  static constexpr float kWalkSpeed = 4.0f;
+  static constexpr float kReach = 160.0f;
+  void StepPlayer(const PlayerPad& pad);
+  // What decide would reach now: true with the turn's kind and id, false
+  // when nothing is within reach or there is no player's character.
+  bool FindInReach(int32_t* kind, int32_t* id) const;
+  // ===== end of the player's block
+
   // Clears the camera target, the characters, objects, areas, collisions,
   // move points and the map list (the map's tear-down).
   void Clear();

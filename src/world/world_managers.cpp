@@ -5,7 +5,9 @@
 #include "media/pad_input_manager.h"
 #include "media/pad_motor_manager.h"
 #include "world/bg_model.h"
+#include "world/bg_touch_filter_links.h"
 #include "shell/game_server.h"
+#include "shell/render_command_queue.h"
 #include "world/camera_manager.h"
 #include "world/camera_task.h"
 #include "world/chara_model_manager.h"
@@ -23,6 +25,13 @@ bool g_motors_saw_pause = false;
 
 void CreateWorldManagers() {
   PadMotorManager::Create();
+  // The touch filter starts off with every world, its switch posted to the
+  // window thread and its fields handed to the stage model.
+  static BgTouchFilterLinks touch_filter_links(RenderCommandQueue::Instance());
+  TouchFilterTextures::GetInstance()->SetLinks(touch_filter_links);
+  TouchFilterTextures::GetInstance()->Reset();
+  // Made here, on the window thread, which alone draws into it.
+  TouchFilterTextures::GetInstance()->CreateTarget();
   CreateCharaWorld();
   // Characters stand on the position points of the stage shown.
   if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetPointLookup(&BgModel::LookupPositionPoint);
@@ -48,6 +57,7 @@ void UpdateWorldManagers(int32_t boot_state) {
     UpdateCharaWorld();
     if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();
     if (BgModel* stage = BgModel::GetInstance()) stage->Update();
+    TouchFilterTextures::GetInstance()->Update();
     if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
     if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
   }

@@ -79,8 +79,8 @@ TEST_F(ProgWorldControllerTest, TurnResultsJumpToTheirLabels) {
     int32_t kind, id, label, pad_trigger;
   };
   const Case cases[] = {
-      {2, 5, 105, 0},  // talking to a character
-      {3, 5, 205, 1},  // examining an object wants the pad released
+      {2, 5, 105, 0},  // examining an object (the field's kind 2)
+      {3, 5, 205, 1},  // talking to a character (kind 3) wants the pad released
       {4, 9, 300, 0},  // the menu, whatever the id
       {1, 7, 7, 0},    // any other kind: the id itself
   };
