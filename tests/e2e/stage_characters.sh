@@ -5,8 +5,10 @@
 # loop, skinned, skirts and hair on their cloth, drawn with the quay through
 # the stage's mesh drawer. Their legs and shoes on the quay (still in the idle,
 # while chest, head and cloth move with the frame they loaded on) are the kept
-# golden, and that part differs from the same place of the stage alone (kept
-# beside it, taken with the same camera before the characters came).
+# golden: Veska stands on the edge of the slab by the crates, her left shoe up
+# on the slab by the foot IK, her right on the paving. That part differs from
+# the same place of the stage alone (kept beside it, taken with the same
+# camera from sample data whose setting table places no characters).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
