@@ -5,10 +5,8 @@
 # loop, skinned, skirts and hair on their cloth, drawn with the quay through
 # the stage's mesh drawer. Their legs and shoes on the quay (still in the idle,
 # while chest, head and cloth move with the frame they loaded on) are the kept
-# golden: Veska stands on the edge of the slab by the crates, her left shoe up
-# on the slab by the foot IK, her right on the paving. That part differs from
-# the same place of the stage alone (kept beside it, taken with the same
-# camera from sample data whose setting table places no characters).
+# golden, and that part differs from the same place of the stage alone (kept
+# beside it, taken with the same camera before the characters came).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -23,6 +21,9 @@ for id in 15 0; do
     fail "character $id not on the stage: $(grep -i "stage\|chara" "$work/out")"
 done
 grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"
+# Veska stands on the edge of the slab by the crates: her left shoe up on the
+# slab by the foot IK, her right on the paving. The stage alone was taken
+# from sample data whose setting table places no characters.
 region="800 585 320 75"
 "$png_compare" "$work/quay.png" "$here/expected/stage_characters.png" 12 $region >"$work/check" 2>&1 ||
   fail "the speakers on the quay differ from the golden: $(cat "$work/check")"
