@@ -5,10 +5,12 @@
 // its ten rows and sixteen speakers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "kernel/string_hash.h"
 #include "support/recording_flash_slots.h"
 #include "trial_hud/scrum_debate_hud.h"
 
@@ -23,6 +25,11 @@ class FakeScrumHost : public ScrumHudHost {
   std::set<std::string> requested;
   std::vector<std::string> notes;
 
+  std::set<std::string> skills;
+  bool IsSkillEquipped(const char* label) const override { return skills.count(label) != 0; }
+  const char16_t* Text(const char* table, int32_t line) const override {
+    return std::string(table) == "CharacterName" && line == 999 ? u"???" : nullptr;
+  }
   bool StoryFlag(int32_t flag) const override { return flag == 147 && flag_147; }
   int32_t PlayerCharacter() const override { return player_character; }
   ScrumHudInput ReadInput() const override { return input; }
@@ -395,6 +402,48 @@ TEST_F(ScrumDebateHudTest, DataOutsideTheTablesIsRefusedOrLeftOut) {
   EXPECT_NE(unbound.BindData(nullptr), nullptr);
   for (int32_t n = 0; n <= 24; ++n) unbound.Command(n);
   for (int32_t i = 0; i < 50; ++i) unbound.Update();
+}
+
+// Each case: the skill, row 0's answered flag, and what row 0's and row 1's
+// left plates show (the large plate's key for row 0, the small one's for row 1).
+TEST_F(ScrumDebateHudTest, HiddenLeftStatements) {
+  const struct {
+    const char* name;
+    bool head_start;
+    int32_t answered;
+    const char* row0;
+  } cases[] = {
+      {"hidden until answered", false, 0, "???"},
+      {"answered", false, 1, "claim 0"},
+      {"the skill shows the first", true, 0, "claim 0"},
+  };
+  const auto key = [](const char* name) {
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "#%08x", KtStringHash(name));
+    return std::string(hex);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_ = FourRows();
+    data_.left_texts[0] = u"claim 0";
+    data_.left_texts[1] = u"claim 1";
+    data_.right_texts[1] = u"answer 1";
+    data_.progress[ScrumHudData::kAnswered] = c.answered;
+    host_.skills.clear();
+    if (c.head_start) host_.skills.insert("HEAD_START_PUNCH");
+    hud_.Release();
+    flash_.ClearCalls();
+    Open();
+    Frame();
+    const std::string row0 = std::to_string(hud_.GetSlot(ScrumDebateHud::kLeftPlate));
+    const std::string row1 = std::to_string(hud_.GetSlot(ScrumDebateHud::kLeftPlate + 1));
+    const std::string right1 = std::to_string(hud_.GetSlot(ScrumDebateHud::kRightPlate + 1));
+    EXPECT_EQ(flash_.LastCall("SetDictionaryText " + row0 + " " + key("assert_l_000") + " "),
+              "\"" + std::string(c.row0) + "\"");
+    EXPECT_EQ(flash_.LastCall("SetDictionaryText " + row1 + " " + key("assert_l_001") + " "), "\"???\"");
+    EXPECT_TRUE(flash_.HasCall("RemoveDictionaryText " + row1 + " " + key("assert_l_000")));
+    EXPECT_EQ(flash_.LastCall("SetDictionaryText " + right1 + " " + key("assert_r_001") + " "), "\"answer 1\"");
+  }
 }
 
 TEST_F(ScrumDebateHudTest, CloseReleasesPlayersAndPackages) {
