@@ -503,10 +503,11 @@ void ScrumDebateHud::_Bookkeeping() {
     data_->progress[ScrumHudData::kCandidate + left_row] = data_->progress[ScrumHudData::kWheel + focus_position_];
   }
   const bool right_speaks = step % 2 == 1;
+  // Only the plates below the top step aside, but every plate steps back: a
+  // plate that has become the top since must not stay aside.
   for (int32_t j = 0; j < _Rows(); ++j) {
-    if (right_order_[j] <= right_top_) continue;
     float* offset = push_out_offset_[j];
-    if (right_speaks && offset[0] < 200.0f) {
+    if (right_speaks && right_order_[j] > right_top_ && offset[0] < 200.0f) {
       offset[0] += 10.0f;
       offset[1] -= 3.0f;
     } else if (!right_speaks && offset[0] > 0.0f) {

@@ -446,6 +446,35 @@ TEST_F(ScrumDebateHudTest, HiddenLeftStatements) {
   }
 }
 
+// The plates stand at the row places counted from the first in play; while
+// the right team speaks the plates below the top step aside to 200 and back.
+TEST_F(ScrumDebateHudTest, PlatesStandAtTheRowPlacesAndStepAside) {
+  Open();
+  const auto right = [&](int32_t row) { return "SetPosition " + std::to_string(hud_.GetSlot(11 + row)) + " "; };
+  const auto left = [&](int32_t row) { return "SetPosition " + std::to_string(hud_.GetSlot(1 + row)) + " "; };
+  Frame();
+  EXPECT_EQ(flash_.LastCall(right(0)), "0 0");
+  EXPECT_EQ(flash_.LastCall(right(2)), "128 -200");
+  EXPECT_EQ(flash_.LastCall(right(3)), "256 -300");
+  EXPECT_EQ(flash_.LastCall(left(3)), "-256 -300");
+  data_.progress[ScrumHudData::kStep] = 1;
+  Frames(25);
+  EXPECT_EQ(flash_.LastCall(right(0)), "0 0");  // the top stays
+  EXPECT_EQ(flash_.LastCall(right(1)), "200 -160");
+  data_.progress[ScrumHudData::kStep] = 2;
+  hud_.Command(13);
+  hud_.Command(15);
+  Frames(25);
+  // One answer used: the top is place 1, row 1's plate at the first place,
+  // back from its step aside; left row 1 leads the left column.
+  EXPECT_EQ(flash_.LastCall(right(1)), "0 0");
+  EXPECT_EQ(flash_.LastCall(right(3)), "128 -200");
+  EXPECT_EQ(flash_.LastCall(left(1)), "-0 0");
+  float lx, y, rx;
+  ScrumDebateHud::RowPlace(12, &lx, &y, &rx);  // past the table: its last row
+  EXPECT_FLOAT_EQ(y, -900.0f);
+}
+
 TEST_F(ScrumDebateHudTest, CloseReleasesPlayersAndPackages) {
   Open();
   hud_.Command(1);
