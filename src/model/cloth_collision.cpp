@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "collision/tests/capsule_tests.h"
 #include "model/job_cloth.h"
 #include "model/rotation_vector.h"
@@ -128,37 +132,199 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   return 1;
 }
 
+namespace {
+
+// The narrow phase's cheap rejections (the triangle's box against the
+// capsule's, the ball around the triangle, the tangent plane) for a batch of
+// triangles at once, four to a vector. The operations and their order are
+// those of the one-triangle tests, so a triangle passes here exactly when it
+// would pass there, to the bit.
+constexpr uint32_t kBatch = 16;
+
+// The capsule's axis as the one-triangle path takes it.
+struct CapsuleAxis {
+  float ax, ay, az, bx, by, bz, abx, aby, abz;
+  float length2;  // 1 for a point-like axis
+  float along;    // 0 for an axis shorter than 2^-8 (its nearest point is its first end), else 1
+  float radius;
+  KtAabb box;
+};
+
+// 1 when the triangle may touch the capsule, one triangle at a time: the
+// reference the vector path follows (and what a triangle on a corner pushed
+// earlier in its batch is tested with again). Min and max stand for Min3 and
+// Max3: the same values, as none is NaN.
+inline uint8_t LanePass(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2,
+                        const CapsuleAxis& c) {
+  const float third = 0.33333334f;
+  const float lox = std::min(std::min(x0, x1), x2), loy = std::min(std::min(y0, y1), y2);
+  const float loz = std::min(std::min(z0, z1), z2);
+  const float hix = std::max(std::max(x0, x1), x2), hiy = std::max(std::max(y0, y1), y2);
+  const float hiz = std::max(std::max(z0, z1), z2);
+  const bool box = (std::min(c.box.maximum.x, hix) >= std::max(c.box.minimum.x, lox)) &
+                   (std::min(c.box.maximum.y, hiy) >= std::max(c.box.minimum.y, loy)) &
+                   (std::min(c.box.maximum.z, hiz) >= std::max(c.box.minimum.z, loz));
+  const float cx = ((x0 + x1) + x2) * third, cy = ((y0 + y1) + y2) * third, cz = ((z0 + z1) + z2) * third;
+  // NearestOnSegment: a point-like axis (c.along 0) always gives its first end.
+  const float t = ((cx - c.ax) * c.abx + (cy - c.ay) * c.aby + (cz - c.az) * c.abz) / c.length2 * c.along;
+  const bool before = t <= 0.0f, after = t >= 1.0f;
+  const float px = before ? c.ax : (after ? c.bx : c.ax + c.abx * t);
+  const float py = before ? c.ay : (after ? c.by : c.ay + c.aby * t);
+  const float pz = before ? c.az : (after ? c.bz : c.az + c.abz * t);
+  float hx = cx - px, hy = cy - py, hz = cz - pz;
+  const float d0 = (x0 - cx) * (x0 - cx) + (y0 - cy) * (y0 - cy) + (z0 - cz) * (z0 - cz);
+  const float d1 = (x1 - cx) * (x1 - cx) + (y1 - cy) * (y1 - cy) + (z1 - cz) * (z1 - cz);
+  const float d2 = (x2 - cx) * (x2 - cx) + (y2 - cy) * (y2 - cy) + (z2 - cz) * (z2 - cz);
+  const float reach = std::sqrt(std::max(std::max(d0, d1), d2)) + c.radius;
+  const float hh = hx * hx + hy * hy + hz * hz;
+  const bool near = !(hh > reach * reach);
+  // Normalize3: the length taken again from the same sum.
+  const bool has_length = hh > 0.0f;
+  const float length = std::sqrt(has_length ? hh : 1.0f);
+  hx = has_length ? hx / length : 0.0f;
+  hy = has_length ? hy / length : 0.0f;
+  hz = has_length ? hz / length : 0.0f;
+  const float s = (px * hx + py * hy + pz * hz) + c.radius;
+  const bool beyond = ((x0 * hx + y0 * hy + z0 * hz) > s) & ((x1 * hx + y1 * hy + z1 * hz) > s) &
+                      ((x2 * hx + y2 * hy + z2 * hz) > s);
+  return uint8_t(box & near & !beyond);
+}
+
+inline uint8_t TrianglePass(const ClothParticle* particles, const ClothTriangle& tri, const CapsuleAxis& c) {
+  const KtVector& u0 = particles[tri.i0].position;
+  const KtVector& u1 = particles[tri.i1].position;
+  const KtVector& u2 = particles[tri.i2].position;
+  return LanePass(u0.x, u0.y, u0.z, u1.x, u1.y, u1.z, u2.x, u2.y, u2.z, c);
+}
+
+// pass[i] = 1 when triangle i of the batch may touch the capsule: LanePass
+// four triangles at a time (SSE2, which every x86-64 has), its operations in
+// its order.
+void Filter(const ClothParticle* particles, const ClothTriangle* triangles, uint32_t n, const CapsuleAxis& c,
+            uint8_t* pass) {
+#if defined(__SSE2__)
+  const __m128 third = _mm_set1_ps(0.33333334f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  const __m128 bminx = _mm_set1_ps(c.box.minimum.x), bminy = _mm_set1_ps(c.box.minimum.y);
+  const __m128 bminz = _mm_set1_ps(c.box.minimum.z), bmaxx = _mm_set1_ps(c.box.maximum.x);
+  const __m128 bmaxy = _mm_set1_ps(c.box.maximum.y), bmaxz = _mm_set1_ps(c.box.maximum.z);
+  const __m128 ax = _mm_set1_ps(c.ax), ay = _mm_set1_ps(c.ay), az = _mm_set1_ps(c.az);
+  const __m128 bx = _mm_set1_ps(c.bx), by = _mm_set1_ps(c.by), bz = _mm_set1_ps(c.bz);
+  const __m128 abx = _mm_set1_ps(c.abx), aby = _mm_set1_ps(c.aby), abz = _mm_set1_ps(c.abz);
+  const __m128 length2 = _mm_set1_ps(c.length2), along = _mm_set1_ps(c.along), radius = _mm_set1_ps(c.radius);
+  auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+  auto dot = [](__m128 x0, __m128 y0, __m128 z0, __m128 x1, __m128 y1, __m128 z1) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x0, x1), _mm_mul_ps(y0, y1)), _mm_mul_ps(z0, z1));
+  };
+  for (uint32_t i = 0; i < n; i += 4) {
+    // Four triangles' corners, a position a row, turned into lanes of x, y
+    // and z (lanes past n repeat the group's first triangle).
+    const ClothTriangle* group[4];
+    for (uint32_t k = 0; k < 4; ++k) group[k] = &triangles[i + k < n ? i + k : i];
+    __m128 x0 = _mm_load_ps(&particles[group[0]->i0].position.x), y0 = _mm_load_ps(&particles[group[1]->i0].position.x);
+    __m128 z0 = _mm_load_ps(&particles[group[2]->i0].position.x), w0 = _mm_load_ps(&particles[group[3]->i0].position.x);
+    _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
+    __m128 x1 = _mm_load_ps(&particles[group[0]->i1].position.x), y1 = _mm_load_ps(&particles[group[1]->i1].position.x);
+    __m128 z1 = _mm_load_ps(&particles[group[2]->i1].position.x), w1 = _mm_load_ps(&particles[group[3]->i1].position.x);
+    _MM_TRANSPOSE4_PS(x1, y1, z1, w1);
+    __m128 x2 = _mm_load_ps(&particles[group[0]->i2].position.x), y2 = _mm_load_ps(&particles[group[1]->i2].position.x);
+    __m128 z2 = _mm_load_ps(&particles[group[2]->i2].position.x), w2 = _mm_load_ps(&particles[group[3]->i2].position.x);
+    _MM_TRANSPOSE4_PS(x2, y2, z2, w2);
+    const __m128 box = _mm_and_ps(
+        _mm_and_ps(_mm_cmpge_ps(_mm_min_ps(bmaxx, _mm_max_ps(_mm_max_ps(x0, x1), x2)),
+                                _mm_max_ps(bminx, _mm_min_ps(_mm_min_ps(x0, x1), x2))),
+                   _mm_cmpge_ps(_mm_min_ps(bmaxy, _mm_max_ps(_mm_max_ps(y0, y1), y2)),
+                                _mm_max_ps(bminy, _mm_min_ps(_mm_min_ps(y0, y1), y2)))),
+        _mm_cmpge_ps(_mm_min_ps(bmaxz, _mm_max_ps(_mm_max_ps(z0, z1), z2)),
+                     _mm_max_ps(bminz, _mm_min_ps(_mm_min_ps(z0, z1), z2))));
+    // Most groups of four miss the capsule's box altogether.
+    if (_mm_movemask_ps(box) == 0) {
+      for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[i + k] = 0;
+      continue;
+    }
+    const __m128 cx = _mm_mul_ps(_mm_add_ps(_mm_add_ps(x0, x1), x2), third);
+    const __m128 cy = _mm_mul_ps(_mm_add_ps(_mm_add_ps(y0, y1), y2), third);
+    const __m128 cz = _mm_mul_ps(_mm_add_ps(_mm_add_ps(z0, z1), z2), third);
+    const __m128 s = _mm_mul_ps(
+        _mm_div_ps(dot(_mm_sub_ps(cx, ax), _mm_sub_ps(cy, ay), _mm_sub_ps(cz, az), abx, aby, abz), length2), along);
+    const __m128 before = _mm_cmple_ps(s, zero), after = _mm_cmpge_ps(s, one);
+    const __m128 px = select(before, ax, select(after, bx, _mm_add_ps(ax, _mm_mul_ps(abx, s))));
+    const __m128 py = select(before, ay, select(after, by, _mm_add_ps(ay, _mm_mul_ps(aby, s))));
+    const __m128 pz = select(before, az, select(after, bz, _mm_add_ps(az, _mm_mul_ps(abz, s))));
+    __m128 hx = _mm_sub_ps(cx, px), hy = _mm_sub_ps(cy, py), hz = _mm_sub_ps(cz, pz);
+    auto spread = [&](__m128 x, __m128 y, __m128 z) {
+      const __m128 dx = _mm_sub_ps(x, cx), dy = _mm_sub_ps(y, cy), dz = _mm_sub_ps(z, cz);
+      return dot(dx, dy, dz, dx, dy, dz);
+    };
+    const __m128 reach =
+        _mm_add_ps(_mm_sqrt_ps(_mm_max_ps(_mm_max_ps(spread(x0, y0, z0), spread(x1, y1, z1)), spread(x2, y2, z2))),
+                   radius);
+    const __m128 hh = dot(hx, hy, hz, hx, hy, hz);
+    const __m128 far = _mm_cmpgt_ps(hh, _mm_mul_ps(reach, reach));
+    const __m128 has_length = _mm_cmpgt_ps(hh, zero);
+    const __m128 length = _mm_sqrt_ps(select(has_length, hh, one));
+    hx = _mm_and_ps(has_length, _mm_div_ps(hx, length));
+    hy = _mm_and_ps(has_length, _mm_div_ps(hy, length));
+    hz = _mm_and_ps(has_length, _mm_div_ps(hz, length));
+    const __m128 level = _mm_add_ps(dot(px, py, pz, hx, hy, hz), radius);
+    const __m128 beyond = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(dot(x0, y0, z0, hx, hy, hz), level),
+                                                _mm_cmpgt_ps(dot(x1, y1, z1, hx, hy, hz), level)),
+                                     _mm_cmpgt_ps(dot(x2, y2, z2, hx, hy, hz), level));
+    const int bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(far, beyond), box));
+    for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[i + k] = uint8_t((bits >> k) & 1);
+  }
+#else
+  for (uint32_t i = 0; i < n; ++i) pass[i] = TrianglePass(particles, triangles[i], c);
+#endif
+}
+
+
+}  // namespace
+
 uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* triangles, uint32_t count,
                                  const KtCapsule& capsule, const KtAabb& capsule_box) {
+  CapsuleAxis axis;
+  axis.ax = capsule.point0.x, axis.ay = capsule.point0.y, axis.az = capsule.point0.z;
+  axis.bx = capsule.point1.x, axis.by = capsule.point1.y, axis.bz = capsule.point1.z;
+  const KtVector ab = Sub(capsule.point1, capsule.point0);
+  axis.abx = ab.x, axis.aby = ab.y, axis.abz = ab.z;
+  const float length2 = Dot3(ab, ab);
+  const bool point = length2 < 1.0f / 65536.0f;
+  axis.length2 = point ? 1.0f : length2;
+  axis.along = point ? 0.0f : 1.0f;
+  axis.radius = capsule.radius;
+  axis.box = capsule_box;
+  uint8_t pass[kBatch];
+  // Corners pushed in this batch: a later triangle on one of them is tested
+  // again on its moved corners (the others' results stand, as their corners
+  // did not move).
+  uint32_t moved_corners[3 * kBatch];
   uint32_t moved = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const ClothTriangle& tri = triangles[i];
-    KtAabb box;
-    box.minimum = Bounds(particles[tri.i0].position, particles[tri.i1].position, particles[tri.i2].position,
-                         &box.maximum);
-    if (!BoxesOverlap(capsule_box, box)) continue;
-    const KtVector& u0 = particles[tri.i0].position;
-    const KtVector& u1 = particles[tri.i1].position;
-    const KtVector& u2 = particles[tri.i2].position;
-    const KtVector c = Mul(Add(Add(u0, u1), u2), 0.33333334f);
-    const KtVector p = NearestOnSegment(capsule.point0, capsule.point1, c);
-    KtVector h = Sub(c, p);
-    h.w = 0.0f;
-    // A ball around the triangle that does not reach the capsule: no contact
-    // (cheaper than the tangent-plane test and the closest points).
-    const float reach = std::sqrt(Max3(Dot3(Sub(u0, c), Sub(u0, c)), Dot3(Sub(u1, c), Sub(u1, c)),
-                                       Dot3(Sub(u2, c), Sub(u2, c)))) +
-                        capsule.radius;
-    if (Dot3(h, h) > reach * reach) continue;
-    h = Normalize3(h);
-    const float s = Dot3(p, h) + capsule.radius;
-    if (Dot3(u0, h) > s && Dot3(u1, h) > s && Dot3(u2, h) > s) continue;
-    KtTriangle record = Record(u0, u1, u2);
-    if (ClothPushTriangle(&record, capsule) == 1) {
-      particles[tri.i0].position = record.corner0;
-      particles[tri.i1].position = record.corner1;
-      particles[tri.i2].position = record.corner2;
-      ++moved;
+  for (uint32_t first = 0; first < count; first += kBatch) {
+    const uint32_t n = std::min(kBatch, count - first);
+    const ClothTriangle* batch = triangles + first;
+    Filter(particles, batch, n, axis, pass);
+    uint32_t moved_count = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const ClothTriangle& tri = batch[i];
+      uint8_t passes = pass[i];
+      for (uint32_t k = 0; k < moved_count; ++k) {
+        const uint32_t m = moved_corners[k];
+        if (m == tri.i0 || m == tri.i1 || m == tri.i2) {
+          passes = TrianglePass(particles, tri, axis);
+          break;
+        }
+      }
+      if (passes == 0) continue;
+      KtTriangle record = Record(particles[tri.i0].position, particles[tri.i1].position, particles[tri.i2].position);
+      if (ClothPushTriangle(&record, capsule) == 1) {
+        particles[tri.i0].position = record.corner0;
+        particles[tri.i1].position = record.corner1;
+        particles[tri.i2].position = record.corner2;
+        moved_corners[moved_count++] = tri.i0;
+        moved_corners[moved_count++] = tri.i1;
+        moved_corners[moved_count++] = tri.i2;
+        ++moved;
+      }
     }
   }
   return moved;

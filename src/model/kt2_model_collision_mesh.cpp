@@ -1,6 +1,8 @@
 #include "model/kt2_model_collision_mesh.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 
 #include "kernel/log.h"
@@ -46,6 +48,60 @@ bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, c
     }
   }
   return true;
+}
+
+int32_t RayCastMeshShape(const KtRay& ray, const Kt2ModelMeshShape& shape, float nearer_than, float* t) {
+  float entry = 0.0f;
+  if (!RayAabbCast(ray, KtAabb{shape.minimum, shape.maximum}, &entry) || !(entry < nearer_than)) return 0;
+  float best = nearer_than;
+  // The points sit unaligned inside the block's data.
+  auto point = [&](uint16_t index) {
+    KtVector p;
+    std::memcpy(&p, &shape.points[index], sizeof(p));
+    p.w = 1.0f;
+    return p;
+  };
+  uint32_t in_strip = 0;
+  KtVector a{}, b{};
+  for (uint32_t i = 0; i < shape.index_count; ++i) {
+    const uint16_t index = shape.indices[i];
+    if (index == 0xFFFF || index >= shape.point_count) {
+      in_strip = 0;
+      continue;
+    }
+    const KtVector c = point(index);
+    if (in_strip >= 2) {
+      const KtVector e1{b.x - a.x, b.y - a.y, b.z - a.z, 0.0f};
+      const KtVector e2{c.x - a.x, c.y - a.y, c.z - a.z, 0.0f};
+      KtVector n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x, 0.0f};
+      const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      float hit = 0.0f;
+      if (length > 0.0f) {
+        n = KtVector{n.x / length, n.y / length, n.z / length, 0.0f};
+        if (RayTriangleCast(ray, KtTriangle{a, b, c, n}, &hit) && hit >= 0.0f && hit < best) best = hit;
+      }
+    }
+    a = b;
+    b = c;
+    ++in_strip;
+  }
+  if (!(best < nearer_than)) return 0;
+  *t = best;
+  return 1;
+}
+
+int32_t Kt2ModelCollisionMesh::CastRay(const KtRay& ray, float* t) const {
+  float best = 3.4028235e38f;
+  bool hit = false;
+  for (uint32_t i = 0; i < shape_count_; ++i) {
+    float d;
+    if (RayCastMeshShape(ray, shapes_[i], best, &d)) {
+      best = d;
+      hit = true;
+    }
+  }
+  if (hit) *t = best;
+  return hit ? 1 : 0;
 }
 
 void Kt2ModelCollisionMesh::_Free() {

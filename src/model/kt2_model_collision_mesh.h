@@ -6,6 +6,7 @@
 // hangs the first cell under its own cell of the same name.
 #include <cstdint>
 
+#include "collision/tests/ray_casts.h"
 #include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_item.h"
@@ -27,6 +28,11 @@ struct Kt2ModelMeshShape {
 // have; the bounds of the indexed points, each extent at least 2^-16.
 bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason);
 
+// The nearest hit of a ray on the shape's strip triangles (either face; t in
+// units of the ray's direction); 0 when it misses or hits no nearer than
+// `nearer_than`. Degenerate triangles are passed over.
+int32_t RayCastMeshShape(const KtRay& ray, const Kt2ModelMeshShape& shape, float nearer_than, float* t);
+
 class Kt2ModelCollisionMesh : public Kt2ModelItem {
  public:
   Kt2ModelCollisionMesh() = default;
@@ -37,6 +43,8 @@ class Kt2ModelCollisionMesh : public Kt2ModelItem {
   KtCollisionTreeNode* GetCell(uint32_t index) { return index < cell_count_ ? &cells_[index] : nullptr; }
   uint32_t GetShapeCount() const { return shape_count_; }
   const Kt2ModelMeshShape* GetShape(uint32_t index) const { return index < shape_count_ ? &shapes_[index] : nullptr; }
+  // The nearest hit of the ray (in the mesh's space) on any of its shapes.
+  int32_t CastRay(const KtRay& ray, float* t) const;
   // The scene-tree node that carries it (set by the tree, cleared when the tree is set up again).
   const void* GetNodeReference() const { return node_; }
   void SetNodeReference(const void* node) { node_ = node; }

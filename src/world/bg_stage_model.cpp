@@ -8,6 +8,7 @@
 #include "kernel/log.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
+#include "model/kt2_model_foot_floor.h"
 #include "model/kt2_model_item_factory.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -135,10 +136,12 @@ bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const f
   const uint32_t joints = model->GetModelScene()->GetSkeletonManager() != nullptr
                               ? model->GetModelScene()->GetSkeletonManager()->GetJointCount()
                               : 0;
+  auto feet = std::make_shared<Kt2ModelFootFloor>();
+  if (feet->SetUp(model) == 0) feet.reset();
   {
     std::lock_guard<std::mutex> hold(lock_);
     model->SetMeshDrawer(drawer_);
-    characters_.push_back({model, id, 0});
+    characters_.push_back({model, id, 0, {position[0], position[1], position[2]}, yaw, scale, std::move(feet)});
   }
   KtLog(KtLogLevel::kInfo, "stage model: character %d with %u joints", id, joints);
   return true;
@@ -178,6 +181,7 @@ void BgStageModel::Step() {
     ++c.frame;
     m->UpdateSkeleton(0);
     m->FinishSkeleton();
+    StandOnFloor(c);
     m->UpdateCloth(kFrameRate);
     m->FinishCloth();
     m->FinishSkinning();
@@ -190,6 +194,14 @@ void BgStageModel::Step() {
     model_->ApplyAnimation(0);
   }
   model_->UpdateWorldMatrices();
+}
+
+void BgStageModel::StandOnFloor(Character& c) {
+  if (c.feet == nullptr || model_ == nullptr || model_->GetCollisionMeshCount() == 0) return;
+  if (!c.feet->Place(*c.model, *model_, c.position[0], c.position[1], c.position[2], c.yaw, c.scale)) return;
+  // The solved legs' model matrices, for the cloth's capsules and the skinning.
+  c.model->UpdateSkeleton(0);
+  c.model->FinishSkeleton();
 }
 
 void BgStageModel::Draw() {

@@ -14,10 +14,12 @@
 // The characters who stand on the stage (its setting table's character
 // points) are engine models of their own, made from their packages once
 // loaded and dropped with the stage: each frame their idle loop poses the
-// skeleton, the cloth job lays skirt and hair onto it, the skinning matrices
-// go to the drawer, and they are drawn with the stage.
+// skeleton, their feet stand on the stage's collision floor (the foot IK
+// lifts a foot onto a step), the cloth job lays skirt and hair onto it, the
+// skinning matrices go to the drawer, and they are drawn with the stage.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "model/kt2_model_mesh_draw.h"
 
 class Kt2Model;
+class Kt2ModelFootFloor;
 class Kt2IModelMeshDrawer;
 class PackageIndex;
 
@@ -70,7 +73,14 @@ class BgStageModel {
     Kt2Model* model;
     int32_t id;
     uint32_t frame;
+    // Where it stands, and its feet on the stage's floor (null without the foot joints).
+    float position[3];
+    float yaw;
+    float scale;
+    std::shared_ptr<Kt2ModelFootFloor> feet;
   };
+  // The character's feet onto the stage's collision floor, after its skeleton job.
+  void StandOnFloor(Character& c);
   std::vector<Character> characters_;
   Kt2IModelMeshDrawer* drawer_ = &own_drawer_;
   std::atomic<bool> shown_{true};

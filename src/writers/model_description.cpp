@@ -105,6 +105,13 @@ struct Description {
   };
   std::vector<NodeAttribute> node_attributes;
   std::vector<SrdVolumeTree> volume_trees;
+  // Collision meshes by name, each a list of shapes (boxes and planes).
+  struct CollisionShape {
+    bool box = true;
+    float size[3] = {0, 0, 0};
+    float at[3] = {0, 0, 0};
+  };
+  std::vector<std::pair<std::string, std::vector<CollisionShape>>> collision_meshes;
 };
 
 
@@ -443,6 +450,82 @@ bool DepthFirst(const std::vector<T>& items, std::vector<std::pair<size_t, uint8
   return true;
 }
 
+// A collision-mesh statement: one more box or plane of the named mesh.
+bool ParseCollisionLine(Parser& p, Description* d) {
+  std::string name, shape;
+  Description::CollisionShape c;
+  if (!p.Word(&name) || !p.Word(&shape)) return false;
+  if (shape == "box") {
+    if (!p.Floats(c.size, 3)) return false;
+  } else if (shape == "plane") {
+    c.box = false;
+    if (!p.Float(&c.size[0]) || !p.Float(&c.size[2])) return false;
+  } else {
+    return p.Fail("a collision shape is a box or a plane, not \"" + shape + "\"");
+  }
+  if (!(c.size[0] > 0 && c.size[2] > 0 && (!c.box || c.size[1] > 0))) return p.Fail("a collision shape has a size above 0");
+  if (!p.Done()) {
+    std::string option;
+    if (!p.Word(&option)) return false;
+    if (option != "at") return p.Fail("unknown collision option \"" + option + "\"");
+    if (!p.Floats(c.at, 3)) return false;
+  }
+  if (!p.Done()) return p.Fail("too many words after a collision shape");
+  for (auto& [mesh, shapes] : d->collision_meshes) {
+    if (mesh != name) continue;
+    // The root entry and one per shape: the cell of a mesh holds at most 16.
+    if (shapes.size() >= 15) return p.Fail("collision mesh \"" + name + "\" has 15 shapes already");
+    shapes.push_back(c);
+    return true;
+  }
+  d->collision_meshes.push_back({name, {c}});
+  return true;
+}
+
+// A collision mesh's entries: a root around every shape, then each shape
+// one level below it with its triangles as strips (a box's six faces, a
+// plane's one, each a strip of two triangles).
+SrdModelCollisionMesh MakeCollisionMesh(const std::vector<Description::CollisionShape>& shapes) {
+  SrdModelCollisionMesh mesh;
+  SrdModelCollisionMesh::Shape root;
+  root.minimum = {3.4e38f, 3.4e38f, 3.4e38f};
+  root.maximum = {-3.4e38f, -3.4e38f, -3.4e38f};
+  mesh.shapes.push_back(root);
+  for (const Description::CollisionShape& c : shapes) {
+    SrdModelCollisionMesh::Shape s;
+    s.depth = 1;
+    s.has_mesh = true;
+    const float half[3] = {c.size[0] * 0.5f, c.box ? c.size[1] * 0.5f : 0.0f, c.size[2] * 0.5f};
+    if (c.box) {
+      // Corner i: bit 0 high x, bit 1 high y, bit 2 high z.
+      for (int i = 0; i < 8; ++i) {
+        s.points.push_back({c.at[0] + ((i & 1) != 0 ? half[0] : -half[0]), c.at[1] + ((i & 2) != 0 ? half[1] : -half[1]),
+                            c.at[2] + ((i & 4) != 0 ? half[2] : -half[2]), 1.0f});
+      }
+      static const uint16_t kFaces[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5},
+                                            {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
+      for (int f = 0; f < 6; ++f) {
+        if (f != 0) s.indices.push_back(0xFFFF);
+        s.indices.insert(s.indices.end(), kFaces[f], kFaces[f] + 4);
+      }
+    } else {
+      for (int i = 0; i < 4; ++i) {
+        s.points.push_back({c.at[0] + ((i & 1) != 0 ? half[0] : -half[0]), c.at[1],
+                            c.at[2] + ((i & 2) != 0 ? half[2] : -half[2]), 1.0f});
+      }
+      s.indices = {0, 1, 2, 3};
+    }
+    for (int k = 0; k < 3; ++k) {
+      s.minimum[size_t(k)] = c.at[k] - half[k];
+      s.maximum[size_t(k)] = c.at[k] + half[k];
+      mesh.shapes[0].minimum[size_t(k)] = std::min(mesh.shapes[0].minimum[size_t(k)], s.minimum[size_t(k)]);
+      mesh.shapes[0].maximum[size_t(k)] = std::max(mesh.shapes[0].maximum[size_t(k)], s.maximum[size_t(k)]);
+    }
+    mesh.shapes.push_back(s);
+  }
+  return mesh;
+}
+
 // The volume-tree statements: a tree, then its nodes and entries.
 bool ParseVolumeTreeLine(Parser& p, const std::string& verb, Description* d) {
   if (verb == "volumetree") {
@@ -733,6 +816,7 @@ bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::strin
     return p.Done() || p.Fail("too many words after a key");
   }
   if (verb == "volumetree" || verb == "volumenode" || verb == "volumeentry") return ParseVolumeTreeLine(p, verb, d);
+  if (verb == "collision") return ParseCollisionLine(p, d);
   return ParseSkeletonLine(p, verb, d);
 }
 
@@ -1290,6 +1374,9 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
   }
   for (const SrdVolumeTree& tree : d.volume_trees) {
     if (!AddSrdVolumeTree(&writer, tree, error)) return false;
+  }
+  for (const auto& [name, shapes] : d.collision_meshes) {
+    if (!SrdModelWriter::AddCollisionMesh(&writer, SrdInfo(name), MakeCollisionMesh(shapes), error)) return false;
   }
   return writer.Finish(out, error);
 }

@@ -21,6 +21,9 @@ for id in 15 0; do
     fail "character $id not on the stage: $(grep -i "stage\|chara" "$work/out")"
 done
 grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"
+# Veska stands on the edge of the slab by the crates: her left shoe up on the
+# slab by the foot IK, her right on the paving. The stage alone was taken
+# from sample data whose setting table places no characters.
 region="800 585 320 75"
 "$png_compare" "$work/quay.png" "$here/expected/stage_characters.png" 12 $region >"$work/check" 2>&1 ||
   fail "the speakers on the quay differ from the golden: $(cat "$work/check")"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The prologue's quay in 3D, headless on Vulkan: the stage package's models
-# (floor, crates, lamp post) make the stage model ("stage model: 7 meshes"),
+# (floor with its slab, crates, lamp post) make the stage model ("stage model: 8 meshes"),
 # drawn in the opaque pass through game camera 0, which stands at the start
 # point of the stage's setting table (place.dat: eye height, looking a little
 # down the quay). The crates on the floor at the left (the lamp's turning sign
@@ -15,7 +15,7 @@ use_sample_game
 
 run_sample_game 300 --gpu vulkan --frames 240 --script chap0/prologue_top --screenshot "$work/quay.png" \
   >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
-grep -qF "info: stage model: 7 meshes" "$work/out" || fail "no stage model: $(grep -i stage "$work/out")"
+grep -qF "info: stage model: 8 meshes" "$work/out" || fail "no stage model: $(grep -i stage "$work/out")"
 grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"
 "$png_compare" "$work/quay.png" "$here/expected/stage_quay_crates.png" 12 0 380 430 320 >"$work/check" 2>&1 ||
   fail "the quay's crates and floor differ from the golden: $(cat "$work/check")"

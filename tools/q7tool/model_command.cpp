@@ -1,5 +1,6 @@
 // q7tool model build / dump: an engine model's resource container written from
 // its readable description, and read back through the model set-up.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation_light.h"
+#include "model/kt2_model_collision_mesh.h"
 #include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
@@ -151,6 +153,35 @@ std::string DumpNodes(Kt2Model& model) {
   return text;
 }
 
+// One line per collision mesh: its shapes, their strip triangles and the
+// bounds of their points.
+std::string DumpCollisionMeshes(const Kt2Model& model) {
+  std::string text;
+  for (uint32_t i = 0; i < model.GetCollisionMeshCount(); ++i) {
+    const Kt2ModelCollisionMesh* mesh = model.GetCollisionMesh(i);
+    uint32_t triangles = 0;
+    KtVector lo{3.4e38f, 3.4e38f, 3.4e38f, 1}, hi{-3.4e38f, -3.4e38f, -3.4e38f, 1};
+    for (uint32_t k = 0; k < mesh->GetShapeCount(); ++k) {
+      const Kt2ModelMeshShape* shape = mesh->GetShape(k);
+      uint32_t run = 0;
+      for (uint32_t j = 0; j < shape->index_count; ++j) {
+        run = shape->indices[j] == 0xFFFF ? 0 : run + 1;
+        triangles += run >= 3 ? 1 : 0;
+      }
+      lo = KtVector{std::min(lo.x, shape->minimum.x), std::min(lo.y, shape->minimum.y), std::min(lo.z, shape->minimum.z), 1};
+      hi = KtVector{std::max(hi.x, shape->maximum.x), std::max(hi.y, shape->maximum.y), std::max(hi.z, shape->maximum.z), 1};
+    }
+    text += std::string("collision ") + ItemName(mesh) + " cells " + std::to_string(mesh->GetCellCount()) +
+            " shapes " + std::to_string(mesh->GetShapeCount()) + " triangles " + std::to_string(triangles);
+    if (mesh->GetShapeCount() != 0) {
+      text += " box " + FormatFloat(lo.x) + " " + FormatFloat(lo.y) + " " + FormatFloat(lo.z) + " " + FormatFloat(hi.x) +
+              " " + FormatFloat(hi.y) + " " + FormatFloat(hi.z);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
 int Dump(int argc, char** argv) {
   if (argc < 2) return ToolUsageError("model", "dump");
   long frame = -1;
@@ -262,6 +293,7 @@ int Dump(int argc, char** argv) {
       text += "\n";
     }
   }
+  text += DumpCollisionMeshes(model);
   return ToolPrint(text, "model dump");
 }
 
