@@ -9,11 +9,18 @@ namespace {
 
 constexpr int32_t kNoteLayer = -1;
 constexpr int32_t kNotePriority = 1000;
+// The words' colour style (the sixth stage has its own) and font.
+constexpr uint8_t kWordStyle = 39;
+constexpr uint8_t kWordStyleStage6 = 53;
+constexpr uint8_t kWordFont = 1;
+constexpr int32_t kStage6 = 5;
+constexpr int32_t kWordBreakLayer = 0;
 
 }  // namespace
 
-void TheoryArmingFlashNotes::StartLoad(int32_t /*stage_index*/) {
+void TheoryArmingFlashNotes::StartLoad(int32_t stage_index) {
   Release();
+  word_style_ = stage_index == kStage6 ? kWordStyleStage6 : kWordStyle;
   char path[96];
   std::snprintf(path, sizeof(path), "flash/trial/t_riron_rythm_%s.ktc", host_.GetLanguageWord());
   for (int32_t& note : notes_) note = flash_.Load(path, kNoteLayer, kNotePriority);
@@ -33,13 +40,46 @@ void TheoryArmingFlashNotes::Play(int32_t slot, int32_t part, const char* label)
   flash_.Play(notes_[slot], label);
 }
 
-void TheoryArmingFlashNotes::Place(int32_t slot, float x, float y, float scale, float /*word_rotation*/,
-                                     float /*word_scale*/) {
-  if (!loading_ || slot < 0 || slot >= kSlots || notes_[slot] < 0) return;
+void TheoryArmingFlashNotes::Place(int32_t slot, float x, float y, float scale, float word_rotation,
+                                     float word_scale) {
+  if (slot < 0 || slot >= kSlots) return;
+  if (words_[slot] >= 0) host_.GetSprites().Place(words_[slot], x, y, word_rotation, word_scale);
+  if (!loading_ || notes_[slot] < 0) return;
   flash_.Place(notes_[slot], x, y, scale, scale);
 }
 
+int32_t TheoryArmingFlashNotes::CreateWord(int32_t slot, const char16_t* word, int32_t priority) {
+  if (slot < 0 || slot >= kSlots) return -1;
+  ReleaseWord(slot);
+  if (word == nullptr || word[0] == u'\0') return -1;
+  TheoryArmingSprites& sprites = host_.GetSprites();
+  const int32_t sprite = sprites.Create(word, word_style_, kWordFont, priority);
+  if (sprite < 0) return -1;
+  // Shown from the spawn at scale 0: the note's growth scales it up.
+  sprites.Place(sprite, 0.0f, 0.0f, 0.0f, 0.0f);
+  sprites.SetVisible(sprite, true);
+  words_[slot] = sprite;
+  word_priorities_[slot] = priority + 1;  // the shatter lies just above the word
+  return sprite;
+}
+
+void TheoryArmingFlashNotes::HideWord(int32_t slot) {
+  if (slot >= 0 && slot < kSlots && words_[slot] >= 0) host_.GetSprites().SetVisible(words_[slot], false);
+}
+
+void TheoryArmingFlashNotes::BreakWord(int32_t slot, float force, int32_t frames) {
+  if (slot < 0 || slot >= kSlots || words_[slot] < 0) return;
+  host_.GetSprites().Break(words_[slot], word_priorities_[slot], kWordBreakLayer, force, frames);
+}
+
+void TheoryArmingFlashNotes::ReleaseWord(int32_t slot) {
+  if (slot < 0 || slot >= kSlots || words_[slot] < 0) return;
+  host_.GetSprites().Release(words_[slot]);
+  words_[slot] = -1;
+}
+
 void TheoryArmingFlashNotes::Release() {
+  for (int32_t slot = 0; slot < kSlots; ++slot) ReleaseWord(slot);
   if (!loading_) return;
   for (int32_t& note : notes_) {
     if (note >= 0) flash_.Release(note);
