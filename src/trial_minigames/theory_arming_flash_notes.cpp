@@ -1,6 +1,7 @@
 #include "trial_minigames/theory_arming_flash_notes.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "trial_minigames/theory_arming_flash_set.h"
 #include "trial_minigames/theory_arming_host.h"
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int32_t kNoteLayer = -1;
 constexpr int32_t kNotePriority = 1000;
+constexpr int32_t kEffectPriority = 1100;
+constexpr int32_t kStages = 6;
 // The words' colour style (the sixth stage has its own) and font.
 constexpr uint8_t kWordStyle = 39;
 constexpr uint8_t kWordStyleStage6 = 53;
@@ -21,31 +24,56 @@ constexpr int32_t kWordBreakLayer = 0;
 void TheoryArmingFlashNotes::StartLoad(int32_t stage_index) {
   Release();
   word_style_ = stage_index == kStage6 ? kWordStyleStage6 : kWordStyle;
-  char path[96];
-  std::snprintf(path, sizeof(path), "flash/trial/t_riron_rythm_%s.ktc", host_.GetLanguageWord());
-  for (int32_t& note : notes_) note = flash_.Load(path, kNoteLayer, kNotePriority);
+  const char* language = host_.GetLanguageWord();
+  char note[96], effect[96], cover[96];
+  std::snprintf(note, sizeof(note), "flash/trial/t_riron_rythm_%s.ktc", language);
+  std::snprintf(effect, sizeof(effect), "flash/trial/t_riron_hit_%s.ktc", language);
+  std::snprintf(cover, sizeof(cover), "flash/trial/t_riron_kakusi_s%d_%s.ktc",
+                (stage_index >= 0 && stage_index < kStages ? stage_index : 0) + 1, language);
+  for (int32_t slot = 0; slot < kSlots; ++slot) {
+    notes_[slot] = flash_.Load(note, kNoteLayer, kNotePriority);
+    effects_[slot] = flash_.Load(effect, kNoteLayer, kEffectPriority);
+    covers_[slot] = flash_.Load(cover, kNoteLayer, kEffectPriority);
+  }
   loading_ = true;
 }
 
 bool TheoryArmingFlashNotes::IsReady() {
   if (!loading_) return true;
-  for (const int32_t note : notes_) {
-    if (note >= 0 && !flash_.IsLoaded(note)) return false;
+  for (int32_t slot = 0; slot < kSlots; ++slot) {
+    for (const int32_t flash : {notes_[slot], effects_[slot], covers_[slot]}) {
+      if (flash >= 0 && !flash_.IsLoaded(flash)) return false;
+    }
   }
   return true;
 }
 
 void TheoryArmingFlashNotes::Play(int32_t slot, int32_t part, const char* label) {
-  if (!loading_ || part != kNote || slot < 0 || slot >= kSlots || notes_[slot] < 0) return;
-  flash_.Play(notes_[slot], label);
+  if (!loading_ || slot < 0 || slot >= kSlots) return;
+  const int32_t flash = part == kNote     ? notes_[slot]
+                        : part == kEffect ? effects_[slot]
+                        : part == kCover  ? covers_[slot]
+                                          : -1;
+  if (flash >= 0) flash_.Play(flash, label);
+}
+
+bool TheoryArmingFlashNotes::IsEffectEnded(int32_t slot) {
+  if (!loading_ || slot < 0 || slot >= kSlots || effects_[slot] < 0) return true;
+  return flash_.IsPlayEnd(effects_[slot]);
+}
+
+void TheoryArmingFlashNotes::SetCoverVisible(int32_t slot, bool visible) {
+  if (loading_ && slot >= 0 && slot < kSlots && covers_[slot] >= 0) flash_.SetVisible(covers_[slot], visible);
 }
 
 void TheoryArmingFlashNotes::Place(int32_t slot, float x, float y, float scale, float word_rotation,
                                      float word_scale) {
   if (slot < 0 || slot >= kSlots) return;
   if (words_[slot] >= 0) host_.GetSprites().Place(words_[slot], x, y, word_rotation, word_scale);
-  if (!loading_ || notes_[slot] < 0) return;
-  flash_.Place(notes_[slot], x, y, scale, scale);
+  if (!loading_) return;
+  for (const int32_t flash : {notes_[slot], effects_[slot], covers_[slot]}) {
+    if (flash >= 0) flash_.Place(flash, x, y, scale, scale);
+  }
 }
 
 int32_t TheoryArmingFlashNotes::CreateWord(int32_t slot, const char16_t* word, int32_t priority) {
@@ -81,9 +109,11 @@ void TheoryArmingFlashNotes::ReleaseWord(int32_t slot) {
 void TheoryArmingFlashNotes::Release() {
   for (int32_t slot = 0; slot < kSlots; ++slot) ReleaseWord(slot);
   if (!loading_) return;
-  for (int32_t& note : notes_) {
-    if (note >= 0) flash_.Release(note);
-    note = -1;
+  for (int32_t slot = 0; slot < kSlots; ++slot) {
+    for (int32_t* flash : {&notes_[slot], &effects_[slot], &covers_[slot]}) {
+      if (*flash >= 0) flash_.Release(*flash);
+      *flash = -1;
+    }
   }
   loading_ = false;
 }

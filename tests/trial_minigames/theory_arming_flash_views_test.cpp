@@ -33,7 +33,9 @@ class RecordingFlash final : public TheoryArmingFlash {
     texts[paths[flash] + " " + key] = text != nullptr ? text : u"(none)";
   }
   void Release(int32_t flash) override { released.push_back(flash); }
+  void SetVisible(int32_t flash, bool visible) override { shown[paths[flash]] = visible; }
   bool loaded = true;
+  std::map<std::string, bool> shown;
   std::vector<std::string> paths, plays;
   std::vector<int32_t> priorities, released;
   std::map<int32_t, int32_t> dictionaries;
@@ -240,6 +242,25 @@ TEST(TheoryArmingFlashNotes, WordsAreMadeInTheStagesStyleFollowTheirNotesAndAreL
     notes.Release();
     EXPECT_TRUE(host.sprites.all[next].released);
   }
+}
+
+TEST(TheoryArmingFlashNotes, EachSlotPlaysItsEffectAndItsStagesCover) {
+  ViewHost host;
+  TheoryArmingFlashNotes notes(host, host.flash);
+  notes.StartLoad(0);
+  ASSERT_EQ(host.flash.paths.size(), 90u) << "a note, an effect and a cover a slot";
+  notes.Play(4, TheoryArmingNoteView::kEffect, "fl_critical_in");
+  notes.Play(4, TheoryArmingNoteView::kCover, "fl_in");
+  notes.Play(4, TheoryArmingNoteView::kNote, "fl_out");
+  notes.Play(4, 7, "fl_in");  // no such part: nothing
+  EXPECT_EQ(host.flash.plays, (std::vector<std::string>{"flash/trial/t_riron_hit_JP.ktc fl_critical_in",
+                                                        "flash/trial/t_riron_kakusi_s1_JP.ktc fl_in",
+                                                        "flash/trial/t_riron_rythm_JP.ktc fl_out"}));
+  EXPECT_EQ(host.flash.priorities[1], 1100);
+  notes.SetCoverVisible(4, false);
+  EXPECT_FALSE(host.flash.shown["flash/trial/t_riron_kakusi_s1_JP.ktc"]);
+  notes.Release();
+  EXPECT_EQ(host.flash.released.size(), 90u);
 }
 
 }  // namespace
