@@ -84,8 +84,8 @@ void TheoryArmingFlashLq::ColourSentence(const uint8_t* styles, int32_t count) {
   host_.GetSprites().SetCharStyles(sentence_, styles, count);
 }
 
-void TheoryArmingFlashLq::PlaceQuestion(const float (&position)[3], const float (&rotation)[3],
-                                        const float (&scale)[3], float alpha) {
+void TheoryArmingFlashLq::PlaceQuestion(const float (&position)[3], const float (&rotation)[3], const float (&scale)[3],
+                                        float alpha) {
   TheoryArmingSprites& sprites = host_.GetSprites();
   sprites.Place3d(question_, position, rotation, scale);
   sprites.SetAlpha(question_, alpha);

@@ -28,10 +28,10 @@ class TheoryArmingLqView {
   // One colour style a character of the sentence shown last.
   virtual void ColourSentence(const uint8_t* /*styles*/, int32_t /*count*/) {}
   // Where the texts lie in view space (and the question's alpha).
-  virtual void PlaceQuestion(const float (& /*position*/)[3], const float (& /*rotation*/)[3],
-                             const float (& /*scale*/)[3], float /*alpha*/) {}
-  virtual void PlaceSentence(const float (& /*position*/)[3], const float (& /*rotation*/)[3],
-                             const float (& /*scale*/)[3]) {}
+  virtual void PlaceQuestion(const float (&/*position*/)[3], const float (&/*rotation*/)[3],
+                             const float (&/*scale*/)[3], float /*alpha*/) {}
+  virtual void PlaceSentence(const float (&/*position*/)[3], const float (&/*rotation*/)[3],
+                             const float (&/*scale*/)[3]) {}
   virtual void HideSentence() {}
   virtual void HideQuestion() {}
   // Shattered: the question on a right answer, the sentence on a wrong one.

@@ -18,15 +18,15 @@ class TheoryArmingSprites {
   // On the 1920 x 1080 screen: centre, turn (degrees) and scale.
   virtual void Place(int32_t /*sprite*/, float /*x*/, float /*y*/, float /*rotation*/, float /*scale*/) {}
   // In 3D, in view space without a depth test, centred (anchor 4, lines centred).
-  virtual void Place3d(int32_t /*sprite*/, const float (& /*position*/)[3], const float (& /*rotation*/)[3],
-                       const float (& /*scale*/)[3]) {}
+  virtual void Place3d(int32_t /*sprite*/, const float (&/*position*/)[3], const float (&/*rotation*/)[3],
+                       const float (&/*scale*/)[3]) {}
   // Edge scale and extrusion depth of a 3D text (the sentence's solid look).
   virtual void SetSolid(int32_t /*sprite*/, float /*edge_scale*/, float /*depth*/) {}
   virtual void SetAlpha(int32_t /*sprite*/, float /*alpha*/) {}
   virtual void SetCharScale(int32_t /*sprite*/, float /*scale*/) {}
   virtual void SetVisible(int32_t /*sprite*/, bool /*visible*/) {}
   // Shatters the text into flying pieces on `layer` for `frames` frames.
-  virtual void Break(int32_t /*sprite*/, int32_t /*priority*/, int32_t /*layer*/, float /*force*/,
-                     int32_t /*frames*/) {}
+  virtual void Break(int32_t /*sprite*/, int32_t /*priority*/, int32_t /*layer*/, float /*force*/, int32_t /*frames*/) {
+  }
   virtual void Release(int32_t /*sprite*/) {}
 };
