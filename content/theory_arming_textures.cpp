@@ -108,7 +108,9 @@ bool WritePanels(const std::string& out_dir) {
       "t_riron_hakai",        "t_riron_chara_zahyo",   "t_riron_chara_size",      "t_riron_kakusi1",
       "t_riron_msg",          "t_riron_todome_cutin_boushi", "t_riron_todome_cutin", "t_riron_rythm_frame",
       "t_riron_rythm_frame_onpu", "t_kai_cutin_boushi",
-      "t_riron_rythm"};
+      "t_riron_rythm",
+      "t_riron_todome_circle", "t_riron_todome_cross", "t_riron_todome_square", "t_riron_todome_triangle",
+      "t_riron_hit", "t_riron_kakusi_s1"};
   RgbaPicture panel;
   panel.width = panel.height = 32;
   panel.rgba.resize(32 * 32 * 4);

@@ -317,6 +317,9 @@ void DebugTitleMenu::LaunchMinigame(const DebugMinigameLaunch& launch, DebugTitl
   back_restarts_bgm_ = from_list;
   KtLog(KtLogLevel::kInfo, "debug title: minigame %d row %d stage %s", launch.minigame, launch.row,
         launch.stage != nullptr ? launch.stage : "-");
+  // The menu it came from is shown again when it ends; it must not stay
+  // drawn over the minigame's screen meanwhile.
+  Hide(back, nullptr);
   services_.RunMinigame(launch);
   services_.RequestModeResident();
   services_.ResetDebugModeScreen();

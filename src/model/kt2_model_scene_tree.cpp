@@ -136,9 +136,12 @@ void Kt2ModelSceneTree::SetUp(const Kt2ResourceItem* resource, const Kt2Resource
     done_bits_[i].store(0xFF, std::memory_order_relaxed);
     culled_bits_[i].store(0, std::memory_order_relaxed);
   }
+  // No cull yet: every node counts as marked and shown.
   for (uint32_t r = 0; r < kMaxCullViews; ++r) {
     row_posted_[r].store(0, std::memory_order_relaxed);
     row_warned_[r].store(0, std::memory_order_relaxed);
+    row_claimed_[r].store(0, std::memory_order_relaxed);
+    row_finished_[r].store(1, std::memory_order_release);
   }
 
   uint32_t next_attachment = 0;

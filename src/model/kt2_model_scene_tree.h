@@ -147,7 +147,7 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   // The draw of one record on the calling thread (what a draw job runs).
   void DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord& record) const;
   // The cull of one view row on the calling thread (what a cull job runs).
-  void CullRow(uint32_t row);
+  void CullRow(uint32_t row) { _CullRow(row); }
 
  private:
   struct CullJob;
@@ -157,11 +157,15 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   int32_t _Step(uint32_t i) const;
   void _Free();
   bool _DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2ModelSceneTreeDrawRecord& record) const;
-  // Waits until node `index`'s done bit of `row` is set; false when no cull
-  // job was posted for the row since its bits were cleared.
-  bool _WaitDone(uint32_t row, uint32_t index) const;
-  void _MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled);
-  void _WakeDraws(uint32_t row);
+  // Makes every mark of `row` usable before a draw walks it: runs the row's
+  // cull here when its job has not started, else sleeps once until the job
+  // has marked the whole row. False when no cull job was posted for the row
+  // since its bits were cleared.
+  bool _AwaitRow(uint32_t row) const;
+  // The cull of a posted row, by whichever comes first: its job or a draw.
+  bool _ClaimAndCull(uint32_t row) const;
+  void _CullRow(uint32_t row) const;
+  void _MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled) const;
   uint32_t _SubtreeEnd(uint32_t index) const;
 
   uint32_t user_data_size_;
@@ -183,8 +187,10 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   std::atomic<uint8_t>* done_bits_ = nullptr;
   std::atomic<uint8_t>* culled_bits_ = nullptr;
   uint32_t row_bytes_ = 0;
-  // Bumped (and waited on) as a cull job marks nodes of its row.
-  mutable std::atomic<uint32_t> row_progress_[kMaxCullViews] = {};
+  // Set (and waited on) once a row's every node is marked.
+  mutable std::atomic<uint8_t> row_finished_[kMaxCullViews] = {};
+  // Set by whoever runs the posted row's cull: its job, or a draw that got there first.
+  mutable std::atomic<uint8_t> row_claimed_[kMaxCullViews] = {};
   std::atomic<uint8_t> row_posted_[kMaxCullViews] = {};
   mutable std::atomic<uint8_t> row_warned_[kMaxCullViews] = {};
   CullJob* cull_jobs_ = nullptr;  // one per row

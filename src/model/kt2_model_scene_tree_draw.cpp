@@ -40,9 +40,10 @@ int32_t TestPlanes(const Kt2ModelSceneTreeNode& node, const KtPlaneSet& planes) 
   return PlaneSetTestAabb(planes, node.box_minimum, node.box_maximum);
 }
 
+// Only the last job wakes the owner: WaitJobs waits for none left, and a
+// wake at each job woke it to find another one still running.
 void FinishJob(std::atomic<uint32_t>& pending) {
-  pending.fetch_sub(1, std::memory_order_acq_rel);
-  pending.notify_all();
+  if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_all();
 }
 
 }  // namespace
@@ -54,6 +55,8 @@ void Kt2ModelSceneTree::ClearCullBits() {
     culled_bits_[i].store(0, std::memory_order_relaxed);
   }
   for (uint32_t r = 0; r < kMaxCullViews; ++r) {
+    row_finished_[r].store(0, std::memory_order_relaxed);
+    row_claimed_[r].store(0, std::memory_order_relaxed);
     row_posted_[r].store(0, std::memory_order_release);
     row_warned_[r].store(0, std::memory_order_relaxed);
   }
@@ -69,21 +72,26 @@ bool Kt2ModelSceneTree::IsNodeCulled(uint32_t row, uint32_t index) const {
   return (culled_bits_[row * row_bytes_ + index / 8].load(std::memory_order_relaxed) >> (index % 8)) & 1;
 }
 
-void Kt2ModelSceneTree::_MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled) {
+void Kt2ModelSceneTree::_MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled) const {
   std::atomic<uint8_t>* done = done_bits_ + size_t(row) * row_bytes_;
   std::atomic<uint8_t>* marks = culled_bits_ + size_t(row) * row_bytes_;
-  // Culled bits first, so that a draw that sees a node done sees its culled bit too.
+  // Culled bits first, so that a reader that sees a node done sees its culled bit too.
   if (culled) {
     for (uint32_t i = first; i < end; ++i) marks[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_relaxed);
   }
   for (uint32_t i = first; i < end; ++i) done[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_release);
-  row_progress_[row].fetch_add(1, std::memory_order_release);
 }
 
-void Kt2ModelSceneTree::_WakeDraws(uint32_t row) { row_progress_[row].notify_all(); }
+bool Kt2ModelSceneTree::_ClaimAndCull(uint32_t row) const {
+  if (row_claimed_[row].exchange(1, std::memory_order_acq_rel) != 0) return false;
+  _CullRow(row);
+  row_finished_[row].store(1, std::memory_order_release);
+  row_finished_[row].notify_all();
+  return true;
+}
 
-bool Kt2ModelSceneTree::_WaitDone(uint32_t row, uint32_t index) const {
-  if (IsNodeDone(row, index)) return true;
+bool Kt2ModelSceneTree::_AwaitRow(uint32_t row) const {
+  if (row_finished_[row].load(std::memory_order_acquire) != 0) return true;
   // Bits cleared and no job for the row: the marks would never come.
   if (row_posted_[row].load(std::memory_order_acquire) == 0) {
     if (row_warned_[row].exchange(1, std::memory_order_relaxed) == 0) {
@@ -92,11 +100,11 @@ bool Kt2ModelSceneTree::_WaitDone(uint32_t row, uint32_t index) const {
     }
     return false;
   }
-  for (;;) {
-    const uint32_t progress = row_progress_[row].load(std::memory_order_acquire);
-    if (IsNodeDone(row, index)) return true;
-    row_progress_[row].wait(progress, std::memory_order_acquire);
-  }
+  // A job still queued would cost a worker's wake-up and this draw a sleep:
+  // the draw culls the row itself, and the job then finds nothing to do.
+  if (_ClaimAndCull(row)) return true;
+  while (row_finished_[row].load(std::memory_order_acquire) == 0) row_finished_[row].wait(0, std::memory_order_acquire);
+  return true;
 }
 
 void Kt2ModelSceneTree::WaitJobs() {
@@ -109,6 +117,8 @@ void Kt2ModelSceneTree::WaitJobs() {
 void Kt2ModelSceneTree::PostCull(const Kt2ModelCullView& view, uint32_t index) {
   if (index >= kMaxCullViews || cull_jobs_ == nullptr || node_count_ == 0) return;
   cull_jobs_[index] = CullJob{this, index, view};
+  row_finished_[index].store(0, std::memory_order_relaxed);
+  row_claimed_[index].store(0, std::memory_order_relaxed);
   row_posted_[index].store(1, std::memory_order_release);
   pending_jobs_.fetch_add(1, std::memory_order_acq_rel);
   KtCallFunctionJobInClass("Kt2ModelSceneTree::Cull", kKtJobClassDraw, &Kt2ModelSceneTree::_RunCullJob,
@@ -117,16 +127,15 @@ void Kt2ModelSceneTree::PostCull(const Kt2ModelCullView& view, uint32_t index) {
 
 void Kt2ModelSceneTree::_RunCullJob(void* data, KtRenderState*) {
   auto* job = static_cast<CullJob*>(data);
-  job->tree->CullRow(job->row);
+  job->tree->_ClaimAndCull(job->row);
   FinishJob(job->tree->pending_jobs_);
 }
 
-void Kt2ModelSceneTree::CullRow(uint32_t row) {
+void Kt2ModelSceneTree::_CullRow(uint32_t row) const {
   if (row >= kMaxCullViews || node_count_ == 0 || cull_jobs_ == nullptr) return;
   const Kt2ModelCullView& view = cull_jobs_[row].view;
   if (cull_mode_ != 0 || view.mode == Kt2ModelCullView::kOff) {
     _MarkRange(row, 0, node_count_, false);
-    _WakeDraws(row);
     return;
   }
   KtMatrix matrix;
@@ -138,14 +147,7 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   }
   const uint32_t end = _SubtreeEnd(0);
   uint32_t i = 0;
-  // Waiting draws are woken every so many nodes rather than at each one: a
-  // wake is a system call, marking a node a few instructions.
-  uint32_t since_wake = 0;
   while (i < end) {
-    if (++since_wake == 64) {
-      _WakeDraws(row);
-      since_wake = 0;
-    }
     const Kt2ModelSceneTreeNode& node = nodes_[i];
     const uint32_t subtree_end = _SubtreeEnd(i);
     int32_t side = kKtShapeOutside;
@@ -165,7 +167,6 @@ void Kt2ModelSceneTree::CullRow(uint32_t row) {
   }
   // Nodes past the first root are never drawn; marked so nothing waits on them.
   if (end < node_count_) _MarkRange(row, end, node_count_, true);
-  _WakeDraws(row);
 }
 
 bool Kt2ModelSceneTree::_DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2ModelSceneTreeDrawRecord& record) const {
@@ -311,6 +312,10 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
     } else {
       planes = *record.plane_data;
     }
+  } else if (culling && mode == 0) {
+    // One wait for the whole row rather than one per node: a walk that slept
+    // on each mark spent its time waking, not drawing.
+    if (!_AwaitRow(row)) culling = false;
   } else if (culling && mode != 0) {
     culling = false;
   }
@@ -329,11 +334,7 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
     bool drawn = _DrawTest(node, record);
     if (drawn && culling) {
       if (mode == 0) {
-        if (_WaitDone(row, i)) {
-          drawn = !IsNodeCulled(row, i);
-        } else {
-          culling = false;
-        }
+        drawn = !IsNodeCulled(row, i);
       } else if (inside_depth < 0) {
         const int32_t side = mode == 1 ? TestObb(node, camera_frustum, cull_matrix) : TestPlanes(node, planes);
         if (side == kKtShapeOutside) drawn = false;

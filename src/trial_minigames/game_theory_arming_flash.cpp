@@ -1,6 +1,7 @@
 #include "trial_minigames/game_theory_arming_flash.h"
 
 #include "kernel/log.h"
+#include "kernel/string_hash.h"
 
 int32_t GameTheoryArmingFlash::Load(const char* path, int32_t layer, int32_t priority) {
   const int32_t slot = slots_.Load(path, kGroup, -1);
@@ -26,4 +27,9 @@ bool GameTheoryArmingFlash::IsLoaded(int32_t flash) {
     pending_[flash] = false;
   }
   return true;
+}
+
+void GameTheoryArmingFlash::SetDictionaryText(int32_t flash, const char* key, const char16_t* text) {
+  if (key == nullptr || slots_.IsFailed(flash)) return;
+  slots_.SetDictionaryText(flash, KtStringHash(key), text != nullptr ? text : u"");
 }

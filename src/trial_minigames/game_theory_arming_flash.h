@@ -34,6 +34,8 @@ class GameTheoryArmingFlash final : public TheoryArmingFlash {
     slots_.SetChildPackageTextureByName(flash, part, package, texture);
   }
   void Release(int32_t flash) override { slots_.Release(flash); }
+  void CreateTextDictionary(int32_t flash, int32_t capacity) override { slots_.CreateTextDictionary(flash, capacity); }
+  void SetDictionaryText(int32_t flash, const char* key, const char16_t* text) override;
 
  private:
   static constexpr int32_t kGroup = 13;

@@ -5,8 +5,10 @@
 // numbers, the game's sound manager and the logic thread's frame wait. Logic
 // thread only.
 #include "flash/game_flash_manager.h"
+#include "text/game_font_sprite_manager.h"
 #include "trial_minigames/game_anagram_host.h"
 #include "trial_minigames/game_theory_arming_flash.h"
+#include "trial_minigames/game_theory_arming_sprites.h"
 #include "trial_minigames/theory_arming_host.h"
 
 class GameTheoryArmingHost final : public TheoryArmingHost {
@@ -70,6 +72,7 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   void StopVoices() override;
   void PauseSounds(bool paused) override;
   TheoryArmingFlash& GetFlash() override { return flash_; }
+  TheoryArmingSprites& GetSprites() override { return sprites_; }
   void WriteResult(const TheoryArmingResult& result) override;
 
  private:
@@ -77,4 +80,5 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   KtRandom random_{};
   GameAnagramHost packages_;  // its packages, save data, texts and pad only: no tasks
   GameTheoryArmingFlash flash_{GameFlashManager::GetSlots()};
+  GameTheoryArmingSprites sprites_{GameFontSpriteManager::GetInstance()};
 };

@@ -31,6 +31,9 @@ class TheoryArmingFlash {
   virtual void SetPartPackageTexture(int32_t /*flash*/, const char* /*part*/, const char* /*package*/,
                                      const char* /*texture*/) {}
   virtual void Release(int32_t /*flash*/) {}
+  // The file's text dictionary: its text fields show the text of their key.
+  virtual void CreateTextDictionary(int32_t /*flash*/, int32_t /*capacity*/) {}
+  virtual void SetDictionaryText(int32_t /*flash*/, const char* /*key*/, const char16_t* /*text*/) {}
   // An instance of a loaded library flash (-1 when none can be made: the base
   // makes none) and its placement in the 3D scene.
   virtual int32_t CreateInstance(int32_t /*library*/, int32_t /*layer*/, int32_t /*priority*/) { return -1; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kernel/log.h"
+#include "trial_minigames/theory_arming_flash_lq.h"
 #include "trial_minigames/theory_arming_flash_notes.h"
 #include "trial_minigames/theory_arming_flash_screen.h"
 
@@ -47,7 +48,8 @@ const char* GetTheoryArmingError() { return g_error; }
 void RunTheoryArming(TheoryArmingHost& host) {
   TheoryArmingFlashScreen screen(host, host.GetFlash());
   TheoryArmingFlashNotes notes(host, host.GetFlash());
-  RunTheoryArming(host, screen, notes, NoLqView());
+  TheoryArmingFlashLq question(host, host.GetFlash());
+  RunTheoryArming(host, screen, notes, question);
 }
 
 void RunTheoryArming(TheoryArmingHost& host, TheoryArmingScreen& screen, TheoryArmingNoteView& notes,
@@ -96,6 +98,7 @@ void TheoryArmingGame::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
   music_.Release();
+  lq_.Release();
   screen_.Release();
   screen_.ReleasePhase();
   param_.Unload();

@@ -11,6 +11,7 @@
 
 #include "kernel/random.h"
 #include "trial_minigames/theory_arming_flash_set.h"
+#include "trial_minigames/theory_arming_sprites.h"
 
 // The face buttons as bits: 0 B (circle), 1 A (cross), 2 X (square), 3 Y (triangle).
 struct TheoryArmingPad {
@@ -97,6 +98,8 @@ class TheoryArmingHost {
   virtual void ShowLoading(bool /*shown*/) {}
   // The flash player the screen objects draw with (the base's loads and ends at once).
   virtual TheoryArmingFlash& GetFlash() { return flash_; }
+  // The text sprites of the words, the question and the sentence (the base's makes none).
+  virtual TheoryArmingSprites& GetSprites() { return sprites_; }
 
   // ---- The screen's shatter effect (the argument break): cleared, started
   // at a screen point, done; the base's is done at once.
@@ -108,4 +111,5 @@ class TheoryArmingHost {
  private:
   KtRandom random_{};
   TheoryArmingFlash flash_;
+  TheoryArmingSprites sprites_;
 };

@@ -11,6 +11,22 @@ constexpr int32_t kPickColours[TheoryArmingLq::kAnswers] = {41, 42, 44, 43};
 constexpr int32_t kLaunchWait = 15;
 constexpr int32_t kLaunchFrames = 30;
 constexpr int32_t kFailureFrames = 30;
+constexpr int32_t kFailureHalf = 15;
+// The texts' places in view space: the question straight ahead, the sentence
+// below it tipped back, launched up into the question.
+constexpr float kQuestionPosition[3] = {0.0f, -0.1f, 10.0f};
+constexpr float kQuestionScaleStart = 0.7f;
+constexpr float kQuestionScaleEnd = 1.5f;
+constexpr float kQuestionFailScale = 2.0f;
+constexpr float kSentencePosition[3] = {0.0f, -1.8f, 10.0f};
+constexpr float kSentenceTarget[3] = {0.0f, -0.2f, 10.0f};
+constexpr float kSentenceRotation[3] = {60.0f, 0.0f, 0.0f};
+constexpr float kSentenceScale = 1.3f;
+constexpr float kSentenceTargetScale = 0.5f;
+constexpr int32_t kLanguageUs = 2;
+constexpr int32_t kLanguageFr = 3;
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
 
@@ -33,6 +49,8 @@ void TheoryArmingLq::Open(const char16_t* question, const char* voice, const cha
     pick_colours_[i] = 0;
   }
   picks_ = 0;
+  // The texts go first: a panel's text field takes its text as it is placed.
+  for (int32_t i = 0; i < kAnswers; ++i) view_.SetPanelText(answers_[i].button, texts_[i]);
   for (int32_t p = 0; p < kAnswers; ++p) view_.PlayPanel(p, "fl_in");
   state_ = kOpening;
 }
@@ -45,18 +63,42 @@ bool TheoryArmingLq::IsOpened() {
   return true;
 }
 
+float TheoryArmingLq::_LanguageScale(float factor) const {
+  const int32_t language = host_.GetTextLanguage();
+  return language == kLanguageUs || language == kLanguageFr ? factor : 1.0f;
+}
+
+void TheoryArmingLq::_PlaceQuestion(float scale, float alpha) {
+  static constexpr float kNoTurn[3] = {0.0f, 0.0f, 0.0f};
+  const float scales[3] = {scale, scale, 1.0f};
+  question_scale_ = scale;
+  view_.PlaceQuestion(kQuestionPosition, kNoTurn, scales, alpha);
+}
+
 void TheoryArmingLq::Update() {
+  if (state_ == kLoading && view_.IsReady()) state_ = kReady;
+  // Each fragment on the panel of its button, every frame the screen is open.
+  if (state_ >= kOpen) {
+    for (int32_t i = 0; i < kAnswers; ++i) view_.SetPanelText(answers_[i].button, texts_[i]);
+  }
   switch (state_) {
     case kOpening:
       if (view_.IsPanelEnded(0)) state_ = kQuestion;
       break;
     case kQuestion:
       view_.ShowQuestion(question_);
+      _PlaceQuestion(kQuestionScaleStart, 1.0f);
+      approach_ = 1;
       if (voice_ != nullptr && voice_[0] != '\0') host_.PlayVoice(voice_);
       state_ = kAnswering;
       break;
     case kAnswering:
       if (++answering_frames_ >= kAnswerFrames) time_over_ = 1;
+      // The question comes closer over the ten seconds of answering.
+      if (approach_ != 0 && failing_ == 0) {
+        const float t = static_cast<float>(answering_frames_) / static_cast<float>(kAnswerFrames);
+        _PlaceQuestion(Lerp(kQuestionScaleStart, kQuestionScaleEnd, t > 1.0f ? 1.0f : t), 1.0f);
+      }
       break;
     case kClose:
     case kClosing:
@@ -68,13 +110,31 @@ void TheoryArmingLq::Update() {
       break;
   }
   if (launching_ != 0) {
+    float t = static_cast<float>(launch_frame_) / static_cast<float>(kLaunchFrames);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float position[3] = {Lerp(kSentencePosition[0], kSentenceTarget[0], t),
+                               Lerp(kSentencePosition[1], kSentenceTarget[1], t),
+                               Lerp(kSentencePosition[2], kSentenceTarget[2], t)};
+    const float scale = Lerp(kSentenceScale, kSentenceTargetScale, t) * _LanguageScale(0.8f);
+    const float scales[3] = {scale, scale, 1.0f};
+    view_.PlaceSentence(position, kSentenceRotation, scales);
     if (launch_frame_ >= kLaunchFrames) {
       view_.HideSentence();
       launching_ = 0;
+      approach_ = 0;
     }
     ++launch_frame_;
   }
-  if (failing_ != 0 && ++failure_frame_ >= kFailureFrames) failing_ = 0;
+  if (failing_ != 0) {
+    // Up to half way the question grows to twice its size, then it keeps
+    // growing as it fades.
+    const float t = static_cast<float>(failure_frame_) / static_cast<float>(kFailureHalf);
+    const float scale = Lerp(question_scale_, kQuestionFailScale, t);
+    static constexpr float kNoTurn[3] = {0.0f, 0.0f, 0.0f};
+    const float scales[3] = {scale, scale, 1.0f};
+    view_.PlaceQuestion(kQuestionPosition, kNoTurn, scales, t <= 1.0f ? 1.0f : 2.0f - t);
+    if (++failure_frame_ >= kFailureFrames) failing_ = 0;
+  }
 }
 
 void TheoryArmingLq::HandleInput(const TheoryArmingPad& pad) {
@@ -113,6 +173,18 @@ void TheoryArmingLq::_Append(int32_t answer) {
   pick_lengths_[picks_] = length;
   view_.HideSentence();
   view_.ShowSentence(sentence_);
+  // Each character in the colour of the button its fragment was picked with.
+  uint8_t styles[kSentenceUnits];
+  int32_t at = 0;
+  for (int32_t pick = 0; pick <= picks_ && pick < kAnswers; ++pick) {
+    for (int32_t k = 0; k < pick_lengths_[pick] && at < kSentenceUnits; ++k) {
+      styles[at++] = static_cast<uint8_t>(pick_colours_[pick]);
+    }
+  }
+  if (at > 0) view_.ColourSentence(styles, at);
+  const float scale = kSentenceScale * _LanguageScale(0.98f);
+  const float scales[3] = {scale, scale, 1.0f};
+  view_.PlaceSentence(kSentencePosition, kSentenceRotation, scales);
 }
 
 void TheoryArmingLq::ShowMarks() {
@@ -134,6 +206,7 @@ bool TheoryArmingLq::IsRight() const {
 
 void TheoryArmingLq::Success() {
   view_.HideQuestion();
+  view_.BreakQuestion();
   host_.Vibrate("Riron_Answer");
   host_.PlaySe("Q7_SE_309");
 }
@@ -143,4 +216,5 @@ void TheoryArmingLq::Fail() {
   failing_ = 1;
   failure_frame_ = 0;
   view_.HideSentence();
+  view_.BreakSentence();
 }

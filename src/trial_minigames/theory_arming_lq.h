@@ -15,13 +15,29 @@ struct TheoryArmingPad;
 class TheoryArmingLqView {
  public:
   virtual ~TheoryArmingLqView() = default;
+  // The four panels' files.
+  virtual void StartLoad() {}
+  virtual bool IsReady() { return true; }
   // Panel 0 B (circle), 1 A (cross), 2 X (square), 3 Y (triangle).
   virtual void PlayPanel(int32_t /*panel*/, const char* /*label*/) {}
   virtual bool IsPanelEnded(int32_t /*panel*/) { return true; }
+  // The fragment shown on a panel (null: none).
+  virtual void SetPanelText(int32_t /*panel*/, const char16_t* /*text*/) {}
   virtual void ShowQuestion(const char16_t* /*text*/) {}
   virtual void ShowSentence(const char16_t* /*text*/) {}
+  // One colour style a character of the sentence shown last.
+  virtual void ColourSentence(const uint8_t* /*styles*/, int32_t /*count*/) {}
+  // Where the texts lie in view space (and the question's alpha).
+  virtual void PlaceQuestion(const float (&/*position*/)[3], const float (&/*rotation*/)[3],
+                             const float (&/*scale*/)[3], float /*alpha*/) {}
+  virtual void PlaceSentence(const float (&/*position*/)[3], const float (&/*rotation*/)[3],
+                             const float (&/*scale*/)[3]) {}
   virtual void HideSentence() {}
   virtual void HideQuestion() {}
+  // Shattered: the question on a right answer, the sentence on a wrong one.
+  virtual void BreakQuestion() {}
+  virtual void BreakSentence() {}
+  virtual void Release() {}
 };
 
 class TheoryArmingLq {
@@ -44,8 +60,11 @@ class TheoryArmingLq {
   TheoryArmingLq(TheoryArmingHost& host, TheoryArmingLqView& view) : host_(host), view_(view) {}
   virtual ~TheoryArmingLq() = default;
 
-  void Load() { state_ = kReady; }
-  bool IsReady() const { return state_ == kReady; }
+  void Load() {
+    view_.StartLoad();
+    state_ = kLoading;
+  }
+  bool IsReady() const { return state_ == kReady || (state_ == kLoading && view_.IsReady()); }
   // The question (its voice plays when it shows) and its four answers in the
   // right order (texts may be null).
   void Open(const char16_t* question, const char* voice, const char16_t* const answers[kAnswers]);
@@ -62,6 +81,10 @@ class TheoryArmingLq {
   void Fail();
   bool IsFailing() const { return failing_ != 0; }
   void Close() { state_ = kClose; }
+  void Release() {
+    view_.Release();
+    state_ = kIdle;
+  }
 
   int32_t GetState() const { return state_; }
   int32_t GetButton(int32_t answer) const { return answers_[answer >= 0 && answer < kAnswers ? answer : 0].button; }
@@ -77,6 +100,9 @@ class TheoryArmingLq {
     int32_t marked = 0;
   };
   void _Append(int32_t answer);
+  void _PlaceQuestion(float scale, float alpha);
+  // The scale of the texts by the language: English and French set smaller.
+  float _LanguageScale(float factor) const;
 
   TheoryArmingHost& host_;
   TheoryArmingLqView& view_;
@@ -96,4 +122,6 @@ class TheoryArmingLq {
   int32_t launching_ = 0;
   int32_t failure_frame_ = 0;
   int32_t failing_ = 0;
+  int32_t approach_ = 0;
+  float question_scale_ = 0.0f;  // where the failure's fade starts
 };

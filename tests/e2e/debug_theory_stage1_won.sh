@@ -11,7 +11,8 @@
 #
 # Then the same play on the GPU (lavapipe on a machine without one), stopped
 # when the fifth note reaches its impact: the battle's screen below the time
-# display (the hall, the gauges, the opponent, the fifth note at its point) is
+# display (the hall, the gauges, the opponent, the fifth note at its point
+# with its word) is
 # compared with the kept golden
 # (expected/theory_stage1_battle.png; Q7_UPDATE_GOLDEN=1 writes it anew, to be
 # looked at before it is committed).
@@ -59,9 +60,10 @@ else
   # The fifth note (its yellow face 360-440 x 260-340, its rim to about
   # 348-452 x 248-352, around its point) may be shot a frame earlier or later,
   # a pixel smaller or larger: a band around its edge is left out and its face
-  # compared inside it; the rest compared whole. Each piece
-  # is cut from the picture and from the golden (which starts at y 160).
-  for piece in "0 160 1920 80" "0 240 340 120" "460 240 1460 120" "0 360 1920 720" "370 270 60 60"; do
+  # compared inside it; its word, growing with it across the point (about
+  # 290-510 x 275-320), is left out with the band; the rest compared whole.
+  # Each piece is cut from the picture and from the golden (which starts at y 160).
+  for piece in "0 160 1920 80" "0 240 280 120" "520 240 1400 120" "0 360 1920 720" "370 270 60 60"; do
     read -r x y w h <<<"$piece"
     Q7_UPDATE_GOLDEN=1 "$png_compare" "$work/battle.png" "$work/shot_piece.png" 0 "$x" "$y" "$w" "$h" >"$work/check" 2>&1 &&
       Q7_UPDATE_GOLDEN=1 "$png_compare" "$golden" "$work/golden_piece.png" 0 "$x" "$((y - 160))" "$w" "$h" \

@@ -323,6 +323,39 @@ TEST(Kt2ModelSceneTree, DrawsThroughJobsEqualDirectDraws) {
   EXPECT_EQ(f.drawer.unmarked, 0);
 }
 
+// Whichever reaches a posted row first culls it, its job or a draw: many
+// frames of cull jobs racing their draws (through jobs and on this thread)
+// draw what the first frame drew and never pass an unmarked node.
+TEST(Kt2ModelSceneTree, ACullRunsOnceWhetherItsJobOrItsDrawComesFirst) {
+  EnsureTestJobServer();
+  std::string text = "mesh crate box 1 1 1 group crates\nnode r\n";
+  for (int i = 0; i < 200; ++i) {
+    text += "node n" + std::to_string(i) + " parent r translate " + std::to_string(i % 20 - 10) + " " +
+            std::to_string(i / 20 - 5) + " 5 mesh crate\n";
+  }
+  ModelFixture f(text);
+  f.model.SetCullViewCount(1);
+  f.model.SetCullViewMatrices(0, nullptr, nullptr);
+  f.model.SetCullViewFrustum(0, ViewBox());
+  f.model.SetCulling(1);
+  std::vector<std::string> first;
+  for (int frame = 0; frame < 60; ++frame) {
+    f.drawer.Clear();
+    f.model.SetOptions(frame % 3 == 0 ? 0 : Kt2Model::kOptionDrawJobs);
+    f.model.PostCullJobs();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+    f.model.WaitJobs();
+    if (frame == 0) {
+      first = f.drawer.Names();
+      ASSERT_GT(first.size(), 10u);
+      ASSERT_LT(first.size(), 200u);
+    } else {
+      ASSERT_EQ(f.drawer.Names(), first) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(f.drawer.unmarked, 0);
+}
+
 }  // namespace
 
 namespace {
