@@ -213,13 +213,40 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   env.PopState();
 
   // 2. The lights, added into the two light targets over the scene's depth.
+  // The ambient lights are the diffuse target's clear colour: their shader
+  // writes half their colour everywhere and no specular light, which the
+  // clear gives without a full-screen draw.
+  float ambient[3] = {0.0f, 0.0f, 0.0f};
+  lights_.clear();
+  for (int32_t i = 0; i < count; ++i) {
+    const Kt2Light* light = lights[i];
+    if (light == nullptr || light->GetEnable() == 0) continue;
+    if (light->GetKind() != kKt2LightAmbient) {
+      lights_.push_back(light);
+      continue;
+    }
+    const auto* a = static_cast<const Kt2LightAmbient*>(light);
+    const KtVector& c = a->GetColor();
+    const float scale = a->GetIntensityScale() * a->GetIntensity() * c.w;
+    ambient[0] += c.x * scale, ambient[1] += c.y * scale, ambient[2] += c.z * scale;
+    ++counts_.ambient_cleared;
+  }
+  auto clear = [&](KtRenderTarget* target, float r, float g, float b) {
+    env.PushState();
+    env.SetRenderTarget(kKtRenderTargetColor0, target);
+    env.SetRenderTarget(kKtRenderTargetColor0 + 1, nullptr);
+    env.SetRenderTarget(kKtRenderTargetDepth, nullptr);
+    env.SetClearColor(std::min(1.0f, r), std::min(1.0f, g), std::min(1.0f, b), 1.0f);
+    env.SetDrawCallback(&KtEngineClearColorCallback);
+    env.AddDrawCommand(nullptr, 0.0f, 0);
+    env.PopState();
+  };
+  clear(diffuse_, 0.5f * ambient[0], 0.5f * ambient[1], 0.5f * ambient[2]);
+  clear(specular_, 0.0f, 0.0f, 0.0f);
   env.PushState();
   env.SetRenderTarget(kKtRenderTargetColor0, diffuse_);
   env.SetRenderTarget(kKtRenderTargetColor0 + 1, specular_);
   env.SetRenderTarget(kKtRenderTargetDepth, scene.depth);
-  env.SetClearColor(0u);
-  env.SetDrawCallback(&KtEngineClearColorCallback);
-  env.AddDrawCommand(nullptr, 0.0f, 0);
   env.SetDefaultDrawCallback();
   PointSampled(env, kSlotGbufferColor, textures_.Get(normal_));
   PointSampled(env, kSlotGbufferDepth, textures_.Get(depth_copy_));
@@ -230,7 +257,9 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
     env.SetBlendEnable(target, 1);
   }
   env.SetBlendFactor(kBlendOne, kBlendOne, kBlendOne, kBlendOne);
-  DrawLights(env, camera, lights, count, float(width), float(height));
+  const int32_t cleared = counts_.ambient_cleared;
+  DrawLights(env, camera, lights_.data(), int32_t(lights_.size()), float(width), float(height));
+  counts_.ambient_cleared = cleared;
   env.PopState();
 
   // 3. The scene's colour times the diffuse light, then the specular light added.

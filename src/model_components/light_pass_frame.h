@@ -7,7 +7,8 @@
 //      from its neighbours' depths, with a fixed gloss and specular strength,
 //      and the depth copied aside (the depth target keeps the volume lights'
 //      stencil while the light shaders read the copy);
-//   2. the lights, each its full-screen draw or its volume's stencil draws,
+//   2. the lights, each its full-screen draw or its volume's stencil draws
+//      (the ambient ones summed into the diffuse target's clear colour),
 //      adding half their diffuse and half their specular light into two
 //      targets; a full-screen light whose reach is bounded (the smooth
 //      fall-off, nothing beyond its range) is cut to its sphere's rectangle on
@@ -17,6 +18,7 @@
 //      something lies nearer the sun ("shadowColor" there, white elsewhere).
 // Window thread. The targets follow the scene target's size.
 #include <cstdint>
+#include <vector>
 
 #include "model/kt2_light.h"
 #include "resource/render_target_textures.h"
@@ -38,6 +40,7 @@ class LightPassFrame {
     int32_t volume = 0;
     int32_t culled = 0;
     int32_t scissored = 0;  // full-screen draws cut to their rectangle
+    int32_t ambient_cleared = 0;  // ambient lights given by the clear (Record)
   };
 
   LightPassFrame() = default;
@@ -92,6 +95,7 @@ class LightPassFrame {
   KtRenderTargetTextures<5> textures_{KtRenderTargetTextureCache::WhenFull::kGiveUpOldest};
   Counts counts_;
   bool scissor_lights_ = true;
+  std::vector<const Kt2Light*> lights_;  // Record's lights other than the ambient ones
 };
 
 }  // namespace Op

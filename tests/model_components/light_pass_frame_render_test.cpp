@@ -262,7 +262,8 @@ TEST_P(LightPassFrameRenderTest, TheCrateLitWithItsShadow) {
   Op::LightPassFrame::Counts counts;
   Render({&l.ambient, &l.sun, &l.lamp}, true, true, &lit, &counts);
   ASSERT_EQ(lit.size(), size_t(kSize) * kSize * 4);
-  EXPECT_EQ(counts.full_screen, 3);
+  EXPECT_EQ(counts.ambient_cleared, 1);  // the diffuse target's clear colour
+  EXPECT_EQ(counts.full_screen, 2);
   EXPECT_EQ(counts.scissored, 1);  // the lamp's smooth fall-off ends at its range
   EXPECT_TRUE(q7test::MatchesGolden("light_pass_frame_crate", kSize, kSize, lit.data()));
   // The shadow: the floor right of the crate and towards the camera is darker with it than without.
