@@ -9,8 +9,9 @@
 # kept goldens (Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before
 # they are kept): the crates, their tops in the sun and the upper crate's
 # shadow on the lower ones (expected/stage_quay_lit_crates.png), and the lamp
-# post's foot with its shadow falling towards the camera's left in the
-# lamp's pool (expected/stage_quay_lit_lamp.png).
+# post's foot with the first stretch of its shadow falling towards the
+# camera's left in the lamp's pool (expected/stage_quay_lit_lamp.png; the far
+# end of that shadow is the turning sign's, left out).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -34,6 +35,6 @@ if env -u Q7_UPDATE_GOLDEN "$png_compare" "$work/lit.png" "$work/unlit.png" 12 $
 fi
 "$png_compare" "$work/lit.png" "$here/expected/stage_quay_lit_crates.png" 12 0 380 430 320 >"$work/check" 2>&1 ||
   fail "the lit crates differ from the golden: $(cat "$work/check")"
-"$png_compare" "$work/lit.png" "$here/expected/stage_quay_lit_lamp.png" 12 1180 560 280 140 >"$work/check" 2>&1 ||
+"$png_compare" "$work/lit.png" "$here/expected/stage_quay_lit_lamp.png" 12 1310 560 150 45 >"$work/check" 2>&1 ||
   fail "the lamp post's shadow differs from the golden: $(cat "$work/check")"
 echo "the quay lit, its shadows cast: ok"
