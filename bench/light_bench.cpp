@@ -12,13 +12,19 @@
 //     1920 x 1080 light pass of 8 smooth point lights over a geometry buffer
 //     (a floor seen from above and in front), into two colour targets over the
 //     scene's depth, against the same frame without the lights (its depth copy
-//     and clear). Goal: the lights under 25 % of the 16.67 ms frame.
+//     and clear). Goal: the lights under 25 % of the 16.67 ms frame. Argument
+//     0: each light's own draw (the full screen for these: their spheres are
+//     large against their depth); 1: the game frame's light pass
+//     (Op::LightPassFrame::DrawLights: each bounded light cut to its sphere's
+//     rectangle), whose picture must be the first one's (checked).
 //   shadow_depth_40_casters (null GPU): the depth pass of 40 crates (12
 //     triangles each) into both cascades' 2048 x 2048 maps, recorded and
 //     played on the null device. Goal: under 5 % of the frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,6 +40,7 @@
 #include "kernel/matrix_functions.h"
 #include "model/kt2_light.h"
 #include "model/light_shader_blocks.h"
+#include "model_components/light_pass_frame.h"
 #include "model_components/shadow_map_targets.h"
 #include "resource/builtin_shader.h"
 #include "resource/render_target_textures.h"
@@ -217,7 +224,7 @@ struct LightPassFrame {
   }
 
   void Record(KtEnv& env, int32_t width, int32_t height, const Kt2LightCamera& camera,
-              const std::vector<const Kt2Light*>& lights) {
+              const std::vector<const Kt2Light*>& lights, Op::LightPassFrame* light_pass) {
     KtPassNode* pass = env.GetPassNode(kKtPassRender);
     env.SetPassNode(pass);
     env.SetRenderTarget(kKtRenderTargetColor0, diffuse);
@@ -248,6 +255,10 @@ struct LightPassFrame {
     env.SetBlendEnable(0, 1);
     env.SetBlendEnable(1, 1);
     env.SetBlendFactor(1, 1, 1, 1);
+    if (light_pass != nullptr) {
+      light_pass->DrawLights(env, camera, lights.data(), int32_t(lights.size()), float(width), float(height));
+      return;
+    }
     for (const Kt2Light* light : lights) light->Draw(env, camera, nullptr);
   }
 };
@@ -319,23 +330,25 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     std::vector<const Kt2Light*> lights;
     for (const auto& p : points) lights.push_back(p.get());
     KtEnv& env = *scene.envs[0];
-    auto frame_ms = [&](const std::vector<const Kt2Light*>& drawn) {
+    Op::LightPassFrame pass;
+    Op::LightPassFrame* cut = state.range(0) == 1 ? &pass : nullptr;
+    auto frame_ms = [&](const std::vector<const Kt2Light*>& drawn, Op::LightPassFrame* with = nullptr) {
       const double start = q7bench::WallSeconds();
       KtGraphicBindThread(&env, scene.packets[0].get(), 0);
       env.BeginFrame();
-      frame.Record(env, kWidth, kHeight, camera, drawn);
+      frame.Record(env, kWidth, kHeight, camera, drawn, with);
       const double ms = PlayFrame(scene, env, start);
       KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
       return ms;
     };
     for (int32_t i = 0; i < q7bench::GraphicsBenchScene::kWarmUpFrames; ++i) {
-      frame_ms(lights);
+      frame_ms(lights, cut);
       frame_ms({});
     }
     double with = 0.0, without = 0.0;
     int64_t iterations = 0;
     for (auto _ : state) {
-      with += frame_ms(lights);
+      with += frame_ms(lights, cut);
       without += frame_ms({});
       ++iterations;
     }
@@ -344,11 +357,23 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     state.counters["baseline_ms"] = iterations > 0 ? without / double(iterations) : 0.0;
     state.counters["frame_share"] = light_ms / kFrameMs;
     // What the lights reached: the share of pixels they lit, in the last lit frame.
-    frame_ms(lights);
+    frame_ms(lights, cut);
     std::vector<uint8_t> rgba;
     int32_t w = 0, h = 0;
     if (!scene.server->ReadBackTarget(frame.diffuse, &rgba, &w, &h) || rgba.empty())
       q7bench::SetupFailed("the light pass's picture could not be read back");
+    if (cut != nullptr) {
+      // The cut lights light what the whole-screen draws light.
+      state.counters["scissored"] = pass.GetCounts().scissored;
+      frame_ms(lights);
+      std::vector<uint8_t> whole;
+      if (!scene.server->ReadBackTarget(frame.diffuse, &whole, &w, &h) || whole.size() != rgba.size())
+        q7bench::SetupFailed("the whole-screen picture could not be read back");
+      int32_t most = 0;
+      for (size_t i = 0; i < whole.size(); ++i) most = std::max(most, std::abs(int(whole[i]) - int(rgba[i])));
+      state.counters["max_difference"] = most;
+      if (most > 1) state.SkipWithError("the cut lights' picture differs from the whole-screen one");
+    }
     int64_t lit = 0;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
     state.counters["lit_share"] = double(lit) / double(rgba.size() / 4);
@@ -357,7 +382,7 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
   ReleaseBuiltinVertexDeclarations();
   LightModuleSoftFinal();
 }
-BENCHMARK(BM_LightPass_EightPointLights)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LightPass_EightPointLights)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // A crate of 12 triangles at a place of its own, drawn through the env's camera.
 class BenchCrate : public Op::ShadowCaster {

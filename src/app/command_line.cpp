@@ -35,6 +35,7 @@ constexpr OptionUsage kOptions[] = {
     {"--minigame-skip", "--minigame-skip"},
     {"--screenshot-on", "--screenshot-on TEXT (with --screenshot PATH)"},
     {"--screenshot-after", "--screenshot-after N (logic frames after --screenshot-on's event)"},
+    {"--no-light-pass", "--no-light-pass"},
 };
 
 const char* UsageOf(const char* name) {
@@ -113,6 +114,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       out->debug_tree = true;
     } else if (std::strcmp(arg, "--minigame-skip") == 0) {
       out->game.minigame_skip = true;
+    } else if (std::strcmp(arg, "--no-light-pass") == 0) {
+      out->game.no_light_pass = true;
     } else if (std::strcmp(arg, "--frames") == 0) {
       if (value == nullptr) return missing();
       if (!ParseWhole(value, 0, INT32_MAX, &out->frames)) return wrong("a whole number of frames");

@@ -71,6 +71,9 @@ struct GameOptions {
   // Scripted input ("--input"): the random generator starts from a fixed seed
   // instead of the clock, so a scripted run meets the same shuffles each time.
   bool fixed_random_seed = false;
+  // "--no-light-pass": the 3D stages drawn without their lights and shadows
+  // (the unlit picture, to compare a lit one with).
+  bool no_light_pass = false;
 };
 
 // The story options of the command line at argv[i]: "--script REF" and

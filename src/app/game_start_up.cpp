@@ -53,6 +53,7 @@
 #include "tables/resident_services.h"
 #include "text/text_install.h"
 #include "trial_minigames/minigame_skip.h"
+#include "world/bg_stage_light_pass.h"
 
 namespace {
 
@@ -293,6 +294,7 @@ void Game::StartMainThread() {
   LogMissingModeDispatcherService();
   server_->debugMenuLevel = options_.debug_menu_level;
   SetMinigameSkip(options_.minigame_skip ? 1 : 0);
+  BgStageLightPass::SetEnabled(!options_.no_light_pass);
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();

@@ -20,6 +20,7 @@
 //   --mode N            start the mode dispatcher in mode N (0-18) instead of the logo
 //   --debug-menu-level N  the level the debug menus read (default 0)
 //   --minigame-skip       the help button skips a trial minigame
+//   --no-light-pass       the 3D stages drawn unlit (no light pass, no shadows)
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +76,7 @@ void PrintUsage() {
       "  --mode N                     start in game mode N (0-18; 15 the debug title) instead of the logo\n"
       "  --debug-menu-level N         the level the debug menus read (default 0; 1 or 999 show more)\n"
       "  --minigame-skip              the help button (BACK) skips a trial minigame as if it was won\n"
+      "  --no-light-pass              draw the 3D stages without their lights and shadows\n"
       "  --input FILE                 play scripted input: one press a line, \"FRAME NAME[:FRAMES] ...\"\n"
       "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
       "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"

@@ -16,7 +16,10 @@ enum : int32_t {
   kKt2LightPsDirectionalRadial = 12,  // normal, smooth
   kKt2LightPsDepthCopy = 14,      // "kt2_pixel_shader_light_depth_copy.pcg"
   kKt2LightPsShadowReceive = 15,  // "kt2_pixel_shader_shadow_receive.pcg"
-  kKt2LightPixelShaderCount = 16,
+  kKt2LightPsGbufferFromDepth = 16,  // "kt2_pixel_shader_light_gbuffer_from_depth.pcg"
+  kKt2LightPsApplyDiffuse = 17,      // "kt2_pixel_shader_light_apply_diffuse.pcg"
+  kKt2LightPsApplySpecular = 18,     // "kt2_pixel_shader_light_apply_specular.pcg"
+  kKt2LightPixelShaderCount = 19,
 };
 
 extern const KtBuiltinShaderBlock kKt2LightVertexShaderBlocks[kKt2LightVertexShaderCount];

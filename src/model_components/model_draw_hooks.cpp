@@ -12,6 +12,7 @@
 #include "model/kt2_model_scene_tree.h"
 #include "model_components/model.h"
 #include "model_components/model_component_env.h"
+#include "model_components/model_light_components.h"
 #include "model_components/model_scene_tree.h"
 
 namespace Op {
@@ -105,6 +106,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
                                         int32_t mask_set) {
   constexpr uint32_t kNoLighting = ModelDrawParams::kShadowDepth | ModelDrawParams::kEdge | ModelDrawParams::kAoColour;
   if ((params.pass_flags & kNoLighting) == 0) {
+    if (env != nullptr) SetMaterialSpecularConstants(*env, material);
     if (material.HasFlag(ModelMaterial::kToon)) {
       SetConstantFloat(env, "toonDirectionalDarkIntensity", model_->toon_dark_intensity);
       SetConstantFloat(env, "toonColorIntensity", model_->toon_colour_intensity);

@@ -5,6 +5,9 @@
 #include "model/kt2_light.h"
 #include "graphics/d3d_resource.h"
 #include "model/kt_light_probe.h"
+#include "graphics/env.h"
+#include "model_components/model_items.h"
+#include "resource/shader_parameter_manager.h"
 #include "platform/gpu/gpu_context.h"
 #include "resource/texture.h"
 
@@ -174,6 +177,16 @@ int32_t SelectMaterialPointLights(Light::Manager* manager, uint32_t material_fla
     }
   }
   return c;
+}
+
+bool SetMaterialSpecularConstants(KtEnv& env, const ModelMaterial& material) {
+  const uint32_t bits = kMaterialFlagPointLights | kMaterialFlagSpecular;
+  if ((material.GetFlags() & bits) != bits) return false;
+  KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
+  if (parameters == nullptr) return false;
+  env.SetConstantFloat(parameters->GetIndex("_kt_spec_power"), material.GetDefaultSpecular(0));
+  env.SetConstantFloat(parameters->GetIndex("_kt_spec_intensity"), material.GetDefaultSpecular(1));
+  return true;
 }
 
 }  // namespace Op

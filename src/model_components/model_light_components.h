@@ -12,6 +12,7 @@
 #include "model_components/list_in_array.h"
 
 class Kt2ResourceFile;
+struct KtEnv;
 class Kt2Texture;
 class KtLightProbe;
 namespace platform {
@@ -124,6 +125,12 @@ static constexpr uint32_t kMaterialFlagPointLights = 0x10;
 int32_t SelectMaterialPointLights(Light::Manager* manager, uint32_t material_flags, int32_t count,
                                   const KtVector& box_min, const KtVector& box_max, const KtMatrix* world,
                                   const KtMatrix& view, Light::PointConstants out[4]);
+// The specular constants of a material's draw: with both enable bits 0x4 and
+// 0x10 set, "_kt_spec_power" and "_kt_spec_intensity" := the material's two
+// specular values; otherwise nothing. True when they were set.
+static constexpr uint32_t kMaterialFlagSpecular = 0x4;
+class ModelMaterial;
+bool SetMaterialSpecularConstants(KtEnv& env, const ModelMaterial& material);
 // The world box of a node box under a matrix (the eight corners' bounds).
 void TransformBox(const KtVector& box_min, const KtVector& box_max, const KtMatrix& world, KtVector* out_min,
                   KtVector* out_max);

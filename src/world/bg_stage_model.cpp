@@ -13,6 +13,8 @@
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
 #include "model/kt2_model_skeleton_manager.h"
+#include "model/kt2_light.h"
+#include "model/light_shader_blocks.h"
 #include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
 
@@ -31,6 +33,7 @@ constexpr float kFrameRate = 60.0f;
 constexpr int32_t kCharacterNodes = 256;
 constexpr int32_t kCharacterValues = 16;
 constexpr float kDegrees = 3.14159265f / 180.0f;
+constexpr int32_t kCullFrontFaces = 1;
 
 void DropModel(Kt2Model* model) {
   model->WaitJobs();
@@ -220,4 +223,37 @@ void BgStageModel::Draw() {
   model_->WaitJobs();
   for (Character& c : characters_) c.model->WaitJobs();
   if (env != nullptr) env->PopState();
+}
+
+bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh*, Kt2ModelMaterial*, const Kt2ModelSceneTreeNode&,
+                                  const Kt2ModelDrawMatrices&, const Kt2ModelSceneTreeDrawRecord&) {
+  if (!depth_only_ || env == nullptr) return true;
+  Kt2VertexShader* depth = GetLightVertexShader(kKt2LightVsShadowDepth);
+  if (depth == nullptr) return false;
+  // The material's declaration feeds the position from the same location.
+  env->SetVertexShader(depth);
+  env->SetPixelShader(nullptr);
+  env->SetCullMode(kCullFrontFaces);
+  return true;
+}
+
+void BgStageModel::DrawShadowDepth() {
+  if (!shown_.load(std::memory_order_relaxed)) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (model_ == nullptr || drawer_ != &own_drawer_) return;
+  // Whole trees: the view's culling would keep out casters beside the view
+  // whose shadows fall into it.
+  auto culling = [this](uint32_t on) {
+    for (uint32_t i = 0; i < model_->GetSceneTreeCount(); ++i) model_->GetSceneTree(i)->SetCulling(on);
+    for (Character& c : characters_)
+      for (uint32_t i = 0; i < c.model->GetSceneTreeCount(); ++i) c.model->GetSceneTree(i)->SetCulling(on);
+  };
+  own_drawer_.SetDepthOnly(true);
+  culling(0);
+  model_->DrawMaskSet1(nullptr, nullptr, 0);
+  for (Character& c : characters_) c.model->DrawMaskSet1(nullptr, nullptr, 0);
+  model_->WaitJobs();
+  for (Character& c : characters_) c.model->WaitJobs();
+  culling(1);
+  own_drawer_.SetDepthOnly(false);
 }

@@ -23,13 +23,30 @@
 #include <mutex>
 #include <vector>
 
+#include "graphics/env.h"
 #include "kernel/task.h"
 #include "model/kt2_model_mesh_draw.h"
+#include "world/bg_stage_light_pass.h"
 
 class Kt2Model;
 class Kt2ModelFootFloor;
 class Kt2IModelMeshDrawer;
 class PackageIndex;
+
+// The stage's mesh drawer: the model layer's, which can also draw depth alone
+// (a shadow caster's pass: the shadow depth vertex shader in place of the
+// material's, no pixel shader, front faces culled).
+class BgStageMeshDraw final : public Kt2ModelMeshDraw {
+ public:
+  void SetDepthOnly(bool on) { depth_only_ = on; }
+
+ protected:
+  bool PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,
+                   const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord& record) override;
+
+ private:
+  bool depth_only_ = false;
+};
 
 class BgStageModel {
  public:
@@ -63,11 +80,15 @@ class BgStageModel {
   void Step();
   // Its scene trees with mask set 1 (every mask group on) into the current pass.
   void Draw();
+  // The stage and its characters as shadow casters: depth alone, through the
+  // env's camera (a cascade's light), into the current pass and targets.
+  // Nothing when the stage's own drawer is not the one set.
+  void DrawShadowDepth();
 
  private:
   std::mutex lock_;
   // Before the model: the model tells its drawer when it goes.
-  Kt2ModelMeshDraw own_drawer_;
+  BgStageMeshDraw own_drawer_;
   Kt2Model* model_ = nullptr;
   struct Character {
     Kt2Model* model;
@@ -87,7 +108,8 @@ class BgStageModel {
 };
 
 // The stage model's task: phase 2 steps the model, phase 3's opaque pass
-// (pass 2, the view's OPAQ node current) draws it.
+// (pass 2, the view's OPAQ node current) draws it, then its shadows and light
+// pass (BgStageLightPass).
 class BgStageModelTask final : public KtTask {
  public:
   BgStageModelTask(KtTask* parent, BgStageModel& stage) : KtTask(parent, "BgStageModel"), stage_(stage) {}
@@ -96,10 +118,14 @@ class BgStageModelTask final : public KtTask {
   using KtTask::PrePhase3;
   void PrePhase2() override { stage_.Step(); }
   void PrePhase3(int32_t pass) override {
-    if (pass == kOpaquePass) stage_.Draw();
+    if (pass == kOpaquePass) {
+      stage_.Draw();
+      if (KtEnv* env = KtEnv::GetCurrent()) light_pass_.Record(*env, stage_);
+    }
   }
 
  private:
   static constexpr int32_t kOpaquePass = 2;
   BgStageModel& stage_;
+  BgStageLightPass light_pass_;
 };

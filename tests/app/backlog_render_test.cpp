@@ -19,6 +19,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
+#include "world/bg_stage_light_pass.h"
 #include "support/music_panel_area.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
@@ -77,6 +78,9 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   WrdScriptManager::SetFrameWait(&BacklogFrame);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
+  // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
+  // unlit (after the start-up, which sets the pass from the options).
+  BgStageLightPass::SetEnabled(false);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -93,6 +97,7 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
       });
   const int32_t phase = g_backlog_phase.load();
   game->ShutDown();
+  BgStageLightPass::SetEnabled(true);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_NE(phase, kBacklogFailed) << "the backlog could not be opened at line " << kOpenLine;
   ASSERT_EQ(phase, kBacklogDone) << "the backlog never came to its input, phase " << phase;

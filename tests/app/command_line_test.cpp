@@ -61,6 +61,15 @@ TEST(CommandLineTest, MinigameSkipIsASwitch) {
   EXPECT_EQ(p.line.frames, 3);
 }
 
+// The light pass is on unless switched off; the switch takes no value.
+TEST(CommandLineTest, NoLightPassIsASwitch) {
+  EXPECT_FALSE(Parse({"--headless"}).line.game.no_light_pass);
+  const Parsed p = Parse({"--no-light-pass", "--frames", "3"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.line.game.no_light_pass);
+  EXPECT_EQ(p.line.frames, 3);
+}
+
 // The game's own options keep the engine's rules: "-dir" takes the next
 // argument whatever it is (nothing when it is the last), and the host-root
 // option carries its value in itself.

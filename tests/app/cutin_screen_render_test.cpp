@@ -17,6 +17,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
 #include "support/golden_image.h"
+#include "world/bg_stage_light_pass.h"
 #include "support/music_panel_area.h"
 #include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
@@ -68,6 +69,9 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   WrdScriptManager::SetFrameWait(&StoryFrame);
   Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
+  // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
+  // unlit (after the start-up, which sets the pass from the options).
+  BgStageLightPass::SetEnabled(false);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -86,6 +90,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
     RequestQuit();
   }
   game->ShutDown();
+  BgStageLightPass::SetEnabled(true);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the cut-in's line was never shown open";
   // The panels shape the three views: their slots went over with the frames.

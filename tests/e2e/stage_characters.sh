@@ -6,7 +6,9 @@
 # the stage's mesh drawer. Their legs and shoes on the quay (still in the idle,
 # while chest, head and cloth move with the frame they loaded on) are the kept
 # golden, and that part differs from the same place of the stage alone (kept
-# beside it, taken with the same camera before the characters came).
+# beside it, taken with the same camera before the characters came). Drawn
+# unlit (--no-light-pass), as the stage alone was: the lit quay is
+# stage_quay_lit.sh's.
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -14,7 +16,7 @@ here="$(dirname "$0")"
 . "$here/script_common.sh"
 use_sample_game
 
-run_sample_game 300 --gpu vulkan --frames 240 --script chap0/prologue_top --screenshot "$work/quay.png" \
+run_sample_game 300 --gpu vulkan --frames 240 --script chap0/prologue_top --screenshot "$work/quay.png" --no-light-pass \
   >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 for id in 15 0; do
   grep -qF "info: stage model: character $id with 48 joints" "$work/out" ||

@@ -5,7 +5,8 @@
 # point of the stage's setting table (place.dat: eye height, looking a little
 # down the quay). The crates on the floor at the left (the lamp's turning sign
 # left out) are the kept golden: without the stage model, or seen from the
-# default camera, it is the empty background.
+# default camera, it is the empty background. The stage is drawn unlit
+# (--no-light-pass): its light is stage_quay_lit.sh's.
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -13,7 +14,7 @@ here="$(dirname "$0")"
 . "$here/script_common.sh"
 use_sample_game
 
-run_sample_game 300 --gpu vulkan --frames 240 --script chap0/prologue_top --screenshot "$work/quay.png" \
+run_sample_game 300 --gpu vulkan --frames 240 --script chap0/prologue_top --screenshot "$work/quay.png" --no-light-pass \
   >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 grep -qF "info: stage model: 8 meshes" "$work/out" || fail "no stage model: $(grep -i stage "$work/out")"
 grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"

@@ -11,6 +11,8 @@
 # (expected/status_displays.png) has them, and each of the eight visualiser
 # bars rising from its foot (their heights follow the music's playback, so
 # only their feet are checked, lit somewhere between the bar's two colours).
+# The quay behind the window is drawn unlit (--no-light-pass), so the
+# picture holds the line and not the stage's light (stage_quay_lit.sh's).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -22,7 +24,7 @@ use_sample_game
 # The title's New game, then the two lines before Veska's.
 head -n 12 "$here/story_whole_input.txt" | grep -v '^#' | grep . >"$work/input"
 [ "$(wc -l <"$work/input")" = 3 ] || fail "the input's first presses are not what this test expects: $(cat "$work/input")"
-run_sample_game 300 --frames 20000 --input "$work/input" --trace-script --screenshot "$work/line.png" \
+run_sample_game 300 --frames 20000 --input "$work/input" --trace-script --screenshot "$work/line.png" --no-light-pass \
   --screenshot-on "0092 BTN" --screenshot-after 120 >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 tail -n 2 "$work/out" | tr -s ' ' >"$work/last"
 printf '%s\n' "chap0/prologue_top 008e LOC 7" "chap0/prologue_top 0092 BTN" >"$work/expected"

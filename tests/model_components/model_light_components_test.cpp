@@ -14,6 +14,10 @@
 #include "model/light_module.h"
 #include "model/sh_basis.h"
 #include "model_components/light_manager_list.h"
+#include "model_components/model_items.h"
+#include "graphics/env.h"
+#include "kernel/dynamic_packet.h"
+#include "resource/shader_parameter_manager.h"
 #include "graphics/d3d_resource.h"
 #include "platform/gpu/gpu_context.h"
 #include "resource/texture.h"
@@ -303,6 +307,49 @@ TEST(ModelPointLightsBoxTest, ARotatedBoxGrowsToItsEightCorners) {
   EXPECT_NEAR(hi.z, 2 * s, 1e-5f);
   EXPECT_NEAR(lo.y, -2, 1e-5f);
   EXPECT_NEAR(hi.y, 2, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The specular constants go out only with both enable bits 0x4 and 0x10, as
+// the material's two specular values (the defaults 2 and 1 of a material read
+// without its own).
+TEST(ModelSpecularConstantsTest, OnlyWithBothEnableBits) {
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket packet{"specular", 1 << 16};
+  KtEnv env{"specular", &packet};
+  env.BeginFrame();
+  KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
+  ASSERT_NE(parameters, nullptr);
+  const int32_t power = parameters->GetIndex("_kt_spec_power");
+  const int32_t intensity = parameters->GetIndex("_kt_spec_intensity");
+  const struct {
+    uint32_t flags;
+    bool set;
+  } cases[] = {{0x0, false}, {0x4, false}, {0x10, false}, {0x14, true}, {0x101C, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Op::ModelMaterial material;
+    material.SetFlag(0xFFFFFFFFu, false);
+    material.SetFlag(c.flags, true);
+    env.PushState();
+    EXPECT_EQ(Op::SetMaterialSpecularConstants(env, material), c.set);
+    const KtRenderState* state = env.state();
+    ASSERT_NE(state, nullptr);
+    if (c.set) {
+      ASSERT_NE(state->constants[power], nullptr);
+      ASSERT_NE(state->constants[intensity], nullptr);
+      EXPECT_EQ(state->constants[power]->values[0], 2.0f);
+      EXPECT_EQ(state->constants[intensity]->values[0], 1.0f);
+    } else {
+      EXPECT_EQ(state->constants[power], nullptr);
+      EXPECT_EQ(state->constants[intensity], nullptr);
+    }
+    env.PopState();
+  }
+  env.EndFrame();
 }
 
 }  // namespace

@@ -1,0 +1,339 @@
+// The light pass laid over a frame (Op::LightPassFrame): a crate on a floor
+// (1 x 1 x 1, seen from (3, 3.5, -5)), the scene's colour and depth given as
+// the opaque pass leaves them (colour target, depth-stencil target), lit by a
+// dim ambient light, a sun falling down, to the right and towards the camera,
+// and a warm smooth point light left of the crate, the sun's shadow drawn by
+// the crate into both cascades of a shadow server fitted to the view.
+//
+// What the golden shows (96 x 96, lavapipe): the floor and crate as the
+// colours give them, brighter where the sun falls, the crate's top brightest,
+// its right face darker, a cool shadow from its foot to the right and towards
+// the camera, a warm pool on the floor left of the crate; black where nothing is.
+// The scissored lights are checked against the same lights drawn over the
+// whole screen; the rectangles as a table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/builtin_vertex_declarations.h"
+#include "graphics/camera_block.h"
+#include "graphics/env.h"
+#include "graphics/graphic_server.h"
+#include "graphics/graphic_thread_hook.h"
+#include "graphics/render_target.h"
+#include "kernel/camera.h"
+#include "kernel/dynamic_packet.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_light.h"
+#include "model/kt2_light_resource.h"
+#include "model/light_module.h"
+#include "model/light_shader_blocks.h"
+#include "model_components/light_pass_frame.h"
+#include "model_components/shadow_map_targets.h"
+#include "platform/gpu/gpu_context.h"
+#include "resource/builtin_shader.h"
+#include "resource/render_target_textures.h"
+#include "resource/shader_parameter_manager.h"
+#include "support/golden_image.h"
+#include "support/render_engine.h"
+
+namespace {
+
+constexpr int32_t kSize = 96;
+constexpr int32_t kMap = 2048;
+constexpr float kNear = 0.5f, kFar = 40.0f, kFov = 50.0f;
+const KtVector kEye{3.0f, 3.5f, -5.0f, 1.0f}, kTarget{0.0f, 0.3f, 0.0f, 1.0f};
+
+KtVector V(float x, float y, float z, float w = 1.0f) { return KtVector{x, y, z, w}; }
+
+Kt2LightCamera Camera() {
+  KtMatrix view, projection;
+  const KtVector up{0, 1, 0, 0};
+  MatrixLookAt(&view, &kEye, &kTarget, &up);
+  MatrixPerspectiveFov(&projection, kFov, 1.0f, 1.0f, kNear, kFar);
+  return MakeLightCamera(view, projection, kEye);
+}
+
+// The crate's 12 triangles, drawn into the cascades through the env's camera.
+class CrateCaster : public Op::ShadowCaster {
+ public:
+  CrateCaster() {
+    const float c[8][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f},
+                           {-0.5f, 0, 0.5f},  {0.5f, 0, 0.5f},  {0.5f, 1, 0.5f},  {-0.5f, 1, 0.5f}};
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
+    for (const auto& f : faces)
+      for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) triangles_.insert(triangles_.end(), c[k], c[k] + 3);
+  }
+  int32_t HasCasters(int32_t, int32_t) override { return 1; }
+  void DrawShadowDepth(const KtFrustum&, int32_t, int32_t) override {
+    KtEnv* env = KtEnv::GetCurrent();
+    if (env == nullptr) return;
+    env->UpdateViewProjection();
+    env->PushState();
+    env->SetVertexShader(GetLightVertexShader(kKt2LightVsShadowDepth));
+    env->SetPixelShader(nullptr);
+    env->SetDefaultDrawCallback();
+    env->SetVertexDeclaration(GetVertexDeclarationP3());
+    env->SetVertexStream(0, triangles_.data(), 12, uint32_t(triangles_.size() / 3));
+    env->SetPrimitive(0, 4, 0, uint32_t(triangles_.size() / 3));
+    env->current_state()->SetConstantMatrix(
+        KtShaderParameterManager::GetInstance()->GetIndex("_kt_world_view_projection_matrix"),
+        env->camera()->matrices[kKtCameraViewProjection]);
+    env->AddDrawCommand(nullptr, 0.0f, 0);
+    env->PopState();
+  }
+
+ private:
+  std::vector<float> triangles_;
+};
+
+// The scene's depth (1 where nothing is) and colour (floor pale, crate brown), ray-cast.
+std::vector<float> SceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour) {
+  colour->assign(size_t(kSize) * kSize * 4, 0);
+  KtMatrix inverse_vp;
+  MatrixInverse(&inverse_vp, &camera.view_projection, true);
+  std::vector<float> depth(size_t(kSize) * kSize, 1.0f);
+  for (int32_t y = 0; y < kSize; ++y) {
+    for (int32_t x = 0; x < kSize; ++x) {
+      const float nx = (x + 0.5f) / kSize * 2 - 1, ny = 1 - (y + 0.5f) / kSize * 2;
+      const KtVector a = Kt2LightTransform(V(nx, ny, 0), inverse_vp);
+      const KtVector b = Kt2LightTransform(V(nx, ny, 1), inverse_vp);
+      const float o[3] = {a.x / a.w, a.y / a.w, a.z / a.w};
+      const float d[3] = {b.x / b.w - o[0], b.y / b.w - o[1], b.z / b.w - o[2]};
+      float t = d[1] < 0 ? -o[1] / d[1] : 1e30f;
+      const float lo[3] = {-0.5f, 0, -0.5f}, hi[3] = {0.5f, 1, 0.5f};
+      float t0 = 0, t1 = 1e30f;
+      for (int k = 0; k < 3; ++k) {
+        float ta = (lo[k] - o[k]) / d[k], tb = (hi[k] - o[k]) / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+      }
+      const bool crate = t0 <= t1 && t0 < t;
+      if (crate) t = t0;
+      if (t >= 1e29f) continue;
+      const uint8_t floor_colour[4] = {200, 196, 180, 255}, crate_colour[4] = {170, 115, 60, 255};
+      std::memcpy(&(*colour)[(size_t(y) * kSize + x) * 4], crate ? crate_colour : floor_colour, 4);
+      const KtVector clip = Kt2LightTransform(V(o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t), camera.view_projection);
+      depth[size_t(y) * kSize + x] = clip.z / clip.w;
+    }
+  }
+  return depth;
+}
+
+struct Lights {
+  Kt2LightAmbient ambient{"ambient", nullptr, V(0.3f, 0.33f, 0.4f, 1), 1.0f};
+  Kt2LightDirectional sun{"sun", nullptr, V(1.0f, 0.95f, 0.85f, 1), V(0.55f, -1.0f, -0.35f, 0), 0.8f};
+  Kt2LightPoint lamp{"lamp", nullptr, V(1.0f, 0.75f, 0.4f, 1), V(-1.6f, 0.6f, -0.4f), V(1.0f, 0.0f, 0.4f, 1.0f),
+                     1.5f, 0.1f, 1.6f};
+};
+
+class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBackendKind> {
+ protected:
+  void SetUp() override {
+    if (!engine_.Start("LightPassFrame", GetParam())) GTEST_SKIP() << "no device of that kind";
+    LightModuleSoftInit();
+  }
+  void TearDown() override {
+    LightModuleSoftFinal();
+    engine_.Stop();
+  }
+
+  // The frame: the scene's colour and depth made, the shadow depth pass, then
+  // the light pass with `lights`; the scene's colour read back into `rgba`.
+  void Render(const std::vector<const Kt2Light*>& lights, bool scissor, bool shadows, std::vector<uint8_t>* rgba,
+              Op::LightPassFrame::Counts* counts) {
+    const Kt2LightCamera camera = Camera();
+    std::vector<uint8_t> colour;
+    const std::vector<float> depth = SceneDepth(camera, &colour);
+    KtGraphicServer* graphic = engine_.server();
+    KtRenderTargetRecord record;
+    record.width = record.height = record.pitch = kSize;
+    record.name = "scene colour";
+    auto* scene_colour = new KtRenderTarget(record);
+    record.name = "scene depth values";
+    record.format = platform::GpuFormat::kR32Float;
+    auto* depth_values = new KtRenderTarget(record);
+    record.name = "scene depth";
+    record.format = platform::GpuFormat::kUnknown;
+    record.kind = kKtRenderTargetKindDepth;
+    auto* scene_depth = new KtRenderTarget(record);
+    graphic->GetDeferredContext()->UpdateTexture(depth_values->GetTexture(), 0, nullptr, depth.data(), kSize * 4);
+    graphic->GetDeferredContext()->UpdateTexture(scene_colour->GetTexture(), 0, nullptr, colour.data(), kSize * 4);
+    KtRenderTargetTextures<1> textures(KtRenderTargetTextureCache::WhenFull::kRefuse,
+                                       KtRenderTargetTextureCache::Release::kAtOnce);
+
+    Op::ShadowServer server(kNear, kFar, kFov, 2);
+    server.GetCascade(0)->SetSplit(0.0f, 0.3f);
+    server.GetCascade(1)->SetSplit(0.0f, 1.0f);
+    for (int32_t i = 0; i < 2; ++i)
+      server.GetCascade(i)->SetBounds(V(-12.0f, -1.0f, -12.0f), V(12.0f, 6.0f, 12.0f));
+    server.SetLightDirection(V(0.55f, -1.0f, -0.35f, 0.0f));
+    KtCameraLookAt look;
+    look.SetEye(kEye.x, kEye.y, kEye.z);
+    look.SetTarget(kTarget.x, kTarget.y, kTarget.z);
+    look.SetUp(0, 1, 0);
+    Op::ShadowView view;
+    view.camera = &look;
+    view.eye = kEye;
+    view.target = kTarget;
+    view.field_of_view = kFov;
+    ASSERT_TRUE(server.Update(0, &view));
+    Op::ShadowMapTargets maps;
+    ASSERT_TRUE(maps.Create(server, kMap, kMap));
+    CrateCaster crate;
+
+    KtDynamicPacketServer pool(1 << 22);
+    KtDynamicPacket packet("light pass frame", 1 << 20);
+    KtEnv env("light pass frame", &packet);
+    KtEnv* const previous_env = KtGraphicGetCurrentEnv();
+    KtDynamicPacket* const previous_packet = KtGraphicGetCurrentPacket();
+    const int32_t previous_slot = KtGraphicGetCurrentSlot();
+    KtGraphicBindThread(&env, &packet, 0);
+    env.BeginFrame();
+    KtPassNode* render = env.GetPassNode(kKtPassRender);
+    env.SetPassNode(render);
+    env.SetScreenSize(float(kSize), float(kSize));
+    // The opaque pass's depth: the values written as each pixel's depth.
+    env.PushState();
+    env.SetRenderTarget(kKtRenderTargetColor0, nullptr);
+    env.SetRenderTarget(kKtRenderTargetDepth, scene_depth);
+    env.SetClearColor(0u);
+    env.SetDrawCallback(&KtEngineClearDepthStencilCallback);
+    env.AddDrawCommand(render, 1e30f, 0);
+    env.SetTexture(15, textures.Get(depth_values));
+    env.SetTextureFilter(15, 0);
+    env.SetVertexShader(GetBuiltinVertexShader(56));
+    env.SetPixelShader(GetLightPixelShader(kKt2LightPsDepthCopy));
+    env.SetDefaultDrawCallback();
+    env.SetDepthTest(1, 7);
+    env.SetDepthWrite(1);
+    env.SetVertexDeclaration(GetVertexDeclarationP3());
+    const Kt2LightMesh* quad = GetLightScreenGeometry(0);
+    env.SetVertexStream(0, quad->vertices.data(), 12, quad->GetVertexCount());
+    env.SetPrimitive(0, quad->primitive, 0, quad->GetVertexCount());
+    env.AddDrawCommand(render, 0.0f, 0);
+    env.PopState();
+    // The casters into the cascades, in nodes of their own under the pass's node.
+    Op::LightPassFrame::Shadow shadow;
+    if (shadows) {
+      server.AddCaster(&crate, 0);
+      maps.ClearMaps(env, render);
+      Op::ShadowDepthPassGpu pass(env, maps, render);
+      server.DrawDepth(0, pass);
+      server.ClearCasters();
+      shadow.server = &server;
+      shadow.maps = &maps;
+      shadow.color[0] = 0.45f, shadow.color[1] = 0.5f, shadow.color[2] = 0.6f;
+    }
+    Op::LightPassFrame frame;
+    frame.SetScissorLights(scissor);
+    const bool recorded = frame.Record(env, render, camera, lights.data(), int32_t(lights.size()),
+                                       Op::LightPassFrame::Scene{scene_colour, scene_depth}, shadow);
+    const KtDrawCommandList lists[1] = {env.commands()};
+    KtEnv::GatherCommands(env.root(), lists, 1);
+    KtEnv::ExecuteNodes(env.root());
+    EXPECT_TRUE(graphic->FinishAndExecuteCommandList(true));
+    env.EndFrame();
+    KtGraphicBindThread(previous_env, previous_packet, previous_slot);
+    textures.Clear();
+    int32_t w = 0, h = 0;
+    if (GetParam() == platform::GpuBackendKind::kVulkan) {
+      EXPECT_TRUE(recorded);
+      EXPECT_TRUE(graphic->ReadBackTarget(scene_colour, rgba, &w, &h));
+    }
+    *counts = frame.GetCounts();
+    frame.Release();
+    for (KtRenderTarget* t : {scene_colour, depth_values, scene_depth}) KtReleaseRenderTarget(t);
+  }
+
+  bool Vulkan() const { return GetParam() == platform::GpuBackendKind::kVulkan; }
+  q7test::RenderEngine engine_;
+};
+
+TEST_P(LightPassFrameRenderTest, TheCrateLitWithItsShadow) {
+  if (!Vulkan()) GTEST_SKIP() << "a picture of the GPU";
+  Lights l;
+  std::vector<uint8_t> lit, unshadowed;
+  Op::LightPassFrame::Counts counts;
+  Render({&l.ambient, &l.sun, &l.lamp}, true, true, &lit, &counts);
+  ASSERT_EQ(lit.size(), size_t(kSize) * kSize * 4);
+  EXPECT_EQ(counts.ambient_cleared, 1);  // the diffuse target's clear colour
+  EXPECT_EQ(counts.full_screen, 2);
+  EXPECT_EQ(counts.scissored, 1);  // the lamp's smooth fall-off ends at its range
+  EXPECT_TRUE(q7test::MatchesGolden("light_pass_frame_crate", kSize, kSize, lit.data()));
+  // The shadow: the floor right of the crate and towards the camera is darker with it than without.
+  Render({&l.ambient, &l.sun, &l.lamp}, true, false, &unshadowed, &counts);
+  int64_t darker = 0;
+  for (size_t i = 0; i < lit.size(); i += 4)
+    if (int(unshadowed[i + 1]) - int(lit[i + 1]) > 20) ++darker;
+  EXPECT_GT(darker, 100) << "no shadow of the crate";
+}
+
+TEST_P(LightPassFrameRenderTest, ScissoredLightsLightTheSamePixels) {
+  if (!Vulkan()) GTEST_SKIP() << "a picture of the GPU";
+  // Smooth point lights near and far, one holding the eye (full screen,
+  // unscissorable), and a normal one whose tail reaches everywhere.
+  Kt2LightPoint near_lamp{"near", nullptr, V(1.0f, 0.6f, 0.3f, 1), V(-1.2f, 0.5f, -1.0f), V(1, 0, 0.3f, 1.0f),
+                          1.2f, 0.1f, 1.5f};
+  Kt2LightPoint far_lamp{"far", nullptr, V(0.3f, 0.6f, 1.0f, 1), V(2.5f, 0.4f, 4.0f), V(1, 0, 0.2f, 2.0f), 1.4f,
+                         0.1f, 2.5f};
+  Kt2LightPoint around_eye{"around the eye", nullptr, V(0.2f, 0.2f, 0.2f, 1), kEye, V(1, 0, 0.01f, 1.0f), 1.0f,
+                           0.1f, 9.0f};
+  Kt2LightPoint tail{"tail", nullptr, V(0.2f, 0.9f, 0.3f, 1), V(0.0f, 1.5f, 1.5f), V(1, 0, 0.5f, 0.0f), 1.0f, 0.1f,
+                     2.0f};
+  const std::vector<const Kt2Light*> lights = {&near_lamp, &far_lamp, &around_eye, &tail};
+  std::vector<uint8_t> cut, whole;
+  Op::LightPassFrame::Counts cut_counts, whole_counts;
+  Render(lights, true, false, &cut, &cut_counts);
+  Render(lights, false, false, &whole, &whole_counts);
+  EXPECT_EQ(cut_counts.scissored, 2);
+  EXPECT_EQ(whole_counts.scissored, 0);
+  ASSERT_EQ(cut.size(), whole.size());
+  int32_t most = 0;
+  for (size_t i = 0; i < cut.size(); ++i) most = std::max(most, std::abs(int(cut[i]) - int(whole[i])));
+  EXPECT_LE(most, 1);
+}
+
+TEST_P(LightPassFrameRenderTest, SphereRectangles) {
+  if (!Vulkan()) GTEST_SKIP() << "arithmetic: once is enough";
+  const Kt2LightCamera camera = Camera();
+  const struct {
+    const char* what;
+    KtVector centre;
+    float radius;
+    bool bounded;
+  } cases[] = {
+      {"small, at the target", kTarget, 0.5f, true},
+      {"holding the eye", kEye, 1.0f, false},
+      {"behind the eye", V(6.0f, 7.0f, -10.0f), 1.0f, false},
+      {"covering the picture", kTarget, 30.0f, false},
+      {"no reach", kTarget, 0.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    float rect[4] = {};
+    EXPECT_EQ(Op::LightPassFrame::SphereScreenRect(camera, c.centre, c.radius, 96.0f, 96.0f, rect), c.bounded);
+    if (!c.bounded) continue;
+    // The target is the picture's middle: the rectangle holds it and stays inside.
+    EXPECT_LT(rect[0], 48.0f);
+    EXPECT_GT(rect[2], 48.0f);
+    EXPECT_LT(rect[1], 48.0f);
+    EXPECT_GT(rect[3], 48.0f);
+    EXPECT_GE(rect[0], 0.0f);
+    EXPECT_LE(rect[2], 96.0f);
+    EXPECT_LT(rect[2] - rect[0], 96.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LightPassFrameRenderTest,
+                         ::testing::Values(platform::GpuBackendKind::kNull, platform::GpuBackendKind::kVulkan),
+                         [](const ::testing::TestParamInfo<platform::GpuBackendKind>& info) {
+                           return std::string(platform::GpuBackendName(info.param));
+                         });
+
+}  // namespace
