@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/package_index.h"
+#include "kernel/window_command_poster.h"
 #include "model_components/light_manager_list.h"
 
 namespace {
@@ -35,34 +36,37 @@ bool BgStageLights::SetUpFromBytes(const uint8_t* lar, size_t lar_size, const ui
   Release();
   std::string reasons;
   if (lar != nullptr && lar_size > 0) {
-    records_.resize((lar_size + sizeof(Chunk) - 1) / sizeof(Chunk));
-    std::memcpy(records_.data(), lar, lar_size);
+    auto scene = std::make_unique<Scene>();
+    scene->records.resize((lar_size + sizeof(Chunk) - 1) / sizeof(Chunk));
+    std::memcpy(scene->records.data(), lar, lar_size);
     std::string why;
-    if (!Op::Light::ReadLightArrayBlock(reinterpret_cast<const uint8_t*>(records_.data()), lar_size, &block_, &why)) {
+    if (!Op::Light::ReadLightArrayBlock(reinterpret_cast<const uint8_t*>(scene->records.data()), lar_size,
+                                        &scene->block, &why)) {
       reasons += "light records: " + why;
-      records_.clear();
-      block_ = {};
+    } else if (scene->block.count > 0) {
+      // The point-light tree spans the point lights' spheres, with a margin for
+      // lights that move a little.
+      for (uint32_t i = 0; i < scene->block.count; ++i) {
+        const Op::Light::LightRecord& r = scene->block.records[i];
+        if (r.kind != Op::Light::kLightPoint) continue;
+        const float reach = std::max(r.range, 1.0f) + 2.0f;
+        const KtVector a{r.position.x - reach, r.position.y - reach, r.position.z - reach, 1};
+        const KtVector b{r.position.x + reach, r.position.y + reach, r.position.z + reach, 1};
+        const KtVector& lo = scene->lo;
+        const KtVector& hi = scene->hi;
+        scene->lo = scene->bounded ? KtVector{std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z), 1} : a;
+        scene->hi = scene->bounded ? KtVector{std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z), 1} : b;
+        scene->bounded = true;
+      }
+      scene->parent = parent;
+      Scene* posted = scene.get();
+      if (KtGetWindowCommandPoster().Post(&BgStageLights::_Make, &posted, sizeof(posted))) {
+        record_count_ = static_cast<int32_t>(scene->block.count);
+        scene_ = scene.release();
+      } else {
+        reasons += "light records: the window thread's queue refused them";
+      }
     }
-  }
-  if (block_.count > 0) {
-    manager_ = new Op::Light::Manager(parent);
-    // The point-light tree spans the point lights' spheres, with a margin for
-    // lights that move a little.
-    bool any_point = false;
-    KtVector lo{0, 0, 0, 1}, hi{0, 0, 0, 1};
-    for (uint32_t i = 0; i < block_.count; ++i) {
-      const Op::Light::LightRecord& r = block_.records[i];
-      if (r.kind != Op::Light::kLightPoint) continue;
-      const float reach = std::max(r.range, 1.0f) + 2.0f;
-      const KtVector a{r.position.x - reach, r.position.y - reach, r.position.z - reach, 1};
-      const KtVector b{r.position.x + reach, r.position.y + reach, r.position.z + reach, 1};
-      lo = any_point ? KtVector{std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z), 1} : a;
-      hi = any_point ? KtVector{std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z), 1} : b;
-      any_point = true;
-    }
-    if (any_point) manager_->SetBounds(lo, hi, 8, 2, 8);
-    manager_->AddRecords(&block_);
-    Op::Light::AddManager(manager_);
   }
   if (lps != nullptr && lps_size > 0) {
     probe_ = std::make_unique<KtLightProbe>();
@@ -78,12 +82,29 @@ bool BgStageLights::SetUpFromBytes(const uint8_t* lar, size_t lar_size, const ui
 }
 
 void BgStageLights::Release() {
-  if (manager_ != nullptr) {
-    // The manager leaves the list in its destructor.
-    manager_->DestroyNow();
-    manager_ = nullptr;
+  if (scene_ != nullptr) {
+    // Freed by the window thread after every command before it; never here,
+    // where it could still be walked or drawn. A refused post leaves it.
+    Scene* posted = scene_;
+    KtGetWindowCommandPoster().Post(&BgStageLights::_Free, &posted, sizeof(posted));
+    scene_ = nullptr;
   }
-  block_ = {};
-  records_.clear();
+  record_count_ = 0;
   probe_.reset();
+}
+
+void BgStageLights::_Make(void* payload) {
+  Scene* scene = *static_cast<Scene**>(payload);
+  auto* manager = new Op::Light::Manager(scene->parent);
+  if (scene->bounded) manager->SetBounds(scene->lo, scene->hi, 8, 2, 8);
+  manager->AddRecords(&scene->block);
+  Op::Light::AddManager(manager);
+  scene->manager = manager;
+}
+
+void BgStageLights::_Free(void* payload) {
+  Scene* scene = *static_cast<Scene**>(payload);
+  // The manager leaves the list in its destructor.
+  if (scene->manager != nullptr) scene->manager->DestroyNow();
+  delete scene;
 }

@@ -10,10 +10,19 @@
 // draw the views' pictures into their screen quads between the dividers
 // (lane 0 on the left, lane 1 top right, lane 2 bottom right, mostly under
 // the cylinder). The courtroom has no models yet: the views are black.
+//
+// The moment is the debate's own: while a HUD package loads, the logic thread
+// stops between two logic frames (no story step, no animation step) until the
+// window thread has built it, so a load takes the same logic frames however
+// busy the machine is, and the picture is taken at the debate's 27 s mark.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "flash/game_flash_manager.h"
@@ -44,6 +53,49 @@ enum Phase : int32_t { kToTheDebate = 0, kShot = 1, kDone = 2 };
 std::atomic<int32_t> g_phase{kToTheDebate};
 // The debate's time left when the picture was taken.
 std::atomic<float> g_shot_time{0.0f};
+
+// The window frames the test thread has run: the logic thread sleeps on them
+// while it holds the game still.
+std::mutex g_frames_lock;
+std::condition_variable g_frame_ran;
+int64_t g_window_frames = 0;
+
+void CountWindowFrame() {
+  {
+    const std::lock_guard<std::mutex> hold(g_frames_lock);
+    ++g_window_frames;
+  }
+  g_frame_ran.notify_all();
+}
+
+// Logic thread, between two logic frames: no logic frame runs (neither the
+// story nor the animations step) until `ready` holds, checked after each
+// window frame, or the game stops.
+template <typename Ready>
+void HoldLogicUntil(Ready ready) {
+  std::unique_lock<std::mutex> lock(g_frames_lock);
+  while (!ready() && !GetModeDispatcherService().Stopping()) {
+    const int64_t seen = g_window_frames;
+    // A limit, so that a game stopping with no window frame left is seen.
+    g_frame_ran.wait_for(lock, std::chrono::milliseconds(100), [&] { return g_window_frames != seen; });
+  }
+}
+
+// A HUD package whose load was issued and has not been built yet.
+bool HudPackageLoading(TrialHud& hud) {
+  const FlashSlots& flash = GameFlashManager::GetSlots();
+  const auto loading = [&](int32_t slot) { return slot >= 0 && !flash.IsLoaded(slot) && !flash.IsFailed(slot); };
+  const TrialStatusHud& status = hud.Status();
+  for (int32_t e = 0; e < TrialStatusHud::kElementCount; ++e) {
+    if (status.GetState(e) == 2 && loading(status.GetSlot(e))) return true;
+  }
+  DebateHud& debate = hud.Debate();
+  for (int32_t e = 0; e < DebateHud::kElementCount; ++e) {
+    const int32_t state = debate.GetState(e);
+    if (state >= 1 && state <= 4 && loading(debate.GetSlot(e))) return true;
+  }
+  return false;
+}
 
 bool HudLoaded(TrialHud& hud) {
   DebateHud& debate = hud.Debate();
@@ -84,13 +136,14 @@ void StoryFrame() {
   if (trial == nullptr || hud == nullptr) return;
   // Nobody presses a button: Veska's line passes in auto mode.
   manager->SetAutoMode(1);
+  HoldLogicUntil([&] { return !HudPackageLoading(*hud); });
   if (!LanesInTheirViews(*trial) || hud->Status().GetTimerValue() > kShotTimeLeft) return;
-  // Everything has come in well before: a later picture would show another time and fail.
+  // Everything has come in well before: a later picture shows another time and fails.
   if (!HudLoaded(*hud) || !TimerSettled(*hud)) return;
   g_shot_time = hud->Status().GetTimerValue();
   g_phase = kShot;
-  // The logic holds still until the picture is taken.
-  while (g_phase == kShot && !GetModeDispatcherService().Stopping()) WaitNextFrame();
+  // The logic holds still until the picture is taken: the screen keeps this logic frame.
+  HoldLogicUntil([] { return g_phase != kShot; });
 }
 
 TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
@@ -103,7 +156,11 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
   q7test::RunSampleGameFrames(
-      game, [] { return g_phase == kDone; }, [] { return g_phase == kShot; },
+      game, [] { return g_phase == kDone; },
+      [] {
+        CountWindowFrame();
+        return g_phase == kShot;
+      },
       [&](std::vector<uint8_t> shot, int32_t w, int32_t h) {
         picture = std::move(shot);
         width = w;
@@ -115,13 +172,8 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the panic debate's lanes never spoke in three views under a loaded HUD";
   ASSERT_FALSE(picture.empty());
-  // The debate's clock runs from its start while the HUD's packages load
-  // beside it: on a machine too busy to load them within the first three
-  // seconds, the picture shows a later moment (another time, the statements
-  // further on) and cannot be the golden's.
-  if (g_shot_time.load() < kShotTimeLeft - 0.5f)
-    GTEST_SKIP() << "the HUD came in only with " << g_shot_time.load() / 60.0f
-                 << " s left (the golden is at 27 s): the machine is too busy for this picture";
+  ASSERT_GE(g_shot_time.load(), kShotTimeLeft - 0.5f)
+      << "the HUD came in only with " << g_shot_time.load() / 60.0f << " s left (the golden is at 27 s)";
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/task.h"
 #include "model/light_module.h"
 #include "model_components/light_manager_list.h"
+#include "support/threaded_poster.h"
 #include "writers/light_array_writer.h"
 #include "writers/light_probe_writer.h"
 
@@ -107,6 +110,47 @@ TEST_F(BgStageLightsTest, ADamagedEntryIsRefusedWithOneLineAndTheOtherKept) {
     EXPECT_EQ(lights.GetManager() != nullptr, c.manager) << c.what;
     EXPECT_EQ(lights.GetProbe() != nullptr, c.probe) << c.what;
   }
+}
+
+// The stage loads and unloads on the logic thread while the window thread
+// walks the task tree the manager joins (its phase hooks, the deletion pass)
+// and reads the current manager: the manager is made, joins the tree and
+// leaves it on the window thread. (Under the thread sanitizer, the race check.)
+TEST_F(BgStageLightsTest, StagesComeAndGoWhileTheWindowThreadWalksTheirTasks) {
+  const auto lar = Records(
+      "light ambient color=0.3,0.3,0.4,1\n"
+      "light point position=4,3,3 range=8\n");
+  q7test::ThreadedPoster poster;
+  KtSetWindowCommandPoster(&poster);
+  constexpr int kFrames = 200;
+  std::latch start(2);
+  std::thread window_thread([&] {
+    start.arrive_and_wait();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      poster.RunAll();
+      KtTaskWalkPhase(&root_, 2);
+      if (Op::Light::Manager* current = Op::Light::GetCurrentManager()) current->CountNodes();
+      KtTaskDeleteWalk(&root_, false);
+    }
+  });
+  start.arrive_and_wait();
+  {
+    BgStageLights lights;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      if (frame % 3 == 0) {
+        std::string error;
+        EXPECT_TRUE(lights.SetUpFromBytes(lar.data(), lar.size(), nullptr, 0, &root_, &error)) << error;
+        EXPECT_EQ(lights.GetRecordCount(), 2);
+      } else if (frame % 3 == 2) {
+        lights.Release();
+      }
+    }
+  }
+  window_thread.join();
+  poster.RunAll();  // the last release
+  KtSetWindowCommandPoster(nullptr);
+  EXPECT_EQ(root_.GetFirstChild(), nullptr);
+  EXPECT_EQ(Op::Light::GetCurrentManager(), nullptr);
 }
 
 }  // namespace
