@@ -2,8 +2,9 @@
 // manager allows at most: every frame one logic step (emission into the
 // particles that died, every particle's movement and fade) and the window
 // thread's recording of the roots through the screen composition's pass 2
-// (the draw list, one command of 4,000 vertices per root in frame memory), on
-// one thread, with the null backend playing the recorded frame afterwards.
+// (the draw list, one instanced command per root: 1,000 20-byte particle
+// records and the quad's four corners in frame memory), on one thread, with
+// the null backend playing the recorded frame afterwards.
 //
 // Counters: cpu_ms and cpu_budget (the step and the recording, CPU time of
 // the thread, as a share of the 16.67 ms budget; the goal is under 0.10),

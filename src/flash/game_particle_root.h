@@ -26,8 +26,8 @@ class GameParticleRoot {
   static constexpr int32_t kNameSize = 100;
   static constexpr const char* kUnnamed = "Name Unknown";
   static constexpr const char* kTextureFile = "particle.srd";
-  // One draw command carries a root's quads, and the engine's quad indices
-  // reach 16,383 quads: no pool is larger.
+  // One draw command carries a root's quads; the pool keeps the limit of
+  // the engine's quad indices (16,383 quads), which instancing no longer needs.
   static constexpr int32_t kMaxCapacity = 16383;
   enum SpawnShape : int32_t { kSphere = 0, kBox = 1 };  // any other value: the centre
 
@@ -55,8 +55,8 @@ class GameParticleRoot {
   // Logic thread, once per logic frame: the emission and the particles' step.
   void Update();
   // Window thread: the living particles into `node` with `sort_key`, one
-  // draw command of quads facing the current view's camera. Vertex memory is
-  // taken for the alive count: particles made alive behind the root's back
+  // instanced draw command of quads facing the current view's camera. Record
+  // memory is taken for the alive count: particles made alive behind the root's back
   // beyond it are not drawn.
   void Draw3D(KtPassNode* node, float sort_key);
 

@@ -1,5 +1,8 @@
 // The particles' draw: one command of camera-facing quads per root, additive,
-// depth-tested but not written, with the vertices in frame memory.
+// depth-tested but not written. Frame memory holds one 20-byte record a
+// particle and the four corners of the quad; the vertex shader puts each
+// particle's quad together, so a frame writes a fifth of what four vertices
+// a particle took.
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -21,7 +24,8 @@
 namespace {
 
 constexpr uint32_t kScopeColor = 0xFF00FFFF;
-constexpr uint32_t kStride = 24;  // x, y, z, colour, u, v
+constexpr uint32_t kRecordStride = 20;  // x, y, z, size, colour
+constexpr uint32_t kCornerStride = 20;  // direction x, y, z, u, v
 constexpr int32_t kQuadList = 7;
 constexpr int32_t kZero = 0, kOne = 1, kSrcAlpha = 4, kAdd = 0;
 constexpr int32_t kCompareLessEqual = 3, kStencilCompare = 2;
@@ -49,18 +53,20 @@ float Radians(float degrees) {
   return degrees * kPi / 180.0f;
 }
 
-// One particle's four vertices (96 bytes, 16-byte aligned in frame memory).
-// They are read only by the upload a frame later: streamed past the caches.
-void WriteQuad(uint8_t* out, const float quad[24]) {
+// One particle's record: position, size, packed colour. Read only by the
+// upload a frame later: streamed past the caches, five words at a time.
+void WriteRecord(uint8_t* out, const float record[5]) {
 #if defined(__SSE2__)
-  auto* to = reinterpret_cast<float*>(out);
-  for (int32_t i = 0; i < 24; i += 4) _mm_stream_ps(to + i, _mm_loadu_ps(quad + i));
+  int32_t words[5];  // the floats' bits, copied: no reading floats through an int pointer
+  std::memcpy(words, record, 20);
+  auto* to = reinterpret_cast<int32_t*>(out);
+  for (int32_t i = 0; i < 5; ++i) _mm_stream_si32(to + i, words[i]);
 #else
-  std::memcpy(out, quad, 96);
+  std::memcpy(out, record, 20);
 #endif
 }
 
-void FinishQuads() {
+void FinishRecords() {
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
@@ -101,7 +107,7 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
   world_matrix.m[3][1] = position.y;
   world_matrix.m[3][2] = position.z;
   const Constants& k = GetConstants();
-  env->SetVertexShader(GetBuiltinVertexShader(13));
+  env->SetVertexShader(GetFlashVertexShader(kFlashVsParticle));
   env->UpdateViewProjection();
   if (const KtCameraBlock* camera = env->camera()) {
     KtMatrix wvp;
@@ -116,36 +122,39 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
   env->SetTextureAddress(0, kClampAddress);
   env->SetTextureFilter(0, kLinearFilter);
 
-  // Quads face the camera about the vertical axis only.
+  // Quads face the camera about the vertical axis only: corner c of a
+  // particle is its position + size x (corner c's direction).
   const float yaw = Radians(services.GetCameraYaw(view));
   const float rx = std::cos(yaw), rz = -std::sin(yaw);
-  const uint32_t vertex_count = uint32_t(living) * 4;
-  auto* bytes = static_cast<uint8_t*>(env->packet() != nullptr ? env->packet()->Alloc(uint64_t{vertex_count} * kStride)
-                                                                : nullptr);
-  if (bytes == nullptr) return;
+  KtDynamicPacket* packet = env->packet();
+  if (packet == nullptr) return;
+  auto* corners = static_cast<float*>(packet->Alloc(4 * kCornerStride));
+  auto* bytes = static_cast<uint8_t*>(packet->Alloc(uint64_t(living) * kRecordStride));
+  if (corners == nullptr || bytes == nullptr) return;
   const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
+  // Upper left, upper right, lower right, lower left: the quad indices' order.
+  const float quad[20] = {-rx, 1.0f,  -rz, u0, v0,  //
+                          rx,  1.0f,  rz,  u1, v0,  //
+                          rx,  -1.0f, rz,  u1, v1,  //
+                          -rx, -1.0f, -rz, u0, v1};
+  std::memcpy(corners, quad, sizeof(quad));
   uint32_t written = 0;
-  for (int32_t i = 0; i < capacity_ && written < vertex_count; ++i) {
+  for (int32_t i = 0; i < capacity_ && written < uint32_t(living); ++i) {
     const GameParticle& p = particles_[i];
     if (p.IsAlive() == 0) continue;
     const KtVector& at = p.GetPosition();
-    const float s = p.GetSize(), sx = s * rx, sz = s * rz;
     const uint32_t packed =
         p.GetRgbBytes() | GameParticle::ChannelByte(draw_alpha * p.GetFade() * p.GetColor()[3] * 255.0f) << 24;
-    float color;
-    std::memcpy(&color, &packed, 4);
-    // Upper left, upper right, lower right, lower left: the quad indices' order.
-    const float quad[24] = {at.x - sx, at.y + s, at.z - sz, color, u0, v0,  //
-                            at.x + sx, at.y + s, at.z + sz, color, u1, v0,  //
-                            at.x + sx, at.y - s, at.z + sz, color, u1, v1,  //
-                            at.x - sx, at.y - s, at.z - sz, color, u0, v1};
-    WriteQuad(bytes + size_t(written) * kStride, quad);
-    written += 4;
+    float record[5] = {at.x, at.y, at.z, p.GetSize(), 0.0f};
+    std::memcpy(&record[4], &packed, 4);
+    WriteRecord(bytes + size_t(written) * kRecordStride, record);
+    ++written;
   }
-  FinishQuads();
+  FinishRecords();
   if (written == 0) return;
-  env->SetVertexDeclaration(GetVertexDeclarationP3CT());
-  env->SetVertexStream(0, bytes, kStride, written);
-  env->SetPrimitive(0, kQuadList, 0, written);
+  env->SetVertexDeclaration(GetFlashParticleDeclaration());
+  env->SetVertexStream(0, corners, kCornerStride, 4);
+  env->SetVertexStream(1, bytes, kRecordStride, written);
+  env->SetInstancedPrimitive(0, kQuadList, 0, 4, written);
   env->AddDrawCommand(node, sort_key, 0);
 }

@@ -140,6 +140,7 @@ void KtDrawExecutor::ForgetAll() {
   last_input_shaders_ = nullptr;
   last_input_streams_ = nullptr;
   vertex_limit_ = kNoLimit;
+  instance_limit_ = kNoLimit;
   _ForgetResolved();
   bound_.Forget();
 }
@@ -447,6 +448,8 @@ platform::GpuInputLayout* KtDrawExecutor::_InputLayout(const void* declaration, 
     e.slot = source[i].stream;
     e.offset = source[i].offset;
     e.bgra = false;
+    e.per_instance = source[i].stream < 8 && (decl->GetInstanceMask() & (1u << source[i].stream)) != 0;
+    e.instance_step = e.per_instance ? 1 : 0;
     ++count;
   }
   LayoutEntry entry;
@@ -485,6 +488,7 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   last_input_shaders_ = shaders;
   last_input_streams_ = p->streams;
   vertex_limit_ = kNoLimit;
+  instance_limit_ = kNoLimit;
   if (declaration == nullptr) return;
   const auto* decl = static_cast<const Kt2VertexDeclaration*>(declaration);
 
@@ -501,6 +505,8 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   KtD3DDeviceChild** decl_buffers = decl->GetStreamBuffers();
   uint32_t used_uploads = 0;
   for (int32_t i = 0; i < decl->GetStreamCount() && i < static_cast<int32_t>(platform::kGpuVertexBufferSlots); ++i) {
+    // A per-instance stream bounds the instances a draw may repeat, not its vertices.
+    uint32_t& limit = (decl->GetInstanceMask() & (1u << i)) != 0 ? instance_limit_ : vertex_limit_;
     uint32_t stride = decl_streams[i].stride;
     GpuPtr<GpuBuffer> temporary;
     GpuBuffer* buffer = nullptr;
@@ -511,13 +517,13 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
       buffer = resources.StreamBuffer(AsResource(stream->data), stream->buffer_index, &resource_stride);
       stride = resource_stride;
       // A draw reads no vertex past the resource's buffer.
-      if (buffer != nullptr && stride > 0) vertex_limit_ = std::min(vertex_limit_, buffer->desc().size / stride);
+      if (buffer != nullptr && stride > 0) limit = std::min(limit, buffer->desc().size / stride);
     } else if (stream != nullptr) {
       if (stride == 0) stride = stream->stride;
       const uint64_t size = uint64_t{stream->stride} * stream->count;
       if (size <= 0xFFFFFFFFu) {
         buffer = _UploadVertices(stream->data, static_cast<uint32_t>(size), used_uploads, &upload, &temporary);
-        if (buffer != nullptr) vertex_limit_ = std::min(vertex_limit_, stream->count);
+        if (buffer != nullptr) limit = std::min(limit, stream->count);
       }
     } else {
       // No record: the declaration's own buffer, else its default data.
@@ -527,7 +533,7 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
       } else {
         buffer = _UploadVertices(decl_streams[i].data, decl_streams[i].size, used_uploads, &upload, &temporary);
       }
-      if (buffer != nullptr && decl_streams[i].count > 0) vertex_limit_ = std::min(vertex_limit_, decl_streams[i].count);
+      if (buffer != nullptr && decl_streams[i].count > 0) limit = std::min(limit, decl_streams[i].count);
     }
     if (upload < 32) used_uploads |= 1u << upload;
     bound_.IASetVertexBuffer(static_cast<uint32_t>(i), buffer, stride, 0);
@@ -600,6 +606,8 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
 
   const KtDrawBuffers* buffers = KtDrawBuffersGet();
   const uint8_t type = record.primitive;
+  // A per-instance stream holds no more records than the draw repeats.
+  if (record.instances > 0 && record.instances > instance_limit_) return false;
   if (type == 7 || type == 8 || type == 6) {
     const bool quads = type != 6;
     // Counts derived from `count` are checked against what they index: a fan
@@ -652,6 +660,10 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
     if (index_buffer == nullptr) return false;
     bound_.IASetIndexBuffer(index_buffer, platform::GpuIndexFormat::kUint16, 0);
     bound_.IASetPrimitiveTopology(platform::GpuTopology::kTriangleList);
+    if (record.instances > 0) {
+      context_->DrawIndexedInstanced(drawn, record.instances, 0, 0, 0);
+      return true;
+    }
     context_->DrawIndexed(drawn, 0, 0);
     return true;
   }
@@ -661,6 +673,10 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
   if (record.index_source == nullptr) {
     if (uint64_t{record.first} + count > vertex_limit_) return false;
     bound_.IASetPrimitiveTopology(topology);
+    if (record.instances > 0) {
+      context_->DrawInstanced(count, record.instances, record.first, 0);
+      return true;
+    }
     context_->Draw(count, record.first);
     return true;
   }

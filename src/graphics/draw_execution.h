@@ -194,6 +194,7 @@ class KtDrawExecutor {
   }
   // Vertices the bound memory streams hold (UINT32_MAX when unknown).
   uint32_t vertex_limit_ = 0xFFFFFFFFu;
+  uint32_t instance_limit_ = 0xFFFFFFFFu;  // records the per-instance streams hold
   // What the context holds: calls that would set the same are skipped.
   KtDrawBoundState bound_;
   // The last cache lookups, tried before the caches (draws mostly repeat them).

@@ -120,6 +120,9 @@ struct KtEnv {
   void SetPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count) {
     if (state_) state_->SetPrimitive(slot, type, first, count);
   }
+  void SetInstancedPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count, uint32_t instances) {
+    if (state_) state_->SetInstancedPrimitive(slot, type, first, count, instances);
+  }
   void SetTexture(int32_t slot, const void* texture) {
     if (state_) state_->SetTexture(slot, texture);
   }

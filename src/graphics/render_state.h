@@ -100,8 +100,12 @@ struct KtDrawRecord {
   uint8_t index_format;  // 0 16-bit, 1 32-bit, 0xFF unset
   uint8_t index_kind;    // 0 data, 1 resource object
   uint8_t level;         // 0xFF unset
-  uint8_t reserved[12];
+  uint8_t reserved[8];
+  // Above 0: the draw is repeated this many times, the declaration's
+  // per-instance streams stepping once a repeat (one record a particle).
+  uint32_t instances = 0;
 };
+static_assert(sizeof(KtDrawRecord) == 32);
 
 // A packed 16-byte sampler key, compared as two 8-byte words.
 struct KtSamplerDesc {
@@ -260,6 +264,8 @@ struct KtRenderState {
   void SetFixedState(const KtFixedState& fixed);
   void SetVertexStream(int32_t stream, const void* data, uint32_t stride, uint32_t count);
   void SetPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count);
+  // SetPrimitive drawn `instances` times (0: once, as SetPrimitive).
+  void SetInstancedPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count, uint32_t instances);
   void SetTexture(int32_t slot, const void* texture);
   void SetSampler(int32_t slot, const KtSamplerDesc& desc);
   void SetTextureFilter(int32_t slot, int32_t filter);

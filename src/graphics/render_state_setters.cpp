@@ -168,10 +168,15 @@ void KtRenderState::SetVertexStream(int32_t stream, const void* data, uint32_t s
 }
 
 void KtRenderState::SetPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count) {
+  SetInstancedPrimitive(slot, type, first, count, 0);
+}
+
+void KtRenderState::SetInstancedPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count,
+                                          uint32_t instances) {
   if (pipeline == nullptr || pipeline->draws == nullptr) return;
   const KtDrawRecord* old = pipeline->draws[slot];
   if (old != nullptr && old->primitive == type && old->first == first && old->count == count &&
-      old->index_source == nullptr)
+      old->index_source == nullptr && old->instances == instances)
     return;
   auto* record = packet != nullptr ? static_cast<KtDrawRecord*>(packet->Alloc(sizeof(KtDrawRecord))) : nullptr;
   if (record == nullptr) return;
@@ -181,6 +186,7 @@ void KtRenderState::SetPrimitive(int32_t slot, int32_t type, uint32_t first, uin
   record->primitive = static_cast<uint8_t>(type);
   record->index_format = 0xFF;
   record->level = 0xFF;
+  record->instances = instances;
   if (KtDrawRecord** draws = GetWritableDraws()) draws[slot] = record;
 }
 

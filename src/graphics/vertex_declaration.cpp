@@ -96,6 +96,15 @@ void Kt2VertexDeclaration::SetStream(int32_t n, const void* data, uint32_t strid
   streams_[n] = {data, stride * count, stride, count};
 }
 
+void Kt2VertexDeclaration::SetStreamPerInstance(int32_t n) {
+  if (block_ == nullptr) return;
+  if (n < 0 || n >= stream_count_) {
+    _Refuse("stream %d of %d", n, int32_t(stream_count_));
+    return;
+  }
+  instance_mask_ = uint8_t(instance_mask_ | (1u << n));
+}
+
 int32_t Kt2VertexDeclaration::Finish() {
   if (!IsUsable()) return 0;
   for (int32_t i = 0; i < element_count_; ++i) {
@@ -116,6 +125,8 @@ int32_t Kt2VertexDeclaration::Finish() {
     for (int b = 0; b < 4; ++b) stride[b] = uint8_t(streams_[i].stride >> (8 * b));
     h = KtStringHash(reinterpret_cast<const char*>(stride), 4, h);
   }
+  // Per-instance streams make another input layout; declarations without them keep their hash.
+  if (instance_mask_ != 0) h = KtStringHash(reinterpret_cast<const char*>(&instance_mask_), 1, h);
   hash_ = h;
   return 1;
 }

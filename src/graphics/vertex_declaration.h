@@ -59,6 +59,8 @@ class Kt2VertexDeclaration {
   int32_t AddElement(int32_t stream, int32_t usage, int32_t usageIndex, int32_t offset, int32_t format);
   // Stream n's data, stride and count (size = stride x count); an index out of range is refused.
   void SetStream(int32_t n, const void* data, uint32_t stride, uint32_t count);
+  // Stream n steps once an instance of an instanced draw instead of once a vertex.
+  void SetStreamPerInstance(int32_t n);
   // The stream mask (bits are only added) and the hash; 1, or 0 when the declaration is unusable.
   int32_t Finish();
 
@@ -69,6 +71,7 @@ class Kt2VertexDeclaration {
   const Kt2VertexStream* GetStreams() const { return streams_; }
   int32_t GetStreamCount() const { return stream_count_; }
   uint32_t GetStreamMask() const { return stream_mask_; }
+  uint32_t GetInstanceMask() const { return instance_mask_; }  // bit n: stream n per instance
   uint32_t GetHash() const { return hash_; }
   // Per-stream device buffers (null entries: the data is uploaded at draw time).
   KtD3DDeviceChild** GetStreamBuffers() const { return buffers_; }
@@ -89,6 +92,7 @@ class Kt2VertexDeclaration {
   uint8_t element_count_ = 0;
   uint8_t element_capacity_ = 0;
   uint8_t stream_mask_ = 0;
+  uint8_t instance_mask_ = 0;
   uint32_t hash_ = 0;
   KtD3DDeviceChild** buffers_ = nullptr;
   bool refused_ = false;

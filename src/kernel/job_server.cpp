@@ -425,8 +425,22 @@ void KtJobServer::EndFrame() {
     std::lock_guard<std::mutex> ring(ring_lock_);
     parity_.store(1 - parity_.load(std::memory_order_relaxed), std::memory_order_release);
   }
+  // As many workers as there are jobs to take, up to the class's count: a
+  // woken worker keeps taking until the rings are empty, so more wake-ups
+  // than jobs only wake threads that find nothing.
   for (int32_t job_class : kEndFrameWakeOrder) {
-    if (HasQueuedJob(kKtJobKindDeferred, job_class)) _WakeTimes(job_class, kKtJobThreadsPerClass);
+    int32_t queued = 0;
+    {
+      std::lock_guard<std::mutex> lock(ring_lock_);
+      const int32_t ring_kind = RingKind(kKtJobKindDeferred, 0);
+      const std::atomic<KtJobSlot*>* ring = _Ring(ring_kind, job_class);
+      int32_t at = read_index_[ring_kind * kKtJobClassCount + job_class];
+      while (queued < kKtJobThreadsPerClass && ring[at].load(std::memory_order_acquire) != nullptr) {
+        ++queued;
+        at = at + 1 < slot_count_ ? at + 1 : 0;
+      }
+    }
+    if (queued > 0) _WakeTimes(job_class, queued);
   }
 }
 

@@ -1,9 +1,12 @@
-// Particle roots drawn on the null GPU: one command of quads per root with
-// the vertices, colours, shaders, blend and constants it records; quads
+// Particle roots drawn on the null GPU: one instanced command of quads per
+// root with the particle records, corners, colours, shaders, blend and
+// constants it records (each quad put together here as the vertex shader
+// does: position + size x corner direction); quads
 // turned to the current view's camera; the conditions that record nothing;
 // and the screen composition drawing particles only in passes 2 and 17.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,25 @@
 namespace {
 
 constexpr int32_t kQuadList = 7;
+
+// Vertex v of the command's quads as the particle vertex shader makes it:
+// x, y, z, packed colour, u, v of corner v % 4 of particle v / 4.
+std::vector<float> QuadVertex(const KtDrawCommand* c, int v) {
+  const KtVertexStream* corners = c->pipeline->streams[0];
+  const KtVertexStream* records = c->pipeline->streams[1];
+  float corner[5], record[5];
+  std::memcpy(corner, static_cast<const uint8_t*>(corners->data) + size_t(v % 4) * corners->stride, 20);
+  std::memcpy(record, static_cast<const uint8_t*>(records->data) + size_t(v / 4) * records->stride, 20);
+  const float size = record[3];
+  return {record[0] + size * corner[0], record[1] + size * corner[1], record[2] + size * corner[2],
+          record[4],                    corner[3],                    corner[4]};
+}
+
+uint32_t QuadColor(const KtDrawCommand* c, int v) {
+  uint32_t packed;
+  std::memcpy(&packed, &QuadVertex(c, v)[3], 4);
+  return packed;
+}
 
 // View 2 with a stencil, the camera yaw the draw asks for, and which camera it asked about.
 struct ViewTwo : GameFlashDrawServices {
@@ -84,7 +106,7 @@ class GameParticleDrawTest : public FlashDrawFixture {
   }
 };
 
-TEST_F(GameParticleDrawTest, OneCommandOfQuadsWithItsShadersBlendAndTexture) {
+TEST_F(GameParticleDrawTest, OneInstancedCommandOfQuadsWithItsShadersBlendAndTexture) {
   auto root = Root(3);
   Kt2Texture* texture = MakeTexture(0xFFFFFFFFu);
   root->texture = texture;
@@ -95,14 +117,19 @@ TEST_F(GameParticleDrawTest, OneCommandOfQuadsWithItsShadersBlendAndTexture) {
   const KtDrawCommand* c = commands[0];
   EXPECT_EQ(c->node, env_.GetPassNode(kKtPassRender));
   EXPECT_EQ(c->sort_key, 0.5f);
-  EXPECT_EQ(c->pipeline->shaders->declaration, GetVertexDeclarationP3CT());
-  EXPECT_EQ(VertexShader(c), GetBuiltinVertexShader(13));
+  EXPECT_EQ(c->pipeline->shaders->declaration, GetFlashParticleDeclaration());
+  EXPECT_EQ(VertexShader(c), GetFlashVertexShader(kFlashVsParticle));
   EXPECT_EQ(PixelShader(c), GetFlashPixelShader(kFlashPsTexture));
-  const KtVertexStream* stream = c->pipeline->streams[0];
-  EXPECT_EQ(stream->stride, 24u);
-  EXPECT_EQ(stream->count, 8u);
+  // Four corners, one 20-byte record a living particle, one quad drawn a record.
+  const KtVertexStream* corners = c->pipeline->streams[0];
+  EXPECT_EQ(corners->stride, 20u);
+  EXPECT_EQ(corners->count, 4u);
+  const KtVertexStream* records = c->pipeline->streams[1];
+  EXPECT_EQ(records->stride, 20u);
+  EXPECT_EQ(records->count, 2u);
   EXPECT_EQ(c->pipeline->draws[0]->primitive, kQuadList);
-  EXPECT_EQ(c->pipeline->draws[0]->count, 8u);
+  EXPECT_EQ(c->pipeline->draws[0]->count, 4u);
+  EXPECT_EQ(c->pipeline->draws[0]->instances, 2u);
   // Additive colour (source alpha, one), alpha (source alpha, zero).
   EXPECT_TRUE(BlendOn(c));
   EXPECT_EQ(FixedByte(c, 2), 0x14);
@@ -119,9 +146,9 @@ TEST_F(GameParticleDrawTest, OneCommandOfQuadsWithItsShadersBlendAndTexture) {
   const float expected[8][6] = {{-2, 2, 0, 0, 0, 0}, {2, 2, 0, 0, 1, 0}, {2, -2, 0, 0, 1, 1}, {-2, -2, 0, 0, 0, 1},
                                 {0, 2, 0, 0, 0, 0},  {4, 2, 0, 0, 1, 0}, {4, -2, 0, 0, 1, 1}, {0, -2, 0, 0, 0, 1}};
   for (int v = 0; v < 8; ++v) {
-    const std::vector<float> vertex = Vertex(c, v);
+    const std::vector<float> vertex = QuadVertex(c, v);
     for (int i : {0, 1, 2, 4, 5}) EXPECT_FLOAT_EQ(vertex[size_t(i)], expected[v][i]) << "vertex " << v << "." << i;
-    EXPECT_EQ(VertexColor(c, v, 3), 0xFF3F7FFFu) << v;  // 255, 127, 63, alpha 255
+    EXPECT_EQ(QuadColor(c, v), 0xFF3F7FFFu) << v;  // 255, 127, 63, alpha 255
   }
   EXPECT_EQ(env_.state_depth(), 0);
 }
@@ -147,7 +174,7 @@ TEST_F(GameParticleDrawTest, ColourBytesAreTruncatedNotClamped) {
     root->draw_alpha = k.draw_alpha;
     const auto commands = Draw(*root);
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(VertexColor(commands[0], 0, 3), k.packed) << std::hex << k.packed;
+    EXPECT_EQ(QuadColor(commands[0], 0), k.packed) << std::hex << k.packed;
   }
 }
 
@@ -164,7 +191,7 @@ TEST_F(GameParticleDrawTest, QuadsFaceTheCurrentViewsCameraAndFollowTheRoot) {
   EXPECT_EQ(view.asked, 2);
   const float expected[4][3] = {{0, 2, 2}, {0, 2, -2}, {0, -2, -2}, {0, -2, 2}};
   for (int v = 0; v < 4; ++v) {
-    const std::vector<float> vertex = Vertex(commands[0], v);
+    const std::vector<float> vertex = QuadVertex(commands[0], v);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(vertex[size_t(i)], expected[v][i], 1e-6f) << "vertex " << v;
   }
   EXPECT_EQ(FixedByte(commands[0], 1) & 0x01, 0x01) << "view 2's stencil";
@@ -217,7 +244,8 @@ TEST_F(GameParticleDrawTest, AMissingTextureStillRecordsTheQuads) {
   ASSERT_EQ(commands.size(), 1u);
   const KtTextureSlot* slot = commands[0]->pipeline->textures[0];
   EXPECT_TRUE(slot == nullptr || slot->texture == nullptr);
-  EXPECT_EQ(commands[0]->pipeline->streams[0]->count, 8u);
+  EXPECT_EQ(commands[0]->pipeline->streams[1]->count, 2u);
+  EXPECT_EQ(commands[0]->pipeline->draws[0]->instances, 2u);
 }
 
 // Roots take texture 0 of "particle.srd" from the resident data, at creation

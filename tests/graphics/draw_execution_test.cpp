@@ -609,4 +609,55 @@ TEST(DrawStateTables, VertexFormatsAsElementTypes) {
   }
 }
 
+// Instanced draws: the per-instance stream bounds the instances, stream 0
+// the vertices; one draw call repeats the primitive.
+TEST_F(DrawExecutionTest, InstancedDrawsRepeatThePrimitiveOncePerRecord) {
+  Kt2VertexDeclaration decl(3, 2);
+  decl.SetStream(0, nullptr, 12, 0);
+  decl.SetStream(1, nullptr, 16, 0);
+  decl.SetStreamPerInstance(1);
+  decl.AddElement(0, kKt2DeclUsagePosition, 0, 0, 3);
+  decl.AddElement(1, kKt2DeclUsageTexcoord, 0, 0, 3);
+  decl.AddElement(1, kKt2DeclUsageColor, 0, 12, 46);
+  ASSERT_EQ(decl.Finish(), 1);
+  EXPECT_EQ(decl.GetInstanceMask(), 2u);
+  struct Case {
+    const char* name;
+    int32_t type;
+    uint32_t count, instances, records;
+    std::vector<std::string> draw;
+  } const cases[] = {
+      {"quads", 7, 4, 3, 3,
+       {"IASetIndexBuffer Default Index Buffer Quad List uint16 0", "IASetPrimitiveTopology triangle_list",
+        "DrawIndexedInstanced 6 3 0 0 0"}},
+      {"triangles", 4, 3, 2, 5, {"IASetPrimitiveTopology triangle_list", "DrawInstanced 3 2 0 0"}},
+      {"more instances than records", 7, 4, 4, 3, {}},
+      {"more vertices than corners", 7, 8, 3, 3, {}},
+  };
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  std::vector<uint8_t> corners(4 * 12), records(16 * 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_.PushState();
+    env_.SetVertexDeclaration(&decl);
+    env_.SetVertexStream(0, corners.data(), 12, 4);
+    env_.SetVertexStream(1, records.data(), 16, c.records);
+    env_.SetInstancedPrimitive(0, c.type, 0, c.count, c.instances);
+    const KtRenderPipeline* p = Snapshot();
+    ASSERT_EQ(p->draws[0]->instances, c.instances);
+    executor.ForgetLastPipeline();
+    executor.Apply(p);
+    Calls();
+    EXPECT_EQ(executor.Draw(p), c.draw.empty() ? 0 : 1);
+    EXPECT_EQ(Calls(), c.draw);
+    env_.PopState();
+  }
+  // SetPrimitive after an instanced record draws once again.
+  env_.PushState();
+  env_.SetInstancedPrimitive(0, 4, 0, 3, 2);
+  env_.SetPrimitive(0, 4, 0, 3);
+  EXPECT_EQ(Snapshot()->draws[0]->instances, 0u);
+  env_.PopState();
+}
+
 }  // namespace
