@@ -104,7 +104,7 @@ TEST(BgTouchFilterTest, TheSwitchRunsOnTheWindowThreadAndTheFieldsReachTheStageM
   holder.SetupFromStage(nullptr);
   EXPECT_EQ(RunWindowFrame(queue), 0);
 
-  TouchFilterLinks none;
+  static TouchFilterLinks none;  // outlives the test: the holder keeps it
   holder.SetLinks(none);
   holder.Reset();
   BgModel::Destroy();
