@@ -59,6 +59,15 @@ TEST(BgTouchFilterTest, TheSwitchRunsOnTheWindowThreadAndTheFieldsReachTheStageM
   queue.SetWindowThreadId(0xFFFFFFFFu);  // this thread only posts
   BgTouchFilterLinks links(queue);
   TouchFilterTextures& holder = *TouchFilterTextures::GetInstance();
+  // However the test ends, the holder is left off with links that outlive it.
+  struct Restore {
+    ~Restore() {
+      static TouchFilterLinks none;
+      TouchFilterTextures::GetInstance()->SetLinks(none);
+      TouchFilterTextures::GetInstance()->Reset();
+      BgModel::Destroy();
+    }
+  } restore;
   holder.SetLinks(links);
   holder.Reset();
   BgModel& stage = *BgModel::GetInstance();
@@ -103,11 +112,6 @@ TEST(BgTouchFilterTest, TheSwitchRunsOnTheWindowThreadAndTheFieldsReachTheStageM
   EXPECT_EQ(stage.GetTouchFilterFlag(), 0);
   holder.SetupFromStage(nullptr);
   EXPECT_EQ(RunWindowFrame(queue), 0);
-
-  TouchFilterLinks none;
-  holder.SetLinks(none);
-  holder.Reset();
-  BgModel::Destroy();
 }
 
 }  // namespace
