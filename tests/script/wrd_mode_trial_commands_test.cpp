@@ -23,6 +23,7 @@
 #include "tables/resident_table_builder.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
+#include "trial_hud/debate_prep_screen.h"
 #include "trial_hud/trial_hud.h"
 #include "trial/saiban_manager.h"
 #include "wrd_story_lines_fixture.h"
@@ -141,7 +142,7 @@ TEST_F(WrdModeTrialTest, EachModeHandsItsWorkToTheTrial) {
          EXPECT_EQ(trial_->request, 17);
          EXPECT_TRUE(state_->GetFlag(8));
          ASSERT_NE(manager_->GetDebatePrep(), nullptr);
-         EXPECT_EQ(manager_->GetDebatePrep()->GetValue(), 6);
+         EXPECT_EQ(manager_->GetDebatePrep()->GetRebriefing(), 6);
        },
        0, 1},
       {"12: a timed question aimed at a seat", "MOD modTimed 5 3 15\n" + block,
