@@ -80,6 +80,7 @@
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
 #include "status_ring_textures.h"
+#include "briefing_textures.h"
 
 namespace {
 
@@ -342,5 +343,6 @@ int main(int argc, char** argv) {
   results = results && WriteTheoryArmingTextures(dir);
   write_all(StatusRingContainers());
   results = results && WriteCourtTextures(dir);
+  write_all(BriefingContainers());
   return results ? 0 : 1;
 }

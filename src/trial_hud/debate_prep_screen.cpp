@@ -87,6 +87,14 @@ void DebatePrepScreen::_LoadPlayers() {
       flash_->SetLayer(p.slot, kLayer);
       p.SetUp(*flash_, {kPlayerTable[i].path, kPlayerTable[i].priority, kOverrideRecords, kDictionary});
       p.state = kReady;
+    } else if (p.state == 2 && (!p.Has() || flash_->IsFailed(p.slot))) {
+      // A package the data lacks is left out (logged) rather than holding the trial for ever.
+      char line[320];
+      std::snprintf(line, sizeof(line), "debate prep: \"%s\" cannot be loaded; the briefing goes on without it",
+                    p.path);
+      _Report(line);
+      p.Release(*flash_);
+      p.state = kReady;
     }
   }
 }

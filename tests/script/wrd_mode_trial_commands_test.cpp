@@ -652,6 +652,20 @@ TEST_F(WrdModeTrialTest, APhaseAndAQuestionRunThroughTheStoryStepToTheirEnd) {
   EXPECT_EQ(log.find("the story ends"), std::string::npos) << log;
 }
 
+// The debate preparation holds the story until the player says yes to begin
+// (none here: the briefing never gets past its loads and menu).
+TEST_F(WrdModeTrialTest, TheDebatePreparationHoldsTheStoryUntilItsYes) {
+  Start(0);
+  Load("MOD modDebatePrep 0 0 0\nFLG on flgDone\nEND\n", kTexts);
+  std::string log;
+  EXPECT_EQ(StepToEnd(&log, 60), -1) << "held until the yes";
+  EXPECT_FALSE(state_->GetFlag(kFlagDone));
+  EXPECT_EQ(state_->external_wait, 1);
+  ASSERT_NE(manager_->GetDebatePrep(), nullptr);
+  EXPECT_NE(manager_->GetDebatePrep()->Screen().GetState(), DebatePrepScreen::kIdle);
+  EXPECT_EQ(manager_->GetDebatePrep()->IsStarted(), 0);
+}
+
 // Every trial mode that holds the story is released by the trial or its HUD,
 // and the story runs on to its end.
 TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
@@ -666,7 +680,6 @@ TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
        "MOD modQuestionQuiet 1 2 5\nChk Choice1\nLOC 2\nJMP lab_Out\nChk ChkEnd\nlabel lab_Out\n"
        "MOD modQuestion 1 2 5\nChk ChkQuestion\nLOC 1\nChk Choice1\nLOC 2\nFLG on flgPicked\nChk ChkEnd\n",
        true},
-      {"11: the debate preparation", "MOD modDebatePrep 6 0 0\n"},
       {"12: the timed question times out, then ends when it is offered again",
        "MOD modTimed 5 -1 0\nChk ChkQuestion\nLOC 1\nChk ChkTimeOut\nFLG on flgPicked\nChk ChkEnd\n", true},
       {"12: the time-out branch ends the mode itself",
