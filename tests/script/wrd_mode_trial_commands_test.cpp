@@ -45,7 +45,8 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
                "modPhaseD\tMOD\t31\nmodClimax\tMOD\t32\nmodPhaseE\tMOD\t33\nmodClosing\tMOD\t35\n"
                "modFourTexts\tMOD\t38\nmodLoop\tMOD\t44\nmodWaveData\tMOD\t45\nmodWaveLines\tMOD\t46\n"
                "modEffect\tMOD\t48\nmodEcho\tMOD\t54\nmodEchoData\tMOD\t55\nmodEchoLines\tMOD\t56\n"
-               "modRecess\tMOD\t61\nmodStatements\tMOD\t62\nmodTansaku\tMOD\t2\n");
+               "modRecess\tMOD\t61\nmodStatements\tMOD\t62\nmodTansaku\tMOD\t2\n"
+               "modSaveAndEnd\tMOD\t34\n");
     BindLabels(kWrdLabelParam,
                "SpotEnd\tPRM\t0\nSpotRestart\tPRM\t0\nnon\tPRM\t0\nHelpOwnDebate\tPRM\t0\nphaseOrchard\tPRM\t4\n");
     BindLabels(kWrdLabelFlag,
@@ -664,6 +665,29 @@ TEST_F(WrdModeTrialTest, TheDebatePreparationHoldsTheStoryUntilItsYes) {
   ASSERT_NE(manager_->GetDebatePrep(), nullptr);
   EXPECT_NE(manager_->GetDebatePrep()->Screen().GetState(), DebatePrepScreen::kIdle);
   EXPECT_EQ(manager_->GetDebatePrep()->IsStarted(), 0);
+}
+
+// Mode 34 in a trial opens the HUD's save-and-end window and holds the story
+// on its external wait (here for good: its packages never load); outside a
+// trial it only records itself.
+TEST_F(WrdModeTrialTest, TheSaveAndEndWindowHoldsTheStoryInATrialOnly) {
+  for (const int16_t mode : {2, 0}) {
+    SCOPED_TRACE(mode);
+    Start(0);
+    state_->SetWork(WrdScriptManager::kWorkMode, mode);
+    Load("MOD modSaveAndEnd 0 0 0\nFLG on flgDone\nEND\n", kTexts);
+    std::string log;
+    const int32_t steps = StepToEnd(&log, 30);
+    if (mode == 2) {
+      EXPECT_EQ(steps, -1) << "held while the window is open";
+      EXPECT_EQ(state_->external_wait, 1);
+      EXPECT_EQ(hud_->SaveAndEnd().GetStep(), SaveAndEndWindow::kLoading);
+    } else {
+      EXPECT_GT(steps, 0) << log;
+      EXPECT_TRUE(state_->GetFlag(kFlagDone));
+      EXPECT_EQ(state_->mode_record[0], 34);
+    }
+  }
 }
 
 // Every trial mode that holds the story is released by the trial or its HUD,
