@@ -271,6 +271,17 @@ flash() {
   # pictures' containers ("key_2_<n>.srd").
   mkdir -p "$shared/flash/adv/ktcpack"
   "$q7tool" ktc pack "$textures/key_02" "$shared/flash/adv/ktcpack/key_02.ktc"
+  # The debate preparation's chapter backgrounds ("br_bg_bg_NN.srd"): one
+  # package of a texture.srd each, flash/common/program/br_bg/bg_NN.ktc.
+  mkdir -p "$shared/flash/common/program/br_bg"
+  for picture in "$textures"/br_bg_bg_*.srd; do
+    name="$(basename "$picture" .srd)"
+    name="${name#br_bg_}"
+    mkdir -p "$work/br_bg_$name"
+    cp "$picture" "$work/br_bg_$name/texture.srd"
+    cp "${picture}v" "$work/br_bg_$name/texture.srdv"
+    "$q7tool" ktc pack "$work/br_bg_$name" "$shared/flash/common/program/br_bg/$name.ktc"
+  done
 }
 # The name plate's pictures of each language: names/chara_name_<L>.tsv drawn
 # into one package a speaker, packed into flash/adv/ktcpack/chara_name_<L>.ktc.

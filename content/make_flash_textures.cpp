@@ -81,6 +81,7 @@
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
 #include "status_ring_textures.h"
+#include "briefing_textures.h"
 
 namespace {
 
@@ -344,5 +345,6 @@ int main(int argc, char** argv) {
   write_all(StatusRingContainers());
   results = results && WriteCourtTextures(dir);
   write_all(PWorldContainers());
+  write_all(BriefingContainers());
   return results ? 0 : 1;
 }

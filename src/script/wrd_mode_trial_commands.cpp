@@ -100,6 +100,16 @@ int32_t DebatePreparation(const Mode& m) {
   return 0;
 }
 
+// 34: the save-and-end window; the script waits (its external wait, which
+// the window clears when it closes) unless the window saves and ends the run.
+int32_t SaveAndEnd(const Mode& m) {
+  TrialHud* hud = NeedHud(m);
+  if (hud == nullptr) return 0;
+  m.External();
+  hud->StartSaveAndEndWindow();
+  return 0;
+}
+
 // 12: the timed question; the first value is its time in seconds (0 or less: no limit).
 int32_t TimedQuestion(const Mode& m) {
   TrialController* trial = NeedTrial(m);
@@ -438,6 +448,11 @@ bool WrdRunTrialMode(WrdInterpreter* in, WrdScriptManager* manager, const WrdMod
       return true;
     case 38:
       *result = FourTexts(m);
+      return true;
+    case 34:
+      // Outside the trial the mode only records itself.
+      if (m.state->GetWork(WrdScriptManager::kWorkMode) != 2) return false;
+      *result = SaveAndEnd(m);
       return true;
     case 39:
       // Outside the trial the mode only records itself, as it always did.

@@ -4,6 +4,7 @@
 // of the scene controllers.
 #include "script/wrd_scene_objects.h"
 
+#include <memory>
 #include <new>
 
 #include "adventure/adv_flash_ui.h"
@@ -22,6 +23,7 @@
 #include "script/wrd_script_manager.h"
 #include "script/wrd_trial_links.h"
 #include "trial/trial_controller.h"
+#include "trial_hud/debate_prep_screen.h"
 #include "trial_hud/trial_hud.h"
 #include "world/tansaku_manager.h"
 
@@ -167,7 +169,12 @@ void WrdSceneObjects::DeleteTrialScene() {
 
 void WrdSceneObjects::OpenDebatePrep(int32_t value) {
   delete debate_prep_;
-  debate_prep_ = new (std::nothrow) DebatePrepScreen(value);
+  // Its chapter: the save's, or on a run started from a script the script's.
+  const WrdScriptState* state = manager_.GetWorkingState();
+  const int32_t chapter = state != nullptr ? state->GetWork(WrdScriptManager::kWorkChapter) : 0;
+  debate_prep_ = new (std::nothrow) DebatePrepRunner(
+      GameFlashManager::GetSlots(), std::make_unique<GameDebatePrepHost>(techou_, chapter > 0 ? chapter : 1));
+  if (debate_prep_ != nullptr) debate_prep_->Open(value);
   debate_prepared_ = 0;
 }
 

@@ -22,7 +22,7 @@ class AdvFlashUi;
 class AdvSceneController;
 class AdvUiManager;
 class ChapterEndDialog;
-class DebatePrepScreen;
+class DebatePrepRunner;
 class ModeDialog;
 class ProgWorldController;
 class SavePointPrompt;
@@ -51,7 +51,7 @@ class WrdSceneObjects {
   TrialHud* GetTrialHud() const { return trial_hud_; }
   // What the trial scene's controller and HUD work on (null outside a trial scene).
   WrdTrialLinks* GetTrialLinks() const { return trial_links_; }
-  DebatePrepScreen* GetDebatePrep() const { return debate_prep_; }
+  DebatePrepRunner* GetDebatePrep() const { return debate_prep_; }
   AdvSceneController* GetAdvSceneController() const { return adv_scene_; }
   VodezaSceneController* GetVodezaSceneController() const { return vodeza_scene_; }
   ChapterEndDialog* GetChapterEndDialog() const { return chapter_end_dialog_; }
@@ -138,7 +138,7 @@ class WrdSceneObjects {
   TrialController* trial_controller_ = nullptr;
   TrialHud* trial_hud_ = nullptr;
   WrdTrialLinks* trial_links_ = nullptr;
-  DebatePrepScreen* debate_prep_ = nullptr;
+  DebatePrepRunner* debate_prep_ = nullptr;
   AdvSceneController* adv_scene_ = nullptr;
   VodezaSceneController* vodeza_scene_ = nullptr;
   ChapterEndDialog* chapter_end_dialog_ = nullptr;

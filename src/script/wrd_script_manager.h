@@ -235,7 +235,7 @@ class WrdScriptManager {
   TrialController* GetTrialController() { return scene_.GetTrialController(); }
   const TrialController* GetTrialController() const { return scene_.GetTrialController(); }
   TrialHud* GetTrialHud() { return scene_.GetTrialHud(); }
-  DebatePrepScreen* GetDebatePrep() { return scene_.GetDebatePrep(); }
+  DebatePrepRunner* GetDebatePrep() { return scene_.GetDebatePrep(); }
   AdvSceneController* GetAdvSceneController() { return scene_.GetAdvSceneController(); }
   VodezaSceneController* GetVodezaSceneController() { return scene_.GetVodezaSceneController(); }
   ChapterEndDialog* GetChapterEndDialog() { return scene_.GetChapterEndDialog(); }

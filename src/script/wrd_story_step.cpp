@@ -24,6 +24,7 @@
 #include "script/wrd_story_run.h"
 #include "script_vm/wrd_interpreter.h"
 #include "shell/loading_screen.h"
+#include "trial_hud/debate_prep_screen.h"
 #include "trial_hud/trial_hud.h"
 
 namespace {
@@ -156,14 +157,15 @@ int32_t WrdStoryRun::Step() {
 
   // 6. The debate preparation: taken over while the command waits, closed
   // when it has finished.
-  if (manager_.Scene().GetDebatePrep() != nullptr) {
-    manager_.Scene().GetDebatePrep()->Update();
-    if (manager_.Scene().IsDebatePrepared() == 0) {
-      if (state.external_wait != 0 && manager_.Scene().GetDebatePrep()->IsReady() != 0) {
-        manager_.Scene().SetDebatePrepared(1);
-        state.external_wait = 0;
-      }
-    } else if (manager_.Scene().GetDebatePrep()->IsFinished() != 0) {
+  if (DebatePrepRunner* prep = manager_.Scene().GetDebatePrep(); prep != nullptr) {
+    prep->Update();
+    if (manager_.Scene().IsDebatePrepared() == 0 && state.external_wait != 0 && prep->IsStarted() != 0) {
+      // The player said yes: the script goes on while the screen plays out.
+      manager_.Scene().SetDebatePrepared(1);
+      state.external_wait = 0;
+    } else if (prep->IsIdle() != 0) {
+      // Ended without a yes: the player left the story from the handbook.
+      const bool left = prep->IsStarted() == 0;
       manager_.Scene().DeleteDebatePrep();
       if (_Runtime() != nullptr) {
         _Runtime()->special_work[kSpecialFirstDifficulty] = static_cast<int16_t>(SaveData::GetFirstDifficulty());
@@ -172,6 +174,7 @@ int32_t WrdStoryRun::Step() {
       manager_.Scene().SetDebatePrepared(0);
       state.SetFlag(WrdScriptManager::kFlagDebatePrep, false);
       story_busy = 0;
+      if (left) return _EndStory();
       if (state.external_wait != 0) {
         state.external_wait = 0;
       } else {

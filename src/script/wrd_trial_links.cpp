@@ -104,7 +104,8 @@ struct WrdTrialLinks::GameParts {
 };
 
 WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager)
-    : hud_story_(manager), phase_story_(manager), minigames_(manager), ambience_(manager), vote_(std::make_unique<Vote>(manager)) {}
+    : hud_story_(manager), phase_story_(manager), minigames_(manager), ambience_(manager), vote_(std::make_unique<Vote>(manager)),
+      save_and_end_(manager) {}
 
 WrdTrialLinks::~WrdTrialLinks() { Release(); }
 
@@ -118,6 +119,7 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   trial.SetPhaseStory(phase_story_);
   trial.SetAmbienceStory(ambience_);
   trial.SetHudLink(hud);
+  hud.SetSaveAndEndHost(save_and_end_);
   const PadInputManager* input = PadInputManager::GetInstance();
   SaibanManager* court = SaibanManager::GetInstance();
   GameFontSpriteManager* fonts = GameFontSpriteManager::GetInstance();

@@ -8,6 +8,7 @@
 // keeps its stand-in, which ends each debate at once.
 #include <memory>
 
+#include "script/wrd_save_and_end_host.h"
 #include "script/wrd_trial_hud_story.h"
 #include "script/wrd_trial_minigames.h"
 #include "script/wrd_trial_ambience_story.h"
@@ -52,4 +53,6 @@ class WrdTrialLinks {
   class Vote;
   std::unique_ptr<Vote> vote_;
   std::unique_ptr<GameTrialDebateRunner> runner_;
+  // The save-and-end window's save, fade and end of the story.
+  WrdSaveAndEndHost save_and_end_;
 };

@@ -95,6 +95,7 @@ void SaveAndEndWindow::Update() {
       ReleaseAll();
       step_ = kClosed;
       host_->RequestEndStory();
+      host_->Report("save and end: the story ends");
       break;
     case kClosing:
       if (!_Stopped(kWindow) || !_Stopped(kMark)) break;
@@ -129,6 +130,7 @@ void SaveAndEndWindow::_Question(bool first) {
     cursor_ = int16_t(cursor_ == 0 ? 1 : 0);
     static constexpr const char* kWait[2][2] = {{"fl_yes_wait_1", "fl_no_wait_1"}, {"fl_yes_wait_2", "fl_no_wait_2"}};
     _Play(kWindow, kWait[first ? 0 : 1][cursor_]);
+    host_->Report(cursor_ == 0 ? "save and end: cursor on yes" : "save and end: cursor on no");
     return;
   }
   if (!host_->IsDecideTrigger()) return;

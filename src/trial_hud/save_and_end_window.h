@@ -58,6 +58,9 @@ class SaveAndEndWindow {
   SaveAndEndWindow(const SaveAndEndWindow&) = delete;
   SaveAndEndWindow& operator=(const SaveAndEndWindow&) = delete;
 
+  // The owner's host in place of the one it was made with (the facade's
+  // window is made before the story installs the game's).
+  void SetHost(SaveAndEndHost& host) { host_ = &host; }
   void Start() { step_ = kRequest; }
   void Update();
   void ReleaseAll();

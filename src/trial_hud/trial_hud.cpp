@@ -34,7 +34,3 @@ bool TrialHud::TakeMessageDone() {
   message_done_ = false;
   return done;
 }
-
-void DebatePrepScreen::Update() {
-  if (updates_ < 2) ++updates_;
-}

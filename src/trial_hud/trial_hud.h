@@ -20,6 +20,7 @@
 #include "trial_hud/bullet_cylinder_hud.h"
 #include "trial_hud/debate_hud.h"
 #include "trial_hud/retry_window.h"
+#include "trial_hud/save_and_end_window.h"
 #include "trial_hud/trial_choice_prompt.h"
 #include "trial_hud/trial_conversation_window.h"
 #include "trial_hud/trial_status_hud.h"
@@ -35,6 +36,7 @@ class TrialHud : public TrialHudLink {
   TrialHud(const TrialHud&) = delete;
   TrialHud& operator=(const TrialHud&) = delete;
   static TruthBulletDraw& NoTruthBulletDraw();
+  static SaveAndEndHost& NoSaveAndEndHost();
 
   static constexpr int32_t kMessageCapacity = 512;  // UTF-16 units with the terminator
   static constexpr int32_t kNobody = 998;           // the speaker when no one speaks
@@ -200,6 +202,10 @@ class TrialHud : public TrialHudLink {
                         const char16_t* message) {
     retry_window_.Start(choice0, choice1, choice2, message);
   }
+  // The save-and-end window (the story's mode 34), over the story's host.
+  void SetSaveAndEndHost(SaveAndEndHost& host) { save_and_end_.SetHost(host); }
+  void StartSaveAndEndWindow() { save_and_end_.Start(); }
+  SaveAndEndWindow& SaveAndEnd() { return save_and_end_; }
   // The panic debate's three speaker windows, stepped with the screens once started.
   PanicCutInWindows& PanicCutIns() { return panic_cut_ins_; }
   // The status HUD
@@ -261,23 +267,9 @@ class TrialHud : public TrialHudLink {
   BulletCylinderHud cylinder_;
   DebateHud debate_;
   RetryWindow retry_window_;
+  SaveAndEndWindow save_and_end_;
   FlashSlots* flash_;
   PanicCutInWindows panic_cut_ins_;
   // ===== end of the screens
 };
 
-// The debate-preparation screen, opened by the story with a value and stepped
-// once per story frame until it has finished. So far it has nothing to show:
-// it takes over at its first update and finishes at the next.
-class DebatePrepScreen {
- public:
-  explicit DebatePrepScreen(int32_t value) : value_(value) {}
-  void Update();
-  int32_t IsReady() const { return updates_ >= 1 ? 1 : 0; }
-  int32_t IsFinished() const { return updates_ >= 2 ? 1 : 0; }
-  int32_t GetValue() const { return value_; }
-
- private:
-  int32_t value_;
-  int32_t updates_ = 0;
-};

@@ -6,6 +6,11 @@
 
 #include "trial/trial_sound_calls.h"
 
+SaveAndEndHost& TrialHud::NoSaveAndEndHost() {
+  static SaveAndEndHost none;
+  return none;
+}
+
 TruthBulletDraw& TrialHud::NoTruthBulletDraw() {
   static TruthBulletDraw none;
   return none;
@@ -19,6 +24,7 @@ TrialHud::TrialHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& bul
       cylinder_(flash, story, bullets, status_hud_, debate_, texts),
       debate_(flash, story),
       retry_window_(flash, story),
+      save_and_end_(flash, NoSaveAndEndHost()),
       flash_(&flash) {}
 
 TrialHud::~TrialHud() { panic_cut_ins_.Release(*flash_); }
@@ -32,6 +38,7 @@ void TrialHud::_UpdateScreens() {
   cylinder_.Update();
   debate_.Update();
   retry_window_.Update();
+  save_and_end_.Update();
   // Their voices come with the panic debate's sound calls; the HUD plays none.
   static TrialSoundCalls quiet;
   if (panic_cut_ins_.GetState() != 0) panic_cut_ins_.Update(*flash_, quiet);

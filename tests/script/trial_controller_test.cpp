@@ -134,14 +134,4 @@ TEST(TrialController, QuestionsEndWithAPickAndAQuestionAskedAgainEndsItsBlock) {
   }
 }
 
-TEST(DebatePrepScreen, TakesOverThenFinishes) {
-  DebatePrepScreen screen(4);
-  EXPECT_EQ(screen.IsReady(), 0);
-  screen.Update();
-  EXPECT_EQ(screen.IsReady(), 1);
-  EXPECT_EQ(screen.IsFinished(), 0);
-  screen.Update();
-  EXPECT_EQ(screen.IsFinished(), 1);
-}
-
 }  // namespace

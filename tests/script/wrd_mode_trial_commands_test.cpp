@@ -23,6 +23,7 @@
 #include "tables/resident_table_builder.h"
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
+#include "trial_hud/debate_prep_screen.h"
 #include "trial_hud/trial_hud.h"
 #include "trial/saiban_manager.h"
 #include "wrd_story_lines_fixture.h"
@@ -44,7 +45,8 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
                "modPhaseD\tMOD\t31\nmodClimax\tMOD\t32\nmodPhaseE\tMOD\t33\nmodClosing\tMOD\t35\n"
                "modFourTexts\tMOD\t38\nmodLoop\tMOD\t44\nmodWaveData\tMOD\t45\nmodWaveLines\tMOD\t46\n"
                "modEffect\tMOD\t48\nmodEcho\tMOD\t54\nmodEchoData\tMOD\t55\nmodEchoLines\tMOD\t56\n"
-               "modRecess\tMOD\t61\nmodStatements\tMOD\t62\nmodTansaku\tMOD\t2\n");
+               "modRecess\tMOD\t61\nmodStatements\tMOD\t62\nmodTansaku\tMOD\t2\n"
+               "modSaveAndEnd\tMOD\t34\n");
     BindLabels(kWrdLabelParam,
                "SpotEnd\tPRM\t0\nSpotRestart\tPRM\t0\nnon\tPRM\t0\nHelpOwnDebate\tPRM\t0\nphaseOrchard\tPRM\t4\n");
     BindLabels(kWrdLabelFlag,
@@ -141,7 +143,7 @@ TEST_F(WrdModeTrialTest, EachModeHandsItsWorkToTheTrial) {
          EXPECT_EQ(trial_->request, 17);
          EXPECT_TRUE(state_->GetFlag(8));
          ASSERT_NE(manager_->GetDebatePrep(), nullptr);
-         EXPECT_EQ(manager_->GetDebatePrep()->GetValue(), 6);
+         EXPECT_EQ(manager_->GetDebatePrep()->GetRebriefing(), 6);
        },
        0, 1},
       {"12: a timed question aimed at a seat", "MOD modTimed 5 3 15\n" + block,
@@ -651,6 +653,43 @@ TEST_F(WrdModeTrialTest, APhaseAndAQuestionRunThroughTheStoryStepToTheirEnd) {
   EXPECT_EQ(log.find("the story ends"), std::string::npos) << log;
 }
 
+// The debate preparation holds the story until the player says yes to begin
+// (none here: the briefing never gets past its loads and menu).
+TEST_F(WrdModeTrialTest, TheDebatePreparationHoldsTheStoryUntilItsYes) {
+  Start(0);
+  Load("MOD modDebatePrep 0 0 0\nFLG on flgDone\nEND\n", kTexts);
+  std::string log;
+  EXPECT_EQ(StepToEnd(&log, 60), -1) << "held until the yes";
+  EXPECT_FALSE(state_->GetFlag(kFlagDone));
+  EXPECT_EQ(state_->external_wait, 1);
+  ASSERT_NE(manager_->GetDebatePrep(), nullptr);
+  EXPECT_NE(manager_->GetDebatePrep()->Screen().GetState(), DebatePrepScreen::kIdle);
+  EXPECT_EQ(manager_->GetDebatePrep()->IsStarted(), 0);
+}
+
+// Mode 34 in a trial opens the HUD's save-and-end window and holds the story
+// on its external wait (here for good: its packages never load); outside a
+// trial it only records itself.
+TEST_F(WrdModeTrialTest, TheSaveAndEndWindowHoldsTheStoryInATrialOnly) {
+  for (const int16_t mode : {2, 0}) {
+    SCOPED_TRACE(mode);
+    Start(0);
+    state_->SetWork(WrdScriptManager::kWorkMode, mode);
+    Load("MOD modSaveAndEnd 0 0 0\nFLG on flgDone\nEND\n", kTexts);
+    std::string log;
+    const int32_t steps = StepToEnd(&log, 30);
+    if (mode == 2) {
+      EXPECT_EQ(steps, -1) << "held while the window is open";
+      EXPECT_EQ(state_->external_wait, 1);
+      EXPECT_EQ(hud_->SaveAndEnd().GetStep(), SaveAndEndWindow::kLoading);
+    } else {
+      EXPECT_GT(steps, 0) << log;
+      EXPECT_TRUE(state_->GetFlag(kFlagDone));
+      EXPECT_EQ(state_->mode_record[0], 34);
+    }
+  }
+}
+
 // Every trial mode that holds the story is released by the trial or its HUD,
 // and the story runs on to its end.
 TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
@@ -665,7 +704,6 @@ TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
        "MOD modQuestionQuiet 1 2 5\nChk Choice1\nLOC 2\nJMP lab_Out\nChk ChkEnd\nlabel lab_Out\n"
        "MOD modQuestion 1 2 5\nChk ChkQuestion\nLOC 1\nChk Choice1\nLOC 2\nFLG on flgPicked\nChk ChkEnd\n",
        true},
-      {"11: the debate preparation", "MOD modDebatePrep 6 0 0\n"},
       {"12: the timed question times out, then ends when it is offered again",
        "MOD modTimed 5 -1 0\nChk ChkQuestion\nLOC 1\nChk ChkTimeOut\nFLG on flgPicked\nChk ChkEnd\n", true},
       {"12: the time-out branch ends the mode itself",

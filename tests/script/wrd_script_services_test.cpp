@@ -11,6 +11,7 @@
 #include "script/wrd_script_manager.h"
 #include "support/log_capture.h"
 #include "trial/trial_controller.h"
+#include "trial_hud/debate_prep_screen.h"
 #include "trial_hud/trial_hud.h"
 #include "wrd_test_fixture.h"
 
@@ -154,7 +155,7 @@ TEST_F(WrdServicesTest, DialogsAndScreens) {
 
   manager_->OpenDebatePrep(2);
   ASSERT_NE(manager_->GetDebatePrep(), nullptr);
-  EXPECT_EQ(manager_->GetDebatePrep()->GetValue(), 2);
+  EXPECT_EQ(manager_->GetDebatePrep()->GetRebriefing(), 2);
   EXPECT_EQ(manager_->IsDebatePrepared(), 0);
 
   manager_->SetMovieRequest(1, 1);

@@ -183,6 +183,9 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
     Note("SetChildPackageTexture %d %s %s %d", slot, name, package, index);
   }
   void RestartText(int32_t slot, const char* name) override { Note("RestartText %d %s", slot, name); }
+  void SetChildPackageTextureByName(int32_t slot, const char* name, const char* package, const char* texture) override {
+    Note("SetChildPackageTextureByName %d %s %s %s", slot, name, package, texture);
+  }
 
   // A text as the lines show it: ASCII kept, anything else as '?'.
   static std::string Narrow(const char16_t* text) {
