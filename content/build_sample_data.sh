@@ -622,6 +622,16 @@ pworld_names() {
   done
 }
 pworld_names
+# The rebuttal's swords: the eighteen pieces of a sword (t_kotonoha/texture.srd,
+# drawn by MAKE_FLASH_TEXTURES) packed as flash/trial/ktcpack/t_kotonoha.ktc.
+sword_packages() {
+  local dir="$work/t_kotonoha"
+  mkdir -p "$dir" "$shared/flash/trial/ktcpack"
+  cp "$work/flash_textures/t_kotonoha/texture.srd" "$dir/texture.srd"
+  cp "$work/flash_textures/t_kotonoha/texture.srdv" "$dir/texture.srdv"
+  "$q7tool" ktc pack "$dir" "$shared/flash/trial/ktcpack/t_kotonoha.ktc"
+}
+sword_packages
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

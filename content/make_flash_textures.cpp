@@ -80,6 +80,7 @@
 #include "theory_arming_textures.h"
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
+#include "trial_rebuttal_sword_textures.h"
 #include "status_ring_textures.h"
 #include "briefing_textures.h"
 
@@ -343,6 +344,7 @@ int main(int argc, char** argv) {
   write_all(TrialRebuttalHudContainers());
   results = results && WriteTheoryArmingTextures(dir);
   write_all(StatusRingContainers());
+  write_all(TrialRebuttalSwordContainers());
   results = results && WriteCourtTextures(dir);
   write_all(PWorldContainers());
   write_all(BriefingContainers());

@@ -3,9 +3,9 @@
 // script manager with a trial scene. It owns its screens (the conversation
 // window, the status HUD, the bullet cylinder with its wheel, the debate
 // HUD), steps them once a logic frame in that order and forwards the
-// trial's and the story's calls; the screens of later parts (choice prompt,
-// rebuttal cylinder, retry and save windows, scrum HUD, panic cut-ins) are
-// not here yet and their calls do nothing. The screens draw on the flash
+// trial's and the story's calls, the rebuttal's sword cylinder among them;
+// the screens of later parts (the scrum HUD) are not here yet and their
+// calls do nothing. The screens draw on the flash
 // slots and read the story through what the owner hands in; by default
 // nothing (no players, a new game's gauges).
 //
@@ -19,8 +19,10 @@
 #include "trial/trial_hud_link.h"
 #include "trial_hud/bullet_cylinder_hud.h"
 #include "trial_hud/debate_hud.h"
+#include "trial_hud/rebuttal_cylinder_hud.h"
 #include "trial_hud/retry_window.h"
 #include "trial_hud/save_and_end_window.h"
+#include "trial_hud/story_bullet_plate_host.h"
 #include "trial_hud/trial_choice_prompt.h"
 #include "trial_hud/trial_conversation_window.h"
 #include "trial_hud/trial_status_hud.h"
@@ -271,5 +273,20 @@ class TrialHud : public TrialHudLink {
   FlashSlots* flash_;
   PanicCutInWindows panic_cut_ins_;
   // ===== end of the screens
+
+  // ===== The rebuttal's cylinder over its sword list (its swords through the story),
+  // stepped after the other screens.
+ public:
+  RebuttalCylinderHud& Rebuttal() { return rebuttal_; }
+  void RebuttalCylinderCommand(int32_t kind) override { rebuttal_.Command(kind); }
+  void RebuttalCylinderInput(int32_t kind, float speed) override { rebuttal_.Input(kind, speed); }
+  void ReopenRebuttalCylinder() override { rebuttal_.Reopen(); }
+  int32_t IsRebuttalCylinderReady() override { return rebuttal_.IsInputReady(); }
+  int32_t GetSelectedRebuttalBullet() override { return rebuttal_.GetSelectedValue(); }
+
+ private:
+  StoryBulletPlateHost plate_host_{*story_};
+  RebuttalCylinderHud rebuttal_{*flash_, *story_, plate_host_};
+  // ===== end of the rebuttal's cylinder
 };
 

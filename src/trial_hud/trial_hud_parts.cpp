@@ -42,6 +42,7 @@ void TrialHud::_UpdateScreens() {
   // Their voices come with the panic debate's sound calls; the HUD plays none.
   static TrialSoundCalls quiet;
   if (panic_cut_ins_.GetState() != 0) panic_cut_ins_.Update(*flash_, quiet);
+  rebuttal_.Update();
 }
 
 void TrialHud::FlashVoiceGauge() {
