@@ -4,9 +4,9 @@
 // cover and cut-ins over the game's flash player, the mode's resident
 // package and the sound manager's voices, and the chains' draw task under
 // the game's task parent, placed in view 0 with its camera and bound to the
-// opponent's model position. The opponent's model motions and the
-// courtroom's stage objects are not reached yet: without them the battle
-// plays its rules and its flash screens.
+// opponent's model position; the courtroom stage's objects of each section
+// and the opponent's place and extra motion. The camera moves and the
+// motions' ends are not reached yet.
 #include <memory>
 
 #include "trial_minigames/game_theory_arming_chain_world.h"
@@ -57,6 +57,13 @@ class GameTheoryArmingCourt final : public TheoryArmingCourt {
   bool IsModeResidentReady() override;
   void UpdateModeResident() override;
   bool IsVoicePlaying() override;
+  // The courtroom stage's objects (none while no stage is loaded).
+  void SetStageObjectShown(int32_t object, bool shown) override;
+  void PlayStageObject(int32_t object) override;
+  // The opponent: the character model in its slot of the model manager.
+  bool Exists(int32_t slot) override;
+  void Place(int32_t slot, const float (&position)[3], const float (&angles)[3]) override;
+  void StartMotion(int32_t slot, int32_t motion) override;
 };
 
 class GameTheoryArmingCourtBattle {
