@@ -234,3 +234,7 @@ void WrdTrialMinigames::DestroyCourtBattle() {
   court_battle_->Game().Destroy();
   court_battle_.reset();
 }
+
+int32_t WrdTrialMinigames::GetCourtBattleInputActive() {
+  return court_battle_ != nullptr && court_battle_->Game().IsInputActive() ? 1 : 0;
+}

@@ -74,6 +74,7 @@ class WrdTrialMinigames final : public TrialMinigameLink {
   void UpdateCourtBattleOpponent() override;
   void StartCourtBattle() override;
   int32_t StepCourtBattle() override;
+  int32_t GetCourtBattleInputActive() override;
   void DestroyCourtBattle() override;
 
  private:

@@ -108,3 +108,5 @@ void WrdTrialPhaseStory::SetLightingId(int32_t id) {
   lighting_ = id;
   if (WrdScriptState* state = manager_.GetWorkingState()) state->trial_tint = static_cast<int16_t>(id);
 }
+
+void WrdTrialPhaseStory::SetHelpAllowed(int32_t allowed) { manager_.SetHelpAllowed(allowed != 0 ? 1 : 0); }

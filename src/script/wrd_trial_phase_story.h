@@ -35,6 +35,7 @@ class WrdTrialPhaseStory final : public TrialPhaseStory {
   // The script's wait mark: its interpreter holds.
   bool IsScriptWaiting() override;
   int32_t GetTextLanguage() override;
+  void SetHelpAllowed(int32_t allowed) override;
 
   int32_t GetDebateMenu() const { return debate_menu_; }
   int32_t GetLightingId() const { return lighting_; }

@@ -212,6 +212,8 @@ void TrialController::_StepCourtBattle() {
       link.SetBgmId(-1);
       link.SetMessageWindowStyle(1);
       link.CreateCourtBattle();
+      // The battle decides when help may open: not before its play.
+      _Story().SetHelpAllowed(link.GetCourtBattleInputActive());
       phase = 108;
       break;
     case 108:
@@ -232,6 +234,7 @@ void TrialController::_StepCourtBattle() {
       [[fallthrough]];
     case 110: {
       const int32_t r = link.StepCourtBattle();
+      _Story().SetHelpAllowed(link.GetCourtBattleInputActive());
       if (r == 1) {
         _Story().SetCameraDirectorActive(1);
         _Jump(0);

@@ -97,4 +97,6 @@ class TrialPhaseStory {
   virtual int32_t GetChapter() { return 1; }
   // 0-6: "OTHER", "JP", "US", "FR", "CN", "ZH", "KR".
   virtual int32_t GetTextLanguage() { return 1; }
+  // The story's help permission (while 1 the pause button opens the help page).
+  virtual void SetHelpAllowed(int32_t /*allowed*/) {}
 };

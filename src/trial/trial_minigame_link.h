@@ -71,4 +71,7 @@ class TrialMinigameLink {
   virtual int32_t StepCourtBattle() { return 1; }
   // Its tables released and the battle deleted.
   virtual void DestroyCourtBattle() {}
+  // The battle's input-active flag, which the controller copies into the
+  // story's help permission (none: 0).
+  virtual int32_t GetCourtBattleInputActive() { return 0; }
 };

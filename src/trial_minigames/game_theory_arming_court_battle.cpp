@@ -2,6 +2,10 @@
 
 #include "media/game_sound_manager.h"
 #include "tables/game_resident_manager.h"
+#include "world/bg_model.h"
+#include "world/chara_model.h"
+#include "world/chara_model_extra_motion.h"
+#include "world/chara_model_manager.h"
 
 void TheoryArmingChainFlashScreen::StartLoad() {
   const TheoryArmingStatus* status = TheoryArmingStatus::Get();
@@ -56,4 +60,42 @@ void GameTheoryArmingCourt::UpdateModeResident() {
 bool GameTheoryArmingCourt::IsVoicePlaying() {
   const GameSoundManager* sound = GameSoundManager::GetInstance();
   return sound != nullptr && sound->IsVoicePlaying();
+}
+
+void GameTheoryArmingCourt::SetStageObjectShown(int32_t object, bool shown) {
+  BgModel* stage = BgModel::Peek();
+  if (BgModelStageObject* o = stage != nullptr ? stage->GetStageObject(object) : nullptr) o->shown = shown;
+}
+
+void GameTheoryArmingCourt::PlayStageObject(int32_t object) {
+  BgModel* stage = BgModel::Peek();
+  BgModelStageObject* o = stage != nullptr ? stage->GetStageObject(object) : nullptr;
+  if (o == nullptr) return;
+  o->play_speed = 1.0f;
+  o->PlayAnime(0, 1, 0.0f);
+}
+
+namespace {
+
+CharaModel* OpponentModel(int32_t slot) {
+  CharaModelManager* models = CharaModelManager::GetInstance();
+  return models != nullptr ? models->GetCharaModel(slot) : nullptr;
+}
+
+}  // namespace
+
+bool GameTheoryArmingCourt::Exists(int32_t slot) { return OpponentModel(slot) != nullptr; }
+
+void GameTheoryArmingCourt::Place(int32_t slot, const float (&position)[3], const float (&angles)[3]) {
+  CharaModel* model = OpponentModel(slot);
+  if (model == nullptr) return;
+  for (int i = 0; i < 3; ++i) {
+    model->position[i] = position[i];
+    model->rotation[i] = angles[i];
+  }
+}
+
+void GameTheoryArmingCourt::StartMotion(int32_t slot, int32_t motion) {
+  CharaModel* model = OpponentModel(slot);
+  if (CharaModelExtraMotion* extra = model != nullptr ? model->GetExtraMotion() : nullptr) extra->Start(motion, -1.0f);
 }

@@ -3,11 +3,13 @@
 // courtroom runs it in the game: the game's host, the gauges, time display,
 // cover and cut-ins over the game's flash player, the mode's resident
 // package and the sound manager's voices, and the chains' draw task under
-// the game's task parent. The opponent's model, the courtroom's stage objects
-// and the chains' place in view 0 are not reached yet: without them the
-// battle plays its rules and its flash screens, and the task draws nothing.
+// the game's task parent, placed in view 0 with its camera and bound to the
+// opponent's model position; the courtroom stage's objects of each section
+// and the opponent's place and extra motion. The camera moves and the
+// motions' ends are not reached yet.
 #include <memory>
 
+#include "trial_minigames/game_theory_arming_chain_world.h"
 #include "trial_minigames/game_theory_arming_host.h"
 #include "trial_minigames/theory_arming_chain_game.h"
 #include "trial_minigames/theory_arming_chain_task.h"
@@ -55,21 +57,21 @@ class GameTheoryArmingCourt final : public TheoryArmingCourt {
   bool IsModeResidentReady() override;
   void UpdateModeResident() override;
   bool IsVoicePlaying() override;
+  // The courtroom stage's objects (none while no stage is loaded).
+  void SetStageObjectShown(int32_t object, bool shown) override;
+  void PlayStageObject(int32_t object) override;
+  // The opponent: the character model in its slot of the model manager.
+  bool Exists(int32_t slot) override;
+  void Place(int32_t slot, const float (&position)[3], const float (&angles)[3]) override;
+  void StartMotion(int32_t slot, int32_t motion) override;
 };
 
 class GameTheoryArmingCourtBattle {
  public:
-  // The chains' world while the game has none: it lives for the program, as
-  // the draw task may run once more after the battle is gone.
-  static TheoryArmingChainWorld& NoChainWorld() {
-    static TheoryArmingChainWorld world;
-    return world;
-  }
-
   GameTheoryArmingCourtBattle(AnagramResultSink& results, KtTask* task_parent)
       : host_(results),
         screen_(host_, host_.GetFlash()),
-        chains_(task_parent, NoChainWorld()),
+        chains_(task_parent, GameTheoryArmingChainWorld::Get()),
         game_(host_, screen_, notes_, question_, chains_, court_) {}
 
   TheoryArmingChainGame& Game() { return game_; }

@@ -85,6 +85,7 @@ void TheoryArmingChainGame::_UpdateObjects() {
   if (status_ == nullptr) return;
   screen_.Update();
   music_.Update(param_, *status_);
+  lq_.SetStageIndex(status_->stage_index);
   lq_.Update();
   enemy_.Update();
   panels_.Update(param_.GetPanelEp6Table());

@@ -20,6 +20,10 @@ constexpr float kSentenceDepth = 13.0f;
 constexpr const char* kPanelFiles[TheoryArmingFlashLq::kPanels] = {
     "flash/trial/t_riron_todome_circle.ktc", "flash/trial/t_riron_todome_cross.ktc",
     "flash/trial/t_riron_todome_square.ktc", "flash/trial/t_riron_todome_triangle.ktc"};
+constexpr const char* kGlyphParts[TheoryArmingFlashLq::kPanels][2] = {{"p_circle", "_a_circle_ef"},
+                                                                      {"p_cross", "_a_cross_ef"},
+                                                                      {"p_square", "_a_square_ef"},
+                                                                      {"p_triangle", "_a_triangle_ef"}};
 constexpr const char* kPanelKeys[TheoryArmingFlashLq::kPanels] = {"todome_circle", "todome_cross", "todome_square",
                                                                   "todome_triangle"};
 
@@ -75,7 +79,7 @@ void TheoryArmingFlashLq::ShowQuestion(const char16_t* text) {
 void TheoryArmingFlashLq::ShowSentence(const char16_t* text) {
   _ReleaseSprite(&sentence_);
   TheoryArmingSprites& sprites = host_.GetSprites();
-  sentence_ = sprites.Create(text, style_, kTextFont, kTextPriority);
+  sentence_ = sprites.Create(text, style_, sentence_font_, kTextPriority);
   sprites.SetSolid(sentence_, kSentenceEdgeScale, kSentenceDepth);
   sprites.SetVisible(sentence_, true);
 }
@@ -125,4 +129,14 @@ void TheoryArmingFlashLq::Release() {
     panel = -1;
   }
   loading_ = false;
+}
+
+void TheoryArmingFlashLq::SetPanelGlyph(int32_t panel, int32_t frame) {
+  if (panel < 0 || panel >= kPanels || panels_[panel] < 0 || frame < 0) return;
+  for (const char* part : kGlyphParts[panel]) flash_.SetPartFrame(panels_[panel], part, frame);
+}
+
+void TheoryArmingFlashLq::SetTextStyle(uint8_t style, uint8_t sentence_font) {
+  style_ = style;
+  sentence_font_ = sentence_font;
 }

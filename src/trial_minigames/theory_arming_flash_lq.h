@@ -37,6 +37,8 @@ class TheoryArmingFlashLq final : public TheoryArmingLqView {
   void BreakQuestion() override;
   void BreakSentence() override;
   void Release() override;
+  void SetPanelGlyph(int32_t panel, int32_t frame) override;
+  void SetTextStyle(uint8_t style, uint8_t sentence_font) override;
 
  private:
   void _ReleaseSprite(int32_t* sprite);
@@ -49,4 +51,5 @@ class TheoryArmingFlashLq final : public TheoryArmingLqView {
   int32_t question_ = -1;
   int32_t sentence_ = -1;
   uint8_t style_ = 40;
+  uint8_t sentence_font_ = 1;
 };

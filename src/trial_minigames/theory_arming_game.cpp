@@ -273,6 +273,7 @@ int32_t TheoryArmingGame::Step() {
     resource_.Step();
     screen_.Update();
     music_.Update(param_, st);
+    lq_.SetStageIndex(st.stage_index);
     lq_.Update();
     if (active_ != 0) _UpdateStatus();
   }

@@ -108,6 +108,10 @@ class TheoryArmingHost {
   virtual void StartShatter(float /*x*/, float /*y*/) {}
   virtual bool IsShatterDone() { return true; }
 
+  // The button glyphs shown: 1 and 2 the two fixed glyph styles, 3 the pad
+  // of input kind 2, 4 any other (the game has none of those settings yet).
+  virtual int32_t GetGlyphSet() { return 4; }
+
  private:
   KtRandom random_{};
   TheoryArmingFlash flash_;

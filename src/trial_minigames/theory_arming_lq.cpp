@@ -28,7 +28,16 @@ constexpr int32_t kLanguageFr = 3;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
+constexpr int32_t kAnswersForGlyphs = TheoryArmingLq::kAnswers;
+constexpr int32_t kSixthStage = 5;
+
 }  // namespace
+
+int32_t TheoryLqGlyphFrame(int32_t panel, int32_t glyph_set) {
+  static constexpr int32_t kFrames[kAnswersForGlyphs][4] = {{3, 4, 1, 2}, {3, 4, 1, 2}, {3, 4, 0, 2}, {3, 4, 0, 2}};
+  if (panel < 0 || panel >= kAnswersForGlyphs || glyph_set < 1 || glyph_set > 4) return -1;
+  return kFrames[panel][glyph_set - 1];
+}
 
 void TheoryArmingLq::Open(const char16_t* question, const char* voice, const char16_t* const answers[kAnswers]) {
   KtRandom& random = host_.GetRandom();
@@ -49,6 +58,8 @@ void TheoryArmingLq::Open(const char16_t* question, const char* voice, const cha
     pick_colours_[i] = 0;
   }
   picks_ = 0;
+  const int32_t glyph_set = host_.GetGlyphSet();
+  for (int32_t p = 0; p < kAnswers; ++p) view_.SetPanelGlyph(p, TheoryLqGlyphFrame(p, glyph_set));
   // The texts go first: a panel's text field takes its text as it is placed.
   for (int32_t i = 0; i < kAnswers; ++i) view_.SetPanelText(answers_[i].button, texts_[i]);
   for (int32_t p = 0; p < kAnswers; ++p) view_.PlayPanel(p, "fl_in");
@@ -77,6 +88,8 @@ void TheoryArmingLq::_PlaceQuestion(float scale, float alpha) {
 
 void TheoryArmingLq::Update() {
   if (state_ == kLoading && view_.IsReady()) state_ = kReady;
+  const bool sixth = stage_index_ == kSixthStage;
+  view_.SetTextStyle(sixth ? 54 : 40, sixth ? 2 : 1);
   // Each fragment on the panel of its button, every frame the screen is open.
   if (state_ >= kOpen) {
     for (int32_t i = 0; i < kAnswers; ++i) view_.SetPanelText(answers_[i].button, texts_[i]);

@@ -38,7 +38,15 @@ class TheoryArmingLqView {
   virtual void BreakQuestion() {}
   virtual void BreakSentence() {}
   virtual void Release() {}
+  // The frame of a panel's button glyph and its effect (-1: left as it is).
+  virtual void SetPanelGlyph(int32_t /*panel*/, int32_t /*frame*/) {}
+  // The texts' colour style (every frame) and the sentence's font.
+  virtual void SetTextStyle(uint8_t /*style*/, uint8_t /*sentence_font*/) {}
 };
+
+// A panel's glyph frame (panel 0 B circle .. 3 Y triangle) in glyph set
+// 1-4; -1 outside.
+int32_t TheoryLqGlyphFrame(int32_t panel, int32_t glyph_set);
 
 class TheoryArmingLq {
  public:
@@ -69,6 +77,9 @@ class TheoryArmingLq {
   // right order (texts may be null).
   void Open(const char16_t* question, const char* voice, const char16_t* const answers[kAnswers]);
   bool IsOpened();
+  // The sixth stage (index 5) shows its texts in style 54 and its sentence
+  // in font 2; the others in style 40 and font 1.
+  void SetStageIndex(int32_t stage_index) { stage_index_ = stage_index; }
   void Update();
   void HandleInput(const TheoryArmingPad& pad);
   bool IsAllPicked() const { return picks_ > 3; }
@@ -124,4 +135,5 @@ class TheoryArmingLq {
   int32_t failing_ = 0;
   int32_t approach_ = 0;
   float question_scale_ = 0.0f;  // where the failure's fade starts
+  int32_t stage_index_ = 0;
 };

@@ -2,7 +2,8 @@
 // calls around each run in order (capture, mascot, fade, courtroom suspended
 // and resumed black), the mascot's flag and collectible bit, the cleared-phase
 // counter and the result the story jumps to; chapter 6's courtroom battle
-// stepped by the controller (load, intro until the script waits, play).
+// stepped by the controller (load, intro until the script waits, play), its
+// input flag copied into the story's help permission.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,7 +31,9 @@ class MinigamePhaseStory final : public TrialPhaseStory {
   void AllowHandbookAndPause(int32_t allowed) override { log_.push_back("pause " + std::to_string(allowed)); }
   // The script's wait mark: set after `wait_after` asks.
   bool IsScriptWaiting() override { return asks++ >= wait_after; }
+  void SetHelpAllowed(int32_t allowed) override { helps.push_back(allowed); }
   int32_t wait_after = 0, asks = 0;
+  std::vector<int32_t> helps;
 
  private:
   std::vector<std::string>& log_;
@@ -78,6 +81,12 @@ class FakeMinigames final : public TrialMinigameLink {
     return --play_frames <= 0 ? battle_result : 0;
   }
   void DestroyCourtBattle() override { log_.push_back("battle destroyed"); }
+  // The battle's input-active flag: the next of `input_active` at each ask.
+  int32_t GetCourtBattleInputActive() override {
+    return input_asks < input_active.size() ? input_active[input_asks++] : 0;
+  }
+  std::vector<int32_t> input_active;
+  size_t input_asks = 0;
 
   int32_t load_frames = 2, play_frames = 2, battle_result = 1;
   int32_t result = 0, caught = 0, flag = -1;
@@ -260,6 +269,21 @@ TEST_F(TrialMinigamePhasesTest, ChapterSixCourtBattleIsSteppedByTheController) {
     EXPECT_EQ(court.phase, 1);
     EXPECT_FALSE(court.IsWorking());
   }
+}
+
+TEST_F(TrialMinigamePhasesTest, ChapterSixCourtBattleHandsItsInputFlagToTheHelpPermission) {
+  // Asked once when created, then after each play step (never while it
+  // loads or its intro runs); the last step's flag is the one left.
+  games.battle_result = 1;
+  games.load_frames = 2;
+  games.play_frames = 4;
+  games.input_active = {0, 1, 1, 0, 0};
+  story.wait_after = 1;
+  std::string pick;
+  EXPECT_GT(RunToEnd(TrialController::kRequestCourtBattle, &pick), 0);
+  EXPECT_EQ(pick, "0");
+  EXPECT_EQ(story.helps, (std::vector<int32_t>{0, 1, 1, 0, 0}));
+  EXPECT_EQ(games.input_asks, 5u);
 }
 
 TEST_F(TrialMinigamePhasesTest, TheBaseLinkEndsEveryMinigameAsASkip) {

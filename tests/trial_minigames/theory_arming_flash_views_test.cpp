@@ -34,8 +34,12 @@ class RecordingFlash final : public TheoryArmingFlash {
   }
   void Release(int32_t flash) override { released.push_back(flash); }
   void SetVisible(int32_t flash, bool visible) override { shown[paths[flash]] = visible; }
+  void SetPartFrame(int32_t flash, const char* part, int32_t frame) override {
+    frames[paths[flash] + " " + part] = frame;
+  }
   bool loaded = true;
   std::map<std::string, bool> shown;
+  std::map<std::string, int32_t> frames;
   std::vector<std::string> paths, plays;
   std::vector<int32_t> priorities, released;
   std::map<int32_t, int32_t> dictionaries;
@@ -84,9 +88,11 @@ class ViewHost final : public TheoryBattleHost {
   TheoryArmingSprites& GetSprites() override { return sprites; }
   TheoryArmingFlash& GetFlash() override { return flash; }
   int32_t GetTextLanguage() override { return language; }
+  int32_t GetGlyphSet() override { return glyph_set; }
   RecordingSprites sprites;
   RecordingFlash flash;
   int32_t language = 2;  // English
+  int32_t glyph_set = 4;
 };
 
 const char16_t* const kFragments[4] = {u"the ", u"tide ", u"turned ", u"early"};
@@ -131,6 +137,49 @@ TEST(TheoryArmingFlashLq, ItsPanelsLoadAndEachShowsTheFragmentOnItsButton) {
   }
   q.lq.Release();
   EXPECT_EQ(q.host.flash.released.size(), 4u);
+}
+
+TEST(TheoryArmingFlashLq, EachPanelShowsItsButtonGlyphOfTheGlyphSet) {
+  // By glyph set 1-4: circle and cross 3, 4, 1, 2; square and triangle 3, 4, 0, 2.
+  static const char* const kPanels[4] = {"circle", "cross", "square", "triangle"};
+  static const int32_t kFrames[4][4] = {{3, 4, 1, 2}, {3, 4, 1, 2}, {3, 4, 0, 2}, {3, 4, 0, 2}};
+  for (int32_t set = 1; set <= 4; ++set) {
+    Question q;
+    q.host.glyph_set = set;
+    q.OpenAndAsk();
+    for (int32_t p = 0; p < 4; ++p) {
+      const std::string file = std::string("flash/trial/t_riron_todome_") + kPanels[p] + ".ktc ";
+      EXPECT_EQ(q.host.flash.frames[file + "p_" + kPanels[p]], kFrames[p][set - 1]) << set << " " << p;
+      EXPECT_EQ(q.host.flash.frames[file + "_a_" + kPanels[p] + "_ef"], kFrames[p][set - 1]) << set << " " << p;
+    }
+  }
+  // A set the tables do not know leaves the panels' art as it is.
+  EXPECT_EQ(TheoryLqGlyphFrame(0, 0), -1);
+  EXPECT_EQ(TheoryLqGlyphFrame(4, 1), -1);
+  Question q;
+  q.host.glyph_set = 7;
+  q.OpenAndAsk();
+  EXPECT_TRUE(q.host.flash.frames.empty());
+}
+
+TEST(TheoryArmingFlashLq, TheSixthStageSetsItsTextsInStyle54AndTheSentenceInFont2) {
+  struct Case {
+    int32_t stage_index, style, question_font, sentence_font;
+  };
+  const Case cases[] = {{0, 40, 1, 1}, {4, 40, 1, 1}, {5, 54, 1, 2}};
+  for (const Case& c : cases) {
+    Question q;
+    q.lq.SetStageIndex(c.stage_index);
+    q.OpenAndAsk();
+    q.Pick(0);
+    ASSERT_EQ(q.host.sprites.all.size(), 2u) << c.stage_index;
+    const Sprite& question = q.host.sprites.all[0];
+    const Sprite& sentence = q.host.sprites.all[1];
+    EXPECT_EQ(question.style, c.style) << c.stage_index;
+    EXPECT_EQ(question.font, c.question_font) << c.stage_index;
+    EXPECT_EQ(sentence.style, c.style) << c.stage_index;
+    EXPECT_EQ(sentence.font, c.sentence_font) << c.stage_index;
+  }
 }
 
 TEST(TheoryArmingFlashLq, TheQuestionComesCloserAndTheSentenceTakesItsPicksColours) {

@@ -1,0 +1,88 @@
+// Chapter 6's battle in the game's courtroom: the stage objects that frame
+// each section, the opponent's character model it places and sets moving,
+// and the position the chains are bound to.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "trial_minigames/game_theory_arming_chain_world.h"
+#include "trial_minigames/game_theory_arming_court_battle.h"
+#include "world/bg_model.h"
+#include "world/chara_model.h"
+#include "world/chara_model_extra_motion.h"
+#include "world/chara_model_manager.h"
+
+namespace {
+
+class GameCourtTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    charas_ = CharaModelManager::Create();
+    stage_ = BgModel::GetInstance();
+    for (int32_t n : {18, 20, 22}) stage_->CreateStageObject(n)->SetAnimeLength(0, 30.0f);
+  }
+  void TearDown() override {
+    CharaModelManager::Destroy();
+    BgModel::Destroy();
+  }
+  CharaModelManager* charas_ = nullptr;
+  BgModel* stage_ = nullptr;
+  GameTheoryArmingCourt court_;
+};
+
+TEST_F(GameCourtTest, TheSectionsStageObjectsAreShownHiddenAndPlayedLooping) {
+  court_.SetStageObjectShown(18, false);
+  court_.SetStageObjectShown(20, true);
+  EXPECT_FALSE(stage_->GetStageObject(18)->shown);
+  EXPECT_TRUE(stage_->GetStageObject(20)->shown);
+  BgModelStageObject* object = stage_->GetStageObject(22);
+  object->play_speed = 0.25f;
+  court_.PlayStageObject(22);
+  EXPECT_EQ(object->GetAnimeKind(), 0);
+  EXPECT_TRUE(object->IsLooping());
+  EXPECT_TRUE(object->IsPlaying());
+  EXPECT_FLOAT_EQ(object->play_speed, 1.0f);
+  // Objects the stage lacks, and no stage at all, are left alone.
+  court_.SetStageObjectShown(5, false);
+  court_.PlayStageObject(40);
+  BgModel::Destroy();
+  court_.SetStageObjectShown(18, true);
+  court_.PlayStageObject(18);
+}
+
+TEST_F(GameCourtTest, TheOpponentIsTheModelOfItsSlotAndTheChainsBindToItsPosition) {
+  const int32_t slot = charas_->LoadModel(7, 0, -1);
+  ASSERT_GE(slot, 0);
+  EXPECT_TRUE(court_.Exists(slot));
+  EXPECT_FALSE(court_.Exists(-1));
+  EXPECT_FALSE(court_.Exists(slot + 1));
+  court_.Place(slot, {-1.5f, 0.25f, 3.0f}, {0.0f, 180.0f, 5.0f});
+  court_.Place(-1, {9.0f, 9.0f, 9.0f}, {9.0f, 9.0f, 9.0f});  // no model: nothing written
+  const CharaModel* model = charas_->GetCharaModel(slot);
+  EXPECT_FLOAT_EQ(model->position[0], -1.5f);
+  EXPECT_FLOAT_EQ(model->position[2], 3.0f);
+  EXPECT_FLOAT_EQ(model->rotation[1], 180.0f);
+  court_.StartMotion(slot, 11);
+  court_.StartMotion(-1, 11);
+  if (const CharaModelExtraMotion* extra = charas_->GetCharaModel(slot)->GetExtraMotion()) {
+    EXPECT_EQ(extra->GetMotion(), 11);
+  }
+
+  GameTheoryArmingChainWorld& world = GameTheoryArmingChainWorld::Get();
+  float at[3];
+  ASSERT_TRUE(world.GetModelPosition(slot, at));
+  EXPECT_FLOAT_EQ(at[0], -1.5f);
+  EXPECT_FALSE(world.GetModelPosition(-1, at));
+  EXPECT_FALSE(world.GetModelPosition(slot + 1, at));
+  // At the origin the model still binds; undefined in every coordinate it does not.
+  CharaModel* placed = charas_->GetCharaModel(slot);
+  for (float& p : placed->position) p = 0.0f;
+  EXPECT_TRUE(world.GetModelPosition(slot, at));
+  for (float& p : placed->position) p = std::nanf("");
+  EXPECT_FALSE(world.GetModelPosition(slot, at));
+  // No game server: the chains have no place to draw in.
+  TheoryArmingChainPlace place;
+  EXPECT_FALSE(world.GetPlace(&place));
+}
+
+}  // namespace
