@@ -79,7 +79,10 @@ bool BgStageLights::SetUpFromBytes(const uint8_t* lar, size_t lar_size, const ui
 
 void BgStageLights::Release() {
   if (manager_ != nullptr) {
-    // The manager leaves the list in its destructor.
+    // Out of the list before its lights go (DestroyNow frees the children
+    // before the manager itself): this waits for a window thread that is
+    // reading the current manager's lights, and after it none can find it.
+    Op::Light::RemoveManager(manager_);
     manager_->DestroyNow();
     manager_ = nullptr;
   }
