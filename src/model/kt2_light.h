@@ -52,6 +52,10 @@ struct Kt2LightCamera {
 };
 // From a view, a projection and the eye (world space).
 Kt2LightCamera MakeLightCamera(const KtMatrix& view, const KtMatrix& projection, const KtVector& eye);
+// The view's region the env's state draws in: the reference of its stencil
+// test (on, equal to a non-zero reference), else 0. A volume light drawn in
+// a region marks and restores the stencil around that reference.
+int32_t Kt2LightRegionReference(KtEnv& env);
 // 1 when the sphere is outside the frustum or, seen through the view, not
 // above 0.5 in radius (too small to light a pixel worth the draw).
 int32_t IsLightSphereCulled(const Kt2LightCamera& camera, const KtVector& centre, float radius);

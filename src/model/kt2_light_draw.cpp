@@ -34,8 +34,11 @@ enum : int32_t {
   kStencilKeep = 0,
   kStencilZero = 1,
   kStencilReplace = 2,
+  kStencilInvert = 5,
   kStencilMark = 255,
 };
+
+
 
 // ---------------------------------------------------------------------------
 // Shader items
@@ -243,11 +246,32 @@ void Kt2Light::DrawLight(KtEnv& env, const Kt2LightCamera& camera, const Kt2Ligh
     SetLightConstants(env, camera, query, world);
     env.AddDrawCommand(nullptr, 0.0f, 0);
   } else if (query.mode == 1) {
+    const int32_t region = Kt2LightRegionReference(env);
     env.SetVertexShader(GetBuiltinVertexShader(mesh.vertex_shader));
     env.SetDefaultDrawCallback();
     env.SetStencilEnable(1, 0);
     SetGeometry(env, mesh);
     SetLightConstants(env, camera, query, world);
+    if (region != 0) {
+      // Inside a view's region the stencil holds the region's reference, which
+      // later passes of the view test: the marks are the reference inverted
+      // (never the reference itself), only inside the region, and every mark
+      // goes back to the reference instead of 0.
+      env.SetPixelShader(nullptr);
+      env.SetCullMode(kCullFront);
+      env.SetDepthTest(1, kCompareGreaterEqual);
+      env.SetStencilFunc(kCompareEqual, region);
+      env.SetStencilOp(kStencilKeep, kStencilKeep, kStencilInvert);
+      env.AddDrawCommand(nullptr, 0.0f, 0);
+      env.SetPixelShader(pixel_shader);
+      env.SetCullMode(kCullBack);
+      env.SetDepthTest(1, kCompareLessEqual);
+      env.SetStencilFunc(kCompareEqual, ~region & 0xFF);
+      env.SetStencilOp(kStencilKeep, kStencilInvert, kStencilInvert);
+      env.AddDrawCommand(nullptr, 0.0f, 0);
+      env.PopState();
+      return;
+    }
     // Marking: 255 wherever the scene lies in front of the volume's back faces.
     env.SetPixelShader(nullptr);
     env.SetCullMode(kCullFront);
@@ -511,4 +535,12 @@ void Kt2LightDirectionalRadial::SetVolumeConstants(KtEnv& env, const Kt2LightCam
                                                    const Kt2LightDrawQuery& query, const KtMatrix* world) const {
   SetFloat4(env, Indexes().color, ColorConstant(*this, *this, *this));
   SetVolumeMatrix(env, camera, query, world, BuildVolumeMatrix());
+}
+
+int32_t Kt2LightRegionReference(KtEnv& env) {
+  const KtRenderState* state = env.current_state();
+  const KtFixedState* fixed = state != nullptr ? state->fixed() : nullptr;
+  if (fixed == nullptr || (fixed->bytes[1] & 1) == 0) return 0;
+  if ((fixed->bytes[15] >> 4) != kCompareEqual) return 0;
+  return fixed->bytes[20];
 }

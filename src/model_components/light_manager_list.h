@@ -20,11 +20,28 @@ ManagerList* GetManagerList();  // null before CreateManagerList
 void DestroyManagerList();      // tests
 
 // Registration: a full list (or no list) ignores the add; removing takes the
-// manager's first entry.
+// manager's first entry. Both wait while another thread holds the list
+// (ManagerListHold).
 void AddManager(Manager* manager);
 void RemoveManager(Manager* manager);
 // The most recently registered manager; null when none (or no list).
 Manager* GetCurrentManager();
+
+// Holds the list still: while held no manager joins or leaves it, so a
+// manager read through the hold outlives it as long as its owner takes it out
+// of the list (RemoveManager) before destroying it. The window thread holds
+// it while it reads the current manager's lights; the logic thread's unload
+// of a stage waits in RemoveManager until the read ends. Do not register,
+// remove or call GetCurrentManager on the holding thread.
+class ManagerListHold {
+ public:
+  ManagerListHold();
+  ~ManagerListHold();
+  ManagerListHold(const ManagerListHold&) = delete;
+  ManagerListHold& operator=(const ManagerListHold&) = delete;
+  // GetCurrentManager under the hold.
+  Manager* GetCurrent() const;
+};
 
 }  // namespace Light
 }  // namespace Op

@@ -19,6 +19,7 @@ namespace {
 // Codes of the render state.
 constexpr int32_t kFullScreenVertexShader = 56;
 constexpr int32_t kCompareLessEqual = 3;
+constexpr int32_t kCompareEqual = 2;
 constexpr int32_t kBlendZero = 0;
 constexpr int32_t kBlendOne = 1;
 constexpr int32_t kBlendSrcColor = 2;
@@ -190,6 +191,11 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   if (node == nullptr) return false;
   KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
 
+  // The view's region (its stencil test: equal to its reference), kept for
+  // the lights: they light only inside it, and the volume lights' marks
+  // restore its reference.
+  const int32_t region = Kt2LightRegionReference(env);
+
   env.PushState();
   env.SetPassNode(node);
   env.SetStencilEnable(0, 0);
@@ -257,6 +263,11 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
     env.SetBlendEnable(target, 1);
   }
   env.SetBlendFactor(kBlendOne, kBlendOne, kBlendOne, kBlendOne);
+  if (region != 0) {
+    env.SetStencilEnable(1, 0);
+    env.SetStencilFunc(kCompareEqual, region);
+    env.SetStencilOp(0, 0, 0);
+  }
   const int32_t cleared = counts_.ambient_cleared;
   DrawLights(env, camera, lights_.data(), int32_t(lights_.size()), float(width), float(height));
   counts_.ambient_cleared = cleared;

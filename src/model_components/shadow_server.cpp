@@ -5,6 +5,8 @@
 
 #include "kernel/camera.h"
 #include "kernel/matrix_functions.h"
+#include "graphics/env.h"
+#include "resource/shader_parameter_manager.h"
 
 namespace Op {
 namespace {
@@ -438,6 +440,21 @@ void ShadowServer::DrawDepth(int32_t view_index, ShadowDepthPass& pass) {
 
 void ShadowServer::DrawDepthCharacter(int32_t view_index, ShadowDepthPass& pass) {
   Draw(view_index, pass, characters_, character_count_);
+}
+
+}  // namespace Op
+
+namespace Op {
+
+void ShadowMap::SetShadowMatrix(KtEnv& env, const KtMatrix& world, const KtMatrix* parent, int32_t index) const {
+  KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
+  KtRenderState* state = env.current_state();
+  if (parameters == nullptr || state == nullptr) return;
+  const int32_t which = index >= 0 ? index : index_;
+  if (which < 0 || which > 1) return;  // only two receiver matrices exist
+  KtMatrix m = world;
+  if (parent != nullptr) MatrixMultiply(&m, &world, parent);
+  state->SetConstantMatrix(parameters->GetIndex(which == 0 ? "shadow_matrix0" : "shadow_matrix1"), m);
 }
 
 }  // namespace Op

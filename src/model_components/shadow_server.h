@@ -12,6 +12,8 @@
 
 class KtCamera;
 
+struct KtEnv;
+
 namespace Op {
 
 // One cascade's settings, as the stage settings and the render manager hand
@@ -64,6 +66,10 @@ class ShadowMap {
   ShadowMap(float near_z, float far_z, float field_of_view, int32_t index);
 
   int32_t GetIndex() const { return index_; }
+  // A receiver's matrix: "shadow_matrix0/1" (by `index`, or by the cascade's
+  // own index when it is -1) := world x parent (the world alone without a
+  // parent); the env's state leaves a constant that already holds it alone.
+  void SetShadowMatrix(KtEnv& env, const KtMatrix& world, const KtMatrix* parent, int32_t index) const;
   uint32_t GetFlags() const { return flags_; }
   void SetFlag(uint32_t flag) { flags_ |= flag; }
 
@@ -193,6 +199,7 @@ class ShadowServer {
 
   // Only cascade 0 is fitted and drawn in single-map mode.
   void SetSingleMapMode(int32_t on) { single_map_ = on; }
+  int32_t IsSingleMapMode() const { return single_map_; }
   void SetDrawEnabled(int32_t on) { draw_enabled_ = on; }
 
   // Listed when fewer than 512 are and the caster has something to cast.

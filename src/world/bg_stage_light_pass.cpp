@@ -60,7 +60,10 @@ bool BgStageLightPass::IsEnabled() { return g_enabled.load(std::memory_order_rel
 
 bool BgStageLightPass::Record(KtEnv& env, BgStageModel& stage) {
   if (!IsEnabled() || !stage.HasModel()) return false;
-  Op::Light::Manager* manager = Op::Light::GetCurrentManager();
+  // The lights are read until the pass is recorded: the list is held so the
+  // logic thread cannot unload the stage's manager meanwhile.
+  Op::Light::ManagerListHold hold;
+  Op::Light::Manager* manager = hold.GetCurrent();
   if (manager == nullptr) return false;
   lights_.clear();
   const Kt2LightDirectional* sun = nullptr;

@@ -104,7 +104,11 @@ void BgStageLights::_Make(void* payload) {
 
 void BgStageLights::_Free(void* payload) {
   Scene* scene = *static_cast<Scene**>(payload);
-  // The manager leaves the list in its destructor.
-  if (scene->manager != nullptr) scene->manager->DestroyNow();
+  // Out of the list before its lights go (DestroyNow frees the children
+  // before the manager itself), so no reader finds it half freed.
+  if (scene->manager != nullptr) {
+    Op::Light::RemoveManager(scene->manager);
+    scene->manager->DestroyNow();
+  }
   delete scene;
 }

@@ -145,8 +145,12 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
 
   // The frame: the scene's colour and depth made, the shadow depth pass, then
   // the light pass with `lights`; the scene's colour read back into `rgba`.
+  // With `region` (1-253) the view is drawn in a region whose stencil holds
+  // that reference everywhere, the light pass tested against it; `after`
+  // lights a second light pass of the same view.
   void Render(const std::vector<const Kt2Light*>& lights, bool scissor, bool shadows, std::vector<uint8_t>* rgba,
-              Op::LightPassFrame::Counts* counts) {
+              Op::LightPassFrame::Counts* counts, int32_t region = 0,
+              const std::vector<const Kt2Light*>* after = nullptr) {
     const Kt2LightCamera camera = Camera();
     std::vector<uint8_t> colour;
     const std::vector<float> depth = SceneDepth(camera, &colour);
@@ -203,6 +207,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     env.SetRenderTarget(kKtRenderTargetColor0, nullptr);
     env.SetRenderTarget(kKtRenderTargetDepth, scene_depth);
     env.SetClearColor(0u);
+    env.current_state()->GetWritableTargets()->clear_stencil = region;
     env.SetDrawCallback(&KtEngineClearDepthStencilCallback);
     env.AddDrawCommand(render, 1e30f, 0);
     env.SetTexture(15, textures.Get(depth_values));
@@ -230,10 +235,20 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
       shadow.maps = &maps;
       shadow.color[0] = 0.45f, shadow.color[1] = 0.5f, shadow.color[2] = 0.6f;
     }
-    Op::LightPassFrame frame;
+    Op::LightPassFrame frame, second;
     frame.SetScissorLights(scissor);
+    env.PushState();
+    if (region != 0) {
+      env.SetStencilEnable(1, 0);
+      env.SetStencilFunc(2, region);  // equal: the view's passes in its region
+    }
     const bool recorded = frame.Record(env, render, camera, lights.data(), int32_t(lights.size()),
                                        Op::LightPassFrame::Scene{scene_colour, scene_depth}, shadow);
+    if (after != nullptr) {
+      EXPECT_TRUE(second.Record(env, render, camera, after->data(), int32_t(after->size()),
+                                Op::LightPassFrame::Scene{scene_colour, scene_depth}, Op::LightPassFrame::Shadow{}));
+    }
+    env.PopState();
     const KtDrawCommandList lists[1] = {env.commands()};
     KtEnv::GatherCommands(env.root(), lists, 1);
     KtEnv::ExecuteNodes(env.root());
@@ -248,6 +263,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     }
     *counts = frame.GetCounts();
     frame.Release();
+    second.Release();
     for (KtRenderTarget* t : {scene_colour, depth_values, scene_depth}) KtReleaseRenderTarget(t);
   }
 
@@ -297,6 +313,37 @@ TEST_P(LightPassFrameRenderTest, ScissoredLightsLightTheSamePixels) {
   int32_t most = 0;
   for (size_t i = 0; i < cut.size(); ++i) most = std::max(most, std::abs(int(cut[i]) - int(whole[i])));
   EXPECT_LE(most, 1);
+}
+
+TEST_P(LightPassFrameRenderTest, AVolumeLightKeepsTheViewsRegion) {
+  if (!Vulkan()) GTEST_SKIP() << "a picture of the GPU";
+  // A small lamp by the crate takes the volume pass; a second pass's light
+  // reaching everywhere then lights only where the region's stencil is left.
+  // Drawn in a region, both must light what they light without one: a mark
+  // left at 0 (or 255) under the lamp would keep the second light off there.
+  Kt2LightPoint small{"small", nullptr, V(1.0f, 0.5f, 0.2f, 1), V(-0.9f, 0.2f, -0.7f), V(1, 0, 0.3f, 1.0f), 3.0f,
+                      0.1f, 0.5f};
+  Kt2LightPoint everywhere{"everywhere", nullptr, V(0.2f, 0.5f, 0.9f, 1), V(0.0f, 2.5f, -1.0f), V(1, 0, 0.1f, 0.0f),
+                           1.0f, 0.1f, 2.0f};
+  Kt2LightAmbient ambient{"ambient", nullptr, V(0.6f, 0.6f, 0.6f, 1), 1.0f};
+  const std::vector<const Kt2Light*> first = {&ambient, &small};
+  const std::vector<const Kt2Light*> then = {&everywhere};
+  std::vector<uint8_t> in_region, plain, only_small;
+  Op::LightPassFrame::Counts region_counts, plain_counts;
+  Render(first, true, false, &in_region, &region_counts, 173, &then);
+  Render(first, true, false, &plain, &plain_counts, 0, &then);
+  EXPECT_EQ(region_counts.volume, 1);
+  EXPECT_EQ(plain_counts.volume, 1);
+  ASSERT_EQ(in_region.size(), plain.size());
+  int32_t most = 0;
+  for (size_t i = 0; i < plain.size(); ++i) most = std::max(most, std::abs(int(in_region[i]) - int(plain[i])));
+  EXPECT_LE(most, 1);
+  // The lamp lit something: its picture differs from the second light's alone.
+  Render({&ambient}, true, false, &only_small, &plain_counts, 0, &then);
+  int64_t lit = 0;
+  for (size_t i = 0; i < plain.size(); i += 4)
+    if (int(plain[i]) - int(only_small[i]) > 10) ++lit;
+  EXPECT_GT(lit, 20) << "the lamp lit nothing";
 }
 
 TEST_P(LightPassFrameRenderTest, SphereRectangles) {
