@@ -91,6 +91,9 @@ void SetBootState(int32_t state);
 // Sets the quit request (the title menu's end-game item); any thread.
 void RequestQuit();
 bool IsQuitRequested();
+// A game started again in the same process begins without the last one's
+// quit request and with its render commands posted again.
+void ClearQuitRequest();
 // The game server's window-active flag: set only when the window was
 // activated and is not minimised.
 bool IsGameWindowActive();

@@ -274,6 +274,7 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
     finished_ = true;
     return;
   }
+  ClearQuitRequest();
   options_.language = PlayedLanguage(options_, record);
   StartStorefront();
   if (!CreateGameServer(record)) return;

@@ -25,6 +25,10 @@ std::atomic<int32_t> g_quit_request{0};
 
 void RequestQuit() { g_quit_request.store(1, std::memory_order_release); }
 bool IsQuitRequested() { return g_quit_request.load(std::memory_order_acquire) != 0; }
+void ClearQuitRequest() {
+  g_quit_request.store(0, std::memory_order_release);
+  RenderCommandQueue::Instance().CancelShutdown();
+}
 bool IsGameWindowActive() {
   const GameServer* server = GameServer::GetInstance();
   return server != nullptr && server->IsWindowActive() != 0;

@@ -199,9 +199,15 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
     env.SetDefaultDrawCallback();
     if (!ok) *error = "the frame could not be recorded (frame memory)";
     if (ok) {
+      // The model's draws are recorded here: a job server's workers would
+      // record them into their own environments, which this frame never
+      // gathers (the picture came out empty once any job server ran).
+      const uint32_t options = model.GetOptions();
+      model.SetOptions(options & ~uint32_t(Kt2Model::kOptionDrawJobs));
       Kt2IModelRenderDraw plain;
       (view.draw != nullptr ? view.draw : &plain)->Draw(env, model, view.mask_set);
       model.WaitJobs();
+      model.SetOptions(options);
       const KtDrawCommandList lists[1] = {env.commands()};
       KtEnv::GatherCommands(env.root(), lists, 1);
       KtEnv::ExecuteNodes(env.root());

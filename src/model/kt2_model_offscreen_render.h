@@ -1,8 +1,9 @@
 #pragma once
 // One frame of an engine model drawn into an offscreen colour and depth
 // target and read back: the model's scene trees culled by the camera's
-// frustum and drawn (as draw jobs when the model asks for them) with mask
-// set 1 through the model's mesh drawer, which the caller sets. What a tool
+// frustum and drawn on the calling thread (a model that asks for draw jobs
+// has its draws made in place for the frame) with mask set 1 through the
+// model's mesh drawer, which the caller sets. What a tool
 // shows of a model and what the model pictures of the tests are made with.
 //
 // The camera looks from an eye point at a target point (y up); without one

@@ -48,6 +48,8 @@ class RenderCommandQueue {
   // Quitting: posters stop waiting for room and give up, so nothing hangs on a
   // window thread that no longer drains.
   void RequestShutdown() { shutting_down_.store(true); }
+  // A game started again in the same process (the tests) posts as before.
+  void CancelShutdown() { shutting_down_.store(false); }
   bool IsShuttingDown() const { return shutting_down_.load(); }
 
   // Which thread runs commands at once. 0 (the default) means the engine's

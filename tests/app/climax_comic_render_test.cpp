@@ -88,7 +88,8 @@ TEST(ClimaxComicRender, TheComicInTheMiddleOfASolve) {
   auto* game = new Game(options);
   static char program[] = "q7_app_tests_render";
   static char dir_option[] = "-dir";
-  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  static char* argv[] = {program, dir_option, nullptr, nullptr};
+  argv[2] = host.data();  // each start's own: the text moves when it is set again
   // Shown (1): the game takes no input while its window is not active.
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 1});
   ASSERT_TRUE(game->started());

@@ -55,7 +55,8 @@ Game* StartGame(const q7test::TempFolder& folder) {
   static char dir_option[] = "-dir";
   static std::string host;
   host = folder.text();
-  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  static char* argv[] = {program, dir_option, nullptr, nullptr};
+  argv[2] = host.data();  // each start's own: the text moves when it is set again
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
   return game;
 }

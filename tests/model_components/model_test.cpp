@@ -28,6 +28,7 @@
 #include "resource/game_shader_set.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "support/job_server_fixture.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
@@ -375,6 +376,15 @@ TEST_F(ModelPassTest, SeaPassShowsTheSeaNodeAloneAndPutsTheMasksBack) {
   // group is "default", not the empty-named group the pass hides).
   EXPECT_EQ(Draws(Op::ModelPass::kSea, 0), 3u);
   EXPECT_EQ(scene->GetNodeMask(uint32_t(sea), 1), 0u);
+}
+
+// With a job server running (the process's, kept for the tests after this
+// one) the frame still holds the model's draws, and the model still asks for
+// draw jobs afterwards.
+TEST_F(ModelPassTest, AJobServerLeavesTheDrawsInTheFrame) {
+  ASSERT_NE(EnsureTestJobServer(), nullptr);
+  EXPECT_EQ(Draws(Op::ModelPass::kEdge, 2), 1u);
+  EXPECT_NE(model_.GetOptions() & Kt2Model::kOptionDrawJobs, 0u);
 }
 
 TEST_F(ModelPassTest, SilhouetteTakesTheModelsPlace) {

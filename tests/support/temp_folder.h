@@ -1,10 +1,14 @@
 #pragma once
 // A folder of its own for each test under the system's temporary folder, named
 // after the process and the running test so that parallel runs never share one;
-// and writing a whole file into it.
+// and writing a whole file into it. A test that works inside the folder (the
+// whole game in a test makes it the working folder) is taken back to the
+// working folder it started in before the folder goes: the next test of the
+// same process would otherwise run in a folder that no longer exists.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +32,14 @@ class TempFolder {
     std::filesystem::create_directories(path_, error);
     if (error) ADD_FAILURE() << "cannot make " << path_ << ": " << error.message();
     text_ = path_.string();
+    working_ = std::filesystem::current_path(error);
   }
   ~TempFolder() {
     std::error_code ignored;
+    const std::filesystem::path now = std::filesystem::current_path(ignored);
+    const std::filesystem::path real = std::filesystem::canonical(path_, ignored);
+    const auto inside = !real.empty() && std::mismatch(real.begin(), real.end(), now.begin(), now.end()).first == real.end();
+    if (!working_.empty() && !now.empty() && inside) std::filesystem::current_path(working_, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
@@ -43,6 +52,7 @@ class TempFolder {
  private:
   std::filesystem::path path_;
   std::string text_;
+  std::filesystem::path working_;
 };
 
 // Writes `bytes` as the whole file at `path`, making its parent folders.

@@ -55,7 +55,8 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   auto* game = new Game(options);
   static char program[] = "q7_app_tests_render";
   static char dir_option[] = "-dir";
-  static char* argv[] = {program, dir_option, host.data(), nullptr};
+  static char* argv[] = {program, dir_option, nullptr, nullptr};
+  argv[2] = host.data();  // each start's own: the text moves when a later test sets it again
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
   return game;
 }
