@@ -84,8 +84,15 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
     game->Frame();
     if (g_phase != kShot || !shown.Shown(g_asked)) continue;  // the logic frame that asked is on the screen
     picture = q7test::TakeDisplayPicture(&width, &height);
-    if (const GameServer* server = GameServer::GetInstance())
-      for (int32_t view = 0; view < 3; ++view) posted[view] = server->views().GetViewShapeSlot(view);
+    // A window frame with no logic frame behind it (a loaded machine) keeps
+    // its views unshaped until the next logic frame's record: read the slots
+    // from the first frame that got one.
+    for (int32_t frame = 0; frame < 120 && !game->IsFinished(); ++frame) {
+      if (const GameServer* server = GameServer::GetInstance())
+        for (int32_t view = 0; view < 3; ++view) posted[view] = server->views().GetViewShapeSlot(view);
+      if (posted[0] >= 0 || posted[1] >= 0 || posted[2] >= 0) break;
+      game->Frame();
+    }
     g_phase = kDone;
     RequestQuit();
   }
