@@ -175,28 +175,37 @@ GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
   return run;
 }
 
-void BM_HeadlessGame(benchmark::State& state, const char* gpu) {
+// Times the difference of a run of 60 frames and one of 60 + `frames`
+// (start-up, loading and shutdown cost both the same): the process's share of
+// a core and the period those frames took, against 60 Hz.
+template <typename Run>
+void TimeTheDifference(benchmark::State& state, int32_t frames, const char* failure, Run run) {
   constexpr int32_t kShort = 60;
-  const int32_t frames = int32_t(state.range(0)) * 60;
-  const std::string home = std::filesystem::temp_directory_path() / ("q7_pacing_bench_" + std::to_string(getpid()));
-  std::filesystem::create_directories(home);
   double cpu = 0, wall = 0;
   for (auto _ : state) {
-    const GameRun short_run = RunGame(gpu, kShort, home);
-    const GameRun long_run = short_run.ok ? RunGame(gpu, kShort + frames, home) : GameRun{};
+    const GameRun short_run = run(kShort);
+    const GameRun long_run = short_run.ok ? run(kShort + frames) : GameRun{};
     const GameRun& failed = short_run.ok ? long_run : short_run;
     if (!short_run.ok || !long_run.ok) {
-      state.SkipWithError(("q7 --headless did not end cleanly:\n" + failed.output).c_str());
+      state.SkipWithError((failure + failed.output).c_str());
       break;
     }
     cpu += long_run.cpu - short_run.cpu;
     wall += long_run.wall - short_run.wall;
     state.SetIterationTime(long_run.wall - short_run.wall);
   }
-  std::filesystem::remove_all(home);
   if (wall <= 0) return;
   state.counters["cpu_per_second"] = cpu / wall;
   state.counters["period_ratio"] = wall / double(frames * state.iterations()) / (kPeriod * 1e-6);
+}
+
+void BM_HeadlessGame(benchmark::State& state, const char* gpu) {
+  const int32_t frames = int32_t(state.range(0)) * 60;
+  const std::string home = std::filesystem::temp_directory_path() / ("q7_pacing_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  TimeTheDifference(state, frames, "q7 --headless did not end cleanly:\n",
+                    [&](int32_t n) { return RunGame(gpu, n, home); });
+  std::filesystem::remove_all(home);
 }
 
 // The presses that bring the prologue to Veska's first line, each waiting for
@@ -225,11 +234,8 @@ double ProcessCpuSeconds(pid_t pid) {
   return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
-struct StoryRun {
-  bool ok = false;
-  double wall = 0, cpu = 0;  // from the line's wait to the end
-  std::string output;
-};
+// A story run's times count from the line's wait to the end.
+using StoryRun = GameRun;
 
 // Runs q7 headless with its standard output (the script trace) and error on
 // one pipe, and takes the process's processor time when the trace shows the
@@ -312,7 +318,6 @@ StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, c
 }
 
 void BM_HeadlessStoryLine(benchmark::State& state, const char* gpu) {
-  constexpr int32_t kShort = 60;
   const int32_t frames = int32_t(state.range(0)) * 60;
   const std::string home = std::filesystem::temp_directory_path() / ("q7_story_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(home);
@@ -323,23 +328,9 @@ void BM_HeadlessStoryLine(benchmark::State& state, const char* gpu) {
     return state.SkipWithError(("cannot write " + input).c_str());
   }
   // The picture and the end cost both runs the same; the difference is N idle frames.
-  double cpu = 0, wall = 0;
-  for (auto _ : state) {
-    const StoryRun short_run = RunStoryLine(gpu, kShort, home, input);
-    const StoryRun long_run = short_run.ok ? RunStoryLine(gpu, kShort + frames, home, input) : StoryRun{};
-    const StoryRun& failed = short_run.ok ? long_run : short_run;
-    if (!short_run.ok || !long_run.ok) {
-      state.SkipWithError(("q7 --headless on the story line did not end cleanly:\n" + failed.output).c_str());
-      break;
-    }
-    cpu += long_run.cpu - short_run.cpu;
-    wall += long_run.wall - short_run.wall;
-    state.SetIterationTime(long_run.wall - short_run.wall);
-  }
+  TimeTheDifference(state, frames, "q7 --headless on the story line did not end cleanly:\n",
+                    [&](int32_t n) { return RunStoryLine(gpu, n, home, input); });
   std::filesystem::remove_all(home);
-  if (wall <= 0) return;
-  state.counters["cpu_per_second"] = cpu / wall;
-  state.counters["period_ratio"] = wall / double(frames * state.iterations()) / (kPeriod * 1e-6);
 }
 
 const bool kRegistered = [] {
