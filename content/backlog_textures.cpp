@@ -33,7 +33,7 @@ Canvas NameBase(Color color) {
   return c;
 }
 
-Canvas Flat(Color color) {
+Canvas Swatch(Color color) {
   Canvas c(4, 4);
   c.Fill(RoundBox(2, 2, 2, 2, 0), color);
   return c;
@@ -94,9 +94,9 @@ std::vector<BacklogContainer> BacklogContainers() {
   // game tints them with the worn costume's colour.
   p.emplace_back("name_base_on", NameBase(Color{1, 1, 1, 0.9f}));
   p.emplace_back("name_base_off", NameBase(Color{0.30f, 0.45f, 0.55f, 0.8f}));
-  p.emplace_back("scroll_bar", Flat(Color{1, 1, 1, 1}));
-  p.emplace_back("track_white", Flat(Color{0.85f, 0.90f, 0.95f, 0.5f}));
-  p.emplace_back("track_black", Flat(Color{0, 0, 0, 0.6f}));
+  p.emplace_back("scroll_bar", Swatch(Color{1, 1, 1, 1}));
+  p.emplace_back("track_white", Swatch(Color{0.85f, 0.90f, 0.95f, 0.5f}));
+  p.emplace_back("track_black", Swatch(Color{0, 0, 0, 0.6f}));
   p.emplace_back("vol", VoiceMark(Color{0.80f, 0.90f, 1.0f, 1}));
   p.emplace_back("vol_on", VoiceLit());
   // Face 0 has two pictures: the protagonist's own look (speakers 300-399

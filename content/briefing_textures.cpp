@@ -20,12 +20,6 @@ Canvas Panel(int w, int h, Color rim, Color top, Color bottom) {
   return c;
 }
 
-Canvas Solid(int w, int h, Color color) {
-  Canvas c(w, h);
-  c.Paint([=](float, float) { return color; });
-  return c;
-}
-
 // 240 x 135: dusk over the quay, a lighthouse whose lantern is dark.
 Canvas ChapterBackground() {
   Canvas c(240, 135);
@@ -75,7 +69,7 @@ Canvas Bang() {
 
 std::vector<TrialHudContainer> BriefingContainers() {
   std::vector<TrialHudContainer> out;
-  out.push_back({"br_bg.srd", {{"backdrop", Solid(16, 16, Color{0.06f, 0.05f, 0.10f, 1})}}});
+  out.push_back({"br_bg.srd", {{"backdrop", sdf::Flat(Color{0.06f, 0.05f, 0.10f, 1}, 16, 16)}}});
   out.push_back({"br_sele.srd",
                  {{"panel", Panel(160, 200, kRim, kDeep, kDeeper)},
                   {"row", Panel(256, 32, Color{0.5f, 0.45f, 0.4f, 0.8f}, kDeep, kDeeper)},
@@ -96,7 +90,7 @@ std::vector<TrialHudContainer> BriefingContainers() {
   out.push_back({"br_window_sele.srd",
                  {{"row", Panel(128, 32, Color{0.5f, 0.45f, 0.4f, 0.8f}, kDeep, kDeeper)},
                   {"row_hot", Panel(128, 32, kRim, kHot, kHotter)}}});
-  out.push_back({"br_black.srd", {{"black", Solid(16, 16, Color{0, 0, 0, 1})}}});
+  out.push_back({"br_black.srd", {{"black", sdf::Flat(Color{0, 0, 0, 1}, 16, 16)}}});
   out.push_back({"br_bg_bg_01.srd", {{"bg_01.png", ChapterBackground()}}});
   out.push_back({"t_6zelk_window.srd",
                  {{"panel", Panel(256, 128, kRim, kDeep, kDeeper)},

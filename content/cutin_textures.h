@@ -15,6 +15,7 @@ namespace cutin_textures {
 
 using sdf::Canvas;
 using sdf::Color;
+using sdf::Flat;
 
 // 16 x 16: a frame bar, lighter along its middle.
 inline Canvas FrameBar(Color edge, Color middle) {
@@ -29,12 +30,6 @@ inline Canvas Plate() {
   c.Paint([](float x, float y) {
     return sdf::Mix(Color{0.05f, 0.07f, 0.14f, 0.92f}, Color{0.14f, 0.18f, 0.30f, 0.92f}, (x + y) / 128.0f);
   });
-  return c;
-}
-
-inline Canvas Flat(Color color) {
-  Canvas c(8, 8);
-  c.Paint([=](float, float) { return color; });
   return c;
 }
 

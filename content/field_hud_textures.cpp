@@ -8,6 +8,7 @@ namespace {
 
 using sdf::Canvas;
 using sdf::Color;
+using sdf::Flat;
 using sdf::Mix;
 using sdf::RoundBox;
 using sdf::Segment;
@@ -20,12 +21,6 @@ const Color kWarn{1.0f, 0.38f, 0.30f, 1};
 const Color kGold{1.0f, 0.82f, 0.32f, 1};
 
 Color Alpha(Color c, float a) { return Color{c.r, c.g, c.b, a}; }
-
-Canvas Flat(Color color) {
-  Canvas c(8, 8);
-  c.Paint([=](float, float) { return color; });
-  return c;
-}
 
 void AddDigits(std::vector<std::pair<std::string, Canvas>>* list, Color ink) {
   char name[32];

@@ -49,7 +49,7 @@ Canvas Cross() {
   return c;
 }
 
-Canvas Flat(Color color) {
+Canvas Swatch(Color color) {
   Canvas c(4, 4);
   c.Fill(RoundBox(2, 2, 2, 2, 0), color);
   return c;
@@ -118,7 +118,7 @@ Canvas PresentPicture(Color color) {
 std::vector<KeyItemContainer> KeyItemContainers() {
   const Color look1{0.55f, 0.75f, 0.95f, 1}, look0{0.95f, 0.95f, 0.95f, 1}, look2{0.95f, 0.65f, 0.35f, 1};
   std::vector<std::pair<std::string, Canvas>> item;
-  item.emplace_back("icon_empty", Flat(Color{0.3f, 0.3f, 0.35f, 1}));
+  item.emplace_back("icon_empty", Swatch(Color{0.3f, 0.3f, 0.35f, 1}));
   item.emplace_back("panel_1", Panel(look1));
   item.emplace_back("panel_0", Panel(look0));
   item.emplace_back("panel_2", Panel(look2));
@@ -127,19 +127,19 @@ std::vector<KeyItemContainer> KeyItemContainers() {
   item.emplace_back("slot_2", SlotFrame(look2));
   item.emplace_back("cursor", Glow());
   item.emplace_back("refused", Cross());
-  item.emplace_back("guide_1", Flat(Color{0.10f, 0.16f, 0.26f, 0.9f}));
-  item.emplace_back("guide_rim_1", Flat(look1));
-  item.emplace_back("guide_0", Flat(Color{0.12f, 0.12f, 0.14f, 0.9f}));
-  item.emplace_back("guide_rim_0", Flat(look0));
-  item.emplace_back("guide_2", Flat(Color{0.22f, 0.14f, 0.08f, 0.9f}));
-  item.emplace_back("guide_rim_2", Flat(look2));
+  item.emplace_back("guide_1", Swatch(Color{0.10f, 0.16f, 0.26f, 0.9f}));
+  item.emplace_back("guide_rim_1", Swatch(look1));
+  item.emplace_back("guide_0", Swatch(Color{0.12f, 0.12f, 0.14f, 0.9f}));
+  item.emplace_back("guide_rim_0", Swatch(look0));
+  item.emplace_back("guide_2", Swatch(Color{0.22f, 0.14f, 0.08f, 0.9f}));
+  item.emplace_back("guide_rim_2", Swatch(look2));
   std::vector<KeyItemContainer> out;
   out.push_back({"adv_item.srd", std::move(item)});
   for (int n = 0; n < 4; ++n) {
     out.push_back({"key_02/key_2_" + std::to_string(n) + ".srd", {{"key_2_" + std::to_string(n), KeyPicture(n)}}});
   }
   out.push_back({"m_get.srd",
-                 {{"notice_panel", NoticePanel()}, {"new_badge", NewBadge()}, {"icon_empty", Flat(Color{0.3f, 0.3f, 0.35f, 1})}}});
+                 {{"notice_panel", NoticePanel()}, {"new_badge", NewBadge()}, {"icon_empty", Swatch(Color{0.3f, 0.3f, 0.35f, 1})}}});
   out.push_back({"program_present_present_icon_000.srd", {{"present_000", PresentPicture(Color{0.70f, 0.50f, 0.25f, 1})}}});
   out.push_back({"program_present_present_icon_001.srd", {{"present_001", PresentPicture(Color{0.55f, 0.60f, 0.70f, 1})}}});
   return out;

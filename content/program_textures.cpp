@@ -8,17 +8,12 @@ namespace {
 using sdf::Canvas;
 using sdf::Circle;
 using sdf::Color;
+using sdf::Flat;
 using sdf::Mix;
 using sdf::RoundBox;
 using sdf::Segment;
 
 const Color kRim{0.55f, 0.78f, 0.86f, 0.95f};
-
-Canvas Flat(Color color) {
-  Canvas c(8, 8);
-  c.Paint([=](float, float) { return color; });
-  return c;
-}
 
 // 205 x 50, shown at 820 x 200: the music panel, dark glass with a rim.
 Canvas MusicPanel() {

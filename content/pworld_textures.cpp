@@ -8,6 +8,7 @@ namespace {
 using sdf::Canvas;
 using sdf::Circle;
 using sdf::Color;
+using sdf::Flat;
 using sdf::Mix;
 using sdf::RoundBox;
 
@@ -16,12 +17,6 @@ const Color kDeep{0.04f, 0.16f, 0.18f, 0.92f};
 const Color kGlow{0.35f, 0.95f, 0.70f, 1};
 const Color kPale{0.85f, 1.0f, 0.92f, 1};
 const Color kClear{0, 0, 0, 0};
-
-Canvas Flat(Color color) {
-  Canvas c(8, 8);
-  c.Paint([=](float, float) { return color; });
-  return c;
-}
 
 // 512 x 96: a panel with a thin bright border and faint scan lines.
 Canvas Panel(int w, int h) {

@@ -86,6 +86,14 @@ inline auto Segment(float ax, float ay, float bx, float by, float half_width) {
   };
 }
 
+// A picture of one colour (8 x 8 unless asked otherwise), stretched by the
+// flash files that use it.
+inline Canvas Flat(Color color, int width = 8, int height = 8) {
+  Canvas c(width, height);
+  c.Paint([=](float, float) { return color; });
+  return c;
+}
+
 // 256 x 8: a line of `color` that fades out to both ends (the windows' accent
 // lines).
 inline Canvas AccentLine(Color color) {

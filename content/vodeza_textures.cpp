@@ -10,6 +10,7 @@ namespace {
 using sdf::Canvas;
 using sdf::Circle;
 using sdf::Color;
+using sdf::Flat;
 using sdf::Mix;
 using sdf::RoundBox;
 
@@ -20,12 +21,6 @@ const Color kRose{0.95f, 0.45f, 0.55f, 1};
 const Color kDusk{0.20f, 0.18f, 0.32f, 1};
 const Color kSun{1.0f, 0.72f, 0.30f, 1};
 const Color kSky{0.35f, 0.70f, 0.95f, 1};
-
-Canvas Flat(Color color) {
-  Canvas c(8, 8);
-  c.Paint([=](float, float) { return color; });
-  return c;
-}
 
 // 256 x 48: a rounded row, its colour fading to the right.
 Canvas Row(Color color) {
