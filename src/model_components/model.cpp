@@ -78,6 +78,7 @@ void Model::SetUpComponents() {
   if (GetMaterialCount() == 0) return;
   CreateDrawSlotTables();
   hsl_.SetUp(*this);
+  ability_effect_.SetSlotsFromModel();
   for (uint32_t t = 0; t < GetSceneTreeCount(); ++t) {
     auto* tree = dynamic_cast<ModelSceneTree*>(GetSceneTree(t));
     for (uint32_t m = 0; m < GetMeshCount(); ++m) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "model_components/model_abstract.h"
+#include "model_components/model_ability_effect.h"
 #include "model_components/model_alpha_layer.h"
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_foot_ik.h"
@@ -58,6 +59,8 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   void ComputeAndSolveFootIk() override;
   void ApplyFootIk() override { foot_ik_.Apply(); }
   void FinishSkinning() override;
+  void UpdateAbilityEffect() override { ability_effect_.Update(); }
+  void DrawAbilityEffect() override { ability_effect_.Draw(); }
 
   // The number of materials that took (or lost) a toon texture.
   int32_t DetachToonTexture1(const Kt2ResourceFile* file) { return _AttachToon(file, 0, false); }
@@ -92,6 +95,7 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelConcentration& GetConcentration() { return concentration_; }
   ModelBloomNdr& GetBloom() { return bloom_; }
   ModelMeshDrawer& GetDrawer() { return drawer_; }
+  ModelAbilityEffect& GetAbilityEffect() { return ability_effect_; }
   // The draw-slot table of `material` (its copies by component index).
   ModelMaterial* GetComponentCopy(const ModelMaterial* material, uint32_t k) const;
 
@@ -128,6 +132,7 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelBloomNdr bloom_;
   ModelMeshDrawer drawer_;
   ModelResourceSetupPack pack_;
+  ModelAbilityEffect ability_effect_{this, 9, 9};
 };
 
 }  // namespace Op

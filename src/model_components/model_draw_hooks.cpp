@@ -136,6 +136,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
     }
   }
   if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
+  model_->GetAbilityEffect().SetShaderConstants(env, params.pass_flags, mask_set);
 }
 
 bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, const ModelNodeRecord* node,
@@ -204,6 +205,7 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
   if ((flags & ModelDrawParams::kProjectionMap) != 0) return true;
   // The colour pass.
   SetUpDirection(env, matrices.world);
+  model_->GetAbilityEffect().SetDecalConstants(env, mask_set, matrices.world);
   if (mask_set == 0) {
     if (!ApplyBlendPreset(nullptr, params.hdr + 1, node != nullptr ? node->blend_mode : 0) &&
         params.blend_override_enabled == 0) {
