@@ -1,0 +1,178 @@
+// An ability effect drawn over a game model on lavapipe, through the model's
+// own component and draw hooks: a wooden box turning to ice inside the
+// effect's box, its material drawn with the ice shader pair of the model
+// components. The effect file is written from a description: its loop
+// material gives the ice texture, a white material the mask (both through the
+// effect's texture overrides: the descriptions' textures answer to
+// "colorMap", not to the effect's "COLORMAP0" names).
+//
+// What the golden shows (model_game_ability_ice, 128 x 128 over dark blue):
+// the box seen from the front and a little above, brown wood on the lower
+// left of the front face and pale ice blue over its upper right (the decal's
+// 1 x 1 window centred at (0.3, 0.25), looking along +z through the box),
+// the top face's right part iced too, a thin pale cyan fringe where the
+// mask falls to the threshold at the window's edges.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/string_hash.h"
+#include "model/kt2_model_material.h"
+#include "model/kt2_model_offscreen_render.h"
+#include "model/kt2_model_items.h"
+#include "model/model_shaders.h"
+#include "model/model_vertex_declaration_manager.h"
+#include "model_components/ability_effect_decal_mask.h"
+#include "model_components/ability_shader_blocks.h"
+#include "model_components/model.h"
+#include "model_components/model_pass_render.h"
+#include "resource/builtin_shader.h"
+#include "resource/game_shader_set.h"
+#include "resource/pixel_shader.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "resource/shader.h"
+#include "support/golden_image.h"
+#include "support/render_engine.h"
+#include "writers/model_description.h"
+
+namespace {
+
+constexpr int32_t kSize = 128;
+
+const char* const kCrate = R"(material wood color 0.55 0.35 0.2
+mesh crate box 1 1 1 material wood
+node root
+node crate parent root mesh crate
+)";
+
+const char* const kIceEffect = R"(material m_loop0 color 0.75 0.9 1.0
+material m_mask color 1 1 1
+mesh a box 1 1 1 material m_loop0
+mesh b box 1 1 1 material m_mask
+node root
+node a parent root mesh a
+node b parent root mesh b
+)";
+
+bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
+  *error = "no pictures here";
+  return false;
+}
+
+struct LoadedFile {
+  SrdImages images;
+  Kt2ResourceFile file;
+};
+
+std::unique_ptr<LoadedFile> Load(const char* description) {
+  auto loaded = std::make_unique<LoadedFile>();
+  std::string error;
+  if (!BuildModelFromDescription(description, "", NoPictures, &loaded->images, &error)) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
+  SrdImages& i = loaded->images;
+  if (!Kt2ResourceFile::Load(&loaded->file, i.srd.data(), i.srd.size(), i.srdi.data(), i.srdi.size(), i.srdv.data(),
+                             i.srdv.size(), Kt2ResourceFactory::GetInstance())) {
+    ADD_FAILURE() << "container did not load";
+    return nullptr;
+  }
+  return loaded;
+}
+
+const Kt2ResourceItem* MaterialTexture(Kt2Model& model, const char* material) {
+  Kt2ModelMaterial* m = model.FindMaterial(KtStringHash(material));
+  Kt2ModelTexture* texture = m != nullptr ? m->GetTexture(0) : nullptr;
+  return texture != nullptr ? texture->GetResource() : nullptr;
+}
+
+class AbilityEffectRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!engine_.Start("AbilityEffectRender", platform::GpuBackendKind::kVulkan,
+                       {.graphics = false, .vertex_declarations = false}))
+      GTEST_SKIP() << "no Vulkan device";
+    Kt2ModelShaders::Create();
+    Kt2ModelVertexDeclarationManager::Create();
+    CreateGameShaderSet();
+  }
+  void TearDown() override {
+    ReleaseGameShaderSet();
+    Kt2ModelVertexDeclarationManager::Destroy();
+    Kt2ModelShaders::Destroy();
+    engine_.Stop();
+  }
+
+  q7test::RenderEngine engine_;
+};
+
+TEST_F(AbilityEffectRenderTest, IceOverACrate) {
+  auto crate = Load(kCrate);
+  auto effect_file = Load(kIceEffect);
+  ASSERT_NE(crate, nullptr);
+  ASSERT_NE(effect_file, nullptr);
+  std::unique_ptr<Kt2VertexShader> vs(
+      KtMakeShaderFromBlock<Kt2VertexShader>(kAbilityVertexShaderBlocks[kAbilityVsIce], "the ice vertex shader"));
+  std::unique_ptr<Kt2PixelShader> ps(
+      KtMakeShaderFromBlock<Kt2PixelShader>(kAbilityPixelShaderBlocks[kAbilityPsIce], "the ice pixel shader"));
+  ASSERT_NE(vs, nullptr);
+  ASSERT_NE(ps, nullptr);
+
+  Op::Model model;
+  ASSERT_EQ(model.AddResourceFile(&crate->file, nullptr, 0), 1);
+  model.Rebuild();
+  auto* wood = dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash("wood")));
+  ASSERT_NE(wood, nullptr);
+  wood->SetShaders(1, model.AddVertexShader(vs.get(), 0), model.AddPixelShader(ps.get(), 0));
+  wood->Finish();
+
+  // Ice in slot 0, drawn in the colour pass only.
+  Op::ModelAbilityEffect& component = model.GetAbilityEffect();
+  const Op::ModelAbilityEffect::Slot slots[1] = {{Op::kAbilityEffectIce, 2}};
+  component.SetSlots(slots, 1);
+  auto ice = std::make_unique<Op::AbilityEffectIce>(0);
+  ASSERT_TRUE(ice->SetUp(&effect_file->file));
+  Kt2Model& effect_model = *ice->GetEffectModel();
+  const Kt2ResourceItem* ice_texture = MaterialTexture(effect_model, "m_loop0");
+  const Kt2ResourceItem* mask_texture = MaterialTexture(effect_model, "m_mask");
+  ASSERT_NE(ice_texture, nullptr);
+  ASSERT_NE(mask_texture, nullptr);
+  ice->SetTextureOverride(Op::kAbilityTextureColour, ice_texture);
+  ice->SetTextureOverride(Op::kAbilityTextureTransparency, mask_texture);
+  ASSERT_TRUE(component.SetEffectAt(0, std::move(ice)));
+  ASSERT_NE(component.Select(Op::kAbilityEffectIce), nullptr);
+  component.Start(0, Op::AbilityEffect::kPhaseLoop, KtVector{0.3f, 0.25f, 0.0f, 1.0f},
+                  KtVector{0.02f, 0.02f, 1.5f, 0.0f}, KtVector{1.0f, 1.0f, 1.0f, 1.0f}, 2.0f);
+  ASSERT_NE(component.GetActive(), nullptr);
+  ASSERT_TRUE(component.GetActive()->IsPlaying());
+  // After the start: its parameter block brings the type's default colours.
+  component.SetEffectColour(0, KtVector{0.6f, 0.95f, 1.0f, 1.0f});
+  component.Update();
+  component.Draw();  // the decal's projection
+
+  model.UpdateWorldMatrices();
+  Op::ModelPassRender draw(model, Op::ModelPass::kColour);
+  draw.Prepare();
+  Kt2ModelRenderView view;
+  view.width = view.height = kSize;
+  view.has_eye = view.has_target = true;
+  const float eye[3] = {0.0f, 0.9f, -2.4f}, target[3] = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
+  view.draw = &draw;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+  ASSERT_EQ(rgba.size(), size_t(kSize) * kSize * 4);
+  // The front face's upper right is ice (blue above red), its lower left wood.
+  auto pixel = [&](int32_t x, int32_t y) { return &rgba[(size_t(y) * kSize + size_t(x)) * 4]; };
+  const uint8_t* frozen = pixel(kSize * 5 / 8, kSize * 9 / 16);
+  const uint8_t* plain = pixel(kSize * 3 / 8, kSize * 23 / 32);
+  EXPECT_GT(frozen[2], frozen[0] + 20) << "upper right: " << int(frozen[0]) << " " << int(frozen[2]);
+  EXPECT_GT(plain[0], plain[2] + 40) << "lower left: " << int(plain[0]) << " " << int(plain[2]);
+  EXPECT_TRUE(q7test::MatchesGolden("model_game_ability_ice", kSize, kSize, rgba.data()));
+}
+
+}  // namespace
