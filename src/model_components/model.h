@@ -33,6 +33,8 @@ class Kt2ModelTexture;
 
 namespace Op {
 
+class ModelVertexAnimationNodes;
+
 class Model : public ModelAbstract, public ModelUpdateTarget {
  public:
   static constexpr uint32_t kDrawSlots = 9;
@@ -96,6 +98,9 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelBloomNdr& GetBloom() { return bloom_; }
   ModelMeshDrawer& GetDrawer() { return drawer_; }
   ModelAbilityEffect& GetAbilityEffect() { return ability_effect_; }
+  // The swaying nodes whose "windPower" the draws set (none: nothing set); the owner keeps them.
+  void SetVertexAnimation(const ModelVertexAnimationNodes* nodes) { vertex_animation_ = nodes; }
+  const ModelVertexAnimationNodes* GetVertexAnimation() const { return vertex_animation_; }
   // The draw-slot table of `material` (its copies by component index).
   ModelMaterial* GetComponentCopy(const ModelMaterial* material, uint32_t k) const;
 
@@ -133,6 +138,7 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelMeshDrawer drawer_;
   ModelResourceSetupPack pack_;
   ModelAbilityEffect ability_effect_{this, 9, 9};
+  const ModelVertexAnimationNodes* vertex_animation_ = nullptr;
 };
 
 }  // namespace Op

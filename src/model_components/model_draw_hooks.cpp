@@ -14,6 +14,7 @@
 #include "model_components/model_component_env.h"
 #include "model_components/model_light_components.h"
 #include "model_components/model_scene_tree.h"
+#include "model_components/model_vertex_animation_nodes.h"
 
 namespace Op {
 
@@ -244,6 +245,9 @@ bool ModelMeshDrawer::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMateri
   const ModelNodeRecord* record_of_node = tree != nullptr ? NodeRecord(*tree, node) : nullptr;
   ApplyMaterialHook(env, *game_material, *params, mask_set);
   if (!ApplyMeshHook(env, *game_material, record_of_node, matrices, *params, mask_set)) return false;
+  if (const ModelVertexAnimationNodes* sway = model_->GetVertexAnimation()) {
+    sway->SetWindConstant(env, game_material->GetVertexAnimationType(), node, matrices.world);
+  }
   const int32_t kind = params->pass_kind;
   if (kind >= 0 && kind < 16) pass_draws_[kind].fetch_add(1, std::memory_order_relaxed);
   return true;

@@ -1,0 +1,36 @@
+// A swaying plant: "vertex_shader_sway.vcg" moves each vertex by the node's
+// "windPower" (its wind and push displacement in the node's own space) times
+// its height above the node's origin, so the root stays and the tip bends
+// most; "pixel_shader_sway.pcg" draws the material's colour map.
+#include "kt_shader_common.hlsl"
+
+#if defined(VERTEX)
+row_major float4x4 _kt_world_view_projection_matrix;
+float4 windPower;
+
+struct VertexIn {
+  LOC(LOC_IN_POSITION) float4 position : POSITION0;
+  LOC(LOC_IN_TEXCOORD0) float2 uv : TEXCOORD0;
+};
+struct VertexOut {
+  float4 position : SV_Position;
+  LOC(LOC_TEXCOORD(0)) float2 uv : TEXCOORD0;
+};
+VertexOut main(VertexIn i) {
+  VertexOut o;
+  float4 p = i.position;
+  p.xyz += windPower.xyz * max(p.y, 0.0);
+  o.position = mul(p, _kt_world_view_projection_matrix);
+  o.uv = i.uv;
+  return o;
+}
+#else
+Texture2D COLORMAP0 : register(t0);
+SamplerState COLORMAP0_sampler : register(s0);
+
+struct PixelIn {
+  float4 position : SV_Position;
+  LOC(LOC_TEXCOORD(0)) float2 uv : TEXCOORD0;
+};
+float4 main(PixelIn i) : SV_Target0 { return COLORMAP0.Sample(COLORMAP0_sampler, i.uv); }
+#endif
