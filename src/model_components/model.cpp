@@ -100,6 +100,8 @@ void Model::SetUpComponents() {
       bloom_.PrepareMaterial(material, record, &shader_);
     }
   }
+  // The effects' variants need a model with room for four slots of them (45 draw slots).
+  if (GetDrawSlotCount() >= 45) ability_effect_.SetUpMaterials();
 }
 
 ModelMaterial* Model::GetComponentCopy(const ModelMaterial* material, uint32_t k) const {

@@ -1,9 +1,12 @@
 #include "model_components/model_ability_effect.h"
 
+#include <cstdio>
+
 #include "kernel/log.h"
 #include "model/kt2_model_scene_tree.h"
 #include "model_components/ability_effect_decal_mask.h"
 #include "model_components/model.h"
+#include "resource/resource_item.h"
 
 namespace Op {
 namespace {
@@ -49,6 +52,11 @@ uint32_t ParameterSize(int32_t type) {
 }
 
 }  // namespace
+
+const AbilityEffectVariantShaders& AbilityEffectVariantShaders::None() {
+  static const AbilityEffectVariantShaders none;
+  return none;
+}
 
 ModelAbilityEffect::ModelAbilityEffect(Model* model, int32_t first_draw_slot, int32_t draw_slots_per_effect)
     : model_(model), first_draw_slot_(first_draw_slot), draw_slots_per_effect_(draw_slots_per_effect) {}
@@ -251,6 +259,61 @@ void ModelAbilityEffect::Update() {
 
 void ModelAbilityEffect::Draw() {
   if (active_ != nullptr) active_->Draw();
+}
+
+int32_t ModelAbilityEffect::SetUpMaterials() {
+  if (model_ == nullptr) return 0;
+  int32_t made = 0;
+  for (int32_t i = 0; i < kSlotCount; ++i) {
+    const int32_t type = slots_[i].type;
+    if (GetAbilityEffectTypeNames(type) == nullptr || FindSlot(type) != i) continue;
+    for (uint32_t m = 0; m < model_->GetMaterialCount(); ++m) {
+      const ModelDrawSlotRecord* record = model_->GetDrawSlotRecord(m);
+      ModelMaterial* material = record != nullptr ? record->Get(0) : nullptr;
+      if (material != nullptr) made += CreateMaterialVariants(GetDrawSlot(i), type, material, slots_[i].mode);
+    }
+  }
+  return made;
+}
+
+int32_t ModelAbilityEffect::CreateMaterialVariants(int32_t first_slot, int32_t type, ModelMaterial* material,
+                                                   int32_t variant_mode) {
+  const AbilityEffectTypeNames* names = GetAbilityEffectTypeNames(type);
+  ModelDrawSlotRecord* record = material != nullptr ? material->GetDrawSlotLink() : nullptr;
+  if (model_ == nullptr || names == nullptr || record == nullptr || first_slot <= 0) return 0;
+  // Every variant's slot must lie in the table: a model without room gets none.
+  if (uint32_t(first_slot + draw_slots_per_effect_) > record->GetCount()) return 0;
+  if (record->table[first_slot] != nullptr) return 0;
+  int32_t variants[4] = {0, -1, -1, -1};
+  if (variant_mode == 2) {
+    variants[1] = 4;
+  } else if (variant_mode != 0) {
+    variants[1] = 2, variants[2] = 3, variants[3] = 4;
+  }
+  const Kt2ResourceItem* block = material->GetResource();
+  const char* base_name = block != nullptr && block->GetName() != nullptr ? block->GetName() : "(unattached)";
+  int32_t made = 0;
+  for (int32_t v : variants) {
+    if (v < 0) continue;
+    ModelMaterial* source = material;
+    if (v >= 2 && record->Get(uint32_t(v - 1)) != nullptr) source = record->Get(uint32_t(v - 1));
+    char name[256];
+    std::snprintf(name, sizeof(name), "%s%s%s", base_name, names->material_suffix, GetAbilityEffectPassSuffix(v));
+    ModelMaterial* copy = ModelMaterial::Duplicate(source, name);
+    if (copy == nullptr) continue;
+    const Kt2ResourceItem* vs = nullptr;
+    const Kt2ResourceItem* ps = nullptr;
+    if (variant_shaders_->GetShaders(type, v, &vs, &ps)) {
+      Kt2ModelVertexShader* vs_item = vs != nullptr ? model_->AddVertexShader(vs, 0) : nullptr;
+      Kt2ModelPixelShader* ps_item = ps != nullptr ? model_->AddPixelShader(ps, 0) : nullptr;
+      copy->SetShaders(0, vs_item, ps_item);
+      copy->SetShaders(1, vs_item, ps_item);
+      copy->Finish();
+    }
+    record->table[first_slot + (v == 0 ? 0 : v - 1)] = copy;
+    ++made;
+  }
+  return made;
 }
 
 void ModelAbilityEffect::SetShaderConstants(KtEnv* env, uint32_t pass_flags, int32_t mask_set) const {

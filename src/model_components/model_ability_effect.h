@@ -20,6 +20,20 @@ class KtEnv;
 namespace Op {
 
 class Model;
+class ModelMaterial;
+
+// Where the material variants' shaders come from, by effect type and
+// variant number (0 the colour pass, 2-4 the "(sd)", "(ew)", "(oc)" passes);
+// none: a variant keeps the shaders of the material it copies.
+class AbilityEffectVariantShaders {
+ public:
+  virtual ~AbilityEffectVariantShaders() = default;
+  virtual bool GetShaders(int32_t /*type*/, int32_t /*variant*/, const Kt2ResourceItem** /*vs*/,
+                          const Kt2ResourceItem** /*ps*/) const {
+    return false;
+  }
+  static const AbilityEffectVariantShaders& None();
+};
 
 class ModelAbilityEffect {
  public:
@@ -84,6 +98,17 @@ class ModelAbilityEffect {
   virtual void Stop();
   virtual void SetPaused(bool paused);
 
+  // The material variants of every slot's type (each type at its first
+  // slot) for every material of a model with room for them (a draw slot
+  // past the last variant); the number made.
+  int32_t SetUpMaterials();
+  // The variants of `material` for the effect slot whose draw slots start at
+  // `first_slot`: 0 always, with `variant_mode` 2 also 4, with another
+  // non-zero mode also 2, 3 and 4; named "<material><type suffix><pass
+  // suffix>". None when the table already has them. The number made.
+  int32_t CreateMaterialVariants(int32_t first_slot, int32_t type, ModelMaterial* material, int32_t variant_mode);
+  void SetVariantShaders(const AbilityEffectVariantShaders& shaders) { variant_shaders_ = &shaders; }
+
   // Once a frame, in the updater's order.
   virtual void Update();
   virtual void Draw();
@@ -109,6 +134,7 @@ class ModelAbilityEffect {
   int32_t selected_draw_slot_ = 0;
   int32_t pass_slots_[3] = {0, 0, 0};
   bool slot_refusal_logged_ = false;
+  const AbilityEffectVariantShaders* variant_shaders_ = &AbilityEffectVariantShaders::None();
 };
 
 }  // namespace Op

@@ -1,7 +1,10 @@
 // An ability effect drawn over a game model on lavapipe, through the model's
 // own component and draw hooks: a wooden box turning to ice inside the
-// effect's box, its material drawn with the ice shader pair of the model
-// components. The effect file is written from a description: its loop
+// effect's box. The model has room for the effects' material variants (45
+// draw slots); its material names ice (type 0, colour pass only) in its
+// ability-effect table, so the set-up makes "wood(Ab-Ice)" with the ice
+// shader pair of the model components, and starting the effect switches the
+// model to that variant's draw slot. The effect file is written from a description: its loop
 // material gives the ice texture, a white material the mask (both through the
 // effect's texture overrides: the descriptions' textures answer to
 // "colorMap", not to the effect's "COLORMAP0" names).
@@ -43,6 +46,7 @@ namespace {
 constexpr int32_t kSize = 128;
 
 const char* const kCrate = R"(material wood color 0.55 0.35 0.2
+attribute wood Op2ShaderAbilityEffect 0 2 @ @ @ @ @ @ @ @ @ @ -1
 mesh crate box 1 1 1 material wood
 node root
 node crate parent root mesh crate
@@ -121,18 +125,39 @@ TEST_F(AbilityEffectRenderTest, IceOverACrate) {
   ASSERT_NE(vs, nullptr);
   ASSERT_NE(ps, nullptr);
 
+  // The ice pair for the colour-pass variant of the ice types.
+  struct IceShaders : Op::AbilityEffectVariantShaders {
+    const Kt2ResourceItem* vs;
+    const Kt2ResourceItem* ps;
+    bool GetShaders(int32_t type, int32_t variant, const Kt2ResourceItem** v, const Kt2ResourceItem** p) const override {
+      if (type > Op::kAbilityEffectIceNoReflection || variant != 0) return false;
+      *v = vs, *p = ps;
+      return true;
+    }
+  } shaders;
+  shaders.vs = vs.get();
+  shaders.ps = ps.get();
+
   Op::Model model;
+  model.SetDrawSlotCount(45);
+  model.GetAbilityEffect().SetVariantShaders(shaders);
   ASSERT_EQ(model.AddResourceFile(&crate->file, nullptr, 0), 1);
   model.Rebuild();
   auto* wood = dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash("wood")));
   ASSERT_NE(wood, nullptr);
-  wood->SetShaders(1, model.AddVertexShader(vs.get(), 0), model.AddPixelShader(ps.get(), 0));
-  wood->Finish();
+  // Mode 2: the colour variant at slot 9 and the "(oc)" one at 9 + 4 - 1.
+  const Op::ModelDrawSlotRecord* record = wood->GetDrawSlotLink();
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->Get(9), nullptr);
+  ASSERT_NE(record->Get(12), nullptr);
+  EXPECT_EQ(record->Get(10), nullptr);
+  EXPECT_NE(model.FindMaterial(KtStringHash("wood(Ab-Ice)")), nullptr);
+  EXPECT_NE(model.FindMaterial(KtStringHash("wood(Ab-Ice)(oc)")), nullptr);
 
-  // Ice in slot 0, drawn in the colour pass only.
+  // Slot 0 holds ice, drawn in the colour pass only, from the material's table.
   Op::ModelAbilityEffect& component = model.GetAbilityEffect();
-  const Op::ModelAbilityEffect::Slot slots[1] = {{Op::kAbilityEffectIce, 2}};
-  component.SetSlots(slots, 1);
+  EXPECT_EQ(component.GetSlotType(0), Op::kAbilityEffectIce);
+  EXPECT_EQ(component.GetSlotMode(0), 2);
   auto ice = std::make_unique<Op::AbilityEffectIce>(0);
   ASSERT_TRUE(ice->SetUp(&effect_file->file));
   Kt2Model& effect_model = *ice->GetEffectModel();
@@ -148,6 +173,7 @@ TEST_F(AbilityEffectRenderTest, IceOverACrate) {
                   KtVector{0.02f, 0.02f, 1.5f, 0.0f}, KtVector{1.0f, 1.0f, 1.0f, 1.0f}, 2.0f);
   ASSERT_NE(component.GetActive(), nullptr);
   ASSERT_TRUE(component.GetActive()->IsPlaying());
+  EXPECT_EQ(model.GetCurrentDrawSlot(), 9u);
   // After the start: its parameter block brings the type's default colours.
   component.SetEffectColour(0, KtVector{0.6f, 0.95f, 1.0f, 1.0f});
   component.Update();

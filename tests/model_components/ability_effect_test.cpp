@@ -15,9 +15,11 @@
 #include "graphics/render_state.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/matrix_functions.h"
+#include "kernel/string_hash.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
 #include "model/model_test_support.h"
+#include "model/rotation_vector.h"
 #include "model_components/ability_effect.h"
 #include "model_components/ability_effect_decal_mask.h"
 #include "model_components/ability_effect_multi_decal_mask.h"
@@ -353,6 +355,24 @@ TEST(AbilityEffectDecalTest, ProjectionFactors) {
   EXPECT_FLOAT_EQ(ortho.m[3][2], -0.5f);
 }
 
+TEST(AbilityEffectDecalTest, ShortestArcRotations) {
+  const struct {
+    KtVector from, to;
+    KtQuaternion want;
+  } cases[] = {
+      {{0, 0, 1, 0}, {0, 0, -1, 0}, {0, -1, 0, 0}},  // a half turn about y
+      {{0, 0, 1, 0}, {0, 0, 3, 0}, {0, 0, 0, 1}},    // the same direction
+      {{0, 0, 1, 0}, {1, 0, 0, 0}, {0, 0.70710678f, 0, 0.70710678f}},
+  };
+  for (const auto& c : cases) {
+    const KtQuaternion q = QuaternionFromTo(c.from, c.to);
+    EXPECT_NEAR(q.x, c.want.x, 1e-5f);
+    EXPECT_NEAR(q.y, c.want.y, 1e-5f);
+    EXPECT_NEAR(q.z, c.want.z, 1e-5f);
+    EXPECT_NEAR(q.w, c.want.w, 1e-5f);
+  }
+}
+
 TEST(AbilityEffectParameterTest, DefaultsAndNames) {
   Op::AbilityEffectParameter base;
   EXPECT_EQ(base.type, -1);
@@ -499,6 +519,45 @@ TEST(ModelAbilityEffectTest, StartBuildsTheBoxFromCentreAndScale) {
   f.component.SetEffectColour(0, KtVector{0, 1, 0, 1});
   auto* magma = f.component.GetEffect(2);
   EXPECT_NE(magma, nullptr);
+}
+
+// The variants a slot's mode asks for, where they go and what they are called.
+TEST(ModelAbilityEffectTest, MaterialVariantsBySlotMode) {
+  const struct {
+    int32_t slots;  // the model's draw slots
+    int32_t mode;
+    int32_t made;
+    bool at[4];  // slots 9, 10, 11, 12
+  } cases[] = {
+      {45, 1, 4, {true, true, true, true}},
+      {45, 2, 2, {true, false, false, true}},
+      {45, 0, 1, {true, false, false, false}},
+      {9, 1, 0, {false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.slots << " slots, mode " << c.mode);
+    const std::string text = "material stone color 0.5 0.5 0.5\nattribute stone Op2ShaderAbilityEffect 2 " +
+                             std::to_string(c.mode) +
+                             (c.mode != 0 ? " @ @ @ @ @ @ @ @ @ @" : " @ @ @ @") +
+                             " -1\nmesh m box 1 1 1 material stone\nnode root mesh m\n";
+    auto file = q7test::LoadModelDescription(text);
+    ASSERT_NE(file, nullptr);
+    Op::Model model;
+    model.SetDrawSlotCount(uint32_t(c.slots));
+    ASSERT_EQ(model.AddResourceFile(&file->file, nullptr, 0), 1);
+    model.Rebuild();
+    Op::ModelAbilityEffect& component = model.GetAbilityEffect();
+    EXPECT_EQ(component.GetSlotType(0), Op::kAbilityEffectStone);
+    auto* stone = dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash("stone")));
+    ASSERT_NE(stone, nullptr);
+    const Op::ModelDrawSlotRecord* record = stone->GetDrawSlotLink();
+    ASSERT_NE(record, nullptr);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(record->Get(uint32_t(9 + k)) != nullptr, c.at[k]) << "slot " << 9 + k;
+    EXPECT_EQ(model.FindMaterial(KtStringHash("stone(Ab-Stone)")) != nullptr, c.made > 0);
+    EXPECT_EQ(model.FindMaterial(KtStringHash("stone(Ab-Stone)(ew)")) != nullptr, c.at[2]);
+    // Made once: a second set-up finds them in the table.
+    EXPECT_EQ(component.SetUpMaterials(), 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
