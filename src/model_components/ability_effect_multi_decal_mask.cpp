@@ -10,7 +10,6 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/matrix_functions.h"
 #include "model_components/model_ability_effect.h"
-#include "model_components/model_component_env.h"
 #include "resource/builtin_shader.h"
 
 namespace Op {
@@ -18,9 +17,9 @@ namespace {
 
 constexpr int32_t kQuadList = 7;
 constexpr int32_t kCompareAlways = 7;
-// Built-in vertex shader 12 (position, coordinate) and pixel shader 1 (the
-// texture as it is): the decal's mask written as sampled.
-constexpr int32_t kMaskVertexShader = 12;
+// Built-in vertex shader 2 (position as given, coordinate) and pixel shader 1
+// (the texture as it is): the decal's mask written as sampled.
+constexpr int32_t kMaskVertexShader = 2;
 constexpr int32_t kMaskPixelShader = 1;
 constexpr const char* kTargetName = "ability multi decalmask inner";
 
@@ -57,15 +56,27 @@ void AbilityEffectMultiDecalMaskEffect::UpdateProjection() {
 
 void AbilityEffectMultiDecalMaskItem::DrawMask(KtEnv* env) {
   if (env == nullptr || enabled == 0) return;
-  const Kt2ResourceItem* mask = effect.GetTexture(kAbilityTextureTransparency);
+  // The item's own override stands in for its set's mask, as it does when an effect binds.
+  const Kt2ResourceItem* mask = effect.GetTextureOverride(kAbilityTextureTransparency);
+  if (mask == nullptr) mask = effect.GetTexture(kAbilityTextureTransparency);
   if (mask == nullptr || env->packet() == nullptr) return;
   auto* v = static_cast<MaskVertex*>(env->packet()->Alloc(4 * sizeof(MaskVertex)));
   if (v == nullptr) return;
-  v[0] = MaskVertex{{-1.0f, 1.0f, 0.0f}, {0.0f, 0.0f}};
-  v[1] = MaskVertex{{1.0f, 1.0f, 0.0f}, {1.0f, 0.0f}};
-  v[2] = MaskVertex{{1.0f, -1.0f, 0.0f}, {1.0f, 1.0f}};
-  v[3] = MaskVertex{{-1.0f, -1.0f, 0.0f}, {0.0f, 1.0f}};
-  SetConstantMatrix(env, "_kt_world_view_projection_matrix", effect.DecalMatrix());
+  // The quad of the item's own projection, carried by its decal matrix into
+  // the owner's projection here rather than by a shader constant: the mask
+  // target's pass has no camera of its own to mix in.
+  const MaskVertex corners[4] = {{{-1.0f, 1.0f, 0.0f}, {0.0f, 0.0f}},
+                                 {{1.0f, 1.0f, 0.0f}, {1.0f, 0.0f}},
+                                 {{1.0f, -1.0f, 0.0f}, {1.0f, 1.0f}},
+                                 {{-1.0f, -1.0f, 0.0f}, {0.0f, 1.0f}}};
+  for (int32_t k = 0; k < 4; ++k) {
+    const KtVector p{corners[k].position[0], corners[k].position[1], corners[k].position[2], 1.0f};
+    KtVector c;
+    Vec4Transform(&c, &p, &effect.DecalMatrix());
+    const float w = c.w != 0.0f ? c.w : 1.0f;
+      // Depth plays no part (no depth target); halfway keeps it off the clip planes.
+    v[k] = MaskVertex{{c.x / w, c.y / w, 0.5f}, {corners[k].uv[0], corners[k].uv[1]}};
+  }
   env->SetTexture(0, mask);
   env->SetTextureAddress(0, 0);
   env->SetVertexShader(GetBuiltinVertexShader(kMaskVertexShader));
@@ -245,11 +256,15 @@ void AbilityEffectMultiDecalMask::Draw(KtEnv* env) {
   KtPassNode* draw = env->CreateNode(parent, "multi decal mask draw");
   if (draw != nullptr) {
     env->SetPassNode(draw);
+    env->ChangeStateFlags(kKtStateKeepViewport, 0);
+    env->SetViewport(0.0f, 0.0f, 0.0f, 0.0f);
     env->SetRenderTarget(kKtRenderTargetColor0, target_);
     env->SetRenderTarget(kKtRenderTargetDepth, nullptr);
     env->SetDepthTest(0, kCompareAlways);
     env->SetDepthWrite(0);
     env->SetDefaultDrawCallback();
+    // A decal turned over by its projection still counts.
+    env->SetCullMode(0);
     env->SetBlendEnable(0, 1);
     env->SetBlendOp(0, 0);
     env->SetBlendFactor(4, 5, 0, 1);

@@ -9,7 +9,15 @@
 // effect's texture overrides: the descriptions' textures answer to
 // "colorMap", not to the effect's "COLORMAP0" names).
 //
-// What the golden shows (model_game_ability_ice, 128 x 128 over dark blue):
+// What the goldens show (128 x 128 over dark blue):
+// - model_game_ability_decals: the same crate under an ice effect whose box
+//   covers the whole front, masked by two decal items drawn into the multi
+//   decal mask's target: ice only in a square on the upper left of the front
+//   face and in a square turned by 45 degrees (a diamond) on the lower right,
+//   both hard-edged (the quads' edges; a hint of the fringe colour at a few
+//   edge pixels), wood elsewhere. The mask is drawn in a frame of its own
+//   before the frame that draws the crate.
+// What model_game_ability_ice shows (, 128 x 128 over dark blue):
 // the box seen from the front and a little above, brown wood on the lower
 // left of the front face and pale ice blue over its upper right (the decal's
 // 1 x 1 window centred at (0.3, 0.25), looking along +z through the box),
@@ -17,6 +25,7 @@
 // mask falls to the threshold at the window's edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +37,7 @@
 #include "model/model_shaders.h"
 #include "model/model_vertex_declaration_manager.h"
 #include "model_components/ability_effect_decal_mask.h"
+#include "model_components/ability_effect_multi_decal_mask.h"
 #include "model_components/ability_shader_blocks.h"
 #include "model_components/model.h"
 #include "model_components/model_pass_render.h"
@@ -96,8 +106,9 @@ const Kt2ResourceItem* MaterialTexture(Kt2Model& model, const char* material) {
 class AbilityEffectRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The built-in vertex declarations: the multi decal mask draws its quads with one.
     if (!engine_.Start("AbilityEffectRender", platform::GpuBackendKind::kVulkan,
-                       {.graphics = false, .vertex_declarations = false}))
+                       {.graphics = false, .vertex_declarations = true}))
       GTEST_SKIP() << "no Vulkan device";
     Kt2ModelShaders::Create();
     Kt2ModelVertexDeclarationManager::Create();
@@ -199,6 +210,98 @@ TEST_F(AbilityEffectRenderTest, IceOverACrate) {
   EXPECT_GT(frozen[2], frozen[0] + 20) << "upper right: " << int(frozen[0]) << " " << int(frozen[2]);
   EXPECT_GT(plain[0], plain[2] + 40) << "lower left: " << int(plain[0]) << " " << int(plain[2]);
   EXPECT_TRUE(q7test::MatchesGolden("model_game_ability_ice", kSize, kSize, rgba.data()));
+}
+
+// Draws only the multi decal mask into its target (a frame of its own, so
+// the mask is complete before the model reads it).
+class MaskDraw : public Kt2IModelRenderDraw {
+ public:
+  explicit MaskDraw(Op::AbilityEffectMultiDecalMask& mask) : mask_(mask) {}
+  void Draw(KtEnv& env, Kt2Model&, int32_t mask_set) override {
+    if (mask_set == 1) mask_.Draw(&env);
+  }
+
+ private:
+  Op::AbilityEffectMultiDecalMask& mask_;
+};
+
+TEST_F(AbilityEffectRenderTest, TwoDecalItemsMaskTheIce) {
+  auto crate = Load(kCrate);
+  auto effect_file = Load(kIceEffect);
+  ASSERT_NE(crate, nullptr);
+  ASSERT_NE(effect_file, nullptr);
+  std::unique_ptr<Kt2VertexShader> vs(
+      KtMakeShaderFromBlock<Kt2VertexShader>(kAbilityVertexShaderBlocks[kAbilityVsIce], "the ice vertex shader"));
+  std::unique_ptr<Kt2PixelShader> ps(
+      KtMakeShaderFromBlock<Kt2PixelShader>(kAbilityPixelShaderBlocks[kAbilityPsIce], "the ice pixel shader"));
+  ASSERT_NE(vs, nullptr);
+  ASSERT_NE(ps, nullptr);
+  Op::Model model;
+  ASSERT_EQ(model.AddResourceFile(&crate->file, nullptr, 0), 1);
+  model.Rebuild();
+  auto* wood = dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash("wood")));
+  ASSERT_NE(wood, nullptr);
+  wood->SetShaders(1, model.AddVertexShader(vs.get(), 0), model.AddPixelShader(ps.get(), 0));
+  wood->Finish();
+
+  Op::ModelAbilityEffect& component = model.GetAbilityEffect();
+  auto ice = std::make_unique<Op::AbilityEffectIce>(0);
+  ASSERT_TRUE(ice->SetUp(&effect_file->file));
+  const Kt2ResourceItem* ice_texture = MaterialTexture(*ice->GetEffectModel(), "m_loop0");
+  const Kt2ResourceItem* mask_texture = MaterialTexture(*ice->GetEffectModel(), "m_mask");
+  ASSERT_NE(mask_texture, nullptr);
+  ice->SetTextureOverride(Op::kAbilityTextureColour, ice_texture);
+  ASSERT_TRUE(component.SetEffectAt(0, std::move(ice)));
+  ASSERT_NE(component.Select(Op::kAbilityEffectIce), nullptr);
+  // The effect's window: 1.6 x 1.6 about the box's axis, through the whole box.
+  component.Start(0, Op::AbilityEffect::kPhaseLoop, KtVector{0.0f, 0.0f, 0.0f, 1.0f},
+                  KtVector{0.01f, 0.01f, 1.5f, 0.0f}, KtVector{1.6f, 1.6f, 1.0f, 1.0f}, 2.0f);
+  component.SetEffectColour(0, KtVector{0.6f, 0.95f, 1.0f, 1.0f});
+  component.Update();
+  component.Draw();
+
+  Op::AbilityEffectMultiDecalMask mask(&component);
+  ASSERT_NE(mask.CreateTarget(256, 256), nullptr);
+  mask.SetEnabled(1);
+  const struct {
+    float x, y;
+    float turn;  // about the look direction, degrees
+  } decals[] = {{-0.2f, 0.2f, 0.0f}, {0.22f, -0.2f, 45.0f}};
+  for (const auto& d : decals) {
+    Op::AbilityEffectMultiDecalMaskItemDesc desc;
+    desc.file = &effect_file->file;
+    desc.parameter.corner1 = KtVector{d.x, d.y, -1.5f, 1.0f};
+    desc.parameter.corner2 = KtVector{d.x, d.y, 1.5f, 1.0f};
+    desc.parameter.scale = KtVector{0.4f, 0.4f, 1.0f, 1.0f};
+    const float half = d.turn * 3.14159265f / 360.0f;
+    desc.rotation = KtQuaternion{0.0f, 0.0f, std::sin(half), std::cos(half)};
+    const int32_t id = mask.AddItem(desc);
+    ASSERT_NE(mask.FindItem(id), nullptr);
+    mask.FindItem(id)->effect.SetTextureOverride(Op::kAbilityTextureTransparency, mask_texture);
+    ASSERT_TRUE(mask.FindItem(id)->effect.IsPlaying());
+  }
+  mask.Update();
+  mask.ApplyToModel();
+  ASSERT_NE(mask.GetTargetTexture(), nullptr);
+  EXPECT_EQ(component.GetActive()->GetTextureOverride(Op::kAbilityTextureTransparency), mask.GetTargetTexture());
+
+  model.UpdateWorldMatrices();
+  Kt2ModelRenderView view;
+  view.width = view.height = kSize;
+  view.has_eye = view.has_target = true;
+  const float eye[3] = {0.0f, 0.9f, -2.4f}, target[3] = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
+  std::vector<uint8_t> rgba;
+  std::string error;
+  MaskDraw mask_draw(mask);
+  view.draw = &mask_draw;
+  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+  Op::ModelPassRender draw(model, Op::ModelPass::kColour);
+  draw.Prepare();
+  view.draw = &draw;
+  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
+  ASSERT_EQ(rgba.size(), size_t(kSize) * kSize * 4);
+  EXPECT_TRUE(q7test::MatchesGolden("model_game_ability_decals", kSize, kSize, rgba.data()));
 }
 
 }  // namespace
