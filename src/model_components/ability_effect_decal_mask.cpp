@@ -6,6 +6,7 @@
 #include "graphics/env.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model_scene.h"
+#include "model/rotation_vector.h"
 #include "model/kt2_model_scene_tree.h"
 #include "model_components/model.h"
 #include "model_components/model_component_env.h"
@@ -265,6 +266,27 @@ void AbilityEffectStone::SetShaderConstants(KtEnv* env, uint32_t pass_flags, int
   if (BindTexture(env, 6, kAbilityTextureColour, 0) != 0) WrapSlot(env, 6);
   BindTexture(env, 10, kAbilityTextureNormal, 1);
   if (BindTexture(env, 9, kAbilityTextureIncandescence, 1) != 0) BorderSlot(env, 9);
+}
+
+bool AbilityEffectSlot::AttachAt(const KtMatrix& parent_world, const KtVector& world_position,
+                                 const KtVector& direction, GX::AttachSysSource* position_source,
+                                 uint32_t position_key, GX::AttachSysSource* rotation_source, uint32_t rotation_key) {
+  KtMatrix inverse;
+  if (!MatrixInverse(&inverse, &parent_world, true)) return false;
+  const KtQuaternion r = QuaternionFromTo(KtVector{0.0f, 0.0f, 1.0f, 0.0f}, direction);
+  KtVector local;
+  const KtVector p{world_position.x, world_position.y, world_position.z, 1.0f};
+  Vec4Transform(&local, &p, &inverse);
+  KtQuaternion inverse_rotation, local_rotation;
+  QuaternionFromMatrix(&inverse_rotation, &inverse);
+  QuaternionMultiply(&local_rotation, &inverse_rotation, &r);
+  direction_rotation_ = r;
+  SetLocalPosition(local);
+  attach_position_ = world_position;
+  SetLocalRotation(local_rotation);
+  SetPositionSource(position_source, position_key);
+  SetRotationSource(rotation_source, rotation_key);
+  return true;
 }
 
 std::unique_ptr<AbilityEffect> MakeAbilityEffect(int32_t type) {

@@ -9,6 +9,7 @@
 
 #include "kernel/engine_math.h"
 #include "model_components/ability_effect.h"
+#include "resource/gx_attach_slot.h"
 
 namespace Op {
 
@@ -162,6 +163,30 @@ class AbilityEffectStone : public AbilityEffectDecalMask {
   AbilityEffectStone() : AbilityEffectDecalMask(kAbilityEffectStone) {}
   // Only in the colour passes (pass flags 0 and 3).
   void SetShaderConstants(KtEnv* env, uint32_t pass_flags, int32_t mask_set) override;
+};
+
+// Where an effect sits on a model: a slot that follows its parent's
+// attachment sources, turned so that +z points along the direction given.
+class AbilityEffectSlot : public GX::AttachSysSlot {
+ public:
+  int32_t Query() override { return 0; }
+  // r = the shortest turn from +z to `direction`; the local position =
+  // `world_position` x the inverse of `parent_world`, the local rotation =
+  // the inverse's rotation (x) r; the parent's two sources become the slot's.
+  // False (nothing changed) for a parent matrix without an inverse.
+  bool AttachAt(const KtMatrix& parent_world, const KtVector& world_position, const KtVector& direction,
+                GX::AttachSysSource* position_source, uint32_t position_key, GX::AttachSysSource* rotation_source,
+                uint32_t rotation_key);
+  const KtQuaternion& GetDirectionRotation() const { return direction_rotation_; }
+  void SetDirectionRotation(const KtQuaternion& r) { direction_rotation_ = r; }
+  const KtVector& GetAttachPosition() const { return attach_position_; }
+  void SetAttachPosition(const KtVector& p) { attach_position_ = p; }
+  // (-x, -y, -z, w).
+  static KtQuaternion Conjugate(const KtQuaternion& q) { return KtQuaternion{-q.x, -q.y, -q.z, q.w}; }
+
+ private:
+  KtQuaternion direction_rotation_{0.0f, 0.0f, 0.0f, 1.0f};
+  KtVector attach_position_{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // The effect of a type: 0 ice, 1 ice without reflection, 2 stone, 3 sand,

@@ -373,6 +373,30 @@ TEST(AbilityEffectDecalTest, ShortestArcRotations) {
   }
 }
 
+TEST(AbilityEffectDecalTest, SlotAttachesInItsParentsSpace) {
+  // A parent a quarter turn about y (+x goes to -z), at (1, 2, 3).
+  const KtMatrix parent{{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 2, 3, 1}}};
+  Op::AbilityEffectSlot slot;
+  ASSERT_TRUE(slot.AttachAt(parent, KtVector{1, 2, 4, 1}, KtVector{0, 0, 2, 0}, nullptr, 0, nullptr, 0));
+  // World +z from the parent's origin is its local -x.
+  EXPECT_NEAR(slot.GetLocalPosition().x, -1.0f, 1e-5f);
+  EXPECT_NEAR(slot.GetLocalPosition().y, 0.0f, 1e-5f);
+  EXPECT_NEAR(slot.GetLocalPosition().z, 0.0f, 1e-5f);
+  EXPECT_NEAR(slot.GetDirectionRotation().w, 1.0f, 1e-5f);  // already along +z
+  EXPECT_NEAR(slot.GetAttachPosition().z, 4.0f, 1e-6f);
+  // The local rotation undoes the parent's turn: a quarter turn the other way about y.
+  const KtQuaternion q = slot.GetLocalRotation();
+  EXPECT_NEAR(std::fabs(q.y), 0.70710678f, 1e-5f);
+  EXPECT_NEAR(std::fabs(q.w), 0.70710678f, 1e-5f);
+  const KtQuaternion c = Op::AbilityEffectSlot::Conjugate(KtQuaternion{1, 2, 3, 4});
+  EXPECT_FLOAT_EQ(c.x, -1.0f);
+  EXPECT_FLOAT_EQ(c.w, 4.0f);
+  // A flat parent has no space to attach in.
+  const KtMatrix flat{{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  EXPECT_FALSE(slot.AttachAt(flat, KtVector{0, 0, 0, 1}, KtVector{1, 0, 0, 0}, nullptr, 0, nullptr, 0));
+  EXPECT_NEAR(slot.GetLocalPosition().x, -1.0f, 1e-5f);
+}
+
 TEST(AbilityEffectParameterTest, DefaultsAndNames) {
   Op::AbilityEffectParameter base;
   EXPECT_EQ(base.type, -1);
