@@ -82,6 +82,10 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   void CopyParameters(Model* target) const;
 
   ModelShader& GetShader() { return shader_; }
+  ModelAbilityEffect& GetAbilityEffect() { return ability_effect_; }
+  // The swaying nodes whose "windPower" the draws set (none: nothing set); the owner keeps them.
+  void SetVertexAnimation(const ModelVertexAnimationNodes* nodes) { vertex_animation_ = nodes; }
+  const ModelVertexAnimationNodes* GetVertexAnimation() const { return vertex_animation_; }
   ModelDefaultLayer& GetDefaultLayer() { return default_layer_; }
   ModelAlphaLayer& GetAlphaLayer() { return alpha_layer_; }
   ModelHdrAlphaLayer& GetHdrAlphaLayer() { return hdr_alpha_layer_; }
@@ -97,10 +101,6 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelConcentration& GetConcentration() { return concentration_; }
   ModelBloomNdr& GetBloom() { return bloom_; }
   ModelMeshDrawer& GetDrawer() { return drawer_; }
-  ModelAbilityEffect& GetAbilityEffect() { return ability_effect_; }
-  // The swaying nodes whose "windPower" the draws set (none: nothing set); the owner keeps them.
-  void SetVertexAnimation(const ModelVertexAnimationNodes* nodes) { vertex_animation_ = nodes; }
-  const ModelVertexAnimationNodes* GetVertexAnimation() const { return vertex_animation_; }
   // The draw-slot table of `material` (its copies by component index).
   ModelMaterial* GetComponentCopy(const ModelMaterial* material, uint32_t k) const;
 
@@ -121,6 +121,8 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   int32_t _AttachToon(const Kt2ResourceFile* file, int32_t which, bool attach);
 
   ModelShader shader_;
+  ModelAbilityEffect ability_effect_{this, 9, 9};
+  const ModelVertexAnimationNodes* vertex_animation_ = nullptr;
   ModelDefaultLayer default_layer_;
   ModelAlphaLayer alpha_layer_;
   ModelHdrAlphaLayer hdr_alpha_layer_;
@@ -137,8 +139,6 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelBloomNdr bloom_;
   ModelMeshDrawer drawer_;
   ModelResourceSetupPack pack_;
-  ModelAbilityEffect ability_effect_{this, 9, 9};
-  const ModelVertexAnimationNodes* vertex_animation_ = nullptr;
 };
 
 }  // namespace Op

@@ -105,6 +105,8 @@ Kt2ModelMaterial* ModelMeshDrawer::PickMaterial(Kt2ModelMesh* mesh, const Kt2Mod
 
 void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& material, const ModelDrawParams& params,
                                         int32_t mask_set) {
+  // The playing ability effect's constants and textures, for its variants' shaders.
+  model_->GetAbilityEffect().SetShaderConstants(env, params.pass_flags, mask_set);
   constexpr uint32_t kNoLighting = ModelDrawParams::kShadowDepth | ModelDrawParams::kEdge | ModelDrawParams::kAoColour;
   if ((params.pass_flags & kNoLighting) == 0) {
     if (env != nullptr) SetMaterialSpecularConstants(*env, material);
@@ -137,7 +139,6 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
     }
   }
   if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
-  model_->GetAbilityEffect().SetShaderConstants(env, params.pass_flags, mask_set);
 }
 
 bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, const ModelNodeRecord* node,
@@ -205,8 +206,8 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
   }
   if ((flags & ModelDrawParams::kProjectionMap) != 0) return true;
   // The colour pass.
-  SetUpDirection(env, matrices.world);
   model_->GetAbilityEffect().SetDecalConstants(env, mask_set, matrices.world);
+  SetUpDirection(env, matrices.world);
   if (mask_set == 0) {
     if (!ApplyBlendPreset(nullptr, params.hdr + 1, node != nullptr ? node->blend_mode : 0) &&
         params.blend_override_enabled == 0) {
