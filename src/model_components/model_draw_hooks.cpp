@@ -7,6 +7,9 @@
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "kernel/log.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_light.h"
+#include "model/light_shader_blocks.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -97,7 +100,12 @@ Kt2ModelMaterial* ModelMeshDrawer::PickMaterial(Kt2ModelMesh* mesh, const Kt2Mod
   // A slot past the mesh's table is refused: the copies' tables have as many
   // entries as the meshes' slot tables.
   if (record.draw_slot >= mesh->GetSlotCount()) return nullptr;
-  if (record.draw_slot == 0) return mesh->GetMaterial();
+  if (record.draw_slot == 0) {
+    // Entry 0 of the material's table: itself, or its shadow copy on a receiving node.
+    const auto* own = dynamic_cast<const ModelMaterial*>(mesh->GetMaterial());
+    ModelMaterial* entry = model_ != nullptr && own != nullptr ? model_->GetComponentCopy(own, 0) : nullptr;
+    return entry != nullptr ? entry : mesh->GetMaterial();
+  }
   const auto* material = dynamic_cast<const ModelMaterial*>(mesh->GetMaterial());
   return model_ != nullptr && material != nullptr ? model_->GetComponentCopy(material, record.draw_slot) : nullptr;
 }
@@ -148,6 +156,13 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
   }
   const uint32_t flags = params.pass_flags;
   if ((flags & ModelDrawParams::kShadowDepth) != 0) {
+    if (ModelShadowDepth::UsesBuiltinDepthShader(material)) {
+      Kt2VertexShader* depth = GetLightVertexShader(kKt2LightVsShadowDepth);
+      if (depth == nullptr) return false;
+      env->SetVertexShader(depth);
+      env->SetPixelShader(nullptr);
+      env->SetCullMode(1);
+    }
     if (mask_set == 0) {
       SetConstantFloat(env, "shadowTransparencyAlpha", float(node != nullptr ? node->alpha_reference : 127) / 255.0f);
     }
@@ -201,9 +216,20 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
     model_->GetOffscreen().SetConstants(env, node);
     return true;
   }
-  if ((flags & ModelDrawParams::kProjectionMap) != 0) return true;
+  if ((flags & ModelDrawParams::kProjectionMap) != 0) {
+    model_->GetProjectionMap().SetNodeMatrix(env, &matrices.world);
+    model_->GetProjectionMap().BindTexture(env, material);
+    return true;
+  }
   // The colour pass.
   SetUpDirection(env, matrices.world);
+  if (node != nullptr && (flags & ModelDrawParams::kLightMatrices) != 0) {
+    // The receiver's matrices take the node's world space to each cascade's light.
+    KtMatrix receive[ModelDrawParams::kLightMatrixCount];
+    for (uint32_t i = 0; i < ModelDrawParams::kLightMatrixCount; ++i)
+      MatrixMultiply(&receive[i], &matrices.world, &params.light_matrices[i]);
+    model_->GetShadowReceive().SetNodeConstants(*env, *node, receive, nullptr);
+  }
   if (mask_set == 0) {
     if (!ApplyBlendPreset(nullptr, params.hdr + 1, node != nullptr ? node->blend_mode : 0) &&
         params.blend_override_enabled == 0) {
