@@ -144,6 +144,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
     }
   }
   if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
+  if (mask_set == 1 && (params.pass_flags & ModelDrawParams::kSea) != 0) model_->GetSea().BindReflectionTextures(env);
 }
 
 bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, const ModelNodeRecord* node,

@@ -1,7 +1,8 @@
 // The game model's shadow and projection-map components on the null GPU:
 // which materials get a shadow copy and what the colour pass then draws, the
 // shadow-depth pass over the casting nodes and the server's caster list, the
-// projection map's pass and its per-node constants.
+// projection map's pass and its per-node constants; and the sea renderer,
+// which draws the listed models' seas with the frame's reflections.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "model_components/model_component_env.h"
 #include "model_components/model_pass_render.h"
 #include "model_components/model_scene_tree.h"
+#include "model_components/model_sea_renderer.h"
 #include "model_components/shadow_server.h"
 #include "resource/game_shader_set.h"
 #include "resource/resource_factory.h"
@@ -276,6 +278,70 @@ TEST_F(ModelShadowComponentsTest, ColourPassGivesReceiversTheirCascadeMatrices) 
   }
   env.EndFrame();
   Op::ShadowServer::Destroy();
+}
+
+// Each listed model once; a draw gives every listed model the reflections
+// and draws its sea, which binds them to slots 5 and 6 in mask set 1.
+TEST_F(ModelShadowComponentsTest, SeaRendererDrawsTheListedSeasWithTheReflections) {
+  Op::Model first, second;
+  Load(first, "");
+  Load(second, "");
+  Op::ModelSeaRenderer seas;
+  EXPECT_TRUE(seas.Add(&first));
+  EXPECT_FALSE(seas.Add(&first));
+  EXPECT_FALSE(seas.Add(nullptr));
+  EXPECT_TRUE(seas.Add(&second));
+  EXPECT_EQ(seas.GetCount(), 2);
+  const void* reflections[2] = {Kt2ModelShaders::GetDummyTexture(), &reflections};
+
+  // The renderer's draw in a frame of the first model's picture.
+  struct SeaDraw : Kt2IModelRenderDraw {
+    Op::ModelSeaRenderer* seas;
+    const void* const* reflections;
+    void Draw(KtEnv& env, Kt2Model&, int32_t mask_set) override {
+      if (mask_set == 1) seas->Draw(&env, reflections[0], reflections[1]);
+    }
+  } draw;
+  draw.seas = &seas;
+  draw.reflections = reflections;
+  Kt2ModelRenderView view;
+  view.width = view.height = 16;
+  view.has_eye = view.has_target = true;
+  view.eye[2] = -4.0f;
+  view.draw = &draw;
+  std::vector<uint8_t> rgba;
+  std::string error;
+  const uint32_t before[1] = {first.GetDrawer().GetDrawCount()};
+  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), first, view, &rgba, &error)) << error;
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket packet{"seas", 1 << 16};
+  KtEnv env{"seas", &packet};
+  env.BeginFrame();
+  for (Op::Model* model : {&first, &second}) {
+    EXPECT_EQ(model->GetSea().GetReflectionTexture(0), reflections[0]);
+    EXPECT_EQ(model->GetSea().GetReflectionTexture(1), reflections[1]);
+  }
+  // The picture's model drew its sea (the second one is not set up for the
+  // picture's camera: it only took the textures).
+  EXPECT_GT(first.GetDrawer().GetDrawCount(), before[0]);
+  // The binding in the sea pass's mask set 1 only.
+  Op::ModelDrawParams params;
+  first.FillDrawParams(&params, false, nullptr);
+  params.pass_flags = Op::ModelDrawParams::kSea;
+  for (int32_t mask_set : {0, 1}) {
+    env.PushState();
+    for (int32_t slot : {5, 6}) env.SetTexture(slot, nullptr);
+    first.GetDrawer().ApplyMaterialHook(&env, *Material(first, "water"), params, mask_set);
+    for (int32_t i = 0; i < 2; ++i) {
+      const KtTextureSlot* slot = env.state()->pipeline->textures[5 + i];
+      const void* bound = slot != nullptr ? slot->texture : nullptr;
+      EXPECT_EQ(bound, mask_set == 1 ? reflections[i] : nullptr) << "mask set " << mask_set << ", slot " << 5 + i;
+    }
+    env.PopState();
+  }
+  env.EndFrame();
+  seas.Clear();
+  EXPECT_EQ(seas.GetCount(), 0);
 }
 
 }  // namespace
