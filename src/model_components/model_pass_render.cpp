@@ -56,10 +56,10 @@ void ModelPassRender::Prepare() {
       break;
     }
     case ModelPass::kProjectionMap: {
-      // The engine's dummy texture laid over the model at half strength.
+      // Its texture (the engine's dummy one when none is set) laid over the model at half strength.
       ModelProjectionMap& p = model_.GetProjectionMap();
       p.enabled = 1;
-      p.texture = Kt2ModelShaders::GetDummyTexture();
+      if (p.texture == nullptr) p.texture = Kt2ModelShaders::GetDummyTexture();
       p.alpha = 0.5f;
       break;
     }
