@@ -269,6 +269,14 @@ bool ModelMeshDrawer::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMateri
   const ModelNodeRecord* record_of_node = tree != nullptr ? NodeRecord(*tree, node) : nullptr;
   ApplyMaterialHook(env, *game_material, *params, mask_set);
   if (!ApplyMeshHook(env, *game_material, record_of_node, matrices, *params, mask_set)) return false;
+  // The colour pass of a point-lit material: the lights nearest the node's box.
+  constexpr uint32_t kOtherPasses = ModelDrawParams::kShadowDepth | ModelDrawParams::kEdge | ModelDrawParams::kAoColour |
+                                    ModelDrawParams::kSilhouette | ModelDrawParams::kConcentration |
+                                    ModelDrawParams::kOffscreen | ModelDrawParams::kProjectionMap;
+  if ((params->pass_flags & kOtherPasses) == 0 && model_->GetModelScene() != nullptr) {
+    SetMaterialPointLightConstants(env, *game_material, node.box_minimum, node.box_maximum,
+                                   &model_->GetModelScene()->GetWorldMatrix());
+  }
   const int32_t kind = params->pass_kind;
   if (kind >= 0 && kind < 16) pass_draws_[kind].fetch_add(1, std::memory_order_relaxed);
   return true;

@@ -23,6 +23,9 @@
 #include "model_components/model_pass_render.h"
 #include "model_components/model_scene_tree.h"
 #include "model_components/model_sea_renderer.h"
+#include "model_components/light_manager.h"
+#include "model_components/light_manager_list.h"
+#include "model_components/model_light_components.h"
 #include "model_components/shadow_server.h"
 #include "resource/game_shader_set.h"
 #include "resource/resource_factory.h"
@@ -342,6 +345,62 @@ TEST_F(ModelShadowComponentsTest, SeaRendererDrawsTheListedSeasWithTheReflection
   env.EndFrame();
   seas.Clear();
   EXPECT_EQ(seas.GetCount(), 0);
+}
+
+// A point-lit material's draw writes the current manager's lights nearest
+// its box into its slots (two here), strongest first, and leaves the others;
+// a material without the enable attribute takes four.
+TEST_F(ModelShadowComponentsTest, PointLitMaterialsTakeTheirLightsSlots) {
+  Op::Model model;
+  Load(model, "attribute grey OpEnableFlag 16 2 0\n");
+  const Op::ModelMaterial* grey = Material(model, "grey");
+  const Op::ModelMaterial* wood = Material(model, "wood");
+  ASSERT_EQ(grey->GetPointLightCount(), 2);
+  Op::Light::CreateManagerList();
+  KtTask root(static_cast<KtTask*>(nullptr), "lights");
+  auto* manager = new Op::Light::Manager(&root);
+  manager->SetBounds(KtVector{-20, -20, -20, 1}, KtVector{20, 20, 20, 1}, 4, 4, 4);
+  Op::Light::AddManager(manager);
+  for (uint32_t i = 0; i < 3; ++i) {
+    Op::Light::LightRecord r{};
+    r.color = KtVector{3.0f - float(i), 0, 0, 1};
+    r.attenuation = KtVector{1, 0, 0.001f, 0};
+    r.kind = Op::Light::kLightPoint;
+    r.intensity = 1.0f;
+    r.position = KtVector{float(i), 0, 0, 1};
+    r.range = 4.0f;
+    r.range_freeze = 1;
+    r.cut_off = 0.1f;
+    r.priority = 3 - i;
+    r.animation = -1;
+    ASSERT_NE(manager->AddRecordCopy(&r, 0, nullptr, -1), 0u);
+  }
+  manager->PrePhase2();
+  manager->ForEachLiveNode(manager->GetGroup(Op::Light::kLightPoint), [](Op::Light::Node* n) { n->PostPhase2(); });
+  manager->PostPhase2();
+
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket packet{"points", 1 << 16};
+  KtEnv env{"points", &packet};
+  env.BeginFrame();
+  env.UpdateViewProjection();
+  const int32_t colours[3] = {Op::ConstantId("pointLight0Color"), Op::ConstantId("pointLight1Color"),
+                              Op::ConstantId("pointLight2Color")};
+  const KtVector lo{-1, -1, -1, 1}, hi{1, 1, 1, 1};
+  EXPECT_EQ(Op::SetMaterialPointLightConstants(&env, *grey, lo, hi, nullptr), 2);
+  for (int32_t s = 0; s < 2; ++s) {
+    ASSERT_NE(env.state()->constants[colours[s]], nullptr) << s;
+    EXPECT_GT(env.state()->constants[colours[s]]->values[0], 0.0f) << s;
+  }
+  EXPECT_GT(env.state()->constants[colours[0]]->values[0], env.state()->constants[colours[1]]->values[0]);
+  EXPECT_EQ(env.state()->constants[colours[2]], nullptr);
+  // Without the attribute a material takes the default four slots: the third light too.
+  EXPECT_EQ(Op::SetMaterialPointLightConstants(&env, *wood, lo, hi, nullptr), 4);
+  ASSERT_NE(env.state()->constants[colours[2]], nullptr);
+  EXPECT_GT(env.state()->constants[colours[2]]->values[0], 0.0f);
+  env.EndFrame();
+  manager->DestroyNow();
+  Op::Light::DestroyManagerList();
 }
 
 }  // namespace
