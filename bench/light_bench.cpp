@@ -15,8 +15,11 @@
 //     and clear). Goal: the lights under 25 % of the 16.67 ms frame. Argument
 //     0: each light's own draw (the full screen for these: their spheres are
 //     large against their depth); 1: the game frame's light pass
-//     (Op::LightPassFrame::DrawLights: each bounded light cut to its sphere's
-//     rectangle), whose picture must be the first one's (checked).
+//     (Op::LightPassFrame::DrawLights: a bounded light whose volume lies in
+//     front of the eye drawn through its volume's stencil, the shader run only
+//     where the floor lies inside it); 2: the same pass with each light cut to
+//     its sphere's rectangle instead (the pass before the volumes). The
+//     pictures of 1 and 2 must be the first one's (checked).
 //   shadow_depth_40_casters (null GPU): the depth pass of 40 crates (12
 //     triangles each) into both cascades' 2048 x 2048 maps, recorded and
 //     played on the null device. Goal: under 5 % of the frame.
@@ -331,7 +334,8 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     for (const auto& p : points) lights.push_back(p.get());
     KtEnv& env = *scene.envs[0];
     Op::LightPassFrame pass;
-    Op::LightPassFrame* cut = state.range(0) == 1 ? &pass : nullptr;
+    Op::LightPassFrame* cut = state.range(0) >= 1 ? &pass : nullptr;
+    pass.SetVolumeBoundedLights(state.range(0) == 1);
     auto frame_ms = [&](const std::vector<const Kt2Light*>& drawn, Op::LightPassFrame* with = nullptr) {
       const double start = q7bench::WallSeconds();
       KtGraphicBindThread(&env, scene.packets[0].get(), 0);
@@ -370,9 +374,17 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
       if (!scene.server->ReadBackTarget(frame.diffuse, &whole, &w, &h) || whole.size() != rgba.size())
         q7bench::SetupFailed("the whole-screen picture could not be read back");
       int32_t most = 0;
-      for (size_t i = 0; i < whole.size(); ++i) most = std::max(most, std::abs(int(whole[i]) - int(rgba[i])));
+      // The light in red, green and blue: the targets' alpha carries nothing
+      // (each draw adds 1 where it runs, which the volumes do not everywhere).
+      for (size_t i = 0; i < whole.size(); ++i)
+        if (i % 4 != 3) most = std::max(most, std::abs(int(whole[i]) - int(rgba[i])));
       state.counters["max_difference"] = most;
-      if (most > 1) state.SkipWithError("the cut lights' picture differs from the whole-screen one");
+      state.counters["through_volume"] = pass.GetCounts().through_volume;
+      // Through the volumes the device coordinates come interpolated over the
+      // volume's faces, not the screen's quad: two steps apart at most, as
+      // the lights' own test of their two modes allows.
+      if (most > (state.range(0) == 1 ? 2 : 1))
+        state.SkipWithError("the cut lights' picture differs from the whole-screen one");
     }
     int64_t lit = 0;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
@@ -382,7 +394,7 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
   ReleaseBuiltinVertexDeclarations();
   LightModuleSoftFinal();
 }
-BENCHMARK(BM_LightPass_EightPointLights)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LightPass_EightPointLights)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // A crate of 12 triangles at a place of its own, drawn through the env's camera.
 class BenchCrate : public Op::ShadowCaster {

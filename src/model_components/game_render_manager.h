@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class OffscreenManager;
+struct KtEnv;
+struct KtPassNode;
 
 class GameRenderManager {
  public:
@@ -25,6 +27,31 @@ class GameRenderManager {
   // Window thread: after each executed command list, and at the end of the frame.
   void OffscreenAfterExecute();
   void OffscreenEndFrame();
+
+  // The views' pass-node names of the alpha layers (game_render_manager_pass_names.cpp):
+  // per view (0-2; any other view is view 0) its prefix "cam<v>_", and 17
+  // names each of the alpha and HDR alpha layers: number 0 the bare name
+  // ("cam0_alpha"), number k + 1 the name with k ("cam0_alpha0" ...
+  // "cam0_alpha15", "cam2_alphaHdr15"), each with its name hash.
+  static constexpr int32_t kPassNameCount = 17;
+  static const char* GetPassPrefix(int32_t view);
+  // Null for a number outside 0-16.
+  static const char* GetAlphaPassName(int32_t view, int32_t number);
+  static const char* GetAlphaHdrPassName(int32_t view, int32_t number);
+  // 0 for a number outside 0-16.
+  static uint32_t GetAlphaPassHash(int32_t view, int32_t number);
+  static uint32_t GetAlphaHdrPassHash(int32_t view, int32_t number);
+  // The 17 nodes of the view as the last children of the env's current pass
+  // node (through `out`, 17 entries, when given); the number made (0 without
+  // a current node).
+  static int32_t CreateAlphaPassNodes(KtEnv& env, int32_t view, KtPassNode** out = nullptr);
+  static int32_t CreateAlphaHdrPassNodes(KtEnv& env, int32_t view, KtPassNode** out = nullptr);
+  // Nodes of `names` under `parent`, with `hashes` beside them (null, or a 0
+  // among them: the name's hash is worked out); the number made.
+  static int32_t CreatePassNodes(KtEnv& env, KtPassNode* parent, const char* const* names, const uint32_t* hashes,
+                                 int32_t count, KtPassNode** out = nullptr);
+  // The first of `count` nodes whose name hash is `hash`; null for none.
+  static KtPassNode* FindPassNode(KtPassNode* const* nodes, int32_t count, uint32_t hash);
 
  private:
   GameRenderManager() = default;

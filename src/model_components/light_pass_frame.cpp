@@ -121,6 +121,18 @@ bool LightPassFrame::SphereScreenRect(const Kt2LightCamera& camera, const KtVect
   return true;
 }
 
+bool LightPassFrame::IsVolumeInFront(const Kt2LightCamera& camera, const Kt2LightSphere& sphere) {
+  if (!(sphere.radius > 0.0f)) return false;
+  // The near plane's distance from the projection (depth 0 at the near plane).
+  const float scale = camera.projection.m[2][2];
+  const float near_z = scale != 0.0f ? -camera.projection.m[3][2] / scale : 0.0f;
+  // The volume mesh holds the sphere and lies within it grown a little.
+  const float reach = sphere.radius * 1.05f + std::max(0.0f, near_z);
+  const KtVector c = Kt2LightTransform(sphere.centre, camera.view);
+  // In front of the eye (view space looks along +z) by more than the reach.
+  return c.z > reach;
+}
+
 void LightPassFrame::Release() {
   textures_.Clear();
   for (KtRenderTarget** target : {&normal_, &depth_copy_, &diffuse_, &specular_}) {
@@ -159,9 +171,17 @@ void LightPassFrame::DrawLights(KtEnv& env, const Kt2LightCamera& camera, const 
       light->DrawLight(env, camera, query, nullptr);
       continue;
     }
+    const Kt2LightSphere sphere = light->GetBoundSphere(nullptr);
+    if (volume_bounded_ && IsBounded(*light, query) && IsVolumeInFront(camera, sphere)) {
+      Kt2LightDrawQuery volume = query;
+      volume.mode = 1;
+      ++counts_.volume;
+      ++counts_.through_volume;
+      light->DrawLight(env, camera, volume, nullptr);
+      continue;
+    }
     ++counts_.full_screen;
     float rect[4];
-    const Kt2LightSphere sphere = light->GetBoundSphere(nullptr);
     if (scissor_lights_ && IsBounded(*light, query) &&
         SphereScreenRect(camera, sphere.centre, sphere.radius, width, height, rect)) {
       ++counts_.scissored;

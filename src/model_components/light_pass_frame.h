@@ -11,8 +11,10 @@
 //      (the ambient ones summed into the diffuse target's clear colour),
 //      adding half their diffuse and half their specular light into two
 //      targets; a full-screen light whose reach is bounded (the smooth
-//      fall-off, nothing beyond its range) is cut to its sphere's rectangle on
-//      the screen, which lights the same pixels at a fraction of the cost;
+//      fall-off, nothing beyond its range) is drawn through its volume when
+//      the volume lies wholly before the eye (its shader then runs only where
+//      a surface lies inside it), else cut to its sphere's rectangle on the
+//      screen: the same pixels lit at a fraction of the cost;
 //   3. the scene's colour multiplied by the diffuse light and the specular
 //      light added, both scaled by the sun's shadow where the shadow maps say
 //      something lies nearer the sun ("shadowColor" there, white elsewhere).
@@ -41,6 +43,7 @@ class LightPassFrame {
     int32_t culled = 0;
     int32_t scissored = 0;  // full-screen draws cut to their rectangle
     int32_t ambient_cleared = 0;  // ambient lights given by the clear (Record)
+    int32_t through_volume = 0;  // full-screen lights drawn through their volumes (counted in volume too)
   };
 
   LightPassFrame() = default;
@@ -77,6 +80,14 @@ class LightPassFrame {
 
   // Cutting bounded full-screen lights to their rectangle (on by default).
   void SetScissorLights(bool on) { scissor_lights_ = on; }
+  // A bounded full-screen light whose volume lies wholly in front of the eye
+  // (beyond the near plane) drawn through its volume's stencil instead (on
+  // by default): only the pixels whose surface lies inside the volume run
+  // its shader, not its whole rectangle, and nothing beyond its range lights.
+  void SetVolumeBoundedLights(bool on) { volume_bounded_ = on; }
+  // Whether a bounded light's volume lies in front of the eye's near plane
+  // with room to spare, so its faces are neither clipped nor around the eye.
+  static bool IsVolumeInFront(const Kt2LightCamera& camera, const Kt2LightSphere& sphere);
 
   // The pixel rectangle (left, top, right, bottom) of a camera's picture of
   // `width` x `height` pixels that holds the sphere's projection; false when
@@ -95,6 +106,7 @@ class LightPassFrame {
   KtRenderTargetTextures<5> textures_{KtRenderTargetTextureCache::WhenFull::kGiveUpOldest};
   Counts counts_;
   bool scissor_lights_ = true;
+  bool volume_bounded_ = true;
   std::vector<const Kt2Light*> lights_;  // Record's lights other than the ambient ones
 };
 

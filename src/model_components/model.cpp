@@ -30,7 +30,9 @@ Model::Model(Kt2IModelItemFactory* factory, int32_t cache_argument)
       offscreen_(this),
       concentration_(this),
       bloom_(this),
-      drawer_(this) {
+      drawer_(this),
+      shadow_depth_(this),
+      projection_map_(this) {
   (void)cache_argument;
   alpha_layer_.SetPartner(&hdr_alpha_layer_);
   hdr_alpha_layer_.SetPartner(&alpha_layer_);
@@ -75,6 +77,7 @@ int32_t Model::Rebuild() {
 void Model::SetUpComponents() {
   DestroyDrawSlotTables();
   ao_colour_.used = 0;
+  shadow_depth_.has_casters = 0;
   if (GetMaterialCount() == 0) return;
   CreateDrawSlotTables();
   hsl_.SetUp(*this);
@@ -92,6 +95,11 @@ void Model::SetUpComponents() {
         record = tree->GetRecord(uint32_t(mesh->GetNode() - tree->GetNode(0)));
       }
       if (t > 0 && record == nullptr) continue;
+      // A node that casts (1) or casts only (2) lists the model with the shadow server.
+      if (record != nullptr && (record->shadow_caster == 1 || record->shadow_caster == 2)) shadow_depth_.has_casters = 1;
+      shadow_depth_.PrepareMaterial(material, record, &shader_);
+      shadow_receive_.PrepareMaterial(*this, material, record, &shader_);
+      projection_map_.PrepareMaterial(material, record, &shader_);
       edge_.PrepareMaterial(material, record, &shader_);
       ao_colour_.PrepareMaterial(material, record, &shader_);
       silhouette_.PrepareMaterial(material, record, &shader_);
@@ -121,7 +129,7 @@ void Model::Draw(int32_t mask_set, const KtMatrix* extra, const uint8_t* user_da
   }
   ModelDrawParams own;
   if (user_data == nullptr) {
-    FillDrawParams(&own, true, nullptr);
+    FillDrawParams(&own, true, &ShadowServerCascades::Get());
     user_data = reinterpret_cast<const uint8_t*>(&own);
     user_data_size = kParamsSize;
   }
@@ -217,12 +225,14 @@ int32_t Model::_AttachToon(const Kt2ResourceFile* file, int32_t which, bool atta
 }
 
 void Model::SetShadowGroup(int32_t group) {
+  shadow_depth_.SetGroupOffset(group);
   edge_.SetGroupOffset(group);
   ao_colour_.SetGroupOffset(group);
 }
 
 int32_t Model::SetAOColorGroupOnly(int32_t group) {
   ao_colour_.SetGroupOffset(group);
+  shadow_depth_.SetGroupOffset(0);
   edge_.SetGroupOffset(0);
   return 0;
 }

@@ -24,8 +24,11 @@
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_foot_ik.h"
 #include "model_components/model_outline.h"
+#include "model_components/model_projection_map.h"
 #include "model_components/model_screen_passes.h"
 #include "model_components/model_shader.h"
+#include "model_components/model_shadow_depth.h"
+#include "model_components/model_shadow_receive.h"
 #include "model_components/model_updater.h"
 
 class Kt2ResourceFile;
@@ -101,6 +104,10 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelConcentration& GetConcentration() { return concentration_; }
   ModelBloomNdr& GetBloom() { return bloom_; }
   ModelMeshDrawer& GetDrawer() { return drawer_; }
+  ModelShadowDepth& GetShadowDepth() { return shadow_depth_; }
+  ModelShadowReceive& GetShadowReceive() { return shadow_receive_; }
+  const ModelShadowReceive& GetShadowReceive() const { return shadow_receive_; }
+  ModelProjectionMap& GetProjectionMap() { return projection_map_; }
   // The draw-slot table of `material` (its copies by component index).
   ModelMaterial* GetComponentCopy(const ModelMaterial* material, uint32_t k) const;
 
@@ -139,6 +146,9 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelBloomNdr bloom_;
   ModelMeshDrawer drawer_;
   ModelResourceSetupPack pack_;
+  ModelShadowDepth shadow_depth_;
+  ModelShadowReceive shadow_receive_;
+  ModelProjectionMap projection_map_;
 };
 
 }  // namespace Op

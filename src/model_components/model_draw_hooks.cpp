@@ -7,6 +7,9 @@
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "kernel/log.h"
+#include "kernel/matrix_functions.h"
+#include "model/kt2_light.h"
+#include "model/light_shader_blocks.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -98,7 +101,12 @@ Kt2ModelMaterial* ModelMeshDrawer::PickMaterial(Kt2ModelMesh* mesh, const Kt2Mod
   // A slot past the mesh's table is refused: the copies' tables have as many
   // entries as the meshes' slot tables.
   if (record.draw_slot >= mesh->GetSlotCount()) return nullptr;
-  if (record.draw_slot == 0) return mesh->GetMaterial();
+  if (record.draw_slot == 0) {
+    // Entry 0 of the material's table: itself, or its shadow copy on a receiving node.
+    const auto* own = dynamic_cast<const ModelMaterial*>(mesh->GetMaterial());
+    ModelMaterial* entry = model_ != nullptr && own != nullptr ? model_->GetComponentCopy(own, 0) : nullptr;
+    return entry != nullptr ? entry : mesh->GetMaterial();
+  }
   const auto* material = dynamic_cast<const ModelMaterial*>(mesh->GetMaterial());
   return model_ != nullptr && material != nullptr ? model_->GetComponentCopy(material, record.draw_slot) : nullptr;
 }
@@ -139,6 +147,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
     }
   }
   if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
+  if (mask_set == 1 && (params.pass_flags & ModelDrawParams::kSea) != 0) model_->GetSea().BindReflectionTextures(env);
 }
 
 bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, const ModelNodeRecord* node,
@@ -151,6 +160,13 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
   }
   const uint32_t flags = params.pass_flags;
   if ((flags & ModelDrawParams::kShadowDepth) != 0) {
+    if (ModelShadowDepth::UsesBuiltinDepthShader(material)) {
+      Kt2VertexShader* depth = GetLightVertexShader(kKt2LightVsShadowDepth);
+      if (depth == nullptr) return false;
+      env->SetVertexShader(depth);
+      env->SetPixelShader(nullptr);
+      env->SetCullMode(1);
+    }
     if (mask_set == 0) {
       SetConstantFloat(env, "shadowTransparencyAlpha", float(node != nullptr ? node->alpha_reference : 127) / 255.0f);
     }
@@ -204,10 +220,21 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
     model_->GetOffscreen().SetConstants(env, node);
     return true;
   }
-  if ((flags & ModelDrawParams::kProjectionMap) != 0) return true;
+  if ((flags & ModelDrawParams::kProjectionMap) != 0) {
+    model_->GetProjectionMap().SetNodeMatrix(env, &matrices.world);
+    model_->GetProjectionMap().BindTexture(env, material);
+    return true;
+  }
   // The colour pass.
   model_->GetAbilityEffect().SetDecalConstants(env, mask_set, matrices.world);
   SetUpDirection(env, matrices.world);
+  if (node != nullptr && (flags & ModelDrawParams::kLightMatrices) != 0) {
+    // The receiver's matrices take the node's world space to each cascade's light.
+    KtMatrix receive[ModelDrawParams::kLightMatrixCount];
+    for (uint32_t i = 0; i < ModelDrawParams::kLightMatrixCount; ++i)
+      MatrixMultiply(&receive[i], &matrices.world, &params.light_matrices[i]);
+    model_->GetShadowReceive().SetNodeConstants(*env, *node, receive, nullptr);
+  }
   if (mask_set == 0) {
     if (!ApplyBlendPreset(nullptr, params.hdr + 1, node != nullptr ? node->blend_mode : 0) &&
         params.blend_override_enabled == 0) {
@@ -248,6 +275,14 @@ bool ModelMeshDrawer::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMateri
   if (!ApplyMeshHook(env, *game_material, record_of_node, matrices, *params, mask_set)) return false;
   if (const ModelVertexAnimationNodes* sway = model_->GetVertexAnimation()) {
     sway->SetWindConstant(env, game_material->GetVertexAnimationType(), node, matrices.world);
+  }
+  // The colour pass of a point-lit material: the lights nearest the node's box.
+  constexpr uint32_t kOtherPasses = ModelDrawParams::kShadowDepth | ModelDrawParams::kEdge | ModelDrawParams::kAoColour |
+                                    ModelDrawParams::kSilhouette | ModelDrawParams::kConcentration |
+                                    ModelDrawParams::kOffscreen | ModelDrawParams::kProjectionMap;
+  if ((params->pass_flags & kOtherPasses) == 0 && model_->GetModelScene() != nullptr) {
+    SetMaterialPointLightConstants(env, *game_material, node.box_minimum, node.box_maximum,
+                                   &model_->GetModelScene()->GetWorldMatrix());
   }
   const int32_t kind = params->pass_kind;
   if (kind >= 0 && kind < 16) pass_draws_[kind].fetch_add(1, std::memory_order_relaxed);

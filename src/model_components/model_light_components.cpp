@@ -5,7 +5,10 @@
 #include "model/kt2_light.h"
 #include "graphics/d3d_resource.h"
 #include "model/kt_light_probe.h"
+#include "graphics/camera_block.h"
 #include "graphics/env.h"
+#include "model_components/light_manager_list.h"
+#include "model_components/light_shader_constants.h"
 #include "model_components/model_items.h"
 #include "resource/shader_parameter_manager.h"
 #include "platform/gpu/gpu_context.h"
@@ -177,6 +180,23 @@ int32_t SelectMaterialPointLights(Light::Manager* manager, uint32_t material_fla
     }
   }
   return c;
+}
+
+int32_t SetMaterialPointLightConstants(KtEnv* env, const ModelMaterial& material, const KtVector& box_min,
+                                       const KtVector& box_max, const KtMatrix* world) {
+  if (env == nullptr || !material.HasFlag(kMaterialFlagPointLights) || material.GetPointLightCount() <= 0) return 0;
+  const KtCameraBlock* camera = env->camera();
+  if (camera == nullptr) return 0;
+  Light::PointConstants slots[4];
+  int32_t written = 0;
+  {
+    // Held while the lights are read: the stage's manager cannot go meanwhile.
+    Light::ManagerListHold hold;
+    written = SelectMaterialPointLights(hold.GetCurrent(), material.GetFlags(), material.GetPointLightCount(), box_min,
+                                        box_max, world, camera->matrices[kKtCameraView], slots);
+  }
+  for (int32_t s = 0; s < written; ++s) Light::SetPointLightConstants(env, s, slots[s]);
+  return written;
 }
 
 bool SetMaterialSpecularConstants(KtEnv& env, const ModelMaterial& material) {

@@ -125,6 +125,14 @@ static constexpr uint32_t kMaterialFlagPointLights = 0x10;
 int32_t SelectMaterialPointLights(Light::Manager* manager, uint32_t material_flags, int32_t count,
                                   const KtVector& box_min, const KtVector& box_max, const KtMatrix* world,
                                   const KtMatrix& view, Light::PointConstants out[4]);
+class ModelMaterial;
+// A point-lit material's draw: its slots (SelectMaterialPointLights) from the
+// current scene-light manager, chosen by the box (in the space `world` takes
+// to the world; null: a world box) and written as the shaders' point-light
+// constants through the env's view. Nothing for a material without point
+// lights. The number of slots written.
+int32_t SetMaterialPointLightConstants(KtEnv* env, const ModelMaterial& material, const KtVector& box_min,
+                                       const KtVector& box_max, const KtMatrix* world);
 // The specular constants of a material's draw: with both enable bits 0x4 and
 // 0x10 set, "_kt_spec_power" and "_kt_spec_intensity" := the material's two
 // specular values; otherwise nothing. True when they were set.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "model/model_shaders.h"
 #include "model_components/model.h"
 
 namespace Op {
@@ -13,7 +14,8 @@ bool ParseModelPass(const char* name, ModelPass* pass) {
   } kNames[] = {{"edge", ModelPass::kEdge},       {"silhouette", ModelPass::kSilhouette},
                 {"concentration", ModelPass::kConcentration}, {"bloom", ModelPass::kBloom},
                 {"aocolor", ModelPass::kAoColour}, {"sea", ModelPass::kSea},
-                {"offscreen", ModelPass::kOffscreen}};
+                {"offscreen", ModelPass::kOffscreen}, {"shadowdepth", ModelPass::kShadowDepth},
+                {"projectionmap", ModelPass::kProjectionMap}};
   for (const auto& n : kNames) {
     if (std::strcmp(name, n.name) == 0) {
       *pass = n.pass;
@@ -53,6 +55,14 @@ void ModelPassRender::Prepare() {
       for (int32_t i = 0; i < 4; ++i) o.colour[i] = colour[i];
       break;
     }
+    case ModelPass::kProjectionMap: {
+      // Its texture (the engine's dummy one when none is set) laid over the model at half strength.
+      ModelProjectionMap& p = model_.GetProjectionMap();
+      p.enabled = 1;
+      if (p.texture == nullptr) p.texture = Kt2ModelShaders::GetDummyTexture();
+      p.alpha = 0.5f;
+      break;
+    }
     default:
       break;
   }
@@ -73,6 +83,8 @@ void ModelPassRender::Draw(KtEnv& env, Kt2Model&, int32_t mask_set) {
     case ModelPass::kAoColour: model_.GetAOColor().DrawPass(&env, nullptr, nullptr); break;
     case ModelPass::kSea: model_.GetSea().DrawPass(&env, nullptr, nullptr); break;
     case ModelPass::kOffscreen: model_.GetOffscreen().DrawPass(&env, nullptr); break;
+    case ModelPass::kShadowDepth: model_.GetShadowDepth().DrawPass(&env, nullptr, nullptr); break;
+    case ModelPass::kProjectionMap: model_.GetProjectionMap().DrawPass(&env, nullptr); break;
     case ModelPass::kColour: break;
   }
 }

@@ -21,10 +21,12 @@ enum class ModelPass : int32_t {
   kAoColour,
   kSea,
   kOffscreen,
+  kShadowDepth,
+  kProjectionMap,
 };
 
 // "edge", "silhouette", "concentration", "bloom", "aocolor", "sea",
-// "offscreen"; false for another name.
+// "offscreen", "shadowdepth", "projectionmap"; false for another name.
 bool ParseModelPass(const char* name, ModelPass* pass);
 
 class ModelPassRender : public Kt2IModelRenderDraw {

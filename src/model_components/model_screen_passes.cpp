@@ -177,4 +177,14 @@ void ModelOffscreen::BindTexture(KtEnv* env, const ModelMaterial& material) cons
   if (Kt2ModelTexture* texture = material.GetTexture(0)) env->SetTexture(0, texture->GetResource());
 }
 
+void ModelSea::BindReflectionTextures(KtEnv* env) const {
+  if (env == nullptr) return;
+  for (int32_t i = 0; i < 2; ++i) {
+    if (reflection_[i] == nullptr) continue;
+    env->SetTexture(5 + i, reflection_[i]);
+    env->SetTextureFilter(5 + i, 1);
+    env->SetTextureAddress(5 + i, 2);
+  }
+}
+
 }  // namespace Op

@@ -43,12 +43,21 @@ class ModelSea {
   virtual void DrawPass(KtEnv* env, const KtMatrix* world, ModelDrawParams* params);
   int32_t GetNodeIndex() const { return node_; }
   int32_t enabled = 1;
+  // The frame's two reflection textures, stored by the sea renderer; the
+  // sea pass binds them (mask set 1) to slots 5 and 6, filtered, clamped.
+  void SetReflectionTextures(const void* first, const void* second) {
+    reflection_[0] = first;
+    reflection_[1] = second;
+  }
+  const void* GetReflectionTexture(int32_t i) const { return i == 0 || i == 1 ? reflection_[i] : nullptr; }
+  void BindReflectionTextures(KtEnv* env) const;
 
  private:
   Model* model_;
   ModelDefaultLayer* layer_;
   int32_t node_ = -1;
   int32_t saved_visibility_ = 1;
+  const void* reflection_[2] = {nullptr, nullptr};
 };
 
 class ModelMonitor {

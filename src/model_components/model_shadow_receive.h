@@ -5,11 +5,15 @@
 #include <cstdint>
 
 #include "kernel/engine_math.h"
+#include "model_components/model_abstract.h"
 
 struct KtEnv;
 
 namespace Op {
 
+class Model;
+class ModelMaterial;
+class ModelShader;
 struct ModelNodeRecord;
 
 class ModelShadowReceive {
@@ -31,9 +35,29 @@ class ModelShadowReceive {
   void SetNodeConstants(KtEnv& env, const ModelNodeRecord& node, const KtMatrix light_matrices[2],
                         const KtMatrix* parent) const;
 
+  // The shadow copy a receiving node's material draws with in the colour
+  // pass: made once per material ("<name>(Shadow)", marked as shadow copy,
+  // a shadow copy being its own), put in entry 0 of the material's draw-slot
+  // table, with the shader files' receiving shaders (the material's shader
+  // pair 6, or what the files' aliases name for it) in both mask sets when
+  // the files have them. Null (nothing changed) while disabled, for a node
+  // that receives nothing, or when no copy could be made.
+  ModelMaterial* PrepareMaterial(Model& model, ModelMaterial* material, const ModelNodeRecord* node,
+                                 const ModelShader* shaders);
+
  private:
   int32_t enabled_ = 1;
   uint32_t shadow_color_ = 0xFF000000u;
+};
+
+// The shadow server's cascades as the draw block's light matrices: each
+// cascade's light view-projection (one in single-map mode), read from the
+// server of the moment; none while there is no server.
+class ShadowServerCascades final : public ShadowCascadeSource {
+ public:
+  uint32_t GetCascadeCount() const override;
+  void GetLightMatrix(uint32_t i, KtMatrix* out) const override;
+  static const ShadowServerCascades& Get();
 };
 
 }  // namespace Op

@@ -13,4 +13,9 @@ Kt2ResourceItem* ResourceFactory::Create(const uint8_t* block) {
   return Kt2ResourceFactory::GetInstance()->Create(block);
 }
 
+ResourceFactory* ResourceFactory::GetInstance() {
+  static ResourceFactory instance;
+  return &instance;
+}
+
 }  // namespace Op

@@ -10,6 +10,8 @@ namespace Op {
 class ResourceFactory : public Kt2IResourceFactory {
  public:
   Kt2ResourceItem* Create(const uint8_t* block) override;
+  // The one the game loads its resource files with (made at the first call).
+  static ResourceFactory* GetInstance();
 };
 
 }  // namespace Op

@@ -237,6 +237,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     }
     Op::LightPassFrame frame, second;
     frame.SetScissorLights(scissor);
+    frame.SetVolumeBoundedLights(volumes_);
     env.PushState();
     if (region != 0) {
       env.SetStencilEnable(1, 0);
@@ -269,6 +270,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
 
   bool Vulkan() const { return GetParam() == platform::GpuBackendKind::kVulkan; }
   q7test::RenderEngine engine_;
+  bool volumes_ = true;  // bounded full-screen lights in front of the eye through their volumes
 };
 
 TEST_P(LightPassFrameRenderTest, TheCrateLitWithItsShadow) {
@@ -279,8 +281,10 @@ TEST_P(LightPassFrameRenderTest, TheCrateLitWithItsShadow) {
   Render({&l.ambient, &l.sun, &l.lamp}, true, true, &lit, &counts);
   ASSERT_EQ(lit.size(), size_t(kSize) * kSize * 4);
   EXPECT_EQ(counts.ambient_cleared, 1);  // the diffuse target's clear colour
-  EXPECT_EQ(counts.full_screen, 2);
-  EXPECT_EQ(counts.scissored, 1);  // the lamp's smooth fall-off ends at its range
+  EXPECT_EQ(counts.full_screen, 1);  // the sun
+  // The lamp's smooth fall-off ends at its range, its volume lies before the eye.
+  EXPECT_EQ(counts.through_volume, 1);
+  EXPECT_EQ(counts.scissored, 0);
   EXPECT_TRUE(q7test::MatchesGolden("light_pass_frame_crate", kSize, kSize, lit.data()));
   // The shadow: the floor right of the crate and towards the camera is darker with it than without.
   Render({&l.ambient, &l.sun, &l.lamp}, true, false, &unshadowed, &counts);
@@ -303,16 +307,29 @@ TEST_P(LightPassFrameRenderTest, ScissoredLightsLightTheSamePixels) {
   Kt2LightPoint tail{"tail", nullptr, V(0.2f, 0.9f, 0.3f, 1), V(0.0f, 1.5f, 1.5f), V(1, 0, 0.5f, 0.0f), 1.0f, 0.1f,
                      2.0f};
   const std::vector<const Kt2Light*> lights = {&near_lamp, &far_lamp, &around_eye, &tail};
-  std::vector<uint8_t> cut, whole;
-  Op::LightPassFrame::Counts cut_counts, whole_counts;
+  std::vector<uint8_t> cut, whole, volumes;
+  Op::LightPassFrame::Counts cut_counts, whole_counts, volume_counts;
+  volumes_ = false;
   Render(lights, true, false, &cut, &cut_counts);
   Render(lights, false, false, &whole, &whole_counts);
   EXPECT_EQ(cut_counts.scissored, 2);
   EXPECT_EQ(whole_counts.scissored, 0);
+  // The two bounded lamps before the eye through their volumes instead: the
+  // shader's device coordinates come over the volume's faces, two steps apart
+  // at most (as the lights' own two modes).
+  volumes_ = true;
+  Render(lights, true, false, &volumes, &volume_counts);
+  EXPECT_EQ(volume_counts.through_volume, 2);
+  EXPECT_EQ(volume_counts.scissored, 0);
   ASSERT_EQ(cut.size(), whole.size());
-  int32_t most = 0;
-  for (size_t i = 0; i < cut.size(); ++i) most = std::max(most, std::abs(int(cut[i]) - int(whole[i])));
+  ASSERT_EQ(volumes.size(), whole.size());
+  int32_t most = 0, most_volumes = 0;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    most = std::max(most, std::abs(int(cut[i]) - int(whole[i])));
+    most_volumes = std::max(most_volumes, std::abs(int(volumes[i]) - int(whole[i])));
+  }
   EXPECT_LE(most, 1);
+  EXPECT_LE(most_volumes, 2);
 }
 
 TEST_P(LightPassFrameRenderTest, AVolumeLightKeepsTheViewsRegion) {

@@ -58,6 +58,7 @@
 #include "support/golden_image.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
+#include "writers/srd_texture_writer.h"
 
 namespace {
 
@@ -278,6 +279,49 @@ TEST_F(GameModelRenderTest, HemisphereLightColoursReachTheShader) {
     if (HasFatalFailure()) return;
     EXPECT_TRUE(q7test::MatchesGolden("model_game_hemisphere", kSize, kSize, rgba.data()));
   }
+}
+
+// The projection map lays an orange and dark checker over the figure at half
+// strength: the texture read through the texture matrix (the model's x and y,
+// two squares a unit, wrapped), point-sampled.
+TEST_F(GameModelRenderTest, ProjectionMapLaysItsCheckerOverTheFigure) {
+  ASSERT_TRUE(Load(kFigure));
+  constexpr uint32_t kChecker = 8;
+  std::vector<uint8_t> pixels(size_t(kChecker) * kChecker * 4);
+  for (uint32_t y = 0; y < kChecker; ++y) {
+    for (uint32_t x = 0; x < kChecker; ++x) {
+      const bool light = ((x / 4) + (y / 4)) % 2 == 0;
+      const uint8_t px[4] = {uint8_t(light ? 255 : 30), uint8_t(light ? 140 : 20), uint8_t(light ? 20 : 60), 255};
+      std::copy(px, px + 4, &pixels[(size_t(y) * kChecker + x) * 4]);
+    }
+  }
+  SrdTexture texture;
+  std::string error;
+  ASSERT_TRUE(BuildSrdTexture("checker", pixels.data(), kChecker, kChecker, SrdTextureEncoding::kRgba8, false,
+                              &texture, &error))
+      << error;
+  SrdWriter writer;
+  ASSERT_TRUE(AddSrdTexture(&writer, texture, &error)) << error;
+  SrdImages checker_images;
+  ASSERT_TRUE(writer.Finish(&checker_images, &error)) << error;
+  Kt2ResourceFactory factory;
+  Kt2ResourceFile checker;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&checker, checker_images.srd.data(), checker_images.srd.size(), nullptr, 0,
+                                    checker_images.srdv.data(), checker_images.srdv.size(), &factory));
+  const Kt2ResourceItem* projected = checker.FindItem(kKt2TypeTexture, "checker");
+  ASSERT_NE(projected, nullptr);
+
+  Op::Model model;
+  ASSERT_EQ(model.AddResourceFile(file_.get(), nullptr, 0), 1);
+  model.Rebuild();
+  Op::ModelProjectionMap& map = model.GetProjectionMap();
+  map.texture = projected;
+  map.filter = 0;
+  std::vector<uint8_t> rgba;
+  Render(model, Op::ModelPass::kProjectionMap, View(0, 2, -3.5f, 0, 0.6f, 0), &rgba);
+  if (HasFatalFailure()) return;
+  EXPECT_GT(model.GetDrawer().GetPassDrawCount(8), 0u);
+  EXPECT_TRUE(q7test::MatchesGolden("model_game_projection_map", kSize, kSize, rgba.data()));
 }
 
 }  // namespace

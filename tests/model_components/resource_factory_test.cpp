@@ -59,4 +59,15 @@ TEST(OpResourceFactory, ContainersFindTheVolumeTreeAsType24) {
   EXPECT_NE(file.FindVertexBuffer("vb"), nullptr);
 }
 
+// One process-wide factory, the same at every call.
+TEST(OpResourceFactory, OneInstance) {
+  Op::ResourceFactory* factory = Op::ResourceFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(Op::ResourceFactory::GetInstance(), factory);
+  std::vector<uint8_t> block = {'$', 'O', 'V', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::unique_ptr<Kt2ResourceItem> item(factory->Create(block.data()));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetTypeId(), kKt2TypeOpVolumeTree);
+}
+
 }  // namespace
