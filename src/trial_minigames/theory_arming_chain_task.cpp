@@ -103,7 +103,8 @@ void TheoryArmingChainEp6Task::_ResetDepth(const TheoryArmingChainPlace& place) 
     quad[i][2] = depth;
   }
   env->SetColorWriteMask(0, 0);
-  env->SetDepthTest(0, kCompareAlways);
+  // The test passes everywhere; switched off it would write no depth either.
+  env->SetDepthTest(1, kCompareAlways);
   env->SetDepthWrite(1);
   env->SetVertexShader(GetBuiltinVertexShader(kVsVirtualScreenPosition));
   env->SetPixelShader(GetBuiltinPixelShader(kPsNoColour));
