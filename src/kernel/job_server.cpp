@@ -106,10 +106,16 @@ int32_t JobWorkerProc(KtThread* thread, void* class_object) {
   const int32_t job_class = worker_class->job_class();
   while (!thread->stop_requested()) {
     thread->WaitWake(0);
-    // One wake may stand for several pushes: keep taking until the rings are empty.
+    // One wake may stand for several pushes (the class's event is auto-reset:
+    // a burst of pushes before anyone wakes leaves one signal). Keep taking
+    // until the rings are empty, and hand a wake on to the next sleeper while
+    // more is queued than this thread has taken, so a burst reaches every
+    // worker of the class instead of being drained by the first.
     while (!thread->stop_requested()) {
-      KtJobSlot* slot = server->TakeQueued(job_class);
+      bool more = false;
+      KtJobSlot* slot = server->TakeQueued(job_class, &more);
       if (slot == nullptr) break;
+      if (more) worker_class->Wake();
       server->RunSlot(slot);
     }
   }
@@ -465,11 +471,16 @@ int32_t KtJobServer::HasQueuedJob(int32_t kind, int32_t job_class) {
   return _HasEntry(RingKind(kind, 0), job_class) ? 1 : 0;
 }
 
-KtJobSlot* KtJobServer::TakeQueued(int32_t job_class) {
+KtJobSlot* KtJobServer::TakeQueued(int32_t job_class, bool* more) {
+  if (more != nullptr) *more = false;
   if (!usable() || !ValidClass(job_class)) return nullptr;
   std::lock_guard<std::mutex> lock(ring_lock_);
+  const int32_t drained = RingKind(kKtJobKindDeferred, 0);
   KtJobSlot* slot = _TakeFromRing(kKtJobRingImmediate, job_class);
-  if (slot == nullptr) slot = _TakeFromRing(RingKind(kKtJobKindDeferred, 0), job_class);
+  if (slot == nullptr) slot = _TakeFromRing(drained, job_class);
+  if (slot != nullptr && more != nullptr) {
+    *more = _HasEntry(kKtJobRingImmediate, job_class) || _HasEntry(drained, job_class);
+  }
   return slot;
 }
 

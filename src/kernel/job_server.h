@@ -134,7 +134,8 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
 
   // Worker side: takes the next queued slot of the class (immediate ring
   // first, then the deferred half being drained); null when both are empty.
-  KtJobSlot* TakeQueued(int32_t job_class);
+  // `more` (optional) tells whether either still holds a job after the take.
+  KtJobSlot* TakeQueued(int32_t job_class, bool* more = nullptr);
   // Worker side: runs the job of a taken slot, releases the slot and wakes
   // whoever sleeps on the job's group or on any job's end.
   void RunSlot(KtJobSlot* slot);

@@ -2,6 +2,8 @@
 
 #include "media/game_sound_manager.h"
 #include "tables/game_resident_manager.h"
+#include "trial/saiban_court_world.h"
+#include "world/camera_manager.h"
 #include "world/bg_model.h"
 #include "world/chara_model.h"
 #include "world/chara_model_extra_motion.h"
@@ -98,4 +100,32 @@ void GameTheoryArmingCourt::Place(int32_t slot, const float (&position)[3], cons
 void GameTheoryArmingCourt::StartMotion(int32_t slot, int32_t motion) {
   CharaModel* model = OpponentModel(slot);
   if (CharaModelExtraMotion* extra = model != nullptr ? model->GetExtraMotion() : nullptr) extra->Start(motion, -1.0f);
+}
+
+void GameTheoryArmingCourt::SetSpeed(int32_t slot, float speed) {
+  CharaModel* model = OpponentModel(slot);
+  if (CharaModelExtraMotion* extra = model != nullptr ? model->GetExtraMotion() : nullptr) {
+    extra->Start(extra->GetMotion(), speed);
+  }
+}
+
+void GameTheoryArmingCourt::SetCamera(const TheoryArmingCamera& camera) {
+  SaibanCameraShot shot;
+  for (int i = 0; i < 3; ++i) shot.position[i] = camera.position[i];
+  shot.yaw = camera.yaw;
+  shot.pitch = camera.pitch;
+  shot.roll = camera.roll;
+  shot.fov = camera.fov;
+  // The courtroom's shots set the game camera the same way; no stands are read.
+  static const SaibanStandBaseSource kNoStands;
+  SaibanGameCourtWorld(kNoStands).ApplyShot(0, shot);
+}
+
+void GameTheoryArmingCourt::GetCameraPosition(float (&out)[3]) {
+  CameraManager* cameras = CameraManager::GetInstance();
+  GameCamera* camera = cameras != nullptr ? cameras->GetCamera(0) : nullptr;
+  const KtVector eye = camera != nullptr ? camera->GetLookAt()->GetEye() : KtVector{};
+  out[0] = eye.x;
+  out[1] = eye.y;
+  out[2] = eye.z;
 }

@@ -4,9 +4,10 @@
 // cover and cut-ins over the game's flash player, the mode's resident
 // package and the sound manager's voices, and the chains' draw task under
 // the game's task parent, placed in view 0 with its camera and bound to the
-// opponent's model position; the courtroom stage's objects of each section
-// and the opponent's place and extra motion. The camera moves and the
-// motions' ends are not reached yet.
+// opponent's model position; the courtroom stage's objects of each section,
+// the opponent's place, extra motion and its speed, and camera 0 set at once
+// from the moves' camera values. The extra motions have no length yet, so
+// each counts as ended at once (the opponent then stands again).
 #include <memory>
 
 #include "trial_minigames/game_theory_arming_chain_world.h"
@@ -64,6 +65,11 @@ class GameTheoryArmingCourt final : public TheoryArmingCourt {
   bool Exists(int32_t slot) override;
   void Place(int32_t slot, const float (&position)[3], const float (&angles)[3]) override;
   void StartMotion(int32_t slot, int32_t motion) override;
+  void SetSpeed(int32_t slot, float speed) override;
+  // Camera 0: its eye at the position, looking by yaw and pitch (as the
+  // courtroom's own shots), turned by the roll, with the field of view.
+  void SetCamera(const TheoryArmingCamera& camera) override;
+  void GetCameraPosition(float (&out)[3]) override;
 };
 
 class GameTheoryArmingCourtBattle {

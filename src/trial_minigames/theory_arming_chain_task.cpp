@@ -20,6 +20,10 @@ constexpr int32_t kTriangleStrip = 5, kCompareAlways = 7;
 // world-view-projection; the colour times the texture.
 constexpr int32_t kVsLocalColourTexture = 13, kPsColourTexture = 3;
 constexpr int32_t kSrcAlpha = 4, kInvSrcAlpha = 5, kAdd = 0, kWriteAll = 15;
+// The depth reset: position only, virtual-screen pixels to device
+// coordinates, no pixel output (colour writes are off).
+constexpr int32_t kVsVirtualScreenPosition = 21, kPsNoColour = 28;
+constexpr float kVirtualWidth = 1920.0f, kVirtualHeight = 1080.0f;
 // The anchor above and before the model's origin, for chains without a joint.
 constexpr float kAnchor[3] = {0.0f, 0.8f, 1.2f};
 
@@ -47,6 +51,8 @@ struct CommonCommand {
 struct RecordsCommand {
   TheoryArmingChainTaskCell* cell;
   TheoryArmingChainDraw records[TheoryArmingChainView::kChains];
+  float model[3];
+  bool has_model;
 };
 
 // The cell's task on the window thread (null when it could not be made).
@@ -70,17 +76,57 @@ void TheoryArmingChainEp6Task::SetRecords(const TheoryArmingChainDraw (&records)
   std::memcpy(records_, records, sizeof(records_));
 }
 
+void TheoryArmingChainEp6Task::SetModelPosition(const float (&position)[3], bool defined) {
+  std::memcpy(model_position_, position, sizeof(model_position_));
+  has_model_position_ = defined;
+}
+
+// The depth target back to its clear value over the whole screen, colour
+// untouched: what the pass draws after the chains is not hidden by the
+// courtroom drawn before them.
+void TheoryArmingChainEp6Task::_ResetDepth(const TheoryArmingChainPlace& place) {
+  KtEnv* env = place.env;
+  if (place.depth == nullptr) return;
+  auto* quad = static_cast<float(*)[3]>(env->packet()->Alloc(4 * sizeof(float[3])));
+  if (quad == nullptr) return;
+  env->PushState();
+  env->ResetFixedState();
+  if (place.color != nullptr) env->SetRenderTarget(0, place.color);
+  env->SetRenderTarget(kKtRenderTargetDepth, place.depth);
+  env->SetVirtualScreen(kVirtualWidth, kVirtualHeight);
+  const KtTargetBlock* targets = env->current_state() != nullptr ? env->current_state()->targets() : nullptr;
+  const float depth = targets != nullptr ? static_cast<float>(targets->clear_depth & 0xFFFFFF) / 16777215.0f : 1.0f;
+  const float corners[4][2] = {{0.0f, 0.0f}, {kVirtualWidth, 0.0f}, {0.0f, kVirtualHeight}, {kVirtualWidth, kVirtualHeight}};
+  for (int32_t i = 0; i < 4; ++i) {
+    quad[i][0] = corners[i][0];
+    quad[i][1] = corners[i][1];
+    quad[i][2] = depth;
+  }
+  env->SetColorWriteMask(0, 0);
+  // The test passes everywhere; switched off it would write no depth either.
+  env->SetDepthTest(1, kCompareAlways);
+  env->SetDepthWrite(1);
+  env->SetVertexShader(GetBuiltinVertexShader(kVsVirtualScreenPosition));
+  env->SetPixelShader(GetBuiltinPixelShader(kPsNoColour));
+  env->SetVertexDeclaration(GetVertexDeclarationP3());
+  env->SetDefaultDrawCallback();
+  env->SetVertexStream(0, quad, sizeof(float[3]), 4);
+  env->SetPrimitive(0, kTriangleStrip, 0, 4);
+  env->AddDrawCommand(place.node, kSortKey, 0);
+  ++depth_resets_;
+  env->PopState();
+}
+
 void TheoryArmingChainEp6Task::PrePhase3() {
   drawn_ = 0;
   TheoryArmingChainPlace place;
-  if (texture_ == nullptr || model_slot_ < 0 || !world_.GetPlace(&place) || place.env == nullptr ||
-      place.node == nullptr || place.env->packet() == nullptr) {
+  if (!world_.GetPlace(&place) || place.env == nullptr || place.node == nullptr || place.env->packet() == nullptr) {
     return;
   }
-  float model[3];
-  if (!world_.GetModelPosition(model_slot_, model)) return;
+  _ResetDepth(place);
+  if (texture_ == nullptr || model_slot_ < 0 || !has_model_position_) return;
   float anchor[3];
-  for (int i = 0; i < 3; ++i) anchor[i] = model[i] + kAnchor[i];
+  for (int i = 0; i < 3; ++i) anchor[i] = model_position_[i] + kAnchor[i];
   // A camera at x = y = 0 is one not yet placed: the last real one stands in.
   if (place.camera[0] != 0.0f || place.camera[1] != 0.0f) {
     std::memcpy(last_camera_, place.camera, sizeof(last_camera_));
@@ -165,6 +211,7 @@ void GameTheoryArmingChainView::CreateTask() {
 }
 
 void GameTheoryArmingChainView::SetModelSlot(int32_t slot) {
+  model_slot_ = slot;
   if (cell_ == nullptr) return;
   Post([](void* p) {
     const auto* c = static_cast<const SlotCommand*>(p);
@@ -182,11 +229,17 @@ void GameTheoryArmingChainView::SetCommon(const TheoryArmingChainCommon& common)
 
 void GameTheoryArmingChainView::Push(const TheoryArmingChainDraw (&chains)[kChains]) {
   if (cell_ == nullptr) return;
-  RecordsCommand command{cell_, {}};
+  RecordsCommand command{cell_, {}, {}, false};
   std::memcpy(command.records, chains, sizeof(command.records));
+  // Read here, on the thread that moves the model, and carried with the
+  // records: the draw sees one logic frame's position, never one half written.
+  command.has_model = model_slot_ >= 0 && world_.GetModelPosition(model_slot_, command.model);
   Post([](void* p) {
     const auto* c = static_cast<const RecordsCommand*>(p);
-    if (TheoryArmingChainEp6Task* task = TaskOf(c->cell)) task->SetRecords(c->records);
+    if (TheoryArmingChainEp6Task* task = TaskOf(c->cell)) {
+      task->SetRecords(c->records);
+      task->SetModelPosition(c->model, c->has_model);
+    }
   }, command);
 }
 

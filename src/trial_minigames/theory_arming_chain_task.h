@@ -1,9 +1,11 @@
 #pragma once
 // TheoryArmingChainEp6Task: the window thread's drawing of chapter 6's
 // chains, fed only by posted commands (the texture, the model slot, the
-// common strip values and, every frame, the 32 draw records). Each chain is
+// common strip values and, every frame, the 32 draw records with the
+// opponent's position as the logic thread left it that frame). Each chain is
 // a strip from its courtroom point to its joint on the opponent (or above and
-// before the model when the joint is missing), turned to face the camera;
+// before the model when the joint is missing), turned to face the camera,
+// drawn after a quad that puts view 0's depth back to its clear value;
 // its two texture layers are drawn one over the other, each in its colour.
 //
 // GameTheoryArmingChainView is the logic side's TheoryArmingChainView: it
@@ -25,8 +27,10 @@ struct KtPassNode;
 struct KtRenderTarget;
 class Kt2Texture;
 
-// Where the chains draw this frame and what they read of the world (window
-// thread). The base has no place: nothing is drawn.
+// Where the chains draw this frame and what they read of the world. The
+// place and the joints are read on the window thread, which poses the model;
+// the model's position on the logic thread, which writes it, and handed over
+// with the frame's records. The base has no place: nothing is drawn.
 struct TheoryArmingChainPlace {
   KtEnv* env = nullptr;
   KtPassNode* node = nullptr;
@@ -59,19 +63,30 @@ class TheoryArmingChainEp6Task final : public KtTask {
   void SetModelSlot(int32_t slot) { model_slot_ = slot; }
   void SetCommon(const TheoryArmingChainCommon& common) { common_ = common; }
   void SetRecords(const TheoryArmingChainDraw (&records)[kChains]);
+  // The opponent's position of the logic frame the records came from
+  // (`defined` false: no model, or a position undefined in every coordinate).
+  void SetModelPosition(const float (&position)[3], bool defined);
   const TheoryArmingChainDraw& GetRecord(int32_t i) const { return records_[i >= 0 && i < kChains ? i : 0]; }
-  // Strips drawn by the last draw.
+  bool HasModelPosition() const { return has_model_position_; }
+  const float* GetModelPosition() const { return model_position_; }
+  // Strips drawn by the last draw; depth resets drawn so far.
   int32_t GetDrawnStrips() const { return drawn_; }
+  int32_t GetDepthResets() const { return depth_resets_; }
 
  private:
   TheoryArmingChainWorld& world_;
   Kt2Texture* texture_ = nullptr;
   int32_t model_slot_ = -1;
+  float model_position_[3] = {};
+  bool has_model_position_ = false;
   float last_camera_[3] = {};
   bool has_camera_ = false;
   TheoryArmingChainCommon common_;
   TheoryArmingChainDraw records_[kChains];
   int32_t drawn_ = 0;
+  int32_t depth_resets_ = 0;
+
+  void _ResetDepth(const TheoryArmingChainPlace& place);
 };
 
 struct TheoryArmingChainTaskCell {
@@ -95,6 +110,7 @@ class GameTheoryArmingChainView final : public TheoryArmingChainView {
  private:
   KtTask* parent_;
   TheoryArmingChainWorld& world_;
+  int32_t model_slot_ = -1;  // the logic side's copy, for the position it reads
   // Made with the create command; freed by the death command on the window thread.
   TheoryArmingChainTaskCell* cell_ = nullptr;
 };

@@ -66,6 +66,10 @@ void TheoryArmingFlashNotes::SetCoverVisible(int32_t slot, bool visible) {
   if (loading_ && slot >= 0 && slot < kSlots && covers_[slot] >= 0) flash_.SetVisible(covers_[slot], visible);
 }
 
+void TheoryArmingFlashNotes::SetNotePartFrame(int32_t slot, const char* part, int32_t frame) {
+  if (loading_ && slot >= 0 && slot < kSlots && notes_[slot] >= 0) flash_.SetPartFrame(notes_[slot], part, frame);
+}
+
 void TheoryArmingFlashNotes::Place(int32_t slot, float x, float y, float scale, float word_rotation,
                                      float word_scale) {
   if (slot < 0 || slot >= kSlots) return;

@@ -30,6 +30,7 @@ class TheoryArmingFlashNotes final : public TheoryArmingNoteView {
   void Play(int32_t slot, int32_t part, const char* label) override;
   bool IsEffectEnded(int32_t slot) override;
   void SetCoverVisible(int32_t slot, bool visible) override;
+  void SetNotePartFrame(int32_t slot, const char* part, int32_t frame) override;
   void Place(int32_t slot, float x, float y, float scale, float word_rotation, float word_scale) override;
   int32_t CreateWord(int32_t slot, const char16_t* word, int32_t priority) override;
   void HideWord(int32_t slot) override;

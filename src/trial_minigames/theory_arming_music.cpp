@@ -306,6 +306,7 @@ void TheoryArmingMusic::Update(const TheoryArmingParam& /*param*/, TheoryArmingS
   word_style_ = status.stage_index == 5 ? 53 : 39;
   for (int32_t i = 0; i < kSlots; ++i) {
     if (slots_[i].active == 0) continue;
+    _ShowGlyphs(status, i);
     // Every live note runs its clock, with or without a word: a note whose
     // word could not be made must still time out.
     if (slots_[i].holding != 0) {
@@ -314,6 +315,24 @@ void TheoryArmingMusic::Update(const TheoryArmingParam& /*param*/, TheoryArmingS
       _Animate(status, i);
     }
   }
+}
+
+void TheoryArmingMusic::_ShowGlyphs(const TheoryArmingStatus& status, int32_t i) {
+  const Slot& s = slots_[i];
+  const int32_t set = host_.GetGlyphSet();
+  if (s.kind == kMash) {
+    static constexpr const char* kMashGlyphs[4] = {"i_000", "i_001", "i_002", "i_003"};
+    for (int32_t b = 0; b < 4; ++b) {
+      const int32_t frame = TheoryNoteGlyphFrame(b, set);
+      if (frame >= 0) view_.SetNotePartFrame(i, kMashGlyphs[b], frame);
+    }
+    return;
+  }
+  // In fever any button hits: the note shows the fever glyph while the
+  // concentration lasts two more seconds of drain.
+  const bool fever_glyph = status.fever != 0 && int64_t{status.concentration} >= int64_t{60} * status.fever_drain * 2;
+  const int32_t frame = fever_glyph ? kTheoryNoteFeverGlyphFrame : TheoryNoteGlyphFrame(s.button, set);
+  if (frame >= 0) view_.SetNotePartFrame(i, "p_bt", frame);
 }
 
 void TheoryArmingMusic::_Animate(TheoryArmingStatus& status, int32_t i) {

@@ -36,11 +36,16 @@ class TheoryArmingNoteView {
   virtual void Place(int32_t /*slot*/, float /*x*/, float /*y*/, float /*scale*/, float /*word_rotation*/,
                      float /*word_scale*/) {}
   virtual void SetCoverVisible(int32_t /*slot*/, bool /*visible*/) {}
+  // A part of the slot's note art shows frame `frame` (its button glyph).
+  virtual void SetNotePartFrame(int32_t /*slot*/, const char* /*part*/, int32_t /*frame*/) {}
   virtual void Release() {}
 };
 
 // The glyph frame of the note art for a button 0-3 in glyph set 1-4; -1 outside.
 int32_t TheoryNoteGlyphFrame(int32_t button, int32_t glyph_set);
+// The note art's fever glyph, shown while the concentration holds at least
+// two seconds of fever drain.
+constexpr int32_t kTheoryNoteFeverGlyphFrame = 19;
 
 class TheoryArmingMusic {
  public:
@@ -113,6 +118,8 @@ class TheoryArmingMusic {
   void _Free(int32_t slot);
   void _Animate(TheoryArmingStatus& status, int32_t slot);
   void _TrackHold(TheoryArmingStatus& status, int32_t slot);
+  // The button glyphs of a live note's art in the host's glyph set.
+  void _ShowGlyphs(const TheoryArmingStatus& status, int32_t slot);
 
   TheoryArmingHost& host_;
   TheoryArmingNoteView& view_;

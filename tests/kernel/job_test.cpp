@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -511,6 +513,35 @@ TEST_F(JobTest, PooledJobsAreReservedOnce) {
   }
   EXPECT_EQ(calls, 2);
   EXPECT_STREQ(first->GetName(), "reserved");
+}
+
+// A burst of pushes rings the class's auto-reset event several times before
+// any worker has woken, which leaves one signal; every worker still gets a
+// job, because a worker that takes one and sees more queued wakes the next.
+// Each job holds until as many jobs run at once as the class has workers
+// (at most two seconds), so a burst drained by one worker shows as a gap.
+TEST_F(JobTest, BurstReachesEveryWorkerOfTheClass) {
+  const int32_t workers = server_->cpu_thread(kKtJobClassDraw)->thread_count();
+  ASSERT_GE(workers, 2);
+  for (int32_t round = 0; round < 20; ++round) {
+    std::mutex lock;
+    std::condition_variable all_in;
+    int32_t running = 0, most = 0;
+    auto body = [&] {
+      std::unique_lock<std::mutex> hold(lock);
+      most = std::max(most, ++running);
+      all_in.notify_all();
+      all_in.wait_for(hold, milliseconds(2000), [&] { return most >= workers; });
+      --running;
+    };
+    std::vector<std::unique_ptr<LambdaJob>> jobs;
+    for (int32_t i = 0; i < 3 * workers; ++i) {
+      jobs.push_back(std::make_unique<LambdaJob>(kKtJobKindImmediate, kKtJobClassDraw, 0x31, body));
+    }
+    for (auto& job : jobs) KtJobPush(job.get(), 0, 1);
+    server_->WaitGroup(0x31, 1);
+    ASSERT_EQ(most, workers) << "round " << round << ": the burst ran on fewer workers than the class has";
+  }
 }
 
 // Run in a fresh process of its own: the server of the test binary stays.

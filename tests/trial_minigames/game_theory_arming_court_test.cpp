@@ -1,6 +1,6 @@
 // Chapter 6's battle in the game's courtroom: the stage objects that frame
 // each section, the opponent's character model it places and sets moving,
-// and the position the chains are bound to.
+// the position the chains are bound to, the motions' speed and camera 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "trial_minigames/game_theory_arming_chain_world.h"
 #include "trial_minigames/game_theory_arming_court_battle.h"
 #include "world/bg_model.h"
+#include "world/camera_manager.h"
 #include "world/chara_model.h"
 #include "world/chara_model_extra_motion.h"
 #include "world/chara_model_manager.h"
@@ -83,6 +84,63 @@ TEST_F(GameCourtTest, TheOpponentIsTheModelOfItsSlotAndTheChainsBindToItsPositio
   // No game server: the chains have no place to draw in.
   TheoryArmingChainPlace place;
   EXPECT_FALSE(world.GetPlace(&place));
+}
+
+TEST_F(GameCourtTest, AMovesSpeedGoesToTheExtraMotionPlaying) {
+  const int32_t slot = charas_->LoadModel(7, 0, -1);
+  ASSERT_GE(slot, 0);
+  CharaModel* model = charas_->GetCharaModel(slot);
+  if (model->GetExtraMotion() == nullptr) model->SetUpRobotControl();
+  court_.StartMotion(slot, 11);
+  court_.SetSpeed(slot, 0.5f);
+  court_.SetSpeed(-1, 3.0f);  // no model: nothing
+  EXPECT_EQ(model->GetExtraMotion()->GetMotion(), 11) << "the speed keeps the motion";
+  EXPECT_FLOAT_EQ(model->GetExtraMotion()->GetSpeed(), 0.5f);
+}
+
+// The opponent's moves and the intro set camera 0 at once: its eye at the
+// position, looking along (sin yaw, -tan pitch, cos yaw) as the courtroom's
+// shots do, the roll in radians and the field of view as given.
+TEST_F(GameCourtTest, TheMovesCameraValuesSetCameraZeroAtOnce) {
+  CameraManager* cameras = CameraManager::Create();
+  struct Case {
+    float yaw, pitch, roll, fov;
+    float look[3];
+  };
+  const Case cases[] = {
+      {180.0f, 0.0f, 0.0f, 54.0f, {0.0f, 0.0f, -1.0f}},  // the intro's end: looking back down the room
+      {90.0f, 0.0f, 0.0f, 60.0f, {1.0f, 0.0f, 0.0f}},
+      {180.0f, -45.0f, 10.0f, 90.0f, {0.0f, 1.0f, -1.0f}},  // pitched up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaw);
+    TheoryArmingCamera camera;
+    camera.position[0] = 0.41944f;
+    camera.position[1] = 0.98f;
+    camera.position[2] = 2.10868f;
+    camera.yaw = c.yaw;
+    camera.pitch = c.pitch;
+    camera.roll = c.roll;
+    camera.fov = c.fov;
+    court_.SetCamera(camera);
+    GameCamera* zero = cameras->GetCamera(0);
+    const KtVector eye = zero->GetLookAt()->GetEye(), target = zero->GetLookAt()->GetTarget();
+    EXPECT_FLOAT_EQ(eye.x, 0.41944f);
+    EXPECT_FLOAT_EQ(eye.z, 2.10868f);
+    EXPECT_NEAR(target.x - eye.x, c.look[0], 1e-5f);
+    EXPECT_NEAR(target.y - eye.y, c.look[1], 1e-5f);
+    EXPECT_NEAR(target.z - eye.z, c.look[2], 1e-5f);
+    EXPECT_NEAR(zero->GetLookAt()->GetRoll(), c.roll * 3.14159265f / 180.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(zero->GetFieldOfView(), c.fov);
+    float at[3];
+    court_.GetCameraPosition(at);
+    EXPECT_FLOAT_EQ(at[1], 0.98f);
+  }
+  CameraManager::Destroy();
+  float none[3] = {1.0f, 1.0f, 1.0f};
+  court_.SetCamera(TheoryArmingCamera{});  // no cameras: nothing
+  court_.GetCameraPosition(none);
+  EXPECT_EQ(none[0], 0.0f);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // our own link picture on both layers, at fly-in progress 0.5 and 1. Each is
 // compared with its golden (theory_chain_in_<progress>.png); where the two
 // upper chains meet at the joint is checked by hand: clear at 0.5, covered at 1.
+// Before the chains their task puts the depth target back to its clear value:
+// a quad drawn after them behind what the courtroom wrote before them shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/builtin_vertex_declarations.h"
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
@@ -21,6 +24,7 @@
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/matrix_functions.h"
+#include "resource/builtin_shader.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
@@ -73,11 +77,6 @@ class ChainWorld final : public TheoryArmingChainWorld {
  public:
   bool GetPlace(TheoryArmingChainPlace* out) override {
     *out = place;
-    return true;
-  }
-  bool GetModelPosition(int32_t slot, float (&out)[3]) override {
-    if (slot != 2) return false;
-    out[0] = out[1] = out[2] = 0.0f;
     return true;
   }
   bool GetJointPosition(int32_t, const char* joint, float (&out)[3]) override {
@@ -138,6 +137,7 @@ class TheoryChainRenderTest : public testing::Test {
     TheoryArmingChainEp6Task task(nullptr, world);
     task.SetTexture(file_->GetTexture(0));
     task.SetModelSlot(2);
+    task.SetModelPosition({0.0f, 0.0f, 0.0f}, true);
     task.SetCommon({0.25f, 0.8f, 0.25f});
     TheoryArmingChainDraw records[TheoryArmingChainEp6Task::kChains] = {};
     const float targets[3][3] = {{-2.4f, 2.2f, 0.0f}, {2.4f, 2.0f, -0.5f}, {1.6f, -0.6f, 0.8f}};
@@ -178,6 +178,86 @@ class TheoryChainRenderTest : public testing::Test {
     return rgba;
   }
 
+  // A quad over the whole picture in one colour at depth z, in virtual-screen
+  // pixels (1920 x 1080), its depth written and tested with `compare`.
+  static void Quad(KtEnv& env, KtPassNode* node, float key, float z, uint32_t colour, int32_t compare) {
+    struct V {
+      float p[3];
+      uint32_t c;
+    };
+    auto* v = static_cast<V*>(env.packet()->Alloc(4 * sizeof(V)));
+    ASSERT_NE(v, nullptr);
+    const float corners[4][2] = {{0, 0}, {1920, 0}, {0, 1080}, {1920, 1080}};
+    for (int i = 0; i < 4; ++i) v[i] = {{corners[i][0], corners[i][1], z}, colour};
+    env.PushState();
+    env.SetVirtualScreen(1920.0f, 1080.0f);
+    env.SetDepthTest(1, compare);
+    env.SetDepthWrite(1);
+    env.SetVertexShader(GetBuiltinVertexShader(22));  // virtual-screen pixels, vertex colour
+    env.SetPixelShader(GetBuiltinPixelShader(0));
+    env.SetVertexDeclaration(GetVertexDeclarationP3C());
+    env.SetDefaultDrawCallback();
+    env.SetVertexStream(0, v, sizeof(V), 4);
+    env.SetPrimitive(0, 5, 0, 4);
+    env.AddDrawCommand(node, key, 0);
+    env.PopState();
+  }
+
+  // The courtroom in red at the nearest depth, the chain task (no chain to
+  // draw: its depth reset alone), then green at mid depth tested "less": the
+  // green shows only where the depth went back to its clear value (1).
+  Bytes DrawOverReset(int32_t* resets) {
+    KtDynamicPacketServer pool(1 << 22);
+    KtDynamicPacket packet("main", 1 << 20);
+    KtEnv env("main", &packet);
+    KtGraphicBindThread(&env, &packet, 0);
+    KtRenderTargetRecord record;
+    record.name = "chain picture";
+    record.kind = kKtRenderTargetKindColor;
+    record.width = record.pitch = kWidth;
+    record.height = kHeight;
+    record.image_size = uint64_t{4} * kWidth * kHeight;
+    auto* target = new KtRenderTarget(record);
+    record.name = "chain depth";
+    record.kind = kKtRenderTargetKindDepth;
+    record.format = platform::GpuFormat::kUnknown;
+    auto* depth = new KtRenderTarget(record);
+
+    env.BeginFrame();
+    KtPassNode* node = env.GetPassNode(kKtPassRender);
+    env.SetPassNode(node);
+    env.SetRenderTarget(0, target);
+    env.SetRenderTarget(kKtRenderTargetDepth, depth);
+    env.SetClearColor(0u);
+    env.SetDrawCallback(&KtEngineClearColorDepthCallback);
+    EXPECT_NE(env.AddDrawCommand(node, FLT_MAX, 0), nullptr);
+    env.SetDefaultDrawCallback();
+    // Keys run from the largest: clear, courtroom, the task's reset (2^126), green.
+    Quad(env, node, 1e38f, 0.0f, 0xFF0000FFu, 7);
+
+    ChainWorld world;
+    const float eye[3] = {0.0f, 1.2f, 5.0f}, at[3] = {0.0f, 0.8f, 0.0f};
+    world.place = {&env, node, target, depth, ViewProjection(eye, at), {eye[0], eye[1], eye[2]}};
+    TheoryArmingChainEp6Task task(nullptr, world);
+    task.PrePhase3();
+    *resets = task.GetDepthResets();
+    Quad(env, node, 1.0f, 0.5f, 0xFF00FF00u, 1);
+
+    const KtDrawCommandList lists[1] = {env.commands()};
+    KtEnv::GatherCommands(env.root(), lists, 1);
+    KtEnv::ExecuteNodes(env.root());
+    EXPECT_TRUE(engine_.server()->FinishAndExecuteCommandList(true));
+    env.EndFrame();
+    Bytes rgba;
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(engine_.server()->ReadBackTarget(target, &rgba, &width, &height));
+    KtReleaseRenderTarget(depth);
+    KtReleaseRenderTarget(target);
+    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
+    if (width != kWidth || height != kHeight) return Bytes(size_t{kWidth} * kHeight * 4);
+    return rgba;
+  }
+
   q7test::RenderEngine engine_;
   SrdImages images_;
   std::unique_ptr<Kt2ResourceFile> file_;
@@ -205,6 +285,19 @@ TEST_F(TheoryChainRenderTest, ChainsFlyingInMatchTheirGoldens) {
     } else {
       EXPECT_GT(brightest, 120);
     }
+  }
+}
+
+// The reset writes no colour and draws with nothing else to draw (no
+// texture, no model): the green drawn after it covers the red everywhere.
+TEST_F(TheoryChainRenderTest, TheDepthGoesBackToItsClearValueBeforeTheChains) {
+  int32_t resets = 0;
+  const Bytes pixels = DrawOverReset(&resets);
+  EXPECT_EQ(resets, 1);
+  for (const auto& [x, y] : {std::pair{5, 5}, std::pair{kWidth / 2, kHeight / 2}, std::pair{kWidth - 5, kHeight - 5}}) {
+    const uint8_t* p = &pixels[(size_t(y) * kWidth + x) * 4];
+    EXPECT_LT(p[0], 10) << x << "," << y << ": the courtroom's red still in front";
+    EXPECT_GT(p[1], 240) << x << "," << y;
   }
 }
 

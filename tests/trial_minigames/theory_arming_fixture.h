@@ -58,6 +58,7 @@ class TheoryBattleHost : public TheoryArmingHost {
     text.replace(at, from.size(), to);
   }
   void RequestPackage(const char* path) override { requested.push_back(path); }
+  int32_t GetGlyphSet() override { return glyph_set; }
   bool IsPackageLoaded(const char* path) override { return failing.empty() || failing != path; }
   bool IsPackageFailed(const char* path) override { return !failing.empty() && failing == path && fails; }
   void ReleasePackage(const char*) override { ++releases; }
@@ -112,6 +113,7 @@ class TheoryBattleHost : public TheoryArmingHost {
   std::string failing;  // a package that never loads (and fails when `fails`)
   bool fails = false;
   int32_t difficulty = 0, releases = 0, voice = 10000, concentration_max = 10000;
+  int32_t glyph_set = 4;
   std::map<std::string, int32_t> skills;
   std::vector<int32_t> voice_written;
   std::vector<TheoryArmingResult> records;
@@ -167,9 +169,11 @@ class TheoryRecordingNotes : public TheoryArmingNoteView {
   }
   int32_t CreateWord(int32_t slot, const char16_t*, int32_t) override { return words ? slot : -1; }
   void SetCoverVisible(int32_t slot, bool visible) override { covers[slot] = visible; }
+  void SetNotePartFrame(int32_t slot, const char* part, int32_t frame) override { frames[slot][part] = frame; }
   void Place(int32_t slot, float x, float y, float, float, float) override { points[slot] = {x, y}; }
   bool words = true;
   std::map<int32_t, bool> covers;  // the last visibility by slot
+  std::map<int32_t, std::map<std::string, int32_t>> frames;  // the last frame of each art part by slot
   std::map<int32_t, std::pair<float, float>> points;  // the last point placed by slot
   std::vector<std::string> lines;
 };

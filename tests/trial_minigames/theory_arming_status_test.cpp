@@ -440,6 +440,39 @@ TEST(TheoryArmingMusic, GlyphFramesByButtonAndSet) {
   }
 }
 
+// A live note's art shows its button's glyph in the host's set; in fever the
+// fever glyph while the concentration lasts two seconds of drain; a mash
+// note all four buttons' glyphs.
+TEST(TheoryArmingMusic, LiveNotesShowTheirButtonGlyphsInTheHostsSet) {
+  struct Case {
+    int32_t kind, set;
+    bool fever;
+    int32_t concentration;  // against a drain of 10 a frame: 1,200 is two seconds
+    std::map<std::string, int32_t> frames;
+  };
+  const Case cases[] = {
+      {TheoryArmingMusic::kTap, 2, false, 10000, {{"p_bt", 9}}},  // easy asks for B
+      {TheoryArmingMusic::kTap, 4, false, 10000, {{"p_bt", 10}}},
+      {TheoryArmingMusic::kTap, 4, true, 1200, {{"p_bt", kTheoryNoteFeverGlyphFrame}}},
+      {TheoryArmingMusic::kTap, 4, true, 1199, {{"p_bt", 10}}},
+      {TheoryArmingMusic::kHold, 1, false, 10000, {{"p_bt", 8}}},
+      {TheoryArmingMusic::kMash, 3, false, 10000, {{"i_000", 7}, {"i_001", 11}, {"i_002", 15}, {"i_003", 20}}},
+      {TheoryArmingMusic::kTap, 0, false, 10000, {}},  // a set the tables lack: left as it is
+  };
+  for (const Case& c : cases) {
+    TheoryBattleHost host;
+    host.glyph_set = c.set;
+    if (c.kind != TheoryArmingMusic::kTap) SetFirstNote(host, c.kind, c.kind == TheoryArmingMusic::kMash ? "2.5" : "30");
+    OneNote note(host);
+    note.Spawn(0);
+    note.loaded.status->fever = c.fever ? 1 : 0;
+    note.loaded.status->fever_drain = 10;
+    note.loaded.status->concentration = c.concentration;
+    note.Run(1);
+    EXPECT_EQ(note.notes.frames[0], c.frames) << c.kind << " " << c.set << " " << c.fever << " " << c.concentration;
+  }
+}
+
 TEST(TheoryArmingMusic, TheCoverHidesOddNotesOnlyInAnAttackOfPatternZeroOutsideFever) {
   struct Case {
     int32_t active, pattern;
