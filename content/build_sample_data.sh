@@ -622,16 +622,35 @@ pworld_names() {
   done
 }
 pworld_names
-# The rebuttal's swords: the eighteen pieces of a sword (t_kotonoha/texture.srd,
-# drawn by MAKE_FLASH_TEXTURES) packed as flash/trial/ktcpack/t_kotonoha.ktc.
+# The rebuttal's swords: the eighteen pieces of a sword (t_kotonoha/*.srd, one
+# picture a file, drawn by MAKE_FLASH_TEXTURES) packed as flash/trial/ktcpack/t_kotonoha.ktc.
 sword_packages() {
-  local dir="$work/t_kotonoha"
-  mkdir -p "$dir" "$shared/flash/trial/ktcpack"
-  cp "$work/flash_textures/t_kotonoha/texture.srd" "$dir/texture.srd"
-  cp "$work/flash_textures/t_kotonoha/texture.srdv" "$dir/texture.srdv"
-  "$q7tool" ktc pack "$dir" "$shared/flash/trial/ktcpack/t_kotonoha.ktc"
+  mkdir -p "$shared/flash/trial/ktcpack"
+  "$q7tool" ktc pack "$work/flash_textures/t_kotonoha" "$shared/flash/trial/ktcpack/t_kotonoha.ktc"
 }
 sword_packages
+# The scrum debate's picture packages (scm_program/<folder>/<name>/texture.srd,
+# drawn by MAKE_FLASH_TEXTURES), each packed as flash/trial/program/<folder>/<name>.ktc:
+# chapter 1's topic pictures (a name ending in _<L> or _<L>_DXT1 goes to that
+# language's archive) and the speakers' portraits.
+scrum_packages() {
+  local dir folder name language archive
+  for dir in "$work"/flash_textures/scm_program/*/*/; do
+    folder="$(basename "$(dirname "$dir")")"
+    name="$(basename "$dir")"
+    archive="$shared"
+    case "$name" in
+      *_US_DXT1) language="${name%_DXT1}"; language="${language##*_}"; archive="$(language_archive "$language")" ;;
+      *_US) language="${name##*_}"; archive="$(language_archive "$language")" ;;
+    esac
+    mkdir -p "$archive/flash/trial/program/$folder"
+    "$q7tool" ktc pack "$dir" "$archive/flash/trial/program/$folder/$name.ktc"
+  done
+  # The scrum's timer (the status HUD's, flash/trial/t_scrum_time.ktc) is the debates' timer screen.
+  "$q7tool" flash build "$content/flash/trial/t_time.txt" "$shared/flash/trial/t_scrum_time.ktc" \
+    --package "$work/flash_textures/t_time.srd"
+}
+scrum_packages
 
 # The cue sheets: their descriptions name the HCA files beside them.
 "$q7tool" acf build "$content/sound/BriselQ7.acf.txt" "$common/BriselQ7.acf"

@@ -81,6 +81,7 @@
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
 #include "trial_rebuttal_sword_textures.h"
+#include "trial_scrum_textures.h"
 #include "status_ring_textures.h"
 #include "briefing_textures.h"
 
@@ -348,5 +349,6 @@ int main(int argc, char** argv) {
   results = results && WriteCourtTextures(dir);
   write_all(PWorldContainers());
   write_all(BriefingContainers());
+  write_all(TrialScrumContainers());
   return results ? 0 : 1;
 }

@@ -18,23 +18,44 @@ const Color kWhite{1, 1, 1, 1};
 
 Color Dim(Color c) { return Color{c.r * 0.45f, c.g * 0.45f, c.b * 0.45f, c.a}; }
 
-// 128 x 256, pivot at the left middle (the list draws from (0, 128)): a
-// band of `half` rows either side of the middle with a rim.
-Canvas Piece(Color fill, Color rim, float half) {
-  Canvas c(128, 256);
-  c.Paint([=](float, float y) {
-    const float d = std::fabs(y - 128.0f);
-    if (d > half + 1.0f) return Color{0, 0, 0, 0};
-    const float edge = std::clamp(half + 1.0f - d, 0.0f, 1.0f);
-    const Color ink = d > half - 3.0f ? rim : fill;
-    return Color{ink.r, ink.g, ink.b, ink.a * edge};
-  });
+// The pieces are 128 x 256 (the hilt 512 x 256), drawn from their left
+// middle (the list's pivot (0, 128)): a band of `half` rows either side of
+// the middle with a rim; a left piece rounds (the sheath) or points (the
+// blade) its left end, a right piece rounds its right end.
+enum class End { kNone, kRound, kPoint };
+
+float Band(float x, float y, float width, float half, End left, End right) {
+  const float d = std::fabs(y - 128.0f) - half;
+  float e = d;
+  if (left == End::kRound && x < half) e = std::hypot(x - half, y - 128.0f) - half;
+  if (left == End::kPoint) e = std::max(d, std::fabs(y - 128.0f) - (x - 4.0f) * half / 60.0f);
+  if (right == End::kRound && x > width - half) e = std::hypot(x - (width - half), y - 128.0f) - half;
+  return e;
+}
+
+Canvas Piece(Color fill, Color rim, float half, End left, End right, int width = 128) {
+  Canvas c(width, 256);
+  const float w = static_cast<float>(width);
+  c.Fill([=](float x, float y) { return Band(x, y, w, half, left, right); }, rim);
+  c.Fill([=](float x, float y) { return Band(x, y, w, half, left, right) + 3.0f; }, fill);
+  return c;
+}
+
+// The hilt, 512 x 256: a guard, the grip and a round pommel.
+Canvas Hilt(Color fill, Color rim) {
+  Canvas c(512, 256);
+  c.Fill(sdf::RoundBox(10, 128, 10, 34, 4), rim);
+  c.Fill(sdf::RoundBox(10, 128, 7, 31, 3), fill);
+  c.Fill(sdf::RoundBox(100, 128, 80, 11, 5), rim);
+  c.Fill(sdf::RoundBox(100, 128, 78, 9, 4), Color{fill.r * 0.7f, fill.g * 0.7f, fill.b * 0.7f, fill.a});
+  c.Fill(sdf::Circle(190, 128, 16), rim);
+  c.Fill(sdf::Circle(190, 128, 13), fill);
   return c;
 }
 
 // The glow over a piece: soft and fading away from the middle.
-Canvas Glow(Color ink, float half) {
-  Canvas c(128, 256);
+Canvas Glow(Color ink, float half, int width = 128) {
+  Canvas c(width, 256);
   c.Paint([=](float, float y) {
     const float d = std::min(1.0f, std::fabs(y - 128.0f) / (half + 12.0f));
     return Color{ink.r, ink.g, ink.b, 0.7f * (1 - d) * (1 - d)};
@@ -78,19 +99,26 @@ std::vector<TrialHudContainer> TrialRebuttalSwordContainers() {
   std::vector<TrialHudContainer> out;
   out.push_back({"t_hr_cylinder.srd", {{"disc", Disc()}, {"ring", Ring()}}});
   out.push_back({"t_bullet_in_ef_hr.srd", {{"flash", Flash()}}});
-  // Sheath, blade, hilt: their fills, rims and half heights.
-  const Color fills[3] = {kSheath, kSteel, kHilt};
-  const Color rims[3] = {kBlade, kWhite, kWhite};
-  const float halves[3] = {22.0f, 9.0f, 16.0f};
-  TrialHudContainer sword{"t_kotonoha/texture.srd", {}};
-  for (int look = 0; look < 3; ++look)
-    for (int part = 0; part < 3; ++part)
-      for (int half = 0; half < 2; ++half) {
-        const std::string name = "sword_" + std::to_string(sword.pictures.size());
-        if (look == 0) sword.pictures.emplace_back(name, Piece(fills[part], rims[part], halves[part]));
-        else if (look == 1) sword.pictures.emplace_back(name, Piece(Dim(fills[part]), Dim(rims[part]), halves[part]));
-        else sword.pictures.emplace_back(name, Glow(kBlade, halves[part]));
-      }
-  out.push_back(std::move(sword));
+  // The swords' package: one picture a file, named as the list takes them
+  // (sheath left, middle, right; blade tip, blade, hilt), lit, unlit, glowing.
+  static const char* const kLooks[3] = {"on", "off", "ef"};
+  for (int look = 0; look < 3; ++look) {
+    const auto ink = [look](Color c) { return look == 1 ? Dim(c) : c; };
+    const std::string sheath = std::string("t_kotonoha/kotodama_sword_saya_") + kLooks[look] + "_00";
+    const std::string blade = std::string("t_kotonoha/kotodama_toushin_") + kLooks[look] + "_00";
+    const std::string hilt = std::string("t_kotonoha/kotodama_sword_tuka_") + kLooks[look] + "_000.srd";
+    const End sheath_ends[3][2] = {{End::kRound, End::kNone}, {End::kNone, End::kNone}, {End::kNone, End::kRound}};
+    for (int part = 0; part < 3; ++part) {
+      const std::string name = sheath + std::to_string(part) + ".srd";
+      out.push_back({name, {{"piece", look == 2 ? Glow(kBlade, 22.0f)
+                                                : Piece(ink(kSheath), ink(kBlade), 22.0f, sheath_ends[part][0],
+                                                        sheath_ends[part][1])}}});
+    }
+    out.push_back({blade + "0.srd", {{"piece", look == 2 ? Glow(kBlade, 9.0f)
+                                                          : Piece(ink(kSteel), ink(kWhite), 9.0f, End::kPoint, End::kNone)}}});
+    out.push_back({blade + "1.srd", {{"piece", look == 2 ? Glow(kBlade, 9.0f)
+                                                          : Piece(ink(kSteel), ink(kWhite), 9.0f, End::kNone, End::kNone)}}});
+    out.push_back({hilt, {{"piece", look == 2 ? Glow(kBlade, 30.0f, 512) : Hilt(ink(kHilt), ink(kWhite))}}});
+  }
   return out;
 }

@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "files/package_manager.h"
 #include "flash/flash_slots.h"
 #include "flash/game_flash_manager.h"
+#include "flash/game_sprite_manager.h"
 #include "kernel/log.h"
 #include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
@@ -23,6 +25,8 @@
 #include "trial/spot_select.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_sound_calls.h"
+#include "trial_hud/game_bullet_plate_host.h"
+#include "trial_hud/game_scrum_hud_host.h"
 #include "trial_hud/trial_hud.h"
 #include "trial_hud/vote_screen_link.h"
 #include "script/wrd_script_manager.h"
@@ -101,6 +105,10 @@ struct WrdTrialLinks::GameParts {
   std::unique_ptr<GameRebuttalRunner> rebuttal;
   std::unique_ptr<GameScrumRunner> scrum;
   std::unique_ptr<TrialRunnerSet> runners;
+  // The scrum HUD's view of the scrum runner and the controller, and the HUD
+  // that holds it (handed the do-nothing host back before these go).
+  std::unique_ptr<GameScrumHudHost> scrum_hud_host;
+  TrialHud* scrum_hud = nullptr;
 };
 
 WrdTrialLinks::WrdTrialLinks(WrdScriptManager& manager)
@@ -158,6 +166,15 @@ void WrdTrialLinks::_InstallRebuttalAndScrum(TrialController& trial, TrialHud& h
   if (p.rebuttal == nullptr || p.scrum == nullptr) return;  // the nonstop road alone
   p.runners.reset(new (std::nothrow) TrialRunnerSet(*runner_, *p.rebuttal, *p.scrum));
   if (p.runners != nullptr) trial.SetDebateRunner(*p.runners);
+  PackageManager* packages = PackageManager::GetInstance();
+  GameSpriteManager* sprites = GameSpriteManager::GetInstance();
+  if (swords_ == nullptr && packages != nullptr && sprites != nullptr)
+    swords_.reset(new (std::nothrow) GameBulletPlateHost(hud_story_, *packages, *sprites, fonts));
+  if (swords_ != nullptr) hud.SetSwordHost(*swords_);
+  p.scrum_hud_host.reset(new (std::nothrow) GameScrumHudHost(hud_story_, trial, *p.scrum));
+  if (p.scrum_hud_host == nullptr) return;
+  hud.SetScrumHost(*p.scrum_hud_host);
+  p.scrum_hud = &hud;
 }
 
 void WrdTrialLinks::Update() {
@@ -167,6 +184,12 @@ void WrdTrialLinks::Update() {
 }
 
 void WrdTrialLinks::Release() {
+  if (parts_ != nullptr && parts_->scrum_hud != nullptr) {
+    // Its players and pictures go back through the game's host while it is here.
+    parts_->scrum_hud->Scrum().Release();
+    parts_->scrum_hud->SetScrumHost(NoScrumHudHost());
+    parts_->scrum_hud = nullptr;
+  }
   if (parts_ != nullptr) {
     parts_->runners.reset();
     parts_->scrum.reset();

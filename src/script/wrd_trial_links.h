@@ -14,6 +14,7 @@
 #include "script/wrd_trial_ambience_story.h"
 #include "script/wrd_trial_phase_story.h"
 
+class GameBulletPlateHost;
 class GameFontSpriteManager;
 class GameTrialDebateRunner;
 class StxTableSet;
@@ -55,4 +56,7 @@ class WrdTrialLinks {
   std::unique_ptr<GameTrialDebateRunner> runner_;
   // The save-and-end window's save, fade and end of the story.
   WrdSaveAndEndHost save_and_end_;
+  // The rebuttal's swords drawn with the game's sprites; it outlives the HUD
+  // (the links go after it), whose sword list may still hold it.
+  std::unique_ptr<GameBulletPlateHost> swords_;
 };

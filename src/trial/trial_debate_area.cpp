@@ -29,6 +29,7 @@ void TrialDebateArea::Fill(DebateKind kind, const uint8_t* bytes, const DebateFi
     if (scrum) {
       s.duration = Frames(DebateFloatField(record, layout, "seconds"));
       s.text_index = DebateIntField(record, layout, "text_index");
+      s.pair_slot = DebateIntField(record, layout, "pair_slot");
       continue;
     }
     s.type = DebateIntField(record, layout, "type");

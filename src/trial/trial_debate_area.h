@@ -27,6 +27,8 @@ struct TrialStatementData {
   // The rebuttal's tug-gauge pushes: when the statement is cut through
   // (value K) and when it ends untouched (value L, the opponent's push).
   int32_t gauge_push = 0, end_push = 0;
+  // The scrum: the wheel place an answer (an odd statement) starts in.
+  int32_t pair_slot = -1;
 };
 
 struct TrialSection {

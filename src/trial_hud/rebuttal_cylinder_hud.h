@@ -36,6 +36,8 @@ class RebuttalCylinderHud {
   int32_t IsInputReady() const { return input_ready_; }
   void Reopen();
   void Update();
+  // The swords' drawer of the lists made from now on (the game's, once the trial scene has one).
+  void SetPlateHost(BulletPlateHost& plates) { plates_ = &plates; }
 
   int32_t GetPhase() const { return phase_; }
   int32_t GetCursor() const { return cursor_; }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "flash/flash_slots.h"
+#include "kernel/log.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -110,9 +111,14 @@ const char* ScrumDebateHud::BindData(ScrumHudData* data) {
   if (data == nullptr) return "no scrum data";
   if (data->rows < 1 || data->rows > kRows) return "the scrum data's row count is outside 1-10";
   if (data->statements > 2 * data->rows) return "the scrum data has more statements than two a row";
-  for (int32_t i = 0; i < data->rows; ++i)
-    if (data->initial_positions[i] < 0 || data->initial_positions[i] >= data->rows)
-      return "a wheel position of the scrum data is outside its rows";
+  bool taken[kRows] = {};
+  for (int32_t i = 0; i < data->rows; ++i) {
+    const int32_t position = data->initial_positions[i];
+    if (position < 0 || position >= data->rows) return "a wheel position of the scrum data is outside its rows";
+    // Two statements in one place would leave a place empty and the wheel one short.
+    if (taken[position]) return "two right statements of the scrum data share a wheel position";
+    taken[position] = true;
+  }
   data_ = data;
   for (int32_t i = 0; i < kRows; ++i) {
     const bool in = i < data->rows;
@@ -159,6 +165,7 @@ void ScrumDebateHud::Command(int32_t n) {
     case 0:
       for (TrialHudElement& player : players_)
         if (player.state == kNone) player.state = kRequested;
+      failed_ = false;
       state_ = kOpen;
       break;
     case 1: state_ = kClose; break;
@@ -413,7 +420,12 @@ void ScrumDebateHud::_LoadPlayers() {
         }
         break;
       case kLoading:
-        if (player.IsLoaded(*flash_)) {
+        if (!player.Has() || flash_->IsFailed(player.slot)) {
+          // Left out rather than waited on for ever; the debate learns it through IsFailed.
+          KtLog(KtLogLevel::kError, "scrum HUD: \"%s\" cannot be loaded; it shows nothing", player.path);
+          player.Release(*flash_);
+          failed_ = true;
+        } else if (player.IsLoaded(*flash_)) {
           flash_->SetPriority(player.slot, row.priority);
           if (p == kLeftPlate || p == kRightPlate) {
             flash_->ReserveSpriteLabels(player.slot, 6);
@@ -430,10 +442,15 @@ void ScrumDebateHud::_LoadPlayers() {
         if (players_[row.source].state == kReady) {
           player.slot = flash_->CreateInstance(players_[row.source].slot, row.instance, -1);
           player.state = kCopyLoading;
+        } else if (players_[row.source].state == kNone) {
+          player.state = kNone;  // its source was left out
         }
         break;
       case kCopyLoading:
-        if (player.IsLoaded(*flash_)) {
+        if (!player.Has() || flash_->IsFailed(player.slot)) {
+          player.Release(*flash_);
+          failed_ = true;
+        } else if (player.IsLoaded(*flash_)) {
           flash_->SetPriority(player.slot, row.priority);
           flash_->ReserveSpriteLabels(player.slot, 6);
           flash_->CreateTextDictionary(player.slot, 2);
@@ -543,6 +560,20 @@ void ScrumDebateHud::_Place() {
       flash_->SetChildPackageTexture(players_[kRightPlate + j].slot, "p_t_scm_assert_pl_r_000",
                                      package_names_[5 + 2 * right_speaker], 0);
   }
+  // The topic's pictures: its text on the topic (packages 0 and 1), its loop on the frame (2 and 3).
+  struct TopicPicture {
+    int32_t player;
+    const char* child;
+    int32_t package;
+  };
+  static constexpr TopicPicture kTopicPictures[] = {{kTopic, "p_t_scm_topic_tx_000", 0},
+                                                    {kTopic, "_a_t_scm_topic_tx_grw_000", 1},
+                                                    {kTopic, "p_t_scm_topic_tx_grw", 1},
+                                                    {kTopicFrame, "_a_t_scm_topic_loop_tx_dummy", 2},
+                                                    {kTopicFrame, "_a_t_scm_topic_loop_tx_grw_dummy", 3}};
+  for (const TopicPicture& picture : kTopicPictures)
+    if (package_states_[picture.package] == 3 && players_[picture.player].Has())
+      flash_->SetChildPackageTexture(players_[picture.player].slot, picture.child, package_names_[picture.package], 0);
   if (players_[kLights].Has()) {
     char name[48];
     for (int32_t j = 0; j < kRows; ++j) {

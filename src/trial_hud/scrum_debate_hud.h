@@ -72,6 +72,13 @@ class ScrumHudHost {
   virtual bool IsPackageLoaded(const char* /*name*/) const { return false; }
   virtual bool IsPackageRequested(const char* /*name*/) const { return false; }
   virtual void ReleasePackage(const char* /*name*/) {}
+  // The debate's side of the screen's data: filled at the open (false: no
+  // debate to show), brought up to date before each frame (the statement
+  // step), and the answer the player confirmed for a left row handed to the
+  // debate, which judges it: 1 right, 0 wrong, -1 no judgement.
+  virtual bool FillData(ScrumHudData* /*data*/) { return false; }
+  virtual void StepData(ScrumHudData* /*data*/) {}
+  virtual int32_t AnswerGiven(int32_t /*row*/, int32_t /*statement*/) { return -1; }
 };
 
 // The do-nothing host, for an owner without a game.
@@ -100,6 +107,8 @@ class ScrumDebateHud {
   static constexpr int32_t kConfirmFrames = 30;
 
   ScrumDebateHud(FlashSlots& flash, ScrumHudHost& host) : flash_(&flash), host_(&host) {}
+  // The game's host, once the trial scene has one (before the screen opens).
+  void SetHost(ScrumHudHost& host) { host_ = &host; }
   ~ScrumDebateHud() { Release(); }
   ScrumDebateHud(const ScrumDebateHud&) = delete;
   ScrumDebateHud& operator=(const ScrumDebateHud&) = delete;
@@ -107,7 +116,8 @@ class ScrumDebateHud {
   // Keeps the data (the controller's, it outlives the HUD's use of it).
   // Refused, with the HUD unbound, when a row count is outside 1-10, a
   // statement count exceeds two a row, or a wheel position is outside the
-  // rows; a speaker outside 0-15 has no portrait. Returns null or what is wrong.
+  // rows or taken twice; a speaker outside 0-15 has no portrait. Returns
+  // null or what is wrong.
   const char* BindData(ScrumHudData* data);
   void Command(int32_t n);
   void Update();
@@ -117,6 +127,9 @@ class ScrumDebateHud {
   void SetSlide(float percent);
   bool IsIdle() const;
   bool IsSettled() const;
+  // A player whose package can never load (missing, unreadable) was left
+  // out: the screen is not whole, and the debate should not wait on it.
+  bool IsFailed() const { return failed_; }
   void Release();
   void SetBusyFlag(int32_t value) { host_->SetHudBusy(value); }
 
@@ -197,4 +210,5 @@ class ScrumDebateHud {
   int32_t cursor_shown_ = 0, left_speaker_shown_ = 0, right_speaker_shown_ = 0;
   int32_t input_frames_ = 0;
   int32_t push_button_ = -1;
+  bool failed_ = false;
 };

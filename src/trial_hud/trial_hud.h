@@ -3,9 +3,8 @@
 // script manager with a trial scene. It owns its screens (the conversation
 // window, the status HUD, the bullet cylinder with its wheel, the debate
 // HUD), steps them once a logic frame in that order and forwards the
-// trial's and the story's calls, the rebuttal's sword cylinder among them;
-// the screens of later parts (the scrum HUD) are not here yet and their
-// calls do nothing. The screens draw on the flash
+// trial's and the story's calls, the rebuttal's sword cylinder and the
+// scrum debate's screen among them. The screens draw on the flash
 // slots and read the story through what the owner hands in; by default
 // nothing (no players, a new game's gauges).
 //
@@ -22,6 +21,7 @@
 #include "trial_hud/rebuttal_cylinder_hud.h"
 #include "trial_hud/retry_window.h"
 #include "trial_hud/save_and_end_window.h"
+#include "trial_hud/scrum_debate_hud.h"
 #include "trial_hud/story_bullet_plate_host.h"
 #include "trial_hud/trial_choice_prompt.h"
 #include "trial_hud/trial_conversation_window.h"
@@ -52,8 +52,8 @@ class TrialHud : public TrialHudLink {
   void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
   bool TakeMessageDone();
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
-  // The conversation window has nothing loading (the scrum HUD is not here yet).
-  int32_t IsSettled() override { return conversation_.IsSettled(); }
+  // The conversation window and the scrum HUD have nothing loading.
+  int32_t IsSettled() override { return conversation_.IsSettled() && scrum_.IsSettled() ? 1 : 0; }
   int32_t IsPanicCutInFinished() override { return panic_cut_ins_.IsFinished(); }
 
   // The trial message window: the text back to empty and the window state.
@@ -274,8 +274,8 @@ class TrialHud : public TrialHudLink {
   PanicCutInWindows panic_cut_ins_;
   // ===== end of the screens
 
-  // ===== The rebuttal's cylinder over its sword list (its swords through the story),
-  // stepped after the other screens.
+  // ===== The rebuttal's cylinder over its sword list (its swords through the story
+  // unless the game's are handed in), stepped after the other screens.
  public:
   RebuttalCylinderHud& Rebuttal() { return rebuttal_; }
   void RebuttalCylinderCommand(int32_t kind) override { rebuttal_.Command(kind); }
@@ -283,10 +283,36 @@ class TrialHud : public TrialHudLink {
   void ReopenRebuttalCylinder() override { rebuttal_.Reopen(); }
   int32_t IsRebuttalCylinderReady() override { return rebuttal_.IsInputReady(); }
   int32_t GetSelectedRebuttalBullet() override { return rebuttal_.GetSelectedValue(); }
+  // The game's swords (sprites and font sprites) in place of the story's, which draw none;
+  // before the first showdown, and kept while the facade lives.
+  void SetSwordHost(BulletPlateHost& host) { rebuttal_.SetPlateHost(host); }
 
  private:
   StoryBulletPlateHost plate_host_{*story_};
   RebuttalCylinderHud rebuttal_{*flash_, *story_, plate_host_};
   // ===== end of the rebuttal's cylinder
+
+  // ===== The scrum debate's screen (trial_hud_scrum.cpp) over the data its
+  // host fills from the debate at the open; stepped last. Closed (no host,
+  // no data) it is idle and its calls play nothing.
+ public:
+  ScrumDebateHud& Scrum() { return scrum_; }
+  const ScrumHudData& GetScrumData() const { return scrum_data_; }
+  void SetScrumHost(ScrumHudHost& host);
+  void ScrumCommand(int32_t n) override;
+  int32_t IsScrumIdle() override;
+  void SetScrumPushButton(int32_t button) override { scrum_.SetPushButton(button); }
+  void ShowScrumPushResult(int32_t ok) override { scrum_.ShowPushResult(ok != 0); }
+  void SetScrumSlide(float percent) override { scrum_.SetSlide(percent); }
+  void SetScrumJetEffect(int32_t side, int32_t kind) override { scrum_.SetJetEffect(side, kind); }
+  int32_t IsScrumFailed() override { return scrum_.IsFailed() ? 1 : 0; }
+
+ private:
+  void _StepScrum();
+  ScrumHudHost* scrum_host_ = &NoScrumHudHost();
+  ScrumHudData scrum_data_;
+  int32_t scrum_step_ = -1;  // the statement step the screen last opened its wheel for
+  ScrumDebateHud scrum_{*flash_, NoScrumHudHost()};
+  // ===== end of the scrum debate's screen
 };
 

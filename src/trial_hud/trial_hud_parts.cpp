@@ -43,6 +43,7 @@ void TrialHud::_UpdateScreens() {
   static TrialSoundCalls quiet;
   if (panic_cut_ins_.GetState() != 0) panic_cut_ins_.Update(*flash_, quiet);
   rebuttal_.Update();
+  _StepScrum();
 }
 
 void TrialHud::FlashVoiceGauge() {

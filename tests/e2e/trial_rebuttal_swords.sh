@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Chapter 1's class trial ("--script chap1/trial_top") on the GPU, past its
-# nonstop debate into the rebuttal showdown (the input of trial_top.sh): 30
-# frames after Talvi's third statement flies, the sword cylinder's sheath
-# case stands at the screen's right (its ring of marks round the dark disc,
-# the selection panel under its lower right), against the kept golden of
-# that corner. Q7_UPDATE_GOLDEN=1 writes the golden anew (look at it first).
+# Chapter 1's class trial straight at its rebuttal showdown ("--script
+# chap1/trial_rebuttal") on the GPU: 30 frames after Talvi's third statement
+# flies, the sword cylinder's sheath case stands at the screen's right (its
+# ring of marks round the dark disc), and the chosen sword lies at the lower
+# left (its sheath, its name on it, its hilt past the time panel), each
+# against its kept golden. Q7_UPDATE_GOLDEN=1 writes the goldens anew (look
+# at them first).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -13,7 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 use_sample_game
 
 event="trial runner: rebuttal statement 2 flies"
-run_sample_game 600 --gpu vulkan --frames 3200 --script chap1/trial_top --input "$here/trial_top_input.txt" \
+run_sample_game 600 --gpu vulkan --frames 3200 --script chap1/trial_rebuttal \
   --trace-script --screenshot "$work/rebuttal.png" --screenshot-on "$event" --screenshot-after 30 \
   >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "screenshot on \"$event\": taken" "$work/err" ||
@@ -22,4 +23,6 @@ missing="$(sed -n '/trial: request 2 (rebuttal)/,$p' "$work/err" | grep "does no
 [ -z "$missing" ] || fail "the rebuttal loads what the sample lacks: $missing"
 "$png_compare" "$work/rebuttal.png" "$here/expected/trial_rebuttal_case.png" 12 1440 300 460 480 >"$work/check" 2>&1 ||
   fail "the sheath case differs from the golden: $(cat "$work/check")"
-echo "the rebuttal's sheath case on the GPU: ok"
+"$png_compare" "$work/rebuttal.png" "$here/expected/trial_rebuttal_sword.png" 12 0 880 640 180 >"$work/check" 2>&1 ||
+  fail "the chosen sword differs from the golden: $(cat "$work/check")"
+echo "the rebuttal's sheath case and sword on the GPU: ok"

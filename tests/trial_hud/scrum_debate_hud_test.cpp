@@ -378,6 +378,7 @@ TEST_F(ScrumDebateHudTest, DataOutsideTheTablesIsRefusedOrLeftOut) {
       {"more statements than two a row", 4, 9, -1, 0, false},
       {"a place past the rows", 4, 8, 2, 4, false},
       {"a negative place", 4, 8, 1, -1, false},
+      {"two answers in one place", 4, 8, 3, 0, false},
       {"ten rows", 10, 20, -1, 0, true},
   };
   for (const Case& c : cases) {
