@@ -558,9 +558,9 @@ stage_lights() {
   "$q7tool" ktc pack "$dir" "$shared/model/bg/HARBOUR.KTC"
 }
 stage_lights
-# The pier's stage package model/bg/PIER.KTC (map 2, chap1/touch_pier and the
-# program world's field of chap1/pworld_top): the quay's models with a setting
-# table of its own (models/place/PIER.tsv), which carries the touch filter.
+# The pier's stage package model/bg/PIER.KTC (map 2, chap1/touch_pier): the
+# quay's models with a setting table of its own (models/place/PIER.tsv),
+# which carries the touch filter.
 stage_pier() {
   local dir="$work/stage_PIER"
   mkdir -p "$dir"
