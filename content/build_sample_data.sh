@@ -558,6 +558,17 @@ stage_lights() {
   "$q7tool" ktc pack "$dir" "$shared/model/bg/HARBOUR.KTC"
 }
 stage_lights
+# The pier's stage package model/bg/PIER.KTC (map 2, chap1/touch_pier): the
+# quay's models with a setting table of its own (models/place/PIER.tsv),
+# which carries the touch filter.
+stage_pier() {
+  local dir="$work/stage_PIER"
+  mkdir -p "$dir"
+  cp "$work/stage_HARBOUR/"*.srd* "$dir/"
+  "$q7tool" dat build "$content/models/place/PIER.tsv" "$dir/place.dat"
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/PIER.KTC"
+}
+stage_pier
 
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor

@@ -272,6 +272,7 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
   const Kt2ResourceItem* vs = nullptr;
   const Kt2ResourceItem* ps = nullptr;
   material->GetShaderBlocks(mask_set, &vs, &ps);
+  PickShaders(&vs, &ps);
   if (vs == nullptr || buffer->GetStreamCount() <= 0) return;
   KtDynamicPacket* packet = env->packet();
   if (packet == nullptr) return;

@@ -21,6 +21,7 @@
 #include "model/kt2_model_node_drawer.h"
 
 class Kt2Model;
+class Kt2ResourceItem;
 class Kt2VertexBuffer;
 class Kt2VertexDeclaration;
 class Kt2ModelMeshSkinning;
@@ -56,6 +57,10 @@ class Kt2ModelMeshDraw : public Kt2IModelMeshDrawer {
   // The material a draw uses: the mesh's own in slot 0 and none in the
   // others; a drawer that fills the other slots says which copy they draw.
   virtual Kt2ModelMaterial* PickMaterial(Kt2ModelMesh* mesh, const Kt2ModelSceneTreeDrawRecord& record);
+  // The shaders the draw's vertex layout is made for: the material's, which
+  // `vs` and `ps` hold; a drawer that swaps in its own in PrepareDraw names
+  // them here, so that the layout feeds its shader's inputs.
+  virtual void PickShaders(const Kt2ResourceItem** vs, const Kt2ResourceItem** ps) { (void)vs, (void)ps; }
   // Called with the material applied, before the command is recorded (the
   // draw's own state pushed): false skips the mesh.
   virtual bool PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,

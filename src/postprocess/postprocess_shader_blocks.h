@@ -9,7 +9,8 @@ enum : int32_t {
   kPostprocessVertexShaderCount = 2,
   kPostprocessPsFxaa = 0,       // "pixel_shader_postprocess_fxaa.pcg"
   kPostprocessPsGaussBlur = 1,  // "pixel_shader_postprocess_gauss_blur.pcg"
-  kPostprocessPixelShaderCount = 2,
+  kPostprocessPsTouchFilter = 2,  // "pixel_shader_postprocess_touch_filter.pcg"
+  kPostprocessPixelShaderCount = 3,
 };
 
 extern const KtBuiltinShaderBlock kPostprocessVertexShaderBlocks[kPostprocessVertexShaderCount];

@@ -68,6 +68,7 @@ void TouchFilterTextures::_PostSwitch(int32_t on) {
     enabled_.store(on);
     applied_.store(on);
     if (on == 0 && links->HasStageModel()) links->ClearStageFilterFlag();
+    links->SetPostprocessStep(on);
   });
 }
 

@@ -47,6 +47,9 @@ class TouchFilterLinks {
   // The model's touch-filter flag set with the fields, or cleared.
   virtual void SetStageFilter(const TouchFilterModelFields& /*fields*/) {}
   virtual void ClearStageFilterFlag() {}
+  // Window thread, with the switch: the postprocess step that reads the
+  // target joins the views' chains (1) or leaves them (0).
+  virtual void SetPostprocessStep(int32_t /*on*/) {}
 };
 
 class TouchFilterTextures {
@@ -82,6 +85,9 @@ class TouchFilterTextures {
   int32_t IsEnabled() const { return enabled_.load(); }
   int32_t IsApplied() const { return applied_.load(); }
   int32_t GetTexture() const { return texture_; }
+  // Window thread: whether the stage's TOUCH pass draws this frame (the
+  // switch applied on and a target to draw into).
+  bool IsActive() const { return applied_.load() != 0 && current_ != nullptr; }
   float GetStrength() const { return strength_; }
   float GetSecond() const { return second_; }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The game shader set: 13 vertex and 21 pixel shaders for model effects
+// The game shader set: 14 vertex and 22 pixel shaders for model effects
 // (silhouettes, outlines, ambient-occlusion colour, foot prints, depth copy,
 // screen brightness, picking colours, the concentration view, transparency
 // and projection maps) the catch minigames' stage and letters and the dig grid's
-// piece mask. Written in HLSL under game_shaders/, compiled to
+// piece mask and the touch filter's stage pass. Written in HLSL under game_shaders/, compiled to
 // SPIR-V and packed into resource images at build time (game_shader_blocks.h),
 // made once at start-up by CreateGameSingletons and fetched by number by the
 // model components. Constants, textures and what each computes:
@@ -28,6 +28,7 @@ enum : int32_t {
   kGameVsTransparencyNoUv = 10,
   kGameVsProjectionMap = 11,
   kGameVsProjectionMapTex = 12,
+  kGameVsTouchFilter = 13,  // the stage into the touch filter's target
 };
 
 // Pixel shaders by number.
@@ -53,12 +54,13 @@ enum : int32_t {
   kGamePsAnagramItemFont = 18,
   kGamePsAnagramItemFontNoMask = 19,
   kGamePsDigPieceMask = 20,  // the dig grid's mask transition
+  kGamePsTouchFilter = 21,   // the touch image's ink where the stage is
 };
 
 class GameShaderSet {
  public:
-  static constexpr int32_t kVertexShaderCount = 13;
-  static constexpr int32_t kPixelShaderCount = 21;
+  static constexpr int32_t kVertexShaderCount = 14;
+  static constexpr int32_t kPixelShaderCount = 22;
   static constexpr int32_t kItemCount = kVertexShaderCount + kPixelShaderCount;
 
   GameShaderSet(const GameShaderSet&) = delete;
@@ -74,7 +76,7 @@ class GameShaderSet {
   GameShaderSet() = default;
   ~GameShaderSet();
 
-  // The 34 items: the vertex shaders, then the pixel shaders.
+  // The 36 items: the vertex shaders, then the pixel shaders.
   Kt2VertexShader* vertex_shaders_[kVertexShaderCount] = {};
   Kt2PixelShader* pixel_shaders_[kPixelShaderCount] = {};
 };

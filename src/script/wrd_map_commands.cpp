@@ -106,14 +106,29 @@ int32_t RunProgramWorldMap(WrdInterpreter* in, WrdScriptManager* manager, int32_
     return 0;
   }
   if (world->HasMap(map)) {
+    // The field's stage lies under it: the map is enabled once it has loaded,
+    // seen from its start point.
+    const int32_t ready = StageReady(in, managers, false);
+    if (ready <= 0) return ready < 0 ? 0 : in->Wait();
+    if (world->IsMapEnabled() == 0) {
+      if (TansakuManager* tansaku = managers.Exploration()) {
+        tansaku->PlacePlayer(0, 0, 0, 0.0f, 0.0f, 0.0f, 0);
+        tansaku->ShowStage(1);
+      }
+      LoadingScreen::Hide();
+    }
     world->EnableMap(1);
     return 0;
   }
-  // The field lists its maps once it has loaded; a map it does not list then never comes.
-  if (!world->AreMapsReady()) return in->Wait();
-  in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MAP: the program world has no map \"%.60s\" (%d)",
-           in->GetText(0), map);
-  return 0;
+  // Loading map n: the map joins the field's list and its stage is loaded.
+  if (world->AddMap(map) < 0) {
+    in->Fail(WrdFault::kCommand, in->GetCommandPosition(), "MAP: the program world's map list is full (\"%.60s\")",
+             in->GetText(0));
+    return 0;
+  }
+  world->EnableMap(0);
+  LoadStage(manager, in->GetText(0));
+  return in->Wait();
 }
 
 // "mapModeDelete": the stage, its models and the scene's speaker go.

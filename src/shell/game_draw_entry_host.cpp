@@ -5,6 +5,7 @@
 #include "kernel/camera.h"
 #include "kernel/engine_servers.h"
 #include "model_components/game_render_manager.h"
+#include "postprocess/postprocess_touch_filter.h"
 #include "shell/game_server.h"
 #include "shell/view_matrix_sets.h"
 #include "shell/window_frame.h"
@@ -100,3 +101,7 @@ void DrawGameViews(GameServer& server) {
   // The nodes die with the frame: no view is current for the screen elements any more.
   if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->SetCurrentView(0, nullptr, nullptr);
 }
+
+bool GameDrawEntryHost::IsTouchFilterActive() { return TouchFilterTextures::GetInstance()->IsActive(); }
+
+void* GameDrawEntryHost::GetTouchFilterTarget() { return TouchFilterTextures::GetInstance()->GetCurrentTarget(); }

@@ -40,6 +40,10 @@ class GameDrawEntryHost final : public KtDrawEntryHost {
   void CaptureViewMatrices(int32_t view) override;
   // The offscreen manager's pass, when the game render manager exists.
   void OffscreenPass() override;
+  // The touch filter's TOUCH pass while its switch is applied on and its
+  // target exists, into that target.
+  bool IsTouchFilterActive() override;
+  void* GetTouchFilterTarget() override;
 
  private:
   GameServer& server_;

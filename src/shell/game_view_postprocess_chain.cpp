@@ -11,6 +11,7 @@
 #include "postprocess/postprocess_heat_shimmer.h"
 #include "postprocess/postprocess_light_effects.h"
 #include "postprocess/postprocess_record_walker.h"
+#include "postprocess/postprocess_touch_filter_effect.h"
 
 ViewPostprocessNode::ViewPostprocessNode() = default;
 ViewPostprocessNode::~ViewPostprocessNode() = default;
@@ -116,6 +117,7 @@ std::unique_ptr<KtPostprocessEffect> MakeEngineEffect(int32_t kind) {
     case 19: return std::make_unique<KtPostprocessToneMap>();
     case 20: return std::make_unique<KtPostprocessDOF>();
     case 39: return std::make_unique<GradationYColor>();
+    case 41: return std::make_unique<PostprocessTouchFilter>();
     default: return nullptr;
   }
 }

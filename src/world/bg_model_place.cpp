@@ -14,7 +14,7 @@ constexpr const char* kKindFieldOfView = "画角";
 constexpr const char* kKindStart = "開始位置";
 constexpr const char* kKindLookAt = "注視点座標";
 constexpr const char* kKindChara = "キャラ";
-constexpr const char* kKindTouchFilter = "タッチフィルタ";
+constexpr const char* kKindTouchFilter = "タッチフィルター";
 constexpr float kDefaultFieldOfView = 45.0f;
 
 // One row as placement reads it.
@@ -140,8 +140,9 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       control_.control_mode = row.int1;
     } else if (IsKind(row, kKindTouchFilter) && !has_touch_filter_) {
       has_touch_filter_ = true;
-      touch_filter_.enabled = row.int1;
-      touch_filter_.texture = row.id;
+      // The row being there switches the filter on; int1 numbers its image.
+      touch_filter_.enabled = 1;
+      touch_filter_.texture = row.int1;
       touch_filter_.offset_x = row.value[0];
       touch_filter_.offset_y = row.value[1];
       touch_filter_.angle_x = row.value[2];

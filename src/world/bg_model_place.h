@@ -37,9 +37,10 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   };
   const std::vector<CharaPoint>& GetCharaPoints() const { return charas_; }
   size_t GetLookAtPointCount() const { return look_ats_.size(); }
-  // The stage's touch-filter record ("タッチフィルタ": int1 the enabled word,
-  // the id the texture number, float1-float8 offset x and y, angles x, y and z,
-  // scale x and y, strength); null when the table has none. The first row counts.
+  // The stage's touch-filter record ("タッチフィルター": on whenever the row
+  // is there, int1 the texture number, float1-float8 offset x and y, angles
+  // x, y and z, scale x and y, strength); null when the table has none. The
+  // first row counts.
   const TouchFilterRecord* GetTouchFilter() const { return has_touch_filter_ ? &touch_filter_ : nullptr; }
 
  private:

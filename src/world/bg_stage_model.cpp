@@ -227,6 +227,7 @@ void BgStageModel::Draw() {
 
 bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh*, Kt2ModelMaterial*, const Kt2ModelSceneTreeNode&,
                                   const Kt2ModelDrawMatrices&, const Kt2ModelSceneTreeDrawRecord&) {
+  if (touch_fields_ != nullptr) return env != nullptr && _PrepareTouchFilter(env);
   if (!depth_only_ || env == nullptr) return true;
   Kt2VertexShader* depth = GetLightVertexShader(kKt2LightVsShadowDepth);
   if (depth == nullptr) return false;

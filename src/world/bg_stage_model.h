@@ -26,6 +26,7 @@
 #include "graphics/env.h"
 #include "kernel/task.h"
 #include "model/kt2_model_mesh_draw.h"
+#include "postprocess/postprocess_touch_filter.h"
 #include "world/bg_stage_light_pass.h"
 
 class Kt2Model;
@@ -39,13 +40,25 @@ class PackageIndex;
 class BgStageMeshDraw final : public Kt2ModelMeshDraw {
  public:
   void SetDepthOnly(bool on) { depth_only_ = on; }
+  // The touch filter's pass: the game shader set's touch shaders in place of
+  // the material's, the touch image in slot 0 (linear, wrapped), the
+  // filter's transform and strength as their constants. Null: off.
+  void SetTouchFilter(const TouchFilterModelFields* fields, const void* texture) {
+    touch_fields_ = fields;
+    touch_texture_ = texture;
+  }
 
  protected:
   bool PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,
                    const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord& record) override;
+  // The touch filter's shaders, while its pass draws.
+  void PickShaders(const Kt2ResourceItem** vs, const Kt2ResourceItem** ps) override;
 
  private:
+  bool _PrepareTouchFilter(KtEnv* env);
   bool depth_only_ = false;
+  const TouchFilterModelFields* touch_fields_ = nullptr;
+  const void* touch_texture_ = nullptr;
 };
 
 class BgStageModel {
@@ -84,6 +97,11 @@ class BgStageModel {
   // env's camera (a cascade's light), into the current pass and targets.
   // Nothing when the stage's own drawer is not the one set.
   void DrawShadowDepth();
+  // The stage alone (its characters stay out of the ink) through the touch
+  // filter's shaders into the current pass and targets (the TOUCH pass: the
+  // touch filter's target, the depth of the opaque pass, depth write off).
+  // Nothing when the stage's own drawer is not the one set or no texture.
+  void DrawTouchFilter(const TouchFilterModelFields& fields, const void* texture);
 
  private:
   std::mutex lock_;
@@ -109,7 +127,8 @@ class BgStageModel {
 
 // The stage model's task: phase 2 steps the model, phase 3's opaque pass
 // (pass 2, the view's OPAQ node current) draws it, then its shadows and light
-// pass (BgStageLightPass).
+// pass (BgStageLightPass); the TOUCH pass (pass 16, while the touch filter is
+// on) draws it into the touch filter's target (bg_stage_touch_pass.cpp).
 class BgStageModelTask final : public KtTask {
  public:
   BgStageModelTask(KtTask* parent, BgStageModel& stage) : KtTask(parent, "BgStageModel"), stage_(stage) {}
@@ -122,10 +141,13 @@ class BgStageModelTask final : public KtTask {
       stage_.Draw();
       if (KtEnv* env = KtEnv::GetCurrent()) light_pass_.Record(*env, stage_);
     }
+    if (pass == kTouchPass) DrawTouchPass();
   }
 
  private:
   static constexpr int32_t kOpaquePass = 2;
+  static constexpr int32_t kTouchPass = 16;
+  void DrawTouchPass();
   BgStageModel& stage_;
   BgStageLightPass light_pass_;
 };

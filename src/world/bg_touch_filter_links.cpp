@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "world/bg_model.h"
 
@@ -31,4 +32,18 @@ void BgTouchFilterLinks::SetStageFilter(const TouchFilterModelFields& fields) {
 
 void BgTouchFilterLinks::ClearStageFilterFlag() {
   if (BgModel* stage = BgModel::Peek()) stage->ClearTouchFilterFlag();
+}
+
+const uint8_t* BgTouchFilterLinks::StepBlock(size_t* size) {
+  static const uint8_t kBlock[5] = {1, 0, 66, 0, 0};
+  *size = sizeof(kBlock);
+  return kBlock;
+}
+
+void BgTouchFilterLinks::SetPostprocessStep(int32_t on) {
+  if (server_ == nullptr) return;
+  size_t size = 0;
+  const uint8_t* block = StepBlock(&size);
+  for (int32_t view = 0; view < kStepViews; ++view)
+    server_->SetViewPostprocess(view, kStepPriority, on != 0 ? block : nullptr, on != 0 ? size : 0, 1.0f);
 }

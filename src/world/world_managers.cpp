@@ -28,6 +28,7 @@ void CreateWorldManagers() {
   // The touch filter starts off with every world, its switch posted to the
   // window thread and its fields handed to the stage model.
   static BgTouchFilterLinks touch_filter_links(RenderCommandQueue::Instance());
+  touch_filter_links.SetServer(GameServer::GetInstance());
   TouchFilterTextures::GetInstance()->SetLinks(touch_filter_links);
   TouchFilterTextures::GetInstance()->Reset();
   // Made here, on the window thread, which alone draws into it.

@@ -115,6 +115,7 @@ TEST_F(GameShaderSetTest, EveryShaderHasItsNameConstantsAndTextures) {
       {"vertex_shader_transparency_nouv.vcg", {wvp}, {}},
       {"vertex_shader_projection_map.vcg", {wvp, texture_matrix}, {}},
       {"vertex_shader_projection_map_tex.vcg", {wvp, texture_matrix}, {}},
+      {"vertex_shader_touch_filter.vcg", {wvp}, {}},
   };
   const std::string offscreen_color = "offecreenColor=OFFSCREEN_COLOR";
   const std::string concentration = "concentrationColor=CONCENTRATION_COLOR";
@@ -155,6 +156,9 @@ TEST_F(GameShaderSetTest, EveryShaderHasItsNameConstantsAndTextures) {
       {"pixel_shader_dig_game_piece_mask.pcg",
        {"_kt_color="},
        {"_samp0/TEXTURE0/0", "_samp1/TEXTURE1/1", "_samp2/TEXTURE2/2"}},
+      {"pixel_shader_touch_filter.pcg",
+       {"touchFilterU=TOUCH_FILTER_U", "touchFilterV=TOUCH_FILTER_V", "touchFilterStrength=TOUCH_FILTER_STRENGTH"},
+       {"_samp0/TEXUNIT0/0"}},
   };
   CreateGameShaderSet();
   auto check = [](const Kt2Shader* shader, const Expected& want) {

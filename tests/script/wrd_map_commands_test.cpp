@@ -219,11 +219,27 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
   RunCases(this, cases);
 }
 
-TEST_F(WrdMapTest, AProgramWorldMapTheFieldDoesNotListEndsTheStory) {
-  Load("MAP DORM mapStartPosNon mapModeNone\n");
+// A map the field does not list yet is loading map n: it joins the field's
+// list, its stage loads under the field, and the map is enabled once the
+// stage has loaded. A full list ends the story with an error.
+TEST_F(WrdMapTest, AProgramWorldMapJoinsTheFieldsListAndItsStageLoads) {
+  Load("MAP DORM mapStartPosNon mapModeLoad\n");
   state_->SetWork(2, 4);
   RunToEnd();
-  EXPECT_NE(Error().find("MAP: the program world has no map \"DORM\" (11)"), std::string::npos) << Error();
+  EXPECT_EQ(Error(), "");
+  ProgWorldManager* world = ProgWorldManager::GetInstance();
+  EXPECT_TRUE(world->HasMap(11));
+  EXPECT_EQ(world->IsMapEnabled(), 1);
+  EXPECT_STREQ(BgModel::GetInstance()->GetStageName(), "DORM");
+  EXPECT_EQ(state_->map_id, 11);
+
+  TearDown();
+  SetUp();
+  Load("MAP DORM mapStartPosNon mapModeLoad\n");
+  state_->SetWork(2, 4);
+  for (int32_t map = 100; map < 110; ++map) ASSERT_GE(ProgWorldManager::GetInstance()->AddMap(map), 0);
+  RunToEnd();
+  EXPECT_NE(Error().find("MAP: the program world's map list is full (\"DORM\")"), std::string::npos) << Error();
 }
 
 // The tear-down of a 3D stage waits for the character models to finish

@@ -1,11 +1,14 @@
 // The touch filter in the world: the stage's setting table carries its
 // record, the holder's switch runs on the window thread through the render
-// command queue, and the holder's frame hands its fields to the stage model.
+// command queue, the holder's frame hands its fields to the stage model, and
+// the switch's postprocess step is one touch-filter node.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "postprocess/postprocess_effect.h"
+#include "shell/game_view_postprocess_chain.h"
 #include "shell/render_command_queue.h"
 #include "world/bg_model.h"
 #include "world/bg_model_place.h"
@@ -38,8 +41,8 @@ TEST(BgTouchFilterTest, ThePlaceTableCarriesTheRecordAndItsFirstRowCounts) {
   BgModelPlace place;
   ASSERT_TRUE(ReadPlace(place,
                         "キャラ\t0\t0\t1\t2\t3\t0\t0\t0\t0\t0\t-\n"
-                        "タッチフィルタ\tNo.3\t1\t0.25\t-0.5\t10\t20\t30\t2\t0.5\t0.75\t-\n"
-                        "タッチフィルタ\tNo.1\t0\t0\t0\t0\t0\t0\t1\t1\t1\t-\n"));
+                        "タッチフィルター\tNo.0\t3\t0.25\t-0.5\t10\t20\t30\t2\t0.5\t0.75\t-\n"
+                        "タッチフィルター\tNo.1\t1\t0\t0\t0\t0\t0\t1\t1\t1\t-\n"));
   const TouchFilterRecord* record = place.GetTouchFilter();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->enabled, 1);
@@ -112,6 +115,25 @@ TEST(BgTouchFilterTest, TheSwitchRunsOnTheWindowThreadAndTheFieldsReachTheStageM
   EXPECT_EQ(stage.GetTouchFilterFlag(), 0);
   holder.SetupFromStage(nullptr);
   EXPECT_EQ(RunWindowFrame(queue), 0);
+}
+
+// The step the switch puts into the views' 3D chains: one node of kind 41,
+// the touch filter's effect, that makes a picture of its own.
+TEST(BgTouchFilterTest, TheSwitchsStepIsOneTouchFilterNode) {
+  size_t size = 0;
+  const uint8_t* block = BgTouchFilterLinks::StepBlock(&size);
+  ViewPostprocessChain chain;
+  chain.Build(block, size, BgTouchFilterLinks::kStepPriority, 1.0f);
+  ASSERT_EQ(chain.size(), 1);
+  const ViewPostprocessNode& node = *chain.first();
+  EXPECT_EQ(node.kind, 41);
+  EXPECT_EQ(node.makes_picture, 1);
+  EXPECT_EQ(node.keeps_target, 0);
+  ASSERT_NE(node.effect, nullptr);
+  EXPECT_STREQ(node.effect->name(), "PostprocessTouchFilter");
+  double intensity = 0.0;
+  EXPECT_EQ(node.effect->ReadParameter("Intensity", &intensity, 1), 1);
+  EXPECT_EQ(intensity, 1.0);
 }
 
 }  // namespace
