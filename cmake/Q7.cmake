@@ -81,6 +81,11 @@ function(q7_add_test_folder name)
   if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
     set(_environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
   endif()
+  # A folder's render tests draw on lavapipe too (models, lights, screens), with or
+  # without those options: the driver's races are suppressed in every folder.
+  if(CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
+    set(_environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
   string(REPLACE "/" "_" _target "q7_${name}_tests")
   if(_sources)
     _q7_add_test_executable(${_target} unit "${_environment}" ${_sources} DEPENDS ${ARG_DEPENDS})

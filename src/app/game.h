@@ -74,6 +74,11 @@ struct GameOptions {
   // "--no-light-pass": the 3D stages drawn without their lights and shadows
   // (the unlit picture, to compare a lit one with).
   bool no_light_pass = false;
+  // ShutDown tears down what StartUp made (the game's singletons, the game
+  // server with its servers, window and video thread, the file server), so
+  // that another game can start in the same process (tests run several). The
+  // game itself ends the process with them alive.
+  bool tear_down = false;
 };
 
 // The story options of the command line at argv[i]: "--script REF" and
@@ -101,6 +106,10 @@ bool IsGameWindowActive();
 // The parts of the start-up that are not member functions, each called once.
 void CreateGameSingletons();
 void InitAfterResidentLoad();
+// The end of a game that is followed by another in the same process: the
+// singletons of both go, the newest first (Game::ShutDown, once the logic
+// thread has stopped and the window thread draws no more).
+void DestroyGameSingletons();
 // The game's per-frame services in their slots of WaitNextFrame
 // (game_frame_services.cpp); CreateGameSingletons installs them.
 void InstallLogicFrameServices();
@@ -158,6 +167,8 @@ class Game : public KtGame {
   void FinishBoot();
   // Shows the start-up error box and ends the game.
   void FailStartUp(const std::string& text);
+  // ShutDown's last step once the logic thread has stopped: what StartUp made goes.
+  void TearDown();
 
   GameOptions options_;
   std::unique_ptr<platform::InstanceLock> lock_;

@@ -262,3 +262,30 @@ void InitAfterResidentLoad() {
   if (court != nullptr && GetTaskRoot() != nullptr) court->InstallGameRing(*GetTaskRoot());
   if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();
 }
+
+void DestroyGameSingletons() {
+  // The late initialisation's first: they reach the ones made before them.
+  SaibanManager::Destroy();
+  LoadingScreen::Destroy();
+  GameRenderManager::Destroy();
+  WrdScriptManager::Destroy();
+  GameFontSpriteManager::Destroy();
+  FlashDummyTextures::Destroy();
+  StxTableSet::Destroy();
+  SaveLoadScreen::Destroy();
+  MenuWindow::Destroy();
+  CameraManager::Destroy();
+  TrophyManager::Destroy();
+  GameFontManager::Destroy();
+  GameParticleManager::Destroy();
+  GameSpriteManager::Destroy();
+  GameFlashManager::Destroy();
+  ReleaseFlashShaders();
+  ReleaseGameShaderSet();
+  if (GameSoundManager::Exists()) GameSoundManager::Destroy();
+  SaveData::Destroy();
+  StatelessFrameObject::Destroy();
+  GameResidentManager::Destroy();
+  // Made by the start-up's config step, before the servers.
+  PadInputManager::Destroy();
+}

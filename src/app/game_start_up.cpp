@@ -8,14 +8,18 @@
 #include "app/mode_run_loop.h"
 #include "app/mode_runners.h"
 #include "app/script_trace.h"
+#include "files/file_server.h"
 #include "files/file_system_glue.h"
+#include "files/package_manager.h"
 #include "files/package_jobs.h"
 #include "files/files_install.h"
 #include "graphics/draw_execution.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphics_install.h"
+#include "graphics/video_resource_manager.h"
 #include "kernel/debug/debug_menu_item.h"
+#include "kernel/debug/debug_remote_menu.h"
 #include "kernel/game_server.h"
 #include "kernel/log.h"
 #include "kernel/module.h"
@@ -32,6 +36,7 @@
 #include "platform/file.h"
 #include "platform/message_box.h"
 #include "platform/storefront.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 #include "postprocess/postprocess_install.h"
 #include "resource/gx_resource_repository.h"
@@ -152,6 +157,25 @@ class GameModeEnvironment final : public ModeRunnerEnvironment {
   const char* start_script_ = nullptr;
 };
 GameModeEnvironment g_mode_environment;
+
+// The packages the game still holds (the resident ones, a mode's set) are
+// given back and stepped until their records are gone; a record still being
+// read when the limit passes is logged and left.
+void ReleaseAllPackages() {
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages == nullptr) return;
+  for (int32_t i = packages->GetRecordCount() - 1; i >= 0; --i) {
+    const char* name = packages->GetRecordName(i);
+    if (name != nullptr) packages->Release(std::string(name).c_str());
+  }
+  constexpr int kSteps = 600;
+  for (int step = 0; step < kSteps && packages->GetRecordCount() > 0; ++step) {
+    packages->Update();
+    if (packages->GetRecordCount() > 0 && step >= 8) platform::SleepMilliseconds(1);
+  }
+  if (const int32_t left = packages->GetRecordCount(); left > 0)
+    KtLog(KtLogLevel::kWarning, "%d package(s) still held at the end of the game", left);
+}
 
 // What the mode runners and the dispatcher need of the program.
 void InstallModes(const GameOptions& options) {
@@ -275,6 +299,7 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
     return;
   }
   ClearQuitRequest();
+  ClearDebugRemoteMenuShutdown();
   options_.language = PlayedLanguage(options_, record);
   StartStorefront();
   if (!CreateGameServer(record)) return;
@@ -418,4 +443,37 @@ void Game::FailStartUp(const std::string& text) {
   platform::ShowMessageBox(nullptr, text.c_str(), kTitle, platform::MessageBoxIcon::kError);
   start_up_failed_ = true;
   finished_ = true;
+}
+
+// What StartUp made goes again, the newest first, so that another game can
+// start in the same process (the tests run several): the game's tasks and
+// singletons while the servers they hold still run, the releases they
+// deferred, the top resource manager, then the game server with its window,
+// its servers and its video thread, and the file server it bound the
+// archives with.
+void Game::TearDown() {
+  if (server_ == nullptr) return;
+  server_->WaitVideoThread();  // the last frame's playback reads what goes now
+  // The engine's debug folders go with the server: they leave the tree's root,
+  // which stays for the next game.
+  ClearDebugRemoteMenuShutdown();
+  if (KtTaskServer* tasks = KtTaskServer::GetInstance()) {
+    while (KtTask* task = tasks->GetFirstTask()) task->DestroyNow();
+  }
+  task_root_ = nullptr;
+  g_task_root = nullptr;
+  DestroyGameSingletons();
+  if (g_resource_manager != nullptr) g_resource_manager->Release();
+  g_resource_manager = nullptr;
+  ReleaseAllPackages();
+  // The engine's last frame and the modules' shaders and states, then the
+  // releases still waiting for a frame, while the device is there.
+  KtFinalModulesSoft();
+  KtVideoResourceManager::GetInstance()->DrainAll();
+  delete server_;
+  server_ = nullptr;
+  KtFinalModulesHard();
+  DestroyFileServer();
+  lock_.reset();
+  SetDebugRemoteMenuShutdown();  // for the process exit, which may follow
 }

@@ -82,15 +82,18 @@ int32_t Game::IsFinished() {
   return 0;
 }
 
-// Like the game, the servers are not torn down: the process ends with them
-// alive. A run that ends without the window's destruction (a frame limit)
-// still keeps its settings. The logic thread is asked to stop and given a
-// moment to finish its frame, so that it is not cut off half-way through one.
+// A run that ends without the window's destruction (a frame limit) still
+// keeps its settings. The logic thread is asked to stop and given a moment to
+// finish its frame, so that it is not cut off half-way through one. Like the
+// game, the servers are not torn down unless the options ask for it (another
+// game follows in the same process); a logic thread that did not stop may
+// still hold them, and they are left as they are.
 void Game::ShutDown() {
   if (!config_saved_) SaveConfig();
   SetDebugRemoteMenuShutdown();
   // The logic thread may be waiting to post: it gives up, sees its stop and ends.
   RenderCommandQueue::Instance().RequestShutdown();
+  bool logic_stopped = true;
   if (KtThread* logic = server_ != nullptr ? server_->GetMainThread() : nullptr) {
     logic->RequestStop();
     constexpr int kWaitMilliseconds = 2000;
@@ -98,17 +101,20 @@ void Game::ShutDown() {
     if (logic->finished()) {
       server_->SetMainThread(nullptr);  // joined
       KtLog(KtLogLevel::kInfo, "MainThread stopped");
-    } else
+    } else {
       KtLog(KtLogLevel::kWarning, "MainThread did not stop within %d ms", kWaitMilliseconds);
+      logic_stopped = false;
+    }
   }
   // The sound manager's players go while the sound server and library still
-  // run (the manager itself lives to the process exit); then the output ends
-  // with the game rather than being cut off by the process exit.
+  // run; then the output ends with the game rather than being cut off by the
+  // process exit.
   if (GameSoundManager::Exists()) GameSoundManager::GetInstance()->ReleasePlayers();
   if (options_.boot) StopSoundOutput();
   // A save file being written is finished (or given up by its job) before the
   // storefront goes: this thread no longer pumps its call results in frames.
   WaitForPendingSave(SaveDataJob::kDefaultTimeoutMs);
   platform::StopStorefront();
+  if (options_.tear_down && logic_stopped) TearDown();
   finished_ = true;
 }

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 #include "adventure/adv_backlog.h"
@@ -21,6 +23,7 @@
 #include "support/golden_image.h"
 #include "world/bg_stage_light_pass.h"
 #include "support/music_panel_area.h"
+#include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -31,11 +34,34 @@ namespace fs = std::filesystem;
 // The line the backlog is opened over (LOC 20 of the prologue).
 constexpr int16_t kOpenLine = 20;
 
-enum BacklogPhase : int32_t { kToLine = 0, kOpened = 1, kShot = 2, kBacklogDone = 3, kBacklogFailed = 4 };
+enum BacklogPhase : int32_t {
+  kToLine = 0,
+  kOpened = 1,
+  kShot = 2,
+  kBacklogDone = 3,
+  kBacklogFailed = 4,
+  kNeverShown = 5,  // the run ended before the asking frame was on the screen
+};
 
 std::atomic<int32_t> g_backlog_phase{kToLine};
 std::atomic<int32_t> g_backlog_count{-1};
 std::atomic<int32_t> g_backlog_cursor{-2};
+// The logic frame that asked for the picture.
+std::atomic<uint64_t> g_backlog_asked{0};
+// The logic thread holds the game at the asking logic frame until the window
+// thread has its picture: what the screen shows behind the backlog (the
+// quay's views, whose pieces move with the logic frames) is then that
+// frame's, however far the window thread lags behind or runs ahead.
+std::mutex g_backlog_hold_lock;
+std::condition_variable g_backlog_hold;
+
+void SetBacklogPhase(int32_t phase) {
+  {
+    std::lock_guard<std::mutex> hold(g_backlog_hold_lock);
+    g_backlog_phase = phase;
+  }
+  g_backlog_hold.notify_all();
+}
 
 void BacklogFrame() {
   WaitNextFrame();
@@ -65,7 +91,14 @@ void BacklogFrame() {
       if (backlog->GetState() != AdvBacklog::kRunning || screen == nullptr || screen->GetStep() != 5) return;
       g_backlog_count = screen->GetCount();
       g_backlog_cursor = screen->GetCursor();
+      g_backlog_asked = q7test::CurrentLogicFrame();
       g_backlog_phase = kShot;
+      return;
+    }
+    case kShot: {
+      // The next logic frame: the asking one's commands and its end marker are posted.
+      std::unique_lock<std::mutex> hold(g_backlog_hold_lock);
+      g_backlog_hold.wait_for(hold, q7test::kWholeGameRunLimit, [] { return g_backlog_phase != kShot; });
       return;
     }
     default:
@@ -86,21 +119,24 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
 
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
+  q7test::ShownLogicFrame shown;
   q7test::RunSampleGameFrames(
       game, [] { return g_backlog_phase == kBacklogDone || g_backlog_phase == kBacklogFailed; },
-      [] { return g_backlog_phase == kShot; },
+      [&] { return g_backlog_phase == kShot && shown.Shown(g_backlog_asked); },
       [&](std::vector<uint8_t> taken, int32_t w, int32_t h) {
         picture = std::move(taken);
         width = w;
         height = h;
-        g_backlog_phase = kBacklogDone;
-      });
+        SetBacklogPhase(kBacklogDone);
+      },
+      1);
+  if (g_backlog_phase == kShot) SetBacklogPhase(kNeverShown);  // the logic thread is let go
   const int32_t phase = g_backlog_phase.load();
   game->ShutDown();
   BgStageLightPass::SetEnabled(true);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_NE(phase, kBacklogFailed) << "the backlog could not be opened at line " << kOpenLine;
-  ASSERT_EQ(phase, kBacklogDone) << "the backlog never came to its input, phase " << phase;
+  ASSERT_EQ(phase, kBacklogDone) << "the backlog never came to its input on the screen, phase " << phase;
   // The lines read so far, the newest under the cursor on the last row.
   const int32_t count = g_backlog_count.load();
   ASSERT_GT(count, 4) << "the scroll bar shows past four lines";

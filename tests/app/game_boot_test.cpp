@@ -23,6 +23,8 @@
 #include "tables/game_resident_manager.h"
 #include "tables/stx_table.h"
 #include "world/camera_manager.h"
+#include "files/file_server.h"
+#include "files/package_manager.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ Game* StartGame(const q7test::TempFolder& folder) {
   options.sync_mode = 0;
   options.language = "english";
   options.logic_thread = false;  // the test steps the boot on its own thread
+  options.tear_down = true;      // the next test of the process starts a game of its own
   auto* game = new Game(options);
   static char program[] = "q7_app_tests";
   static char dir_option[] = "-dir";
@@ -156,6 +159,44 @@ TEST(GameBootTest, AValidConfigPlacesTheWindow) {
   EXPECT_EQ(parameters->start_full_screen, 1);
   EXPECT_EQ(parameters->full_screen_kind, 1);
   game->ShutDown();
+}
+
+// Two games one after the other in one process, as the whole-game tests run:
+// the second starts from nothing the first left. It is the game server in
+// force, boots from state 0 on its own servers and reads its own data
+// directory (a package of the same name holds other bytes in each).
+TEST(GameBootTest, ASecondGameInTheSameProcessBootsOnItsOwnServersAndData) {
+  for (uint32_t run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first game" : "second game");
+    const q7test::TempFolder folder(run == 0 ? "q7_app_first" : "q7_app_second");
+    MakeGameData(folder);
+    const q7test::SamplePackage own = q7test::MakeSamplePackage(21 + run);
+    q7test::WriteFile(folder.path() / "data" / "WIN" / "own.ktc", own.image);
+    Game* game = StartGame(folder);
+    ASSERT_TRUE(game->started());
+    EXPECT_EQ(GameServer::GetInstance(), game->server());
+    EXPECT_EQ(KtGameServer::GetInstance(), game->server());
+    EXPECT_EQ(GetBootState(), 0);
+    game->Start();
+    for (int32_t frames = 0; GetBootState() != 3 && !game->IsFinished() && frames < 3000; ++frames) game->Frame();
+    ASSERT_EQ(GetBootState(), 3);
+
+    PackageManager* packages = PackageManager::GetInstance();
+    ASSERT_TRUE(packages->Request("own.ktc", kMemoryResident));
+    for (int32_t frames = 0; !packages->IsLoaded("own.ktc") && !packages->IsFailed("own.ktc") && frames < 3000;
+         ++frames)
+      game->Frame();
+    ASSERT_TRUE(packages->IsLoaded("own.ktc"));
+    EXPECT_TRUE(q7test::PackageMatches(packages->Find("own.ktc"), own));
+    packages->Release("own.ktc");
+
+    game->ShutDown();
+    EXPECT_EQ(GameServer::GetInstance(), nullptr);
+    EXPECT_EQ(KtGameServer::GetInstance(), nullptr);
+    EXPECT_EQ(KtFileServer::GetInstance(), nullptr);
+    EXPECT_EQ(packages->GetRecordCount(), 0);  // the resident packages were given back
+    delete game;
+  }
 }
 
 }  // namespace

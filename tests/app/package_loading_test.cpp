@@ -47,6 +47,7 @@ TEST(PackageLoadingTest, PackagesLoadWhileTheFrameLoopRuns) {
   options.sync_mode = 0;
   options.partitions = partitions;
   options.partition_count = 1;
+  options.tear_down = true;
   auto* game = new Game(options);
   char program[] = "q7_app_tests";
   char dir_option[] = "-dir";
@@ -78,7 +79,6 @@ TEST(PackageLoadingTest, PackagesLoadWhileTheFrameLoopRuns) {
   for (int32_t i = 0; i < 3; ++i) game->Frame();
   EXPECT_EQ(packages->GetRecordCount(), 0);
   game->ShutDown();
-  // Like the game, the engine is not torn down: its threads end with the process.
 }
 
 }  // namespace

@@ -82,9 +82,11 @@ inline constexpr std::chrono::minutes kWholeGameRunLimit{4};
 // Runs the game's window frames until the game finishes, `done` holds or
 // kWholeGameRunLimit passes. Whenever `asked` is true, the frame is taken four window
 // frames later (the logic frame that asked is on the screen) and handed to
-// `taken`, which moves the scenario on.
+// `taken`, which moves the scenario on. An `asked` that itself waits for the
+// asking logic frame on the screen (ShownLogicFrame) takes it at once (`after` 1).
 inline void RunSampleGameFrames(Game* game, const std::function<bool()>& done, const std::function<bool()>& asked,
-                                const std::function<void(std::vector<uint8_t>, int32_t, int32_t)>& taken) {
+                                const std::function<void(std::vector<uint8_t>, int32_t, int32_t)>& taken,
+                                int after = 4) {
   int wait = 0;
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && !done() && std::chrono::steady_clock::now() - start < kWholeGameRunLimit) {
@@ -93,7 +95,7 @@ inline void RunSampleGameFrames(Game* game, const std::function<bool()>& done, c
       wait = 0;
       continue;
     }
-    if (++wait < 4) continue;
+    if (++wait < after) continue;
     int32_t width = 0, height = 0;
     std::vector<uint8_t> picture = TakeDisplayPicture(&width, &height);
     taken(std::move(picture), width, height);

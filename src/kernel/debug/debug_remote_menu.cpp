@@ -497,6 +497,7 @@ KtDebugRemoteMenuFolder* GetDebugRemoteMenuRoot() { return State().root; }
 bool IsDebugRemoteMenuStarted() { return State().started; }
 
 void SetDebugRemoteMenuShutdown() { State().shutting_down = true; }
+void ClearDebugRemoteMenuShutdown() { State().shutting_down = false; }
 
 KtDebugRemoteMenuFolder* GetDebugRemoteMenuFolder(const char* path, char separator) {
   KtDebugRemoteMenuFolder* root = State().root;

@@ -409,5 +409,7 @@ bool IsDebugRemoteMenuStarted();
 KtDebugRemoteMenuFolder* GetDebugRemoteMenuFolder(const char* path, char separator);
 // Folder destructors leave the links alone from now on.
 void SetDebugRemoteMenuShutdown();
+// They unlink themselves again (a game torn down, or started again, in the same process).
+void ClearDebugRemoteMenuShutdown();
 // Looks each "path=value" line's path up; the result is not used.
 void ApplyDebugRemoteMenuSettings(const char* text);
