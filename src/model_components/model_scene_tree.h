@@ -10,6 +10,8 @@
 #include "model/kt2_model_items.h"
 #include "model/kt2_model_scene_tree.h"
 
+class Kt2Texture;
+
 namespace Op {
 
 class ModelSceneTree;
@@ -33,7 +35,7 @@ struct ModelNodeRecord {
     kTouchFilterVisible = 0x1000,
   };
   ModelSceneTree* owner;
-  void* light_map_slot;
+  const Kt2Texture* light_map_slot;
   ModelSilhouetteNode* silhouette;
   float* extra;  // owned; 32 words
   uint32_t flags;
