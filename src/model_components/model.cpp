@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
@@ -60,9 +61,17 @@ int32_t Model::Rebuild() {
     scene->SetDrawWord(0, 0);
     scene->SetDrawWord(1, uint32_t(ConstantId("_kt_world_view_matrix")));
     scene->SetDrawWord(2, uint32_t(ConstantId("_kt_world_view_projection_matrix")));
+    // The probe's slot shows black until the first finished texels.
+    std::vector<uint32_t> flags;
+    for (uint32_t m = 0; m < GetMaterialCount(); ++m) {
+      if (const auto* material = dynamic_cast<const ModelMaterial*>(GetMaterial(m))) flags.push_back(material->GetFlags());
+    }
+    light_probe_.SetUp(flags.data(), int32_t(flags.size()));
+    if (light_probe_.IsNeeded() != 0) light_probe_.UploadTexture(nullptr);
     sea_.SetUp();
     monitor_.SetUp();
   }
+  light_map_.SetUp();
   for (uint32_t i = 0; i < GetCollisionMeshCount(); ++i) {
     if (auto* mesh = dynamic_cast<ModelCollisionMesh*>(GetCollisionMesh(i))) {
       if (GetModelScene() != nullptr) mesh->CaptureTransform(GetModelScene()->GetWorldMatrix());
@@ -110,6 +119,12 @@ void Model::SetUpComponents() {
   }
   // The effects' variants need a model with room for four slots of them (45 draw slots).
   if (GetDrawSlotCount() >= 45) ability_effect_.SetUpMaterials();
+}
+
+uint32_t Model::LightMapTrees::GetGameTreeCount() const { return model_->GetSceneTreeCount(); }
+
+ModelSceneTree* Model::LightMapTrees::GetGameTree(uint32_t index) const {
+  return dynamic_cast<ModelSceneTree*>(model_->GetSceneTree(index));
 }
 
 ModelMaterial* Model::GetComponentCopy(const ModelMaterial* material, uint32_t k) const {

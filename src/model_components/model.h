@@ -23,6 +23,7 @@
 #include "model_components/model_alpha_layer.h"
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_foot_ik.h"
+#include "model_components/model_light_components.h"
 #include "model_components/model_outline.h"
 #include "model_components/model_projection_map.h"
 #include "model_components/model_screen_passes.h"
@@ -66,6 +67,7 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   void FinishSkinning() override;
   void UpdateAbilityEffect() override { ability_effect_.Update(); }
   void DrawAbilityEffect() override { ability_effect_.Draw(); }
+  bool AddLightMapFile(const Kt2ResourceFile* file) override { return light_map_.AddFile(file); }
 
   // The number of materials that took (or lost) a toon texture.
   int32_t DetachToonTexture1(const Kt2ResourceFile* file) { return _AttachToon(file, 0, false); }
@@ -108,6 +110,10 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelShadowReceive& GetShadowReceive() { return shadow_receive_; }
   const ModelShadowReceive& GetShadowReceive() const { return shadow_receive_; }
   ModelProjectionMap& GetProjectionMap() { return projection_map_; }
+  ModelLightMap& GetLightMap() { return light_map_; }
+  const ModelLightMap& GetLightMap() const { return light_map_; }
+  ModelLightProbe& GetLightProbe() { return light_probe_; }
+  const ModelLightProbe& GetLightProbe() const { return light_probe_; }
   // The draw-slot table of `material` (its copies by component index).
   ModelMaterial* GetComponentCopy(const ModelMaterial* material, uint32_t k) const;
 
@@ -149,6 +155,20 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelShadowDepth shadow_depth_;
   ModelShadowReceive shadow_receive_;
   ModelProjectionMap projection_map_;
+  // The light maps see the game trees of this model.
+  class LightMapTrees : public ModelTreeLightMapNodes::Trees {
+   public:
+    explicit LightMapTrees(const Model* model) : model_(model) {}
+    uint32_t GetGameTreeCount() const override;
+    ModelSceneTree* GetGameTree(uint32_t index) const override;
+
+   private:
+    const Model* model_;
+  };
+  LightMapTrees light_map_trees_{this};
+  ModelTreeLightMapNodes light_map_nodes_{&light_map_trees_};
+  ModelLightMap light_map_{&light_map_nodes_};
+  ModelLightProbe light_probe_;
 };
 
 }  // namespace Op

@@ -123,6 +123,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
       SetConstantFloat(env, "toonColorIntensity", model_->toon_colour_intensity);
     }
     model_->GetHsl().SetConstants(env);
+    model_->GetLightProbe().SetConstants(env);
     // The special direction: the first direction offset turned from -z.
     float v[4] = {model_->direction_offset[0].x, model_->direction_offset[0].y,
                   model_->direction_offset[0].z - 1.0f, model_->direction_offset[0].w};
@@ -145,6 +146,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
       const float intensity[4] = {material.GetRimIntensity(0), material.GetRimIntensity(1), 0, 0};
       SetConstantFloat4(env, "rimLightIntensity", intensity);
     }
+    model_->GetLightProbe().BindTexture(env, material.GetFlags());
   }
   if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
   if (mask_set == 1 && (params.pass_flags & ModelDrawParams::kSea) != 0) model_->GetSea().BindReflectionTextures(env);
@@ -205,6 +207,7 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
   }
   if ((flags & ModelDrawParams::kConcentration) != 0) {
     SetUpDirection(env, matrices.world);
+    model_->GetLightMap().BindNodeTexture(env, node, nullptr);
     if (mask_set == 0) {
       env->SetStencilEnable(1, 0);
       env->SetStencilFunc(4, 127);
@@ -228,6 +231,7 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
   // The colour pass.
   model_->GetAbilityEffect().SetDecalConstants(env, mask_set, matrices.world);
   SetUpDirection(env, matrices.world);
+  model_->GetLightMap().BindNodeTexture(env, node, nullptr);
   if (node != nullptr && (flags & ModelDrawParams::kLightMatrices) != 0) {
     // The receiver's matrices take the node's world space to each cascade's light.
     KtMatrix receive[ModelDrawParams::kLightMatrixCount];

@@ -9,7 +9,10 @@
 #include "graphics/env.h"
 #include "model_components/light_manager_list.h"
 #include "model_components/light_shader_constants.h"
+#include "model_components/model_component_env.h"
 #include "model_components/model_items.h"
+#include "model_components/model_scene_tree.h"
+#include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
 #include "platform/gpu/gpu_context.h"
 #include "resource/texture.h"
@@ -55,7 +58,90 @@ const Kt2Texture* ModelLightMap::SelectNodeTexture(int32_t node, const Kt2Textur
   return texture;
 }
 
+ModelLightMap::~ModelLightMap() { delete black_; }
+
+void ModelLightMap::SetUp() {
+  if (black_ != nullptr) return;
+  bool mapped = false;
+  for (int32_t i = 0, n = nodes_->GetNodeCount(); i < n && !mapped; ++i) mapped = nodes_->GetLightMapHash(i) != 0;
+  if (!mapped) return;
+  static const uint8_t kBlack[4] = {0, 0, 0, 0xFF};
+  auto* texture = new Kt2Texture();
+  if (!texture->CreateFromMemory("LightMapBlack", kKt2FormatLightProbe, kBlack, sizeof(kBlack), 1, 1, 4, 0, 1)) {
+    delete texture;
+    return;
+  }
+  black_ = texture;
+}
+
+void ModelLightMap::BindNodeTexture(KtEnv* env, int32_t node, const Kt2Texture* texture) const {
+  const bool mapped = node >= 0 && nodes_->GetLightMapHash(node) != 0;
+  Bind(env, mapped, mapped ? nodes_->GetLightMapSlot(node) : texture);
+}
+
+void ModelLightMap::BindNodeTexture(KtEnv* env, const ModelNodeRecord* node, const Kt2Texture* texture) const {
+  const bool mapped = node != nullptr && (node->flags & ModelNodeRecord::kLightMapData) != 0;
+  Bind(env, mapped, mapped ? node->light_map_slot : texture);
+}
+
+void ModelLightMap::Bind(KtEnv* env, bool mapped, const Kt2Texture* bound) const {
+  if (env == nullptr) return;
+  if (mapped && bound == nullptr) bound = black_;
+  if (bound == nullptr) return;
+  env->SetTexture(6, bound);
+  env->SetTextureAddress(6, 0);
+}
+
+ModelTreeLightMapNodes::ModelTreeLightMapNodes(const Trees* trees) : trees_(trees) {}
+
+ModelNodeRecord* ModelTreeLightMapNodes::Record(int32_t node) const {
+  if (node < 0) return nullptr;
+  uint32_t index = uint32_t(node);
+  for (uint32_t t = 0; t < trees_->GetGameTreeCount(); ++t) {
+    const ModelSceneTree* tree = trees_->GetGameTree(t);
+    if (tree == nullptr) continue;
+    if (index < tree->GetNodeCount()) return tree->GetRecord(index);
+    index -= tree->GetNodeCount();
+  }
+  return nullptr;
+}
+
+int32_t ModelTreeLightMapNodes::GetNodeCount() const {
+  uint32_t count = 0;
+  for (uint32_t t = 0; t < trees_->GetGameTreeCount(); ++t) {
+    if (const ModelSceneTree* tree = trees_->GetGameTree(t)) count += tree->GetNodeCount();
+  }
+  return int32_t(count);
+}
+
+uint32_t ModelTreeLightMapNodes::GetLightMapHash(int32_t node) const {
+  const ModelNodeRecord* r = Record(node);
+  return r != nullptr && (r->flags & ModelNodeRecord::kLightMapData) != 0 ? uint32_t(r->light_map_data) : 0;
+}
+
+const Kt2Texture* ModelTreeLightMapNodes::GetLightMapSlot(int32_t node) const {
+  const ModelNodeRecord* r = Record(node);
+  return r != nullptr ? r->light_map_slot : nullptr;
+}
+
+void ModelTreeLightMapNodes::SetLightMapSlot(int32_t node, const Kt2Texture* texture) {
+  if (ModelNodeRecord* r = Record(node)) r->light_map_slot = texture;
+}
+
+const Kt2Texture* ModelTreeLightMapNodes::FindTextureByHash(const Kt2ResourceFile* file, uint32_t hash) const {
+  return file != nullptr ? file->FindTextureByHash(hash) : nullptr;
+}
+
 ModelLightProbe::ModelLightProbe() = default;
+
+void ModelLightProbe::SetConstants(KtEnv* env) const {
+  if (needed_ != 0) SetConstantFloat(env, "lightProbeFactor", factor_);
+}
+
+void ModelLightProbe::BindTexture(KtEnv* env, uint32_t material_flags) const {
+  if (env == nullptr || (material_flags & kMaterialFlagLightProbe) == 0 || texture_ == nullptr) return;
+  env->SetTexture(12, texture_);
+}
 
 ModelLightProbe::~ModelLightProbe() {
   ReleaseProbe();

@@ -21,6 +21,8 @@ class GpuContext;
 
 namespace Op {
 
+struct ModelNodeRecord;
+
 // The model's side of the light maps: its nodes' light-map data (the name
 // hash of their light-map texture, 0 for none), their light-map slots, and a
 // file's texture by name hash. The defaults have no nodes and no textures.
@@ -40,7 +42,7 @@ class ModelLightMap {
  public:
   static constexpr int32_t kMaxFiles = 8;
   explicit ModelLightMap(ModelLightMapNodes* nodes) : nodes_(nodes) {}
-  virtual ~ModelLightMap() = default;
+  virtual ~ModelLightMap();
   ModelLightMap(const ModelLightMap&) = delete;
   ModelLightMap& operator=(const ModelLightMap&) = delete;
 
@@ -59,10 +61,48 @@ class ModelLightMap {
   // What slot 6 binds for a node: its light-map slot (null: the caller binds
   // the default black texture) when it has light-map data, else `texture`.
   const Kt2Texture* SelectNodeTexture(int32_t node, const Kt2Texture* texture) const;
+  // The draw hook's bind: slot 6 := SelectNodeTexture, the black texture
+  // when a light-mapped node's slot is empty, address mode 0 on whatever is
+  // bound; nothing for a node without light-map data and no texture.
+  void BindNodeTexture(KtEnv* env, int32_t node, const Kt2Texture* texture) const;
+  // The same for a game node record (null: a node without light-map data),
+  // as the draw hooks have it.
+  void BindNodeTexture(KtEnv* env, const ModelNodeRecord* node, const Kt2Texture* texture) const;
+  // Makes the 1 x 1 black texture a light-mapped node binds while no file
+  // gives it its map, when some node has light-map data (at set-up, where
+  // textures are made, never on the draw workers).
+  void SetUp();
 
  private:
+  void Bind(KtEnv* env, bool mapped, const Kt2Texture* bound) const;
   ModelLightMapNodes* nodes_;
   ListInArray<const Kt2ResourceFile*, kMaxFiles> files_;
+  Kt2Texture* black_ = nullptr;  // owned
+};
+
+class ModelSceneTree;
+struct ModelNodeRecord;
+// The nodes of a model's game scene trees, one index across all trees in
+// tree order, for its light maps.
+class ModelTreeLightMapNodes : public ModelLightMapNodes {
+ public:
+  // `trees` is asked for its game trees at every call: the model rebuilds them.
+  class Trees {
+   public:
+    virtual ~Trees() = default;
+    virtual uint32_t GetGameTreeCount() const { return 0; }
+    virtual ModelSceneTree* GetGameTree(uint32_t /*index*/) const { return nullptr; }
+  };
+  explicit ModelTreeLightMapNodes(const Trees* trees);
+  int32_t GetNodeCount() const override;
+  uint32_t GetLightMapHash(int32_t node) const override;
+  const Kt2Texture* GetLightMapSlot(int32_t node) const override;
+  void SetLightMapSlot(int32_t node, const Kt2Texture* texture) override;
+  const Kt2Texture* FindTextureByHash(const Kt2ResourceFile* file, uint32_t hash) const override;
+
+ private:
+  ModelNodeRecord* Record(int32_t node) const;
+  const Trees* trees_;
 };
 
 // A light-probe instance that follows the model. Until a finished evaluation
@@ -94,6 +134,12 @@ class ModelLightProbe {
   int32_t IsNeeded() const { return needed_; }
   int32_t GetInstance() const { return instance_; }
   const uint8_t* GetProbeTexels() const { return texels_; }
+  // The texture slot 12 binds: what UploadTexture made, null before.
+  Kt2Texture* GetTexture() const { return texture_; }
+  // The material hook's share: "lightProbeFactor" when the model needs the
+  // probe; slot 12 := the probe texture for a material with flag 0x200.
+  void SetConstants(KtEnv* env) const;
+  void BindTexture(KtEnv* env, uint32_t material_flags) const;
   int32_t GetUpdateCounter() const { return update_counter_; }
   void SetUpdateCounter(int32_t value) { update_counter_ = value; }
   float GetFactor() const { return factor_; }

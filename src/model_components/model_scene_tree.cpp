@@ -310,4 +310,27 @@ void ModelTextureInfo::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceI
   uv_offset_present_ = resource != nullptr && resource->FindAttribute("OpUVOffset") != nullptr ? 1 : 0;
 }
 
+ModelSilhouetteNode* ModelSceneTree::FindSilhouetteNode(int32_t group) const {
+  for (ModelSilhouetteNode* s = silhouettes_; s != nullptr; s = s->next) {
+    if (s->group == group) return s;
+  }
+  return nullptr;
+}
+
+bool ModelSceneTree::SetSilhouetteMode(int32_t group, int32_t k, int32_t mode) {
+  ModelSilhouetteNode* silhouette = FindSilhouetteNode(group);
+  if (silhouette == nullptr || k < 0 || k > 1) return false;
+  silhouette->entries[k].mode = mode;
+  const uint32_t drawn = k == 0 ? kNodeDrawMask0 : kNodeDrawMask1;
+  const uint32_t shown = k == 0 ? kNodeSilhouette0 : kNodeSilhouette1;
+  for (uint32_t i = 0; i < GetNodeCount(); ++i) {
+    const ModelNodeRecord* r = GetRecord(i);
+    // A node drawn in one pass only keeps its bits: the mode is only stored.
+    if (r == nullptr || r->silhouette != silhouette || r->pass_only != 0) continue;
+    uint32_t& f = GetNode(i)->draw_flags;
+    f = mode == 0 ? (f | drawn) & ~shown : (f | shown) & ~drawn;
+  }
+  return true;
+}
+
 }  // namespace Op

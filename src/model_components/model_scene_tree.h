@@ -10,6 +10,8 @@
 #include "model/kt2_model_items.h"
 #include "model/kt2_model_scene_tree.h"
 
+class Kt2Texture;
+
 namespace Op {
 
 class ModelSceneTree;
@@ -19,6 +21,13 @@ struct ModelSilhouetteNode {
   int32_t group = 0;
   uint32_t node_count = 0;
   ModelSilhouetteNode* next = nullptr;
+  // Per mask set: the group's value and mode (0: drawn as itself, other:
+  // drawn as silhouette).
+  struct Entry {
+    float value = 0.5f;
+    int32_t mode = 0;
+  };
+  Entry entries[2];
 };
 
 // The game record of a node (inside the node's 96 bytes of user data).
@@ -33,7 +42,7 @@ struct ModelNodeRecord {
     kTouchFilterVisible = 0x1000,
   };
   ModelSceneTree* owner;
-  void* light_map_slot;
+  const Kt2Texture* light_map_slot;
   ModelSilhouetteNode* silhouette;
   float* extra;  // owned; 32 words
   uint32_t flags;
@@ -91,6 +100,13 @@ class ModelSceneTree : public Kt2ModelSceneTree {
 
   // Null outside the tree.
   ModelNodeRecord* GetRecord(uint32_t index) const;
+  // The silhouette group `group` (2 and up) in mask set k (0 or 1): stores
+  // the mode; each of its nodes not drawn in one pass only is drawn as itself
+  // in mask set k (mode 0) or as silhouette there (any other mode). False for
+  // an unknown group or a mask set outside 0-1.
+  bool SetSilhouetteMode(int32_t group, int32_t k, int32_t mode);
+  // The group's node, null for none.
+  ModelSilhouetteNode* FindSilhouetteNode(int32_t group) const;
   uint32_t GetEdgeChangeMask() const { return edge_change_mask_; }
   uint32_t GetEdgeChangeCount() const { return edge_change_count_; }
   uint32_t GetEdgeChangeNode(uint32_t i) const { return i < edge_change_count_ ? edge_change_nodes_[i] : 0; }

@@ -10,8 +10,6 @@
 namespace Op {
 
 namespace {
-ModelMonitorManager* g_monitor_manager = nullptr;
-
 // The mask group `name` of the model's own scene, or -1.
 int32_t FindGroup(Kt2ModelScene* scene, const char* name) {
   int32_t found = 0;
@@ -20,14 +18,6 @@ int32_t FindGroup(Kt2ModelScene* scene, const char* name) {
 }
 }  // namespace
 
-void ModelMonitorManager::Create() {
-  if (g_monitor_manager == nullptr) g_monitor_manager = new ModelMonitorManager();
-}
-void ModelMonitorManager::Destroy() {
-  delete g_monitor_manager;
-  g_monitor_manager = nullptr;
-}
-ModelMonitorManager* ModelMonitorManager::GetInstance() { return g_monitor_manager; }
 
 // --- Sea ---
 

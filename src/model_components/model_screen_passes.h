@@ -10,25 +10,71 @@
 
 #include "kernel/engine_math.h"
 #include "model_components/model_outline.h"
+#include "resource/render_target_textures.h"
 
 class KtEnv;
+class Kt2RenderBuffer;
+struct KtRenderTarget;
 class Kt2ModelTexture;
 
 namespace Op {
+
+// The graphics core's textured draw of a texture into a render target, as
+// the monitor manager's copy issues it; the default issues nothing.
+class ModelMonitorCopier {
+ public:
+  virtual ~ModelMonitorCopier() = default;
+  // True when a draw was issued.
+  virtual bool DrawTextureToTarget(KtRenderTarget* /*target*/, const void* /*source*/, int32_t /*argument*/,
+                                   float /*value*/) {
+    return false;
+  }
+};
 
 class ModelMonitorManager {
  public:
   // Does nothing when one exists.
   static void Create();
+  // The one manager: the existing one, or a new one with a colour render
+  // buffer of that size and its target "Monitor" in use (without them when
+  // the size is 0 or they cannot be made).
+  static ModelMonitorManager* Create(uint32_t width, uint32_t height);
+  // The existing one, or a new one showing `target` (not owned).
+  static ModelMonitorManager* CreateWithTarget(KtRenderTarget* target);
   static void Destroy();
   // Null until Create.
   static ModelMonitorManager* GetInstance();
+  // Makes `manager` the one (null: none); the old one is not deleted.
+  static void SetInstance(ModelMonitorManager* manager);
+  ModelMonitorManager() = default;
+  ~ModelMonitorManager();
+  ModelMonitorManager(const ModelMonitorManager&) = delete;
+  ModelMonitorManager& operator=(const ModelMonitorManager&) = delete;
+
   // The target a monitor shows (a texture item; null for none).
   const void* GetTargetInUse() const { return target_; }
   void SetTargetInUse(const void* texture) { target_ = texture; }
+  KtRenderTarget* GetRenderTarget() const { return render_target_; }
+  // Draws `source` into the target through `copier`: 0 (nothing issued)
+  // while disabled, without a target or a source, or when the source is the
+  // target's own texture; else whether the draw was issued, which is also
+  // the drawn-this-frame flag.
+  int32_t Copy(ModelMonitorCopier& copier, const void* source, int32_t argument, float value);
+  bool IsActive() const { return enabled != 0 && render_target_ != nullptr; }
+  int32_t IsDrawnThisFrame() const { return drawn_; }
+
+  int32_t enabled = 1;
 
  private:
+  void _Show(KtRenderTarget* target);
+
   const void* target_ = nullptr;
+  KtRenderTarget* render_target_ = nullptr;  // the target in use
+  KtRenderTarget* own_target_ = nullptr;      // owned
+  Kt2RenderBuffer* buffer_ = nullptr;         // owned
+  KtRenderTargetTextures<1> textures_{KtRenderTargetTextureCache::WhenFull::kGiveUpOldest,
+                                      KtRenderTargetTextureCache::Release::kDeferred};
+  int32_t drawn_ = 0;
 };
 
 class ModelSea {

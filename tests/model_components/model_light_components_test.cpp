@@ -14,7 +14,10 @@
 #include "model/light_module.h"
 #include "model/sh_basis.h"
 #include "model_components/light_manager_list.h"
+#include "model_components/model.h"
 #include "model_components/model_items.h"
+#include "model_components/model_scene_tree.h"
+#include "graphics/render_state.h"
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 #include "resource/shader_parameter_manager.h"
@@ -353,3 +356,133 @@ TEST(ModelSpecularConstantsTest, OnlyWithBothEnableBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// What slot `slot` of the env holds (null: nothing bound).
+const void* Bound(KtEnv& env, int32_t slot) {
+  const KtTextureSlot* s = env.state()->pipeline->textures[slot];
+  return s != nullptr ? s->texture : nullptr;
+}
+
+}  // namespace
+
+// The model's draw hooks bind each node's light map in slot 6 in the colour
+// and concentration passes (the black texture while no file gives a mapped
+// node its map) and never in the other passes; a node without light-map
+// data leaves slot 6 as it was.
+TEST(ModelLightHooksTest, NodeLightMapsBoundByPass) {
+  q7test::SmallGraphicServer gpu;
+  gpu.Start("ModelLightHooksTest", platform::GpuBackendKind::kNull);
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket packet{"lightmaps", 1 << 16};
+  KtEnv env{"lightmaps", &packet};
+  env.BeginFrame();
+
+  Op::Model model;
+  Op::ModelMaterial material;
+  Kt2ModelDrawMatrices matrices{};
+  for (int32_t i = 0; i < 4; ++i) matrices.world.m[i][i] = 1.0f;
+  const Kt2Texture* map = Texture(3, 7);
+  const Kt2Texture* before = Texture(5, 1);
+  Op::ModelNodeRecord mapped{};
+  mapped.flags = Op::ModelNodeRecord::kLightMapData;
+  mapped.light_map_data = 7;
+  mapped.light_map_slot = map;
+  Op::ModelNodeRecord plain{};
+
+  using P = Op::ModelDrawParams;
+  const struct {
+    uint32_t pass_flags;
+    int32_t mask_set;
+    const Op::ModelNodeRecord* node;
+    const void* expected;
+  } cases[] = {
+      {0, 0, &mapped, map},          {0, 1, &mapped, map},       {P::kConcentration, 0, &mapped, map},
+      {P::kConcentration, 1, &mapped, map}, {P::kShadowDepth, 0, &mapped, before}, {P::kEdge, 1, &mapped, before},
+      {P::kSilhouette, 1, &mapped, before}, {0, 0, &plain, before},   {0, 1, nullptr, before},
+  };
+  Op::ModelDrawParams params;
+  model.FillDrawParams(&params, false, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE("pass " + std::to_string(c.pass_flags) + " mask set " + std::to_string(c.mask_set) +
+                 (c.node == &mapped ? " mapped" : c.node == &plain ? " plain" : " no record"));
+    params.pass_flags = c.pass_flags;
+    env.PushState();
+    env.SetTexture(6, before);
+    env.SetTextureAddress(6, 2);
+    model.GetDrawer().ApplyMeshHook(&env, material, c.node, matrices, params, c.mask_set);
+    EXPECT_EQ(Bound(env, 6), c.expected);
+    env.PopState();
+  }
+
+  // A mapped node whose file is gone binds the black texture, clamped to
+  // address mode 0; made at set-up only when some node has light-map data.
+  struct NoMaps : FakeNodes {
+    uint32_t GetLightMapHash(int32_t) const override { return 0; }
+  } no_maps;
+  Op::ModelLightMap unmapped(&no_maps);
+  unmapped.SetUp();
+  FakeNodes nodes;
+  Op::ModelLightMap maps(&nodes);
+  maps.SetUp();
+  env.PushState();
+  env.SetTexture(6, before);
+  unmapped.BindNodeTexture(&env, 0, nullptr);
+  EXPECT_EQ(Bound(env, 6), before);  // no data on any node: nothing to bind
+  maps.BindNodeTexture(&env, 0, nullptr);
+  const void* black = Bound(env, 6);
+  EXPECT_NE(black, nullptr);
+  EXPECT_NE(black, before);
+  EXPECT_EQ(env.state()->pipeline->textures[6]->sampler->address[0], 0);
+  maps.BindNodeTexture(&env, 1, map);  // no data: the given texture
+  EXPECT_EQ(Bound(env, 6), map);
+  env.PopState();
+  env.EndFrame();
+}
+
+// The probe's share of the material hook: "lightProbeFactor" only when a
+// material of the model asked for the probe, slot 12 only for such a
+// material, and only once the probe has its texture.
+TEST(ModelLightHooksTest, ProbeFactorAndTextureByMaterialFlag) {
+  q7test::SmallGraphicServer gpu;
+  gpu.Start("ModelLightHooksTest", platform::GpuBackendKind::kNull);
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket packet{"probe", 1 << 16};
+  KtEnv env{"probe", &packet};
+  env.BeginFrame();
+  const int32_t factor_id = KtShaderParameterManager::GetInstance()->GetIndex("lightProbeFactor");
+  auto factor = [&]() -> float {
+    const KtRenderState* state = env.state();
+    return factor_id > 0 && state->constants[factor_id] != nullptr ? state->constants[factor_id]->values[0] : -1.0f;
+  };
+
+  Op::Model model;
+  Op::ModelMaterial lit, probed;
+  probed.SetFlag(Op::ModelLightProbe::kMaterialFlagLightProbe, true);
+  Op::ModelDrawParams params;
+  model.FillDrawParams(&params, false, nullptr);
+  Op::ModelLightProbe& probe = model.GetLightProbe();
+  probe.SetFactor(0.25f);
+
+  env.PushState();
+  model.GetDrawer().ApplyMaterialHook(&env, probed, params, 1);
+  EXPECT_EQ(factor(), -1.0f);  // no material needs it: not written
+  EXPECT_EQ(Bound(env, 12), nullptr);  // no texture yet
+  const uint32_t flags[] = {0, Op::ModelLightProbe::kMaterialFlagLightProbe};
+  probe.SetUp(flags, 2);
+  Kt2Texture* texture = probe.UploadTexture(nullptr);
+  ASSERT_NE(texture, nullptr);
+  model.GetDrawer().ApplyMaterialHook(&env, lit, params, 1);
+  EXPECT_FLOAT_EQ(factor(), 0.25f);
+  EXPECT_EQ(Bound(env, 12), nullptr);  // the material does not sample the probe
+  model.GetDrawer().ApplyMaterialHook(&env, probed, params, 0);
+  EXPECT_EQ(Bound(env, 12), texture);
+  env.PopState();
+  env.PushState();
+  params.pass_flags = Op::ModelDrawParams::kShadowDepth;  // no lighting in the depth pass
+  model.GetDrawer().ApplyMaterialHook(&env, probed, params, 0);
+  EXPECT_EQ(Bound(env, 12), nullptr);
+  env.PopState();
+  env.EndFrame();
+}
