@@ -1,7 +1,6 @@
 #include "flash/game_particle.h"
 
 #include <algorithm>
-#include <cstddef>
 
 void GameParticle::SetColor(const float rgba[4]) {
   std::copy(rgba, rgba + 4, color_);
@@ -10,7 +9,7 @@ void GameParticle::SetColor(const float rgba[4]) {
 }
 
 void GameParticle::SetPulse(const KtVector& offset, float ramp_time, float end) {
-  pulse_offset_ = Axes::Of(offset);
+  pulse_offset_ = offset;
   pulse_ramp_time_ = ramp_time;
   pulse_end_ = end;
   pulse_timer_ = 0.0f;
@@ -28,12 +27,11 @@ void GameParticle::Start(const KtVector& position, const KtVector& velocity, con
   fade_speed_ = kDefaultFadeSpeed;
   age_ = 0.0f;
   alive_ = 1;
-  pulse_offset_ = Axes{0.0f, 0.0f, 0.0f};
+  pulse_offset_ = KtVector{0.0f, 0.0f, 0.0f, 1.0f};
   pulse_ramp_time_ = pulse_timer_ = pulse_end_ = 0.0f;
-  velocity_limit_ = Axes::Of(limit);
-  acceleration_ = Axes::Of(acceleration);
+  velocity_limit_ = limit;
+  acceleration_ = acceleration;
   final_flash_ = final_flash;
-  static_assert(offsetof(GameParticle, velocity_) == 64, "the step's motion starts the second line");
 }
 
-static_assert(sizeof(GameParticle) == 128, "the pool's records: two cache lines, the drawn fields in the first");
+static_assert(sizeof(GameParticle) == 144, "the pool's records: the drawn and the stepped fields in 128 bytes, then the pulse");

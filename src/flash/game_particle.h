@@ -7,15 +7,15 @@
 
 #include "kernel/engine_math.h"
 
-class alignas(64) GameParticle {
+class GameParticle {
  public:
   // Fade change per unit of time: 20 steps to fade in, 20 to fade out.
   static constexpr float kDefaultFadeSpeed = 0.05f;
 
   void SetPosition(const KtVector& value) { position_ = value; }
   void SetVelocity(const KtVector& value) { velocity_ = value; }
-  void SetVelocityLimit(const KtVector& value) { velocity_limit_ = Axes::Of(value); }
-  void SetAcceleration(const KtVector& value) { acceleration_ = Axes::Of(value); }
+  void SetVelocityLimit(const KtVector& value) { velocity_limit_ = value; }
+  void SetAcceleration(const KtVector& value) { acceleration_ = value; }
   void SetColor(const float rgba[4]);
   void SetSize(float size) { size_ = size; }
   void SetLife(float life) { life_ = life; }
@@ -57,35 +57,28 @@ class alignas(64) GameParticle {
     return velocity;
   }
 
-  // The x, y and z of a vector whose w nobody reads: 12 bytes, not 16.
-  struct Axes {
-    float x, y, z;
-    static Axes Of(const KtVector& v) { return Axes{v.x, v.y, v.z}; }
-  };
-
-  // The pool is walked every frame, so a record is two cache lines and no
-  // more: the first holds everything the draw reads (and the step's
-  // bookkeeping), the second the motion only the step reads.
+  // The pool is walked every frame: what the draw reads comes first (64
+  // bytes), then the rest of what the step reads (64 more), the pulse last.
   int32_t alive_ = 0;
   float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
   // The colour's red, green and blue as the draw packs them (a channel x 255
   // truncated to its byte), made when the colour is set: a quad's vertices
-  // then pack only the fading alpha.
+  // then pack only the fading alpha. In the padding before the position.
   uint32_t rgb_bytes_ = 0x00FFFFFFu;
-  float size_ = 0.0f;  // half the quad's edge
   KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
   float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float size_ = 0.0f;  // half the quad's edge
   float age_ = 0.0f;
   float life_ = 0.0f;
   float fade_speed_ = kDefaultFadeSpeed;
-  int32_t final_flash_ = 0;
   KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
-  Axes velocity_limit_{0.0f, 0.0f, 0.0f};
-  Axes acceleration_{0.0f, 0.0f, 0.0f};
+  KtVector velocity_limit_{0.0f, 0.0f, 0.0f, 1.0f};
+  KtVector acceleration_{0.0f, 0.0f, 0.0f, 1.0f};
   float pulse_end_ = 0.0f;
+  int32_t final_flash_ = 0;
   float pulse_ramp_time_ = 0.0f;
   float pulse_timer_ = 0.0f;
-  Axes pulse_offset_{0.0f, 0.0f, 0.0f};
+  KtVector pulse_offset_{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 inline bool GameParticle::Step(float dt) {
