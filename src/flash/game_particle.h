@@ -4,6 +4,9 @@
 // stay in the pool and are reused by the next spawn.
 #include <algorithm>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernel/engine_math.h"
 
@@ -82,6 +85,39 @@ class GameParticle {
 };
 
 inline bool GameParticle::Step(float dt) {
+#if defined(__SSE2__)
+  // The three axes at once, lane for lane the same operations as below: the
+  // sum, the limit where the acceleration points past it, then the move.
+  const __m128 acceleration = _mm_load_ps(&acceleration_.x);
+  const __m128 limit = _mm_load_ps(&velocity_limit_.x);
+  const __m128 zero = _mm_setzero_ps();
+  __m128 velocity = _mm_add_ps(_mm_load_ps(&velocity_.x), acceleration);
+  const __m128 limited = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(acceleration, zero), _mm_cmplt_ps(velocity, limit)),
+                                   _mm_and_ps(_mm_cmpgt_ps(acceleration, zero), _mm_cmpgt_ps(velocity, limit)));
+  velocity = _mm_or_ps(_mm_andnot_ps(limited, velocity), _mm_and_ps(limited, limit));
+  _mm_store_ps(&velocity_.x, velocity);
+  velocity_.w = 1.0f;
+
+  __m128 moving = velocity;
+  if (pulse_end_ != 0.0f) {
+    pulse_timer_ += dt;
+    const float t = pulse_ramp_time_, e = pulse_end_, u = pulse_timer_;
+    float share = 0.0f;
+    if (u < t) {
+      share = u / t;
+    } else if (u < e) {
+      share = 1.0f;
+    } else if (u < t + e) {
+      share = (t - (u - e)) / t;
+    }
+    moving = _mm_add_ps(moving, _mm_mul_ps(_mm_load_ps(&pulse_offset_.x), _mm_set1_ps(share)));
+  }
+  // The position's w is kept as it is.
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 position = _mm_load_ps(&position_.x);
+  const __m128 moved = _mm_add_ps(position, _mm_mul_ps(_mm_set1_ps(dt), moving));
+  _mm_store_ps(&position_.x, _mm_or_ps(_mm_and_ps(xyz, moved), _mm_andnot_ps(xyz, position)));
+#else
   // The acceleration is added once per step, whatever its length.
   velocity_.x = _Limited(velocity_.x + acceleration_.x, acceleration_.x, velocity_limit_.x);
   velocity_.y = _Limited(velocity_.y + acceleration_.y, acceleration_.y, velocity_limit_.y);
@@ -107,6 +143,7 @@ inline bool GameParticle::Step(float dt) {
   position_.x += dt * moving.x;
   position_.y += dt * moving.y;
   position_.z += dt * moving.z;
+#endif
 
   age_ += dt;
   if (age_ < life_) {

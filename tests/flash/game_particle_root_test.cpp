@@ -308,6 +308,52 @@ TEST_F(GameParticleRootTest, VelocityStopsAtItsLimitAndTheSpreadPushesOutwards) 
   EXPECT_EQ(v.y, 0.25f);     // y kept when not radial
 }
 
+// Each axis limited by the sign of its own acceleration (a rising axis
+// from below, a falling one from above, either from the wrong side too), an
+// axis without acceleration never; the position's w is not moved.
+TEST_F(GameParticleRootTest, EachAxisIsLimitedOnItsOwnAndTheStepKeepsThePositionsW) {
+  struct Case {
+    KtVector velocity, acceleration, limit, position;
+    KtVector velocities[3];  // after each step
+  };
+  const Case cases[] = {
+      {{0.0f, 3.0f, 0.0f, 1.0f},
+       {-0.5f, 0.5f, 0.5f, 1.0f},
+       {-0.7f, 1.0f, 1.2f, 1.0f},
+       {0.0f, 0.0f, 0.0f, 0.0f},
+       {{-0.5f, 1.0f, 0.5f, 1.0f}, {-0.7f, 1.0f, 1.0f, 1.0f}, {-0.7f, 1.0f, 1.2f, 1.0f}}},
+      {{3.0f, -3.0f, 0.0f, 1.0f},
+       {0.0f, 0.0f, 0.0f, 1.0f},
+       {1.0f, 1.0f, 1.0f, 1.0f},
+       {1.0f, 2.0f, 3.0f, 1.0f},
+       {{3.0f, -3.0f, 0.0f, 1.0f}, {3.0f, -3.0f, 0.0f, 1.0f}, {3.0f, -3.0f, 0.0f, 1.0f}}},
+  };
+  for (const Case& c : cases) {
+    GameParticle p;
+    p.SetAlive(1);
+    p.SetLife(100.0f);
+    p.SetPosition(c.position);
+    p.SetVelocity(c.velocity);
+    p.SetAcceleration(c.acceleration);
+    p.SetVelocityLimit(c.limit);
+    KtVector expected = c.position;
+    for (const KtVector& v : c.velocities) {
+      EXPECT_FALSE(p.Step(1.0f));
+      EXPECT_EQ(p.GetVelocity().x, v.x);
+      EXPECT_EQ(p.GetVelocity().y, v.y);
+      EXPECT_EQ(p.GetVelocity().z, v.z);
+      EXPECT_EQ(p.GetVelocity().w, 1.0f);
+      expected.x += v.x;
+      expected.y += v.y;
+      expected.z += v.z;
+    }
+    EXPECT_EQ(p.GetPosition().x, expected.x);
+    EXPECT_EQ(p.GetPosition().y, expected.y);
+    EXPECT_EQ(p.GetPosition().z, expected.z);
+    EXPECT_EQ(p.GetPosition().w, c.position.w);
+  }
+}
+
 TEST_F(GameParticleRootTest, PulseRampsInHoldsAndRampsOut) {
   GameParticle p;
   p.SetAlive(1);
