@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -212,6 +213,19 @@ void BM_ClothJobs(benchmark::State& state) {
   const double cloth_ms = frames > 0 ? total / double(frames) : 0.0;
   state.counters["cloth_ms"] = cloth_ms;
   state.counters["frame_share"] = cloth_ms / kFrameMs;
+  // The particles' bits after the run: a faster step must leave them as they were.
+  uint32_t hash = 2166136261u;
+  for (const auto& cloth : cloths) {
+    for (uint32_t j = 0; j < cloth->GetParticleCount(); ++j) {
+      const float* v = &cloth->GetParticles()[j].position.x;
+      for (int k = 0; k < 3; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &v[k], sizeof(bits));
+        hash = (hash ^ bits) * 16777619u;
+      }
+    }
+  }
+  state.counters["positions_hash"] = double(hash);
 }
 BENCHMARK(BM_ClothJobs)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 

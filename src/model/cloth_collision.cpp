@@ -101,7 +101,7 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   const float h1 = Dot3(t->normal, Sub(capsule.point1, t->corner0));
   if ((h0 >= r && h1 >= r) || (h0 <= -r && h1 <= -r)) return 0;
   KtVector a, b;
-  ClosestPointsSegmentTriangle(axis, *t, &a, &b);
+  if (ClosestPointsSegmentTriangleWithin(axis, *t, r, &a, &b) == 0) return 0;
   KtVector e = Sub(b, a);
   float L = Length3(e);
   if (L >= r || L <= 0.0f) return 0;
@@ -121,7 +121,7 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   if (L < 0.01f) {
     push();
     *t = Record(t->corner0, t->corner1, t->corner2);
-    ClosestPointsSegmentTriangle(axis, *t, &a, &b);
+    if (ClosestPointsSegmentTriangleWithin(axis, *t, r, &a, &b) == 0) return 1;
     e = Sub(b, a);
     L = Length3(e);
     if (!(L > 0.0f && L < r)) return 1;
@@ -397,7 +397,7 @@ uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thic
 
 int32_t ClothPushSegment(KtCapsule* S, const KtTriangle& record) {
   KtVector a, b;
-  ClosestPointsSegmentTriangle(KtSegment{S->point0, S->point1}, record, &a, &b);
+  if (ClosestPointsSegmentTriangleWithin(KtSegment{S->point0, S->point1}, record, S->radius, &a, &b) == 0) return 0;
   KtVector e = Sub(a, b);
   e.w = 0.0f;
   const float L = Length3(e);
@@ -432,7 +432,8 @@ void ClothPartnerPrePass(ClothPiece* piece, const ClothPiece& Q) {
         if (!CapsuleAabbOverlap(seg, box)) continue;
         const KtTriangle record = Record(u0, u1, u2);
         KtVector a, b;
-        ClosestPointsSegmentTriangle(KtSegment{seg.point0, seg.point1}, record, &a, &b);
+        if (ClosestPointsSegmentTriangleWithin(KtSegment{seg.point0, seg.point1}, record, thickness, &a, &b) == 0)
+          continue;
         KtVector e = Sub(a, b);
         e.w = 0.0f;
         const float L = Length3(e);

@@ -197,8 +197,8 @@ class Kt2Model {
   // without a skeleton or cloth. FlipSkeletonBuffers between frames.
   void UpdateSkeleton(int32_t mode = 0);
   void FinishSkeleton();
-  void UpdateCloth(float rate);
-  void FinishCloth();
+  virtual void UpdateCloth(float rate);
+  virtual void FinishCloth();
   void FlipSkeletonBuffers();
   // After the skeleton (and the cloth laid onto it): waits for the skeleton
   // job, then hands each skinned mesh its bone matrices, the skinning

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include <new>
 
 #include "graphics/env.h"
 #include "graphics/graphic_thread_hook.h"
@@ -12,6 +13,8 @@
 #include "model/kt2_model_scene_tree.h"
 #include "model_components/model_component_env.h"
 #include "model_components/model_scene_tree.h"
+#include "model_components/model_volume_tree_data.h"
+#include "model/kt2_model_cloth_manager.h"
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
 
@@ -189,7 +192,16 @@ void Model::ComputeAndSolveFootIk() {
   foot_ik_.UpdateBlend();
 }
 
+void Model::UpdateCloth(float rate) {
+  if (cloth_enabled != 0) Kt2Model::UpdateCloth(rate);
+}
+
+void Model::FinishCloth() {
+  if (cloth_enabled != 0) Kt2Model::FinishCloth();
+}
+
 void Model::FinishSkinning() {
+  FinishCloth();
   for (uint32_t i = 0; i < GetSceneTreeCount(); ++i) {
     if (auto* tree = dynamic_cast<ModelSceneTree*>(GetSceneTree(i))) tree->SaveDisplayStates();
   }
@@ -252,12 +264,40 @@ int32_t Model::SetAOColorGroupOnly(int32_t group) {
   return 0;
 }
 
-void Model::ResetState() {
+void Model::ResetState(int32_t time, int32_t argument) {
   frame_flag_.Set(0);
   update_frame_flags = 0;
+  if (Kt2ModelScene* scene = GetModelScene()) {
+    if (Kt2ModelClothManager* cloth = scene->GetClothManager()) cloth->Reset();
+  }
+  StopAbilityEffect(time, argument);
+  ResetMaterials();
   for (uint32_t i = 0; i < GetCollisionMeshCount(); ++i) {
     if (auto* mesh = dynamic_cast<ModelCollisionMesh*>(GetCollisionMesh(i))) mesh->ApplyGroup();
   }
+}
+
+Model* Model::Clone() const {
+  Model* copy = new (std::nothrow) Model(ModelItemFactory::GetInstance(), 3);
+  if (copy == nullptr) return nullptr;
+  // Files the owner bound beside the pack (a stage is many files) come first,
+  // in their order, as they did here.
+  const Kt2ResourceFile* in_pack[2] = {pack_.GetEntry(ModelResourceSetupPack::kModel),
+                                       pack_.GetEntry(ModelResourceSetupPack::kSecondaryModel)};
+  for (uint32_t i = 0; i < GetResourceFileCount(); ++i) {
+    const Kt2ResourceFile* file = GetResourceFile(i);
+    if (file != nullptr && file != in_pack[0] && file != in_pack[1]) copy->AddResourceFile(file, nullptr, 0);
+  }
+  ModelResourceSetuper().SetUp(copy, pack_);
+  return copy;
+}
+
+bool Model::CreateCollision(const Kt2ResourceFile* file) {
+  if (collision_ != nullptr || file == nullptr || file->GetItemCount(kKt2TypeOpVolumeTree) <= 0) return false;
+  const auto* data = dynamic_cast<const ModelVolumeTreeData*>(file->GetItem(kKt2TypeOpVolumeTree, 0));
+  if (data == nullptr) return false;
+  collision_.reset(new (std::nothrow) ModelCollision(*data, *this));
+  return collision_ != nullptr;
 }
 
 bool Model::GetBounds(KtVector* minimum, KtVector* maximum) const {

@@ -21,6 +21,7 @@
 #include "model_components/model_abstract.h"
 #include "model_components/model_ability_effect.h"
 #include "model_components/model_alpha_layer.h"
+#include "model_components/model_collision.h"
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_foot_ik.h"
 #include "model_components/model_light_components.h"
@@ -64,10 +65,15 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   bool IsFootIkEnabled() const override { return foot_ik_.mode != 0; }
   void ComputeAndSolveFootIk() override;
   void ApplyFootIk() override { foot_ik_.Apply(); }
+  // The cloth of this frame laid onto its joints first: the skinning hands
+  // the drawer the matrices the cloth moved.
   void FinishSkinning() override;
   void UpdateAbilityEffect() override { ability_effect_.Update(); }
   void DrawAbilityEffect() override { ability_effect_.Draw(); }
   bool AddLightMapFile(const Kt2ResourceFile* file) override { return light_map_.AddFile(file); }
+  // Nothing while the cloth is disabled (cloth_enabled 0).
+  void UpdateCloth(float rate) override;
+  void FinishCloth() override;
 
   // The number of materials that took (or lost) a toon texture.
   int32_t DetachToonTexture1(const Kt2ResourceFile* file) { return _AttachToon(file, 0, false); }
@@ -79,12 +85,64 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   void SetUpComponents();
   void SetShadowGroup(int32_t group);
   int32_t SetAOColorGroupOnly(int32_t group);
-  void ResetState();
+  // Back to the state after set-up: this frame's step bits cleared, the cloth
+  // asked to start again from its rest pose, the ability effect stopped with
+  // (time, argument), the materials' colours reset, each collision mesh's
+  // group applied.
+  void ResetState(int32_t time = 0, int32_t argument = 0);
+  // Every material's rim colours and scalars back to their stored defaults,
+  // both adjustment colours to 1.
+  void ResetMaterials();
+  // A new model set up from the pack this one was set up from (and the files
+  // bound to this one beside the pack, the same resources); null when it
+  // cannot be made. It shares nothing else with this model.
+  Model* Clone() const;
+  void KeepPack(const ModelResourceSetupPack& pack) override { pack_ = pack; }
+  const ModelResourceSetupPack& GetPack() const { return pack_; }
+  // The collision object of the file's first volume-tree block, only when the
+  // model has none yet; true when one was made.
+  bool CreateCollision(const Kt2ResourceFile* file);
+  ModelCollision* GetCollision() const { return collision_.get(); }
   // The union of the scene trees' root boxes; false (both corners at
   // (0, 0, 0, 1)) when no tree has nodes.
   bool GetBounds(KtVector* minimum, KtVector* maximum) const;
   void SetEdgeChangeType(int32_t type, bool enable);
   void CopyParameters(Model* target) const;
+
+  // Material-wide setters: the value stored on every material of the model
+  // (copies included). Colours are the "adjustmentColor" pair, rim colours
+  // "rimLightColor" and "rimLightColor2".
+  void SetMaterialColor(const KtVector& colour);
+  void SetFirstColor(float r, float g, float b);
+  void SetFirstColorComponent(uint32_t component, float value);
+  void SetFirstColorAlpha(float a) { SetFirstColorComponent(3, a); }
+  void SetSecondColor(float r, float g, float b);
+  void SetSecondColor(const KtVector& colour) { SetSecondColor(colour.x, colour.y, colour.z); }
+  void SetSecondColorComponent(uint32_t component, float value);
+  void ResetFirstColor();
+  void ResetFirstColorAlpha() { SetFirstColorComponent(3, 1.0f); }
+  void ResetSecondColor();
+  // `which`: 0 the rim light, 1 the second rim light.
+  void SetRimLightColor(int32_t which, const KtVector& colour);
+  void SetRimLightColorComponent(int32_t which, uint32_t component, float value);
+  void SetRimLightIntensity(int32_t which, float value);
+  void ResetRimLightColor(int32_t which);
+  void ResetRimLightIntensity(int32_t which);
+  void SetBinaryThreshold(float value);
+  void SetBinaryFadeThreshold(float value);
+  void SetTransparencyFadeAlpha(float value);
+  void SetLightAnimationValues(float first, float second);
+  void SetSpecularPower(float value);
+  void SetSpecularIntensity(float value);
+  // The toon selector of every material, its shadow copy and its draw-slot copies.
+  void SetToonTextureSelect(int32_t value);
+  // 1 when some material has flag 0x2000 (hatching) / 0x400 (wants a toon texture).
+  int32_t HasAnyToonHatchingMaterial() const;
+  int32_t HasAnyToonMaterial() const;
+  void CopyDefaultDirectionOffsets() {
+    direction_offset[0] = default_direction_offset[0];
+    direction_offset[1] = default_direction_offset[1];
+  }
 
   ModelShader& GetShader() { return shader_; }
   ModelAbilityEffect& GetAbilityEffect() { return ability_effect_; }
@@ -132,6 +190,8 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
 
  private:
   int32_t _AttachToon(const Kt2ResourceFile* file, int32_t which, bool attach);
+  template <typename F>
+  void _ForEachMaterial(F&& f) const;
 
   ModelShader shader_;
   ModelAbilityEffect ability_effect_{this, 9, 9};
@@ -169,6 +229,7 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelTreeLightMapNodes light_map_nodes_{&light_map_trees_};
   ModelLightMap light_map_{&light_map_nodes_};
   ModelLightProbe light_probe_;
+  std::unique_ptr<ModelCollision> collision_;
 };
 
 }  // namespace Op

@@ -33,6 +33,12 @@ constexpr ModelBlendPreset kBlendPresets[9] = {
     {{0.5f, 0, 0, 0}, 1, 4, 1, 0, 1, 4, 0},
 };
 
+// Material flags the material hook reads.
+constexpr uint32_t kAdjustmentColour = 0x8;
+constexpr uint32_t kBinaryFade = 0x20;
+constexpr uint32_t kAdjustmentColour2 = 0x1000;
+constexpr uint32_t kTransparencyFade = 0x4000;
+
 const ModelDrawParams* Params(const Kt2ModelSceneTreeDrawRecord& record) {
   if (record.user_data == nullptr || record.user_data_size != Model::kParamsSize) return nullptr;
   return reinterpret_cast<const ModelDrawParams*>(record.user_data);
@@ -147,9 +153,22 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
       SetConstantFloat4(env, "rimLightIntensity", intensity);
     }
     model_->GetLightProbe().BindTexture(env, material.GetFlags());
+    if (mask_set == 1 && material.HasFlag(kBinaryFade)) {
+      SetConstantFloat(env, "binaryFadeThreshold", material.GetBinaryFadeThreshold());
+    }
+    if (material.HasFlag(kTransparencyFade)) {
+      SetConstantFloat(env, "transparencyFadeAlpha", material.GetTransparencyFadeAlpha());
+    }
   }
   if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
   if (mask_set == 1 && (params.pass_flags & ModelDrawParams::kSea) != 0) model_->GetSea().BindReflectionTextures(env);
+  // The adjustment colours the world sets on the model's materials.
+  if (material.HasFlag(kAdjustmentColour)) SetConstantFloat4(env, "adjustmentColor", material.GetFirstColour());
+  if (material.HasFlag(kAdjustmentColour2)) {
+    const float* c = material.GetSecondColour();
+    const float second[4] = {c[0], c[1], c[2], 1.0f};
+    SetConstantFloat4(env, "adjustmentColor2", second);
+  }
 }
 
 bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, const ModelNodeRecord* node,

@@ -14,7 +14,9 @@ constexpr KtVector kWorldUp = {0.0f, 1.0f, 0.0f, 0.0f};
 }  // namespace
 
 void ModelFootIk::Create() {
-  if (ik_ != nullptr || model_ == nullptr) return;
+  // Once: a model without the foot bones (a stage) is not set up again every frame.
+  if (ik_ != nullptr || created_ || model_ == nullptr) return;
+  created_ = true;
   ik_ = std::make_unique<Kt2ModelFootIk>();
   targets[0] = targets[1] = KtVector{0, 0, 0, 0};
   Kt2ModelScene* scene = model_->GetModelScene();

@@ -42,6 +42,7 @@ class ModelFootIk {
 
  private:
   Kt2Model* model_;
+  bool created_ = false;
   std::unique_ptr<Kt2ModelFootIk> ik_;
   std::unique_ptr<KtDebugPosition> markers_[3];
 };

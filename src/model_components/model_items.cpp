@@ -56,6 +56,8 @@ void ModelMaterial::_Reset() {
   }
   default_specular_[0] = 2.0f;
   default_specular_[1] = 1.0f;
+  specular_[0] = default_specular_[0];
+  specular_[1] = default_specular_[1];
   point_lights_ = 0;
   third_enable_ = 0;
   for (AbilityEffect& r : ability_) r = AbilityEffect{};
@@ -168,6 +170,14 @@ void ModelMaterial::_ReadAbilityEffects(const Kt2ResourceItem* resource) {
     }
     at += entry;
   }
+}
+
+void ModelMaterial::SetRimColour(int32_t which, const float (&colour)[4]) {
+  std::memcpy(rim_[which == 0 ? 0 : 1], colour, sizeof(colour));
+}
+
+void ModelMaterial::ResetRimColour(int32_t which) {
+  std::memcpy(rim_[which == 0 ? 0 : 1], default_rim_[which == 0 ? 0 : 1], sizeof(rim_[0]));
 }
 
 void ModelMaterial::ResetAnimatedValues() {

@@ -98,6 +98,43 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   ModelDrawSlotRecord* GetDrawSlotLink() const { return draw_slot_link_; }
   void SetDrawSlotLink(ModelDrawSlotRecord* record) { draw_slot_link_ = record; }
 
+  // The values the world sets on every material of a model (Op::Model's
+  // material-wide setters) and the draw hooks read.
+  const float* GetFirstColour() const { return first_colour_; }
+  const float* GetSecondColour() const { return second_colour_; }
+  // Component 0-3 of the first colour, 0-2 of the second; others are ignored.
+  void SetFirstColour(uint32_t component, float value) {
+    if (component < 4) first_colour_[component] = value;
+  }
+  void SetSecondColour(uint32_t component, float value) {
+    if (component < 3) second_colour_[component] = value;
+  }
+  void SetRimColour(int32_t which, const float (&colour)[4]);
+  void SetRimColour(int32_t which, uint32_t component, float value) {
+    if (component < 4) rim_[which == 0 ? 0 : 1][component] = value;
+  }
+  void SetRimIntensity(int32_t which, float value) { rim_intensity_[which == 0 ? 0 : 1] = value; }
+  void ResetRimColour(int32_t which);
+  void ResetRimIntensity(int32_t which) { rim_intensity_[which == 0 ? 0 : 1] = default_rim_intensity_[which == 0 ? 0 : 1]; }
+  void SetBinaryThreshold(float value) { binary_threshold_ = value; }
+  float GetBinaryFadeThreshold() const { return binary_fade_threshold_; }
+  void SetBinaryFadeThreshold(float value) { binary_fade_threshold_ = value; }
+  // Null: the default set's black texture.
+  const Kt2ModelTexture* GetBinaryFadeTexture() const { return binary_fade_texture_; }
+  void SetBinaryFadeTexture(const Kt2ModelTexture* texture) { binary_fade_texture_ = texture; }
+  float GetTransparencyFadeAlpha() const { return transparency_fade_alpha_; }
+  void SetTransparencyFadeAlpha(float value) { transparency_fade_alpha_ = value; }
+  // Specular power (0) and intensity (1): the engine material's values as
+  // read until set.
+  float GetSpecular(int32_t which) const { return specular_[which == 0 ? 0 : 1]; }
+  void SetSpecular(int32_t which, float value) { specular_[which == 0 ? 0 : 1] = value; }
+  // The two animated values of entry 0 of the light table.
+  float GetLightAnimationValue(int32_t which) const { return light_values_[which == 0 ? 0 : 1]; }
+  void SetLightAnimationValues(float first, float second) {
+    light_values_[0] = first;
+    light_values_[1] = second;
+  }
+
  private:
   void _Reset();
   void _ReadAbilityEffects(const Kt2ResourceItem* resource);
@@ -129,6 +166,11 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   const Kt2ModelTexture* toon_[2] = {};
   const Kt2ModelTexture* third_texture_ = nullptr;
   int32_t toon_select_ = 0;
+  float specular_[2] = {2.0f, 1.0f};
+  float binary_fade_threshold_ = 0.0f;
+  const Kt2ModelTexture* binary_fade_texture_ = nullptr;
+  float transparency_fade_alpha_ = 1.0f;
+  float light_values_[2] = {0.0f, 0.0f};
 
   template <typename F>
   void _Propagate(F&& set);

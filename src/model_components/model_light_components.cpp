@@ -290,8 +290,8 @@ bool SetMaterialSpecularConstants(KtEnv& env, const ModelMaterial& material) {
   if ((material.GetFlags() & bits) != bits) return false;
   KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
   if (parameters == nullptr) return false;
-  env.SetConstantFloat(parameters->GetIndex("_kt_spec_power"), material.GetDefaultSpecular(0));
-  env.SetConstantFloat(parameters->GetIndex("_kt_spec_intensity"), material.GetDefaultSpecular(1));
+  env.SetConstantFloat(parameters->GetIndex("_kt_spec_power"), material.GetSpecular(0));
+  env.SetConstantFloat(parameters->GetIndex("_kt_spec_intensity"), material.GetSpecular(1));
   return true;
 }
 

@@ -42,6 +42,7 @@ const Kt2ResourceFile* ModelResourceSetupPack::GetEntry(int32_t index, bool seco
 uint32_t ModelResourceSetuper::SetUp(ModelUpdateTarget* target, const ModelResourceSetupPack& pack) {
   if (target == nullptr) return 0;
   Kt2Model* model = target->GetEngineModel();
+  target->KeepPack(pack);
   uint32_t done = 0;
   using Pack = ModelResourceSetupPack;
   if (const Kt2ResourceFile* f = pack.GetEntry(Pack::kModel); f != nullptr && model != nullptr) {

@@ -15,6 +15,8 @@ class Kt2ResourceFile;
 
 namespace Op {
 
+class ModelResourceSetupPack;
+
 // What the set-up and the updater drive of a game model: the engine model
 // and the game's own steps, which do nothing until the game model's
 // components provide them.
@@ -30,6 +32,8 @@ class ModelUpdateTarget {
   virtual bool AttachToonTexture2(const Kt2ResourceFile*) { return false; }
   // Option bit 1 of the pack, handed over before the full set-up.
   virtual void SetSetupFlag(bool) {}
+  // The pack the model is set up from, kept for copies of the model.
+  virtual void KeepPack(const ModelResourceSetupPack&) {}
 
   // Frame steps.
   virtual void AfterSpecialDirection() {}
@@ -38,6 +42,11 @@ class ModelUpdateTarget {
   virtual void ApplyFootIk() {}
   virtual void ApplyAllMaterialLightAnimations() {}
   virtual void UpdateAbilityEffect() {}
+  // The active ability effect stopped (a model's reset).
+  virtual void StopAbilityEffect(int32_t time, int32_t argument) {
+    (void)time;
+    (void)argument;
+  }
   virtual void FinishSkinning() {}
   virtual void DrawAbilityEffect() {}
 

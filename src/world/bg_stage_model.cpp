@@ -9,14 +9,12 @@
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
 #include "model/kt2_model_foot_floor.h"
-#include "model/kt2_model_item_factory.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
 #include "model/kt2_model_skeleton_manager.h"
 #include "model/kt2_light.h"
 #include "model/light_shader_blocks.h"
 #include "resource/resource_file.h"
-#include "resource/shader_parameter_manager.h"
 
 namespace {
 
@@ -35,33 +33,29 @@ constexpr int32_t kCharacterValues = 16;
 constexpr float kDegrees = 3.14159265f / 180.0f;
 constexpr int32_t kCullFrontFaces = 1;
 
-void DropModel(Kt2Model* model) {
-  model->WaitJobs();
-  model->FinishSkeleton();
-  model->DeleteAnimation();
-  delete model;
-}
-
-// An engine model of every resource file of a loaded package (null when it
-// cannot be made); whether any of them carries an animation.
-Kt2Model* ModelOfPackage(const PackageIndex& package, bool* has_animation) {
-  Kt2Model* model = new (std::nothrow) Kt2Model(Kt2ModelItemFactory::GetDefault(), 0);
-  if (model == nullptr) return nullptr;
+// The game model of every resource file of a loaded package, bound in the
+// package's order and set up through a resource pack (null when it cannot be
+// made); whether any file carries an animation.
+template <typename M>
+bool FillOfPackage(M* model, const PackageIndex& package, int32_t nodes, int32_t values) {
+  bool has_animation = false;
   for (uint32_t i = 0; i < package.GetCount(); ++i) {
     const PackageEntry* entry = package.GetEntry(i);
     if (entry == nullptr || entry->kind != kPackageKindResource || entry->resource_file == nullptr) continue;
     model->AddResourceFile(entry->resource_file, nullptr, 0);
-    *has_animation = *has_animation || entry->resource_file->GetModelAnimation(0) != nullptr;
+    has_animation = has_animation || entry->resource_file->GetModelAnimation(0) != nullptr;
   }
-  return model;
+  if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0) return false;
+  // The files are bound already (a stage is many files, the pack names one):
+  // the pack runs the full set-up and makes the animation.
+  Op::ModelResourceSetupPack pack;
+  pack.SetOptions(has_animation ? 1 : 0, kAnimationTracks, nodes, values);
+  Op::ModelResourceSetuper().SetUp(model, pack);
+  return true;
 }
 
-// The default shaders take the world x view x projection matrix; the trees
-// cull against the drawing view's frustum.
-void SetUpDrawing(Kt2Model* model) {
-  if (KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance()) {
-    model->GetModelScene()->SetDrawWord(2, uint32_t(parameters->GetIndex("_kt_world_view_projection_matrix")));
-  }
+// The trees cull against the drawing view's frustum.
+void SetUpCulling(Kt2Model* model) {
   for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
     model->GetSceneTree(i)->SetCulling(1);
     model->GetSceneTree(i)->SetCullMode(1);
@@ -70,81 +64,117 @@ void SetUpDrawing(Kt2Model* model) {
 
 }  // namespace
 
+// A character on the stage: its game model, whose foot-IK steps stand its
+// feet on the stage's floor (the stage model's collision meshes).
+class BgStageModel::Character final : public Op::Model {
+ public:
+  Character(int32_t id_, const float (&position_)[3], float yaw_, float scale_)
+      : id(id_), position{position_[0], position_[1], position_[2]}, yaw(yaw_), scale(scale_) {}
+
+  bool IsFootIkEnabled() const override { return feet != nullptr && floor != nullptr; }
+  void ComputeAndSolveFootIk() override {
+    if (IsFootIkEnabled()) feet->Place(*this, *floor, position[0], position[1], position[2], yaw, scale);
+  }
+  // Place wrote the solved legs' locals; the updater's skeleton step follows.
+  void ApplyFootIk() override {}
+
+  std::unique_ptr<BgStageMeshDraw> drawer;
+  int32_t id;
+  uint32_t frame = 0;
+  float position[3];
+  float yaw;
+  float scale;
+  std::unique_ptr<Kt2ModelFootFloor> feet;
+  // The stage's model while it has collision meshes, else null (feet stay put).
+  Kt2Model* floor = nullptr;
+};
+
+void BgStageModel::Drop(Made& made) {
+  if (made.model == nullptr) return;
+  made.model->WaitJobs();
+  made.model->FinishSkeleton();
+  made.model->DeleteAnimation();
+  delete made.model;
+  made.model = nullptr;
+  made.drawer.reset();
+}
+
 bool BgStageModel::Make(const PackageIndex& package) {
   Release();
-  bool has_animation = false;
-  Kt2Model* model = ModelOfPackage(package, &has_animation);
-  if (model == nullptr) return false;
-  if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0) {
-    delete model;
+  Made made{new (std::nothrow) Op::Model(), nullptr};
+  if (made.model == nullptr) return false;
+  made.drawer.reset(new (std::nothrow) BgStageMeshDraw(made.model));
+  if (made.drawer == nullptr || !FillOfPackage(made.model, package, kAnimatedNodes, kAnimatedValues)) {
+    Drop(made);
     return false;
   }
-  model->Rebuild();
-  SetUpDrawing(model);
-  if (has_animation) model->CreateAnimation(kAnimationTracks, kAnimatedNodes, kAnimatedValues);
-  const uint32_t meshes = model->GetMeshCount();
+  SetUpCulling(made.model);
+  const uint32_t meshes = made.model->GetMeshCount();
   {
     std::lock_guard<std::mutex> hold(lock_);
-    model->SetMeshDrawer(drawer_);
-    model_ = model;
+    made.model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : made.drawer.get());
+    model_ = made.model;
+    stage_ = std::move(made);
   }
   KtLog(KtLogLevel::kInfo, "stage model: %u meshes", meshes);
   return true;
 }
 
 void BgStageModel::Release() {
-  Kt2Model* model;
-  std::vector<Character> characters;
+  Made stage{nullptr, nullptr};
+  std::vector<Character*> characters;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    model = model_;
+    stage = std::move(stage_);
+    stage_ = Made{nullptr, nullptr};
     model_ = nullptr;
     characters.swap(characters_);
+    updater_.Clear();
   }
-  for (Character& c : characters) DropModel(c.model);
-  if (model == nullptr) return;
-  model->WaitJobs();
-  model->DeleteAnimation();
-  delete model;
+  for (Character* c : characters) {
+    Made made{c, std::move(c->drawer)};
+    Drop(made);
+  }
+  Drop(stage);
 }
 
 bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw,
                                 float scale) {
-  bool has_animation = false;
-  Kt2Model* model = ModelOfPackage(package, &has_animation);
-  if (model == nullptr) return false;
-  if (model->GetMeshCount() == 0 || model->GetSkeletonCount() == 0) {
+  Character* c = new (std::nothrow) Character(id, position, yaw, scale);
+  if (c == nullptr) return false;
+  c->drawer.reset(new (std::nothrow) BgStageMeshDraw(c));
+  bool made = c->drawer != nullptr && FillOfPackage(c, package, kCharacterNodes, kCharacterValues);
+  if (!made || c->GetMeshCount() == 0 || c->GetSkeletonCount() == 0) {
     KtLog(KtLogLevel::kWarning, "stage model: character %d has no skinned model; not shown", id);
-    delete model;
+    Made dropped{c, std::move(c->drawer)};
+    Drop(dropped);
     return false;
   }
   // Where it stands: scaled, turned about the vertical, moved (row vectors).
-  const float c = std::cos(yaw * kDegrees), s = std::sin(yaw * kDegrees);
-  const KtMatrix world = {{{c * scale, 0, -s * scale, 0},
+  const float cs = std::cos(yaw * kDegrees), sn = std::sin(yaw * kDegrees);
+  const KtMatrix world = {{{cs * scale, 0, -sn * scale, 0},
                            {0, scale, 0, 0},
-                           {s * scale, 0, c * scale, 0},
+                           {sn * scale, 0, cs * scale, 0},
                            {position[0], position[1], position[2], 1}}};
-  model->Rebuild();
-  model->GetModelScene()->SetWorldMatrix(world);
+  c->GetModelScene()->SetWorldMatrix(world);
   // The trees' roots take the new parent at the next world-matrix update.
-  for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
-    if (Kt2ModelSceneTreeNode* root = model->GetSceneTree(i)->GetNode(0)) {
+  for (uint32_t i = 0; i < c->GetSceneTreeCount(); ++i) {
+    if (Kt2ModelSceneTreeNode* root = c->GetSceneTree(i)->GetNode(0)) {
       root->state |= Kt2ModelSceneTreeNode::kLocalChanged;
       root->MarkChanged();
     }
   }
-  model->UpdateWorldMatrices();
-  SetUpDrawing(model);
-  if (has_animation) model->CreateAnimation(kAnimationTracks, kCharacterNodes, kCharacterValues);
-  const uint32_t joints = model->GetModelScene()->GetSkeletonManager() != nullptr
-                              ? model->GetModelScene()->GetSkeletonManager()->GetJointCount()
+  c->UpdateWorldMatrices();
+  SetUpCulling(c);
+  const uint32_t joints = c->GetModelScene()->GetSkeletonManager() != nullptr
+                              ? c->GetModelScene()->GetSkeletonManager()->GetJointCount()
                               : 0;
-  auto feet = std::make_shared<Kt2ModelFootFloor>();
-  if (feet->SetUp(model) == 0) feet.reset();
+  c->feet = std::make_unique<Kt2ModelFootFloor>();
+  if (c->feet->SetUp(c) == 0) c->feet.reset();
   {
     std::lock_guard<std::mutex> hold(lock_);
-    model->SetMeshDrawer(drawer_);
-    characters_.push_back({model, id, 0, {position[0], position[1], position[2]}, yaw, scale, std::move(feet)});
+    c->SetMeshDrawer(drawer_ != nullptr ? drawer_ : c->drawer.get());
+    characters_.push_back(c);
   }
   KtLog(KtLogLevel::kInfo, "stage model: character %d with %u joints", id, joints);
   return true;
@@ -153,6 +183,10 @@ bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const f
 uint32_t BgStageModel::GetCharacterCount() {
   std::lock_guard<std::mutex> hold(lock_);
   return uint32_t(characters_.size());
+}
+
+Op::Model* BgStageModel::GetCharacterModel(uint32_t i) const {
+  return i < characters_.size() ? characters_[i] : nullptr;
 }
 
 bool BgStageModel::HasModel() {
@@ -168,43 +202,38 @@ uint32_t BgStageModel::GetMeshCount() {
 void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   std::lock_guard<std::mutex> hold(lock_);
   drawer_ = drawer;
-  if (model_ != nullptr) model_->SetMeshDrawer(drawer);
-  for (Character& c : characters_) c.model->SetMeshDrawer(drawer);
+  if (model_ != nullptr) model_->SetMeshDrawer(drawer != nullptr ? drawer : stage_.drawer.get());
+  for (Character* c : characters_) c->SetMeshDrawer(drawer != nullptr ? drawer : c->drawer.get());
 }
 
 void BgStageModel::Step() {
   std::lock_guard<std::mutex> hold(lock_);
-  for (Character& c : characters_) {
-    Kt2Model* m = c.model;
-    if (Kt2ModelAnimation* animation = m->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {
-      animation->GetTrack(0)->time = float(c.frame % kIdleFrames);
-      m->StartAnimation();
-      m->ApplyAnimation(0);
+  Kt2Model* floor = model_ != nullptr && model_->GetCollisionMeshCount() > 0 ? model_ : nullptr;
+  for (Character* c : characters_) {
+    // The idle loop: the frame's time on the first track.
+    if (Kt2ModelAnimation* animation = c->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {
+      animation->GetTrack(0)->time = float(c->frame % kIdleFrames);
     }
-    ++c.frame;
-    m->UpdateSkeleton(0);
-    m->FinishSkeleton();
-    StandOnFloor(c);
-    m->UpdateCloth(kFrameRate);
-    m->FinishCloth();
-    m->FinishSkinning();
-    m->UpdateWorldMatrices();
+    ++c->frame;
+    c->floor = floor;
+    updater_.Add(c);
   }
-  if (model_ == nullptr) return;
-  if (model_->GetAnimation() != nullptr) {
+  if (model_ != nullptr) {
     model_->UpdateAnimation();
-    model_->StartAnimation();
-    model_->ApplyAnimation(0);
+    updater_.Add(model_);
   }
-  model_->UpdateWorldMatrices();
+  updater_.StartAnimations();
+  updater_.UpdateSkeletons();
+  updater_.UpdateCloth(kFrameRate);
+  updater_.FinishFrame();
+  updater_.EndFrame();
 }
 
-void BgStageModel::StandOnFloor(Character& c) {
-  if (c.feet == nullptr || model_ == nullptr || model_->GetCollisionMeshCount() == 0) return;
-  if (!c.feet->Place(*c.model, *model_, c.position[0], c.position[1], c.position[2], c.yaw, c.scale)) return;
-  // The solved legs' model matrices, for the cloth's capsules and the skinning.
-  c.model->UpdateSkeleton(0);
-  c.model->FinishSkeleton();
+void BgStageModel::DrawModels() {
+  model_->DrawMaskSet1(nullptr, nullptr, 0);
+  for (Character* c : characters_) c->DrawMaskSet1(nullptr, nullptr, 0);
+  model_->WaitJobs();
+  for (Character* c : characters_) c->WaitJobs();
 }
 
 void BgStageModel::Draw() {
@@ -218,17 +247,16 @@ void BgStageModel::Draw() {
     env->SetDepthTest(1, kLessEqual);
     env->SetDepthWrite(1);
   }
-  model_->DrawMaskSet1(nullptr, nullptr, 0);
-  for (Character& c : characters_) c.model->DrawMaskSet1(nullptr, nullptr, 0);
-  model_->WaitJobs();
-  for (Character& c : characters_) c.model->WaitJobs();
+  DrawModels();
   if (env != nullptr) env->PopState();
 }
 
-bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh*, Kt2ModelMaterial*, const Kt2ModelSceneTreeNode&,
-                                  const Kt2ModelDrawMatrices&, const Kt2ModelSceneTreeDrawRecord&) {
+bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material,
+                                  const Kt2ModelSceneTreeNode& node, const Kt2ModelDrawMatrices& matrices,
+                                  const Kt2ModelSceneTreeDrawRecord& record) {
   if (touch_fields_ != nullptr) return env != nullptr && _PrepareTouchFilter(env);
-  if (!depth_only_ || env == nullptr) return true;
+  if (!depth_only_) return Op::ModelMeshDrawer::PrepareDraw(env, mesh, material, node, matrices, record);
+  if (env == nullptr) return true;
   Kt2VertexShader* depth = GetLightVertexShader(kKt2LightVsShadowDepth);
   if (depth == nullptr) return false;
   // The material's declaration feeds the position from the same location.
@@ -241,20 +269,18 @@ bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh*, Kt2ModelMaterial*, 
 void BgStageModel::DrawShadowDepth() {
   if (!shown_.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> hold(lock_);
-  if (model_ == nullptr || drawer_ != &own_drawer_) return;
+  if (model_ == nullptr || drawer_ != nullptr) return;
   // Whole trees: the view's culling would keep out casters beside the view
   // whose shadows fall into it.
-  auto culling = [this](uint32_t on) {
-    for (uint32_t i = 0; i < model_->GetSceneTreeCount(); ++i) model_->GetSceneTree(i)->SetCulling(on);
-    for (Character& c : characters_)
-      for (uint32_t i = 0; i < c.model->GetSceneTreeCount(); ++i) c.model->GetSceneTree(i)->SetCulling(on);
+  auto depth_only = [this](bool on) {
+    for (uint32_t i = 0; i < model_->GetSceneTreeCount(); ++i) model_->GetSceneTree(i)->SetCulling(on ? 0 : 1);
+    stage_.drawer->SetDepthOnly(on);
+    for (Character* c : characters_) {
+      for (uint32_t i = 0; i < c->GetSceneTreeCount(); ++i) c->GetSceneTree(i)->SetCulling(on ? 0 : 1);
+      c->drawer->SetDepthOnly(on);
+    }
   };
-  own_drawer_.SetDepthOnly(true);
-  culling(0);
-  model_->DrawMaskSet1(nullptr, nullptr, 0);
-  for (Character& c : characters_) c.model->DrawMaskSet1(nullptr, nullptr, 0);
-  model_->WaitJobs();
-  for (Character& c : characters_) c.model->WaitJobs();
-  culling(1);
-  own_drawer_.SetDepthOnly(false);
+  depth_only(true);
+  DrawModels();
+  depth_only(false);
 }

@@ -1,22 +1,25 @@
 #pragma once
-// BgStageModel: the engine model of the stage shown, made from every
+// BgStageModel: the game model (Op::Model) of the stage shown, made from every
 // resource file of the stage's package (each model of the stage is one .srd).
 // The stage (logic thread) makes it when its package has loaded and drops it
-// with the package; the stage's draw task (window thread) steps its animation
-// once a frame and draws its scene trees in the opaque pass of each drawn
-// view. A lock keeps the two threads apart: the model is never dropped while
-// it is stepped or drawn.
+// with the package; the stage's draw task (window thread) adds it and its
+// characters to the stage's Op::ModelUpdater once a frame and runs the
+// updater's phases (animation, skeletons with the foot IK, cloth, world
+// matrices and skinning), and draws their scene trees in the opaque pass of
+// each drawn view. A lock keeps the two threads apart: the models are never
+// dropped while they are stepped or drawn.
 //
-// The meshes are drawn by the stage's own mesh drawer (the model layer's
-// Kt2ModelMeshDraw) into the pass current when Draw runs, with the depth test
+// Each model draws through its own mesh drawer (the game model's, running
+// the draw hooks) into the pass current when Draw runs, with the depth test
 // on, culled by the drawing view's frustum.
 //
 // The characters who stand on the stage (its setting table's character
-// points) are engine models of their own, made from their packages once
+// points) are game models of their own, made from their packages once
 // loaded and dropped with the stage: each frame their idle loop poses the
-// skeleton, their feet stand on the stage's collision floor (the foot IK
-// lifts a foot onto a step), the cloth job lays skirt and hair onto it, the
-// skinning matrices go to the drawer, and they are drawn with the stage.
+// skeleton, their feet stand on the stage's collision floor (the game
+// model's foot-IK steps lift a foot onto a step), the cloth job lays skirt
+// and hair onto it, the skinning matrices go to the drawer, and they are
+// drawn with the stage.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -27,18 +30,22 @@
 #include "kernel/task.h"
 #include "model/kt2_model_mesh_draw.h"
 #include "postprocess/postprocess_touch_filter.h"
+#include "model_components/model.h"
+#include "model_components/model_draw_hooks.h"
+#include "model_components/model_updater.h"
 #include "world/bg_stage_light_pass.h"
 
-class Kt2Model;
 class Kt2ModelFootFloor;
 class Kt2IModelMeshDrawer;
 class PackageIndex;
 
-// The stage's mesh drawer: the model layer's, which can also draw depth alone
-// (a shadow caster's pass: the shadow depth vertex shader in place of the
-// material's, no pixel shader, front faces culled).
-class BgStageMeshDraw final : public Kt2ModelMeshDraw {
+// A stage model's mesh drawer: the game model's (the draw hooks), which can
+// also draw depth alone (a shadow caster's pass: the shadow depth vertex
+// shader in place of the material's, no pixel shader, front faces culled).
+// One per model: it keeps that model's skinning matrices.
+class BgStageMeshDraw final : public Op::ModelMeshDrawer {
  public:
+  explicit BgStageMeshDraw(Op::Model* model) : Op::ModelMeshDrawer(model) {}
   void SetDepthOnly(bool on) { depth_only_ = on; }
   // The touch filter's pass: the game shader set's touch shaders in place of
   // the material's, the touch image in slot 0 (linear, wrapped), the
@@ -77,8 +84,8 @@ class BgStageModel {
 
   // Shown or hidden with the stage.
   void SetShown(bool on) { shown_.store(on, std::memory_order_relaxed); }
-  // The drawer handed to every model made from now on (the stage's own until
-  // set; null: the do-nothing one).
+  // The drawer handed to every model made from now on, in place of each
+  // model's own (null: each model's own again).
   void SetMeshDrawer(Kt2IModelMeshDrawer* drawer);
 
   // A character from its package's resource files, standing at `position`
@@ -88,14 +95,15 @@ class BgStageModel {
   bool AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw, float scale);
   uint32_t GetCharacterCount();
 
-  // One frame of the model's animation, then its world matrices; the
-  // characters' idle, skeleton, cloth and skinning.
+  // One frame: the stage's animation and the characters' idle advanced, the
+  // models added to the updater and its phases run (animation, skeletons and
+  // feet, cloth, world matrices and skinning, end of frame).
   void Step();
   // Its scene trees with mask set 1 (every mask group on) into the current pass.
   void Draw();
   // The stage and its characters as shadow casters: depth alone, through the
   // env's camera (a cascade's light), into the current pass and targets.
-  // Nothing when the stage's own drawer is not the one set.
+  // Nothing when an outside drawer is set.
   void DrawShadowDepth();
   // The stage alone (its characters stay out of the ink) through the touch
   // filter's shaders into the current pass and targets (the TOUCH pass: the
@@ -103,25 +111,28 @@ class BgStageModel {
   // Nothing when the stage's own drawer is not the one set or no texture.
   void DrawTouchFilter(const TouchFilterModelFields& fields, const void* texture);
 
+  // The stage's game model (null before Make): for the tests and tools, under
+  // no lock, so only while nothing steps or draws it.
+  Op::Model* GetModel() const { return model_; }
+  Op::Model* GetCharacterModel(uint32_t i) const;
+
  private:
-  std::mutex lock_;
-  // Before the model: the model tells its drawer when it goes.
-  BgStageMeshDraw own_drawer_;
-  Kt2Model* model_ = nullptr;
-  struct Character {
-    Kt2Model* model;
-    int32_t id;
-    uint32_t frame;
-    // Where it stands, and its feet on the stage's floor (null without the foot joints).
-    float position[3];
-    float yaw;
-    float scale;
-    std::shared_ptr<Kt2ModelFootFloor> feet;
+  class Character;
+  struct Made {
+    Op::Model* model;
+    // After the model in destruction order: the model tells its drawer when it goes.
+    std::unique_ptr<BgStageMeshDraw> drawer;
   };
-  // The character's feet onto the stage's collision floor, after its skeleton job.
-  void StandOnFloor(Character& c);
-  std::vector<Character> characters_;
-  Kt2IModelMeshDrawer* drawer_ = &own_drawer_;
+  static void Drop(Made& made);
+  void DrawModels();
+
+  std::mutex lock_;
+  Made stage_{nullptr, nullptr};
+  Op::Model* model_ = nullptr;
+  std::vector<Character*> characters_;
+  // The models to step this frame: filled and run by Step.
+  Op::ModelUpdater updater_;
+  Kt2IModelMeshDrawer* drawer_ = nullptr;
   std::atomic<bool> shown_{true};
 };
 

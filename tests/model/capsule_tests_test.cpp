@@ -99,4 +99,48 @@ TEST(CapsuleTestsTest, CapsuleBoxAndCapsuleCapsuleOverlaps) {
             0) << "touching is not overlapping";
 }
 
+// The bounded closest points agree with the plain ones to the bit wherever a
+// caller could act (distance below the limit), and say "too far" only for
+// pairs at the limit or beyond: segments and triangles of a fixed random
+// table, many of them just around the limit.
+TEST(CapsuleTestsTest, BoundedSegmentTriangleClosestPointsMatchThePlainOnes) {
+  uint32_t state = 12345u;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / float(1u << 24);
+  };
+  auto point = [&](float spread) { return KtVector{next() * spread, next() * spread, next() * spread, 1.0f}; };
+  int within = 0, too_far = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float spread = i % 3 == 0 ? 0.3f : 1.0f;
+    KtTriangle t{point(spread), point(spread), point(spread), {}};
+    const KtVector e1{t.corner1.x - t.corner0.x, t.corner1.y - t.corner0.y, t.corner1.z - t.corner0.z, 0};
+    const KtVector e2{t.corner2.x - t.corner0.x, t.corner2.y - t.corner0.y, t.corner2.z - t.corner0.z, 0};
+    KtVector n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x, 0};
+    const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (l > 0.0f) n = KtVector{n.x / l, n.y / l, n.z / l, 0};
+    t.normal = n;
+    const KtSegment s{point(1.2f), i % 7 == 0 ? point(0.0f) : point(1.2f)};
+    KtVector a, b;
+    ClosestPointsSegmentTriangle(s, t, &a, &b);
+    const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    // Limits around the distance itself, and some far off either way.
+    const float limits[] = {d, d * 1.0001f, d * 0.9999f, d + 1e-6f, 0.05f, 0.3f, 2.0f};
+    for (float limit : limits) {
+      KtVector c, e;
+      if (ClosestPointsSegmentTriangleWithin(s, t, limit, &c, &e) == 0) {
+        EXPECT_GE(d, limit) << i;
+        ++too_far;
+        continue;
+      }
+      ++within;
+      ASSERT_TRUE(c.x == a.x && c.y == a.y && c.z == a.z && e.x == b.x && e.y == b.y && e.z == b.z)
+          << "case " << i << ", limit " << limit;
+    }
+  }
+  // Both answers were given many times.
+  EXPECT_GT(within, 10000);
+  EXPECT_GT(too_far, 10000);
+}
+
 }  // namespace

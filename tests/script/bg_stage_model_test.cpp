@@ -134,6 +134,63 @@ key board 40 translate 0 1 0
   EXPECT_TRUE(drawer.names.empty());
 }
 
+// The stage and its characters are game models: stepped through the stage's
+// updater (every phase's step once a frame, the list emptied after) and drawn
+// through the game model's drawer, the draw hooks, unless a drawer is set.
+TEST_F(BgStageModelTest, StageAndCharactersAreGameModelsSteppedByTheUpdater) {
+  KtcNode stage_root;
+  stage_root.directory = true;
+  AddModel(&stage_root, "floor", "mesh paving plane 4 4\ntree floor\nnode floor_root mesh paving\n");
+  PackageIndex* stage = Load(stage_root);
+  ASSERT_NE(stage, nullptr);
+  KtcNode chara_root;
+  chara_root.directory = true;
+  AddModel(&chara_root, "mika", R"(material mika_coat color 0.3 0.3 0.6
+joint RESERVE at 0 0 0
+joint WAIST parent RESERVE at 0 0.9 0
+mesh mika_body box 0.3 0.6 0.2 material mika_coat joints RESERVE WAIST along y at 0 0.6 0
+tree mika
+node mika_root mesh mika_body
+)");
+  PackageIndex* chara = Load(chara_root);
+  ASSERT_NE(chara, nullptr);
+
+  ASSERT_TRUE(stage_.Make(*stage));
+  const float at[3] = {1, 0, 0};
+  ASSERT_TRUE(stage_.AddCharacter(*chara, 7, at, 90.0f, 1.0f));
+  Op::Model* floor = stage_.GetModel();
+  Op::Model* mika = stage_.GetCharacterModel(0);
+  ASSERT_NE(floor, nullptr);
+  ASSERT_NE(mika, nullptr);
+  EXPECT_EQ(stage_.GetCharacterModel(1), nullptr);
+  // Their own drawers run the draw hooks.
+  EXPECT_NE(dynamic_cast<Op::ModelMeshDrawer*>(&floor->GetMeshDrawer()), nullptr);
+  EXPECT_NE(dynamic_cast<Op::ModelMeshDrawer*>(&mika->GetMeshDrawer()), nullptr);
+  EXPECT_NE(&floor->GetMeshDrawer(), &mika->GetMeshDrawer());
+
+  stage_.Step();
+  using U = Op::ModelUpdater;
+  const uint32_t every = U::kStarted | U::kAnimationApplied | U::kSpecialDirection | U::kSkeleton |
+                         U::kMaterialLights | U::kCloth | U::kAbilityUpdate | U::kWorldMatrices | U::kSkinning |
+                         U::kAbilityDraw | U::kFootIkSolved | U::kFootIkApplied;
+  for (Op::Model* m : {floor, mika}) {
+    EXPECT_EQ(m->update_frame_flags & every, every);
+    EXPECT_FALSE(m->updater_linked);  // the end of the frame emptied the list
+  }
+  // No foot bones: the foot-IK skeleton steps are skipped.
+  EXPECT_EQ(mika->update_frame_flags & (U::kFootIkSkeleton | U::kFootIkSkeletonFinished), 0u);
+  // The next frame lists them again (a model still listed would be refused).
+  stage_.Step();
+  EXPECT_EQ(floor->update_frame_flags & every, every);
+
+  // A drawer set from outside takes the models' place, and null gives them back.
+  RecordingDrawer drawer;
+  stage_.SetMeshDrawer(&drawer);
+  EXPECT_EQ(&floor->GetMeshDrawer(), &drawer);
+  stage_.SetMeshDrawer(nullptr);
+  EXPECT_NE(dynamic_cast<Op::ModelMeshDrawer*>(&mika->GetMeshDrawer()), nullptr);
+}
+
 TEST_F(BgStageModelTest, APackageWithoutModelBlocksMakesNoModel) {
   KtcNode root;
   root.directory = true;

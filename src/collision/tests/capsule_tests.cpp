@@ -231,6 +231,68 @@ void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& tr
   }
 }
 
+int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTriangle& triangle, float limit,
+                                           KtVector* on_segment, KtVector* on_triangle) {
+  const KtVector& p0 = segment.point0;
+  const KtVector& p1 = segment.point1;
+  const KtVector& n = triangle.normal;
+  const float h0 = Dot3(n, Sub(p0, triangle.corner0));
+  const float h1 = Dot3(n, Sub(p1, triangle.corner0));
+  if (h0 * h1 < 0.0f) {
+    const KtVector x = Lerp(p0, p1, h0 / (h0 - h1));
+    const KtVector c = ClosestPointOnTriangle(x, triangle);
+    const KtVector d = Sub(c, x);
+    if (Dot3(d, d) < kEpsilon * kEpsilon) {
+      *on_segment = x;
+      *on_triangle = x;
+      return 1;
+    }
+  }
+  // A candidate is skipped when the gap between its boxes (a lower bound of
+  // its distance) exceeds both the best so far and the limit, with a margin
+  // (relative, and 1e-8 for the smallest) far above the rounding of the distances: it could neither win nor bring
+  // the pair within the limit.
+  constexpr float kMargin = 1.0f + 1.0f / 1024.0f;
+  const float cap = limit * limit * kMargin;
+  const KtVector* corners[3] = {&triangle.corner0, &triangle.corner1, &triangle.corner2};
+  KtAabb face;
+  face.minimum = KtVector{std::min(std::min(corners[0]->x, corners[1]->x), corners[2]->x),
+                          std::min(std::min(corners[0]->y, corners[1]->y), corners[2]->y),
+                          std::min(std::min(corners[0]->z, corners[1]->z), corners[2]->z), 1.0f};
+  face.maximum = KtVector{std::max(std::max(corners[0]->x, corners[1]->x), corners[2]->x),
+                          std::max(std::max(corners[0]->y, corners[1]->y), corners[2]->y),
+                          std::max(std::max(corners[0]->z, corners[1]->z), corners[2]->z), 1.0f};
+  float best = 3.4028235e38f;
+  bool any = false;
+  auto skip = [&](float gap2) { return gap2 > (best < cap ? best : cap) * kMargin + 1e-8f; };
+  auto consider = [&](const KtVector& a, const KtVector& b) {
+    const KtVector d = Sub(a, b);
+    const float d2 = Dot3(d, d);
+    if (d2 < best) {
+      best = d2;
+      *on_segment = a;
+      *on_triangle = b;
+      any = true;
+    }
+  };
+  if (!skip(PointAabbDistanceSq(p0, face))) consider(p0, ClosestPointOnTriangle(p0, triangle));
+  if (!skip(PointAabbDistanceSq(p1, face))) consider(p1, ClosestPointOnTriangle(p1, triangle));
+  const KtVector slo{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z), 1.0f};
+  const KtVector shi{std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z), 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    const KtVector& e0 = *corners[i];
+    const KtVector& e1 = *corners[(i + 1) % 3];
+    const float gx = std::max(0.0f, std::max(std::min(e0.x, e1.x) - shi.x, slo.x - std::max(e0.x, e1.x)));
+    const float gy = std::max(0.0f, std::max(std::min(e0.y, e1.y) - shi.y, slo.y - std::max(e0.y, e1.y)));
+    const float gz = std::max(0.0f, std::max(std::min(e0.z, e1.z) - shi.z, slo.z - std::max(e0.z, e1.z)));
+    if (skip(gx * gx + gy * gy + gz * gz)) continue;
+    KtVector a, b;
+    ClosestPointsSegmentSegment(segment, KtSegment{e0, e1}, &a, &b);
+    consider(a, b);
+  }
+  return any && best < cap ? 1 : 0;
+}
+
 void ObbFromAabb(KtObb* out, const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix) {
   ObbFromAabbTransformed(out, minimum, maximum, matrix);
 }

@@ -54,5 +54,11 @@ void ClosestPointsSegmentSegment(const KtSegment& first, const KtSegment& second
 // through the triangle both are the crossing point.
 void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& triangle, KtVector* on_segment,
                                   KtVector* on_triangle);
+// The same for a caller that only acts on pairs closer than `limit`: 0 (the
+// points then mean nothing) when the segment is surely `limit` or farther
+// from the triangle, else 1 with the points ClosestPointsSegmentTriangle
+// gives, to the bit. Candidates whose boxes lie too far apart are skipped.
+int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTriangle& triangle, float limit,
+                                           KtVector* on_segment, KtVector* on_triangle);
 // The oriented box of the axis-aligned box (minimum, maximum) moved by a matrix.
 void ObbFromAabb(KtObb* out, const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix);
