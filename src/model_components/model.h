@@ -69,6 +69,8 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   // the drawer the matrices the cloth moved.
   void FinishSkinning() override;
   void UpdateAbilityEffect() override { ability_effect_.Update(); }
+  // A reset stops the active effect at once.
+  void StopAbilityEffect(int32_t, int32_t) override { ability_effect_.Stop(); }
   void DrawAbilityEffect() override { ability_effect_.Draw(); }
   bool AddLightMapFile(const Kt2ResourceFile* file) override { return light_map_.AddFile(file); }
   // Nothing while the cloth is disabled (cloth_enabled 0).

@@ -108,7 +108,7 @@ class BgStageModel {
   // The stage alone (its characters stay out of the ink) through the touch
   // filter's shaders into the current pass and targets (the TOUCH pass: the
   // touch filter's target, the depth of the opaque pass, depth write off).
-  // Nothing when the stage's own drawer is not the one set or no texture.
+  // Nothing when an outside drawer is set or no texture.
   void DrawTouchFilter(const TouchFilterModelFields& fields, const void* texture);
 
   // The stage's game model (null before Make): for the tests and tools, under

@@ -55,11 +55,11 @@ bool BgStageMeshDraw::_PrepareTouchFilter(KtEnv* env) {
 void BgStageModel::DrawTouchFilter(const TouchFilterModelFields& fields, const void* texture) {
   if (!shown_.load(std::memory_order_relaxed) || texture == nullptr) return;
   std::lock_guard<std::mutex> hold(lock_);
-  if (model_ == nullptr || drawer_ != &own_drawer_) return;
-  own_drawer_.SetTouchFilter(&fields, texture);
+  if (model_ == nullptr || drawer_ != nullptr || stage_.drawer == nullptr) return;
+  stage_.drawer->SetTouchFilter(&fields, texture);
   model_->DrawMaskSet1(nullptr, nullptr, 0);
   model_->WaitJobs();
-  own_drawer_.SetTouchFilter(nullptr, nullptr);
+  stage_.drawer->SetTouchFilter(nullptr, nullptr);
 }
 
 void BgStageModelTask::DrawTouchPass() {
