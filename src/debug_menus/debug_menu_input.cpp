@@ -41,10 +41,14 @@ DebugMenuInput ReadDebugMenuInput(const PadInputManager* input, CheckerPad* repe
     hold(kMenuActionLeft, CheckerPad::kLeft);
     hold(kMenuActionRight, CheckerPad::kRight);
     repeat->Update(held);
-    result.up_repeat = repeat->IsRepeat(kMenuPadUp);
-    result.down_repeat = repeat->IsRepeat(kMenuPadDown);
-    result.left_repeat = repeat->IsRepeat(kMenuPadLeft);
-    result.right_repeat = repeat->IsRepeat(kMenuPadRight);
+    // The press itself is the triggers' (a logic frame's edge); the checker
+    // sees it at the next window frame, which on a slow build is a later
+    // logic frame, and the cursor would step twice for one press.
+    const uint32_t repeats = repeat->repeat() & ~repeat->trigger();
+    result.up_repeat = (repeats & kMenuPadUp) != 0;
+    result.down_repeat = (repeats & kMenuPadDown) != 0;
+    result.left_repeat = (repeats & kMenuPadLeft) != 0;
+    result.right_repeat = (repeats & kMenuPadRight) != 0;
   }
   return result;
 }

@@ -353,36 +353,34 @@ void AnagramItemPool::Step(CatchKitHost& host) {
 }
 
 void AnagramItemPool::_StepTasks(CatchKitHost& host) {
+  // Commands still in flight own the task pointers (a release posted before
+  // this set's request, or this set's creations).
+  const bool settled = commands_done_.load(std::memory_order_acquire) == commands_posted_;
   switch (load_state_) {
     case kLoadRequested:
       load_state_ = kLoadCreating;
       break;
     case kLoadCreating:
+      if (!settled) break;
       for (uint32_t i = 0; i < item_count_; ++i) {
         if (entries_[i].task != nullptr) continue;
         const TaskCommand command{this, i, &host};
+        ++commands_posted_;
         KtGetWindowCommandPoster().Post(
             [](void* payload) {
               const TaskCommand& c = *static_cast<const TaskCommand*>(payload);
               AnagramItemEntry* entry = c.pool->GetEntry(c.index);
               if (entry != nullptr && entry->task == nullptr) entry->task = new AnagramItemTask(c.host->GetTaskParent(), c.host->GetDrawStage());
+              c.pool->commands_done_.fetch_add(1, std::memory_order_release);
             },
             &command, sizeof(command));
       }
       load_state_ = kLoadWaiting;
       break;
-    case kLoadWaiting: {
-      bool all = true;
-      for (uint32_t i = 0; i < item_count_; ++i) all = all && entries_[i].task != nullptr;
-      if (all) load_state_ = kLoadIdle;
+    case kLoadWaiting:
+    case kLoadReleasing:
+      if (settled) load_state_ = kLoadIdle;
       break;
-    }
-    case kLoadReleasing: {
-      bool none = true;
-      for (const AnagramItemEntry& entry : entries_) none = none && entry.task == nullptr;
-      if (none) load_state_ = kLoadIdle;
-      break;
-    }
     default:
       break;
   }
@@ -391,21 +389,25 @@ void AnagramItemPool::_StepTasks(CatchKitHost& host) {
 void AnagramItemPool::Release() {
   load_state_ = kLoadReleasing;
   phase_ = Phase::kIdle;
+  // Every entry gets its command: a creation may still be in flight, so the
+  // window thread looks at the pointer, not this thread.
   for (uint32_t i = 0; i < kMaxItems; ++i) {
-    if (entries_[i].task == nullptr) continue;
     const TaskCommand command{this, i, nullptr};
+    ++commands_posted_;
     KtGetWindowCommandPoster().Post(
         [](void* payload) {
           const TaskCommand& c = *static_cast<const TaskCommand*>(payload);
           AnagramItemEntry* entry = c.pool->GetEntry(c.index);
-          if (entry == nullptr || entry->task == nullptr) return;
-          // A task outside every tree has no deletion pass to free it.
-          if (entry->task->GetParent() != nullptr) {
-            entry->task->Kill();
-          } else {
-            entry->task->Release();
+          if (entry != nullptr && entry->task != nullptr) {
+            // A task outside every tree has no deletion pass to free it.
+            if (entry->task->GetParent() != nullptr) {
+              entry->task->Kill();
+            } else {
+              entry->task->Release();
+            }
+            entry->task = nullptr;
           }
-          entry->task = nullptr;
+          c.pool->commands_done_.fetch_add(1, std::memory_order_release);
         },
         &command, sizeof(command));
   }

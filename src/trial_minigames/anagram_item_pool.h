@@ -12,7 +12,9 @@
 // is accepted the answer position moves on to the next row to be caught.
 //
 // Everything here runs on the logic thread and touches only the set; the
-// tasks are written only by the posted commands.
+// tasks are written only by the posted commands, and the entries' task
+// pointers are read here only once every command posted has been carried out.
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/engine_math.h"
@@ -224,6 +226,12 @@ class AnagramItemPool {
   Kt2PixelShader* layer_font_shader_ = nullptr;
   Phase phase_ = Phase::kIdle;
   int32_t load_state_ = kLoadIdle;
+  // The task commands posted (logic thread) and those the window thread has
+  // carried out (each counts once, whatever it found). The entries' task
+  // pointers are the window thread's until the two agree: only then does the
+  // logic thread read them, after the acquiring load.
+  uint32_t commands_posted_ = 0;
+  std::atomic<uint32_t> commands_done_{0};
   uint32_t kinds_ = 1;
   float speed_ = 0.0f;
   uint32_t looks_[kLooks] = {0, 1, 2, 3, 4, 5, 6};

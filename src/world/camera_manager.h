@@ -2,6 +2,7 @@
 // The game cameras: ten slots, each a GameCamera that the story, exploration
 // and the trial aim and bind to the views. Made once during start-up, before
 // the logic thread runs, and never deleted.
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/camera.h"
@@ -23,10 +24,14 @@ class GameCamera {
   // The look-at camera the views draw with; the camera code aims it.
   KtCameraLookAt* GetLookAt() { return &look_at_; }
   // The view (0-2) the camera renders, -1 none. Cameras 0-2 start on their
-  // own view; the cut-in screen moves them while its panels show.
+  // own view; the cut-in screen moves them while its panels show. The logic
+  // thread sets it and the window thread's camera step reads it alone, so it
+  // is one atomic word (read it once per use).
   static constexpr int32_t kViewCount = 3;
-  void SetViewIndex(int32_t view) { view_index_ = view >= 0 && view < kViewCount ? view : -1; }
-  int32_t GetViewIndex() const { return view_index_; }
+  void SetViewIndex(int32_t view) {
+    view_index_.store(view >= 0 && view < kViewCount ? view : -1, std::memory_order_relaxed);
+  }
+  int32_t GetViewIndex() const { return view_index_.load(std::memory_order_relaxed); }
 
   // A shake of the amplitude over the frames (-1 endless); StopShake lets it
   // die down over the frames (0 at once). The views apply it when they draw.
@@ -65,7 +70,7 @@ class GameCamera {
   RectMove display_ = screen_;
 
   KtCameraLookAt look_at_;
-  int32_t view_index_ = -1;
+  std::atomic<int32_t> view_index_{-1};
   float field_of_view_ = kDefaultFieldOfView;
   bool enabled_ = false;
   float shake_amplitude_ = 0.0f;

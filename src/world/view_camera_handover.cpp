@@ -42,9 +42,10 @@ void ApplyGameCameraView(int32_t camera) {
   CameraManager* cameras = CameraManager::GetInstance();
   GameServer* server = GameServer::GetInstance();
   GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(camera) : nullptr;
-  if (game_camera == nullptr || server == nullptr || game_camera->GetViewIndex() < 0) return;
-  GameViews& views = server->views();
+  if (game_camera == nullptr || server == nullptr) return;
   const int32_t view = game_camera->GetViewIndex();
+  if (view < 0) return;
+  GameViews& views = server->views();
   views.SetViewCamera(view, game_camera->GetFieldOfView(), views.GetViewNearClip(view), views.GetViewFarClip(view),
                       game_camera->GetLookAt());
 }

@@ -56,10 +56,26 @@ TEST(DebugMenuInputTest, HeldKeysAndPadButtonsShareTheCheckersRepeat) {
       const DebugMenuInput idle = ReadDebugMenuInput(&input, &repeat);
       EXPECT_FALSE(idle.*(c.repeat));
     }
-    // The press, then after 30 frames every 4.
-    EXPECT_EQ(repeats, (std::vector<int32_t>{0, 30, 34, 38}));
+    // After 30 frames, every 4 (the press itself is the trigger).
+    EXPECT_EQ(repeats, (std::vector<int32_t>{30, 34, 38}));
     EXPECT_EQ(triggers, 1);
   }
+}
+
+// A slow build runs a logic frame between window frames: the press lands on
+// it as a trigger, and the window frame after it must not step again.
+TEST(DebugMenuInputTest, APressSeenFirstBetweenWindowFramesStepsTheCursorOnce) {
+  PadInputManager input;
+  KtPad pad(0);
+  input.SetPad(&pad);
+  CheckerPad repeat;
+  int32_t cursor = 0;
+  pad.SetButtons(CheckerPad::kDown, CheckerPad::kDown);
+  input.TakeWindowFrameFlag();  // no window frame behind this logic frame
+  EXPECT_EQ(MoveDebugCursor(ReadDebugMenuInput(&input, &repeat), 5, &cursor), DebugCursorResult::kMoved);
+  pad.SetButtons(CheckerPad::kDown, 0u);  // still held
+  EXPECT_EQ(MoveDebugCursor(Frame(input, repeat), 5, &cursor), DebugCursorResult::kNone);
+  EXPECT_EQ(cursor, 1);
 }
 
 TEST(DebugMenuInputTest, DecideAndCancelFromThePadOrTheKeyboard) {

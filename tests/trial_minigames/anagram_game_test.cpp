@@ -200,6 +200,9 @@ TEST_F(AnagramGameTest, ConcentrationModeNeedsMoreThan2000AndCostsItAtOnce) {
   // The frame's refill (20) comes first: 1980 reaches exactly 2000, not above it.
   const Case cases[] = {{1980, AnagramGame::kNormal}, {1981, AnagramGame::kConcentration}};
   for (const Case& c : cases) {
+    // The last case's game went with its release commands unrun: they name
+    // its pool, which is gone.
+    poster_.Clear();
     AnagramFakeHost host;
     AnagramGame game(host, "stage000", false);
     for (int i = 0; i < 2000 && game.GetState() != AnagramGame::kNormal; ++i) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "kernel/thread.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_server.h"
@@ -48,6 +51,38 @@ TEST(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
   EXPECT_EQ(frame_camera(), camera);
   TakeGameCameraFromView(0);
   EXPECT_EQ(frame_camera(), nullptr);
+  CameraManager::Destroy();
+}
+
+// The cut-in's close moves a camera to another view on the logic thread
+// while the window thread's camera step reads which view it drives: under the
+// thread sanitizer a plain field here is a reported race.
+TEST(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesIt) {
+  RenderCommandQueue queue;
+  queue.SetWindowThreadId(KtGetCurrentThreadId());
+  q7test::SteppedPacingClock clock;
+  LogicFramePacer pacer{clock};
+  FrameDrawLists lists;
+  GameServer server(queue, pacer, lists);
+  CameraManager* cameras = CameraManager::Create();
+  ASSERT_NE(cameras, nullptr);
+  GameCamera* game_camera = cameras->GetCamera(0);
+  HandGameCameraToView(0);
+  std::atomic<bool> done{false};
+  std::thread logic([&] {
+    for (int32_t i = 0; i < 2000; ++i) game_camera->SetViewIndex(i % 4 == 3 ? -1 : i % 4);
+    done.store(true);
+  });
+  while (!done.load()) {
+    server.views().ResetViewProjections();
+    ApplyGameCameraView(0);
+  }
+  logic.join();
+  game_camera->SetViewIndex(1);
+  server.views().ResetViewProjections();
+  ApplyGameCameraView(0);
+  EXPECT_EQ(server.views().GetViewCamera(1, nullptr), game_camera->GetLookAt());
+  TakeGameCameraFromView(0);
   CameraManager::Destroy();
 }
 
