@@ -5,6 +5,7 @@
 
 #include "files/package_index.h"
 #include "graphics/env.h"
+#include "kernel/deferred_release.h"
 #include "kernel/log.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
@@ -96,7 +97,9 @@ void BgStageModel::Drop(Made& made) {
   made.model->DeleteAnimation();
   delete made.model;
   made.model = nullptr;
-  made.drawer.reset();
+  // The drawer keeps the skinning objects the frames in flight still run:
+  // it goes once the render thread is past them.
+  if (made.drawer != nullptr) KtDeferredDelete(made.drawer.release());
 }
 
 bool BgStageModel::Make(const PackageIndex& package) {

@@ -445,6 +445,23 @@ const Case kCases[] = {
        // (u, v) = (0.22, 0.22): the orange square; alpha 1 x 0.5.
        EXPECT_TRUE(kPixels.Near(p, 4, 4, {255, 128, 0, 128}));
      }},
+    // The touch image laid over the screen (u = s.x, v = s.y): the ink of
+    // each checker square, (1 - its luminance) x strength, in all three
+    // channels: orange (255, 128, 0) 0.406, teal (0, 128, 255) 0.591.
+    {"touch_filter", kGameVsTouchFilter, kGamePsTouchFilter,
+     [](Scene& s) {
+       s.Layout({kPos});
+       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Float4("touchFilterU", 1.0f, 0.0f, 0.0f, 0.0f);
+       s.Float4("touchFilterV", 0.0f, 1.0f, 0.0f, 0.0f);
+       s.Float("touchFilterStrength", 1.0f);
+       s.Texture(0, kChecker);
+       s.Quad(-1, 1, 1, -1, 0.5f, nullptr);
+     },
+     [](const Bytes& p) {
+       EXPECT_TRUE(kPixels.Near(p, 4, 4, {104, 104, 104, 255}));
+       EXPECT_TRUE(kPixels.Near(p, 20, 4, {151, 151, 151, 255}));
+     }},
     // The mask's left half has alpha 0.4: cut although the colour texture is
     // opaque and the alpha test (0) passes everything.
     {"projection_map_tex_mask", kGameVsProjectionMapTex, kGamePsProjectionMapTex,
