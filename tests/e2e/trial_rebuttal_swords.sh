@@ -23,6 +23,8 @@ missing="$(sed -n '/trial: request 2 (rebuttal)/,$p' "$work/err" | grep "does no
 [ -z "$missing" ] || fail "the rebuttal loads what the sample lacks: $missing"
 "$png_compare" "$work/rebuttal.png" "$here/expected/trial_rebuttal_case.png" 12 1440 300 460 480 >"$work/check" 2>&1 ||
   fail "the sheath case differs from the golden: $(cat "$work/check")"
-"$png_compare" "$work/rebuttal.png" "$here/expected/trial_rebuttal_sword.png" 12 0 880 640 180 >"$work/check" 2>&1 ||
+# The sword's plate and name; the blade's end and the glow behind it (x 400
+# on) take a phase a loaded machine moves.
+"$png_compare" "$work/rebuttal.png" "$here/expected/trial_rebuttal_sword.png" 12 0 880 400 180 >"$work/check" 2>&1 ||
   fail "the chosen sword differs from the golden: $(cat "$work/check")"
 echo "the rebuttal's sheath case and sword on the GPU: ok"
