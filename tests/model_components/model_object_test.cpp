@@ -17,6 +17,7 @@
 #include "model/kt2_model_scene.h"
 #include "model/model_shaders.h"
 #include "model/model_vertex_declaration_manager.h"
+#include "model_components/game_model_engine.h"
 #include "model_components/default_texture_set.h"
 #include "model_components/model.h"
 #include "model_components/model_component_env.h"
@@ -44,16 +45,9 @@ node-attribute ball Op2EdgeWriting 1
 class ModelObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.Start("ModelObject", platform::GpuBackendKind::kNull,
-                              {.graphics = false, .vertex_declarations = false}));
-    Kt2ModelShaders::Create();
-    Kt2ModelVertexDeclarationManager::Create();
-    CreateGameShaderSet();
+    ASSERT_TRUE(engine_.Start("ModelObject", platform::GpuBackendKind::kNull));
   }
   void TearDown() override {
-    ReleaseGameShaderSet();
-    Kt2ModelVertexDeclarationManager::Destroy();
-    Kt2ModelShaders::Destroy();
     engine_.Stop();
   }
   void Load(Kt2ResourceFile* file, SrdImages* images, const std::string& description) {
@@ -71,7 +65,7 @@ class ModelObjectTest : public ::testing::Test {
     }
   }
 
-  q7test::RenderEngine engine_;
+  GameModelEngine engine_;
   Op::ResourceFactory factory_;
 };
 

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "graphics/env.h"
+#include "model_components/game_model_engine.h"
 #include "model_components/hemisphere_shader_blocks.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
@@ -122,17 +123,10 @@ bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*,
 class GameModelRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!engine_.Start("GameModelRender", platform::GpuBackendKind::kVulkan,
-                       {.graphics = false, .vertex_declarations = false}))
+    if (!engine_.Start("GameModelRender", platform::GpuBackendKind::kVulkan))
       GTEST_SKIP() << "no Vulkan device";
-    Kt2ModelShaders::Create();
-    Kt2ModelVertexDeclarationManager::Create();
-    CreateGameShaderSet();
   }
   void TearDown() override {
-    ReleaseGameShaderSet();
-    Kt2ModelVertexDeclarationManager::Destroy();
-    Kt2ModelShaders::Destroy();
     engine_.Stop();
   }
 
@@ -169,7 +163,7 @@ class GameModelRenderTest : public ::testing::Test {
     return view;
   }
 
-  q7test::RenderEngine engine_;
+  GameModelEngine engine_;
   SrdImages images_;
   std::unique_ptr<Kt2ResourceFile> file_;
 };

@@ -18,6 +18,7 @@
 #include "model/light_module.h"
 #include "model/model_shaders.h"
 #include "model/model_vertex_declaration_manager.h"
+#include "model_components/game_model_engine.h"
 #include "model_components/model.h"
 #include "model_components/model_component_env.h"
 #include "model_components/model_pass_render.h"
@@ -38,18 +39,11 @@ namespace {
 class ModelShadowComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.Start("ModelShadow", platform::GpuBackendKind::kNull,
-                              {.graphics = false, .vertex_declarations = false}));
-    Kt2ModelShaders::Create();
-    Kt2ModelVertexDeclarationManager::Create();
-    CreateGameShaderSet();
+    ASSERT_TRUE(engine_.Start("ModelShadow", platform::GpuBackendKind::kNull));
     LightModuleSoftInit();
   }
   void TearDown() override {
     LightModuleSoftFinal();
-    ReleaseGameShaderSet();
-    Kt2ModelVertexDeclarationManager::Destroy();
-    Kt2ModelShaders::Destroy();
     engine_.Stop();
   }
   // A ball and a crate of their own materials, and a sea plane, with the
@@ -96,7 +90,7 @@ node water parent root mesh sea
     return dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash(name)));
   }
 
-  q7test::RenderEngine engine_;
+  GameModelEngine engine_;
   std::vector<std::unique_ptr<SrdImages>> images_;
   std::vector<std::unique_ptr<Kt2ResourceFile>> files_;
 };

@@ -16,6 +16,7 @@
 #include "graphics/render_state.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/string_hash.h"
+#include "model_components/game_model_engine.h"
 #include "model_components/model_component_env.h"
 #include "model_components/model_scene_tree.h"
 #include "model/kt2_model_offscreen_render.h"
@@ -253,11 +254,7 @@ TEST(Model, EmptyModelHasNoBoundsAndIgnoresEdgeChangeTypeMinusOne) {
 class ModelPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(engine_.Start("ModelPass", platform::GpuBackendKind::kNull,
-                              {.graphics = false, .vertex_declarations = false}));
-    Kt2ModelShaders::Create();
-    Kt2ModelVertexDeclarationManager::Create();
-    CreateGameShaderSet();
+    ASSERT_TRUE(engine_.Start("ModelPass", platform::GpuBackendKind::kNull));
     std::string error;
     const char* description = R"(material grey color 0.7 0.7 0.7
 material water color 0.1 0.5 0.6
@@ -277,9 +274,6 @@ node-attribute ball Op2EdgeWriting 1
     model_.Rebuild();
   }
   void TearDown() override {
-    ReleaseGameShaderSet();
-    Kt2ModelVertexDeclarationManager::Destroy();
-    Kt2ModelShaders::Destroy();
     engine_.Stop();
   }
   // Draws of pass kind `kind` in one frame of `pass`.
@@ -298,7 +292,7 @@ node-attribute ball Op2EdgeWriting 1
     return model_.GetDrawer().GetPassDrawCount(kind) - before;
   }
 
-  q7test::RenderEngine engine_;
+  GameModelEngine engine_;
   SrdImages images_;
   Kt2ResourceFile file_;
   Op::Model model_;

@@ -19,6 +19,7 @@
 #include "model/kt2_model_offscreen_render.h"
 #include "model/model_shaders.h"
 #include "model/model_vertex_declaration_manager.h"
+#include "model_components/game_model_engine.h"
 #include "model_components/model.h"
 #include "model_components/model_pass_render.h"
 #include "model_components/model_vertex_animation_nodes.h"
@@ -60,16 +61,10 @@ bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*,
 class SwayRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!engine_.Start("SwayRender", platform::GpuBackendKind::kVulkan, {.graphics = false, .vertex_declarations = false}))
+    if (!engine_.Start("SwayRender", platform::GpuBackendKind::kVulkan))
       GTEST_SKIP() << "no Vulkan device";
-    Kt2ModelShaders::Create();
-    Kt2ModelVertexDeclarationManager::Create();
-    CreateGameShaderSet();
   }
   void TearDown() override {
-    ReleaseGameShaderSet();
-    Kt2ModelVertexDeclarationManager::Destroy();
-    Kt2ModelShaders::Destroy();
     engine_.Stop();
   }
 
@@ -87,7 +82,7 @@ class SwayRenderTest : public ::testing::Test {
     ASSERT_EQ(rgba->size(), size_t(kSize) * kSize * 4);
   }
 
-  q7test::RenderEngine engine_;
+  GameModelEngine engine_;
 };
 
 TEST_F(SwayRenderTest, ReedsBendInTheWind) {
