@@ -77,12 +77,9 @@ function(q7_add_test_folder name)
   if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=address")
     set(_environment "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  # Races inside the Vulkan driver are the driver's (cmake/tsan.supp).
-  if((ARG_GPU_DRIVER OR ARG_ENGINE_AT_EXIT) AND CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
-    set(_environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
-  endif()
-  # A folder's render tests draw on lavapipe too (models, lights, screens), with or
-  # without those options: the driver's races are suppressed in every folder.
+  # Races inside the Vulkan driver are the driver's (cmake/tsan.supp); every
+  # folder's render tests draw on lavapipe (models, lights, screens), so the
+  # suppressions hold in every folder.
   if(CMAKE_CXX_FLAGS MATCHES "sanitize=thread")
     set(_environment "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
   endif()
