@@ -1,8 +1,10 @@
 #include "model_components/model_vertex_animation_plants.h"
 
 #include <cmath>
+#include <mutex>
 #include <new>
 
+#include "files/package_manager.h"
 #include "kernel/deferred_release.h"
 #include "kernel/log.h"
 #include "model_components/model.h"
@@ -39,8 +41,16 @@ ModelVertexAnimationPlants::~ModelVertexAnimationPlants() {
 bool ModelVertexAnimationPlants::SetUp(Model& model) {
   auto nodes = std::make_unique<ModelVertexAnimationNodes>(model);
   if (nodes->GetNodeCount() == 0) return false;
-  if (vs_ == nullptr) vs_ = KtMakeShaderFromBlock<Kt2VertexShader>(kSwayVertexShaderBlocks[kSwayVs], "the sway vertex shader");
-  if (ps_ == nullptr) ps_ = KtMakeShaderFromBlock<Kt2PixelShader>(kSwayPixelShaderBlocks[kSwayPs], "the sway pixel shader");
+  {
+    // Setting a shader up relocates its packed block in place: the stage is made on the logic thread.
+    std::lock_guard<std::mutex> lock(KtResourceBuildLock());
+    if (vs_ == nullptr) {
+      vs_ = KtMakeShaderFromBlock<Kt2VertexShader>(kSwayVertexShaderBlocks[kSwayVs], "the sway vertex shader");
+    }
+    if (ps_ == nullptr) {
+      ps_ = KtMakeShaderFromBlock<Kt2PixelShader>(kSwayPixelShaderBlocks[kSwayPs], "the sway pixel shader");
+    }
+  }
   if (vs_ == nullptr || ps_ == nullptr) {
     KtLog(KtLogLevel::kWarning, "stage model: the sway shaders could not be made; the plants stand still");
     return false;
