@@ -19,8 +19,9 @@ namespace Op {
 namespace {
 
 constexpr const char* kPhaseNames[3] = {"m_in", "m_loop", "m_out"};
-constexpr const char* kSamplerFormats[kAbilityTextureTypeCount] = {
-    "COLORMAP%d", "TRANSPARENCYMAP%d", "AMBIENTCOLOR%d", "NORMALMAP%d", "REFLECTMAP%d", "INCANDESCENCEMAP%d",
+// "COLORMAP%d" and the like with 0: the phase materials hold their textures by these.
+constexpr const char* kSamplerNames[kAbilityTextureTypeCount] = {
+    "COLORMAP0", "TRANSPARENCYMAP0", "AMBIENTCOLOR0", "NORMALMAP0", "REFLECTMAP0", "INCANDESCENCEMAP0",
 };
 // The order the end time is collected in: colour, transparency,
 // incandescence, ambient colour, normal, reflect.
@@ -41,6 +42,10 @@ bool AbilityEffect::PhaseMaterialName(int32_t sub_phase, int32_t set_index, char
   if (sub_phase < 0 || sub_phase > 2 || buffer == nullptr || size == 0) return false;
   const int written = std::snprintf(buffer, size < 32 ? size : 32, "%s%d", kPhaseNames[sub_phase], set_index);
   return written > 0 && uint32_t(written) < (size < 32 ? size : 32);
+}
+
+const char* AbilityEffect::SamplerName(int32_t texture_type) {
+  return texture_type >= 0 && texture_type < kAbilityTextureTypeCount ? kSamplerNames[texture_type] : nullptr;
 }
 
 bool AbilityEffect::SetUp(const Kt2ResourceFile* file) {
@@ -81,9 +86,7 @@ void AbilityEffect::_BuildSet(AbilityEffectTextureSet* set) const {
     record.material = model_->FindMaterial(KtStringHash(name));
     if (record.material == nullptr) continue;
     for (int32_t t = 0; t < kAbilityTextureTypeCount; ++t) {
-      char sampler[32];
-      std::snprintf(sampler, sizeof(sampler), kSamplerFormats[t], 0);
-      record.textures[t] = record.material->GetTextureInfoBySampler(sampler);
+      record.textures[t] = record.material->GetTextureInfoBySampler(kSamplerNames[t]);
     }
     // The phase ends with the last key of the texture-pattern tracks of its attributes.
     if (data == nullptr || data->GetEvents() == nullptr) continue;

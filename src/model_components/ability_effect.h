@@ -144,6 +144,8 @@ class AbilityEffect {
 
   // The names of the phase materials: "m_in", "m_loop", "m_out" with the set index.
   static bool PhaseMaterialName(int32_t sub_phase, int32_t set_index, char* buffer, uint32_t size);
+  // The sampler a phase material holds a texture type by: "COLORMAP0", ...; null outside 0-5.
+  static const char* SamplerName(int32_t texture_type);
 
  protected:
   virtual int32_t EnterPhase();

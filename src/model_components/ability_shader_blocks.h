@@ -5,10 +5,14 @@
 #include "resource/builtin_shader_blocks.h"
 
 enum : int32_t {
-  kAbilityVsIce = 0,  // "vertex_shader_ability_ice.vcg"
-  kAbilityVertexShaderCount = 1,
-  kAbilityPsIce = 0,  // "pixel_shader_ability_ice.pcg"
-  kAbilityPixelShaderCount = 1,
+  kAbilityVsIce = 0,       // "vertex_shader_ability_ice.vcg"
+  kAbilityVsMagma = 1,     // "vertex_shader_ability_magma.vcg"
+  kAbilityVsHoleOpen = 2,  // "vertex_shader_ability_hole_open.vcg"
+  kAbilityVertexShaderCount = 3,
+  kAbilityPsIce = 0,       // "pixel_shader_ability_ice.pcg"
+  kAbilityPsMagma = 1,     // "pixel_shader_ability_magma.pcg"
+  kAbilityPsHoleOpen = 2,  // "pixel_shader_ability_hole_open.pcg"
+  kAbilityPixelShaderCount = 3,
 };
 
 extern const KtBuiltinShaderBlock kAbilityVertexShaderBlocks[kAbilityVertexShaderCount];

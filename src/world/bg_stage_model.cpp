@@ -113,8 +113,11 @@ bool BgStageModel::Make(const PackageIndex& package) {
   }
   SetUpCulling(made.model);
   const uint32_t meshes = made.model->GetMeshCount();
+  auto sway = std::make_unique<Op::ModelVertexAnimationPlants>();
+  if (!sway->SetUp(*made.model)) sway.reset();
   {
     std::lock_guard<std::mutex> hold(lock_);
+    sway_ = std::move(sway);
     made.model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : made.drawer.get());
     model_ = made.model;
     stage_ = std::move(made);
@@ -126,8 +129,10 @@ bool BgStageModel::Make(const PackageIndex& package) {
 void BgStageModel::Release() {
   Made stage{nullptr, nullptr};
   std::vector<Character*> characters;
+  std::unique_ptr<Op::ModelVertexAnimationPlants> sway;
   {
     std::lock_guard<std::mutex> hold(lock_);
+    sway = std::move(sway_);
     stage = std::move(stage_);
     stage_ = Made{nullptr, nullptr};
     model_ = nullptr;
@@ -138,6 +143,7 @@ void BgStageModel::Release() {
     Made made{c, std::move(c->drawer)};
     Drop(made);
   }
+  if (sway != nullptr && stage.model != nullptr) sway->Release(*stage.model);
   Drop(stage);
 }
 
@@ -229,6 +235,7 @@ void BgStageModel::Step() {
   updater_.UpdateSkeletons();
   updater_.UpdateCloth(kFrameRate);
   updater_.FinishFrame();
+  if (sway_ != nullptr) sway_->Step();
   updater_.EndFrame();
 }
 

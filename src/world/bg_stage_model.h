@@ -33,6 +33,7 @@
 #include "model_components/model.h"
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_updater.h"
+#include "model_components/model_vertex_animation_plants.h"
 #include "world/bg_stage_light_pass.h"
 
 class Kt2ModelFootFloor;
@@ -134,6 +135,8 @@ class BgStageModel {
   Op::ModelUpdater updater_;
   Kt2IModelMeshDrawer* drawer_ = nullptr;
   std::atomic<bool> shown_{true};
+  // The stage's swaying plants, while it has some.
+  std::unique_ptr<Op::ModelVertexAnimationPlants> sway_;
 };
 
 // The stage model's task: phase 2 steps the model, phase 3's opaque pass

@@ -11,6 +11,7 @@
 
 #include "kernel/engine_math.h"
 #include "kernel/matrix_functions.h"
+#include "writers/model_description_samplers.h"
 #include "writers/srd_model_writer.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_vertex_writer.h"
@@ -112,6 +113,8 @@ struct Description {
     float at[3] = {0, 0, 0};
   };
   std::vector<std::pair<std::string, std::vector<CollisionShape>>> collision_meshes;
+  // Textures under sampler names of their own, and the keys stepping their pictures.
+  ModelDescriptionSamplers samplers;
 };
 
 
@@ -574,6 +577,17 @@ bool ParseVolumeTreeLine(Parser& p, const std::string& verb, Description* d) {
   return true;
 }
 
+// sampler ...; pattern ... (model_description_samplers.h).
+bool ParseSamplerLine(Parser& p, const std::string& verb, Description* d) {
+  std::vector<std::string> words;
+  for (std::string w; !p.Done();) {
+    p.Word(&w);
+    words.push_back(w);
+  }
+  std::string error;
+  return d->samplers.Parse(p.line(), verb, words, d->has_animation, &error) || p.Fail(error.substr(error.find(": ") + 2));
+}
+
 bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::string, int>& names_seen) {
   (void)names_seen;
   std::string verb;
@@ -817,6 +831,7 @@ bool ParseLine(Parser& p, Description* d, Tree** tree, const std::map<std::strin
   }
   if (verb == "volumetree" || verb == "volumenode" || verb == "volumeentry") return ParseVolumeTreeLine(p, verb, d);
   if (verb == "collision") return ParseCollisionLine(p, d);
+  if (verb == "sampler" || verb == "pattern") return ParseSamplerLine(p, verb, d);
   return ParseSkeletonLine(p, verb, d);
 }
 
@@ -1043,6 +1058,10 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     }
   }
 
+  std::vector<std::string> material_names;
+  for (const Material& m : d.materials) material_names.push_back(m.name);
+  if (!d.samplers.Check(material_names, error)) return false;
+
   // Joints first: meshes refer to them by index.
   std::vector<std::pair<size_t, uint8_t>> joint_order;
   std::string bad;
@@ -1104,6 +1123,7 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     for (float c : m.color) PutFloat(&color, c);
     info.AddAttribute("Color", color);
     if (!AddItemAttributes(d, m.name, &info, error)) return false;
+    if (!d.samplers.Write(&writer, m.name, base_directory, read_picture, &material.textures, error)) return false;
     if (!SrdModelWriter::AddMaterial(&writer, info, material, error)) return false;
   }
 
@@ -1370,6 +1390,7 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
       }
       animation.value_tracks.push_back(track);
     }
+    if (!d.samplers.AddPatternTracks(&animation, error)) return false;
     if (!SrdModelWriter::AddAnimation(&writer, SrdInfo("animation"), animation, error)) return false;
   }
   for (const SrdVolumeTree& tree : d.volume_trees) {

@@ -60,6 +60,11 @@
 //   collision NAME box SX SY SZ [at X Y Z]   a box (all six faces) of the collision mesh NAME
 //   collision NAME plane SX SZ [at X Y Z]    a plane in x/z facing +y of it; each line adds a
 //                                            shape (at most 15 a mesh), under one root entry
+//   sampler MATERIAL SAMPLER color R G B [A] | texture FILE.png...
+//                                            a texture of the material under the sampler name
+//                                            SAMPLER (one picture a file; model_description_samplers.h)
+//   pattern MATERIAL SAMPLER TIME INDEX      after an animation line: the sampler shows its
+//                                            picture INDEX (from 0) at TIME
 #include <cstdint>
 #include <functional>
 #include <string>

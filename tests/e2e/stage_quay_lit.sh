@@ -23,7 +23,7 @@ shoot() {
   run_sample_game 300 --gpu vulkan --frames 3000 --script chap0/prologue_top --screenshot "$work/$1.png" \
     --screenshot-on "VOI V_VESKA_000" --screenshot-after 90 "${@:2}" >"$work/$1.out" 2>&1 ||
     fail "$1: exit $?: $(cat "$work/$1.out")"
-  grep -qF "info: stage model: 8 meshes" "$work/$1.out" || fail "$1: no stage model: $(grep -i stage "$work/$1.out")"
+  grep -qF "info: stage model: 9 meshes" "$work/$1.out" || fail "$1: no stage model: $(grep -i stage "$work/$1.out")"
   grep -E 'error:' "$work/$1.out" >"$work/errors" && fail "$1: errors: $(cat "$work/errors")"
   [ -s "$work/$1.png" ] || fail "$1: no picture"
 }

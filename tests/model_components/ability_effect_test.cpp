@@ -3,8 +3,8 @@
 // model component's slots and queued starts, and the multi decal mask's items.
 // Effect files are written from model descriptions: their materials
 // "m_in0", "m_loop0", "m_out0" are the phase materials; the phases' end times
-// are set on the texture set (the sample descriptions carry no texture
-// animation).
+// are set on the texture set here (ability_effect_file_test.cpp takes them
+// from a file's pattern keys).
 #include <gtest/gtest.h>
 
 #include <cmath>

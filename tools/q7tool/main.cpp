@@ -223,7 +223,9 @@ const ToolCommand kCommands[] = {
      "or --nodes: the game's records, one line \"node INDEX NAME draw=0x.. record=0x.. blend=B\n"
      "caster=C edge=E sea=S screen=N lightmap=0x.. alpha=A edgechange=T silhouette=G\" per node\n"
      "(G the silhouette group from 2 up, else 0), then one \"material NAME flags=.. pointlights=..\n"
-     "enable3=.. influence=.. shaderpairs=..\" per material and \"scene version=V\"",
+     "enable3=.. influence=.. shaderpairs=..\" per material and \"scene version=V\""
+     ";\nor --effect: an ability effect's phase materials as the effect finds them, one line\n"
+     "\"set I in|loop|out m_in<I> end=T SAMPLER=INFO:PICTURES ...\" (or \"set I PHASE none\") per phase",
      ModelDumpCommand},
     {"lights", "build", "DESC OUT.lar",
      "a stage's scene-light records from a description, one \"light KIND key=value ...\"\n"

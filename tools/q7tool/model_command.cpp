@@ -25,6 +25,9 @@
 #include "tool_common.h"
 #include "writers/model_description.h"
 
+// model_effect_dump.cpp
+std::string DumpAbilityEffectFile(const Kt2ResourceFile& file);
+
 namespace {
 
 const char* const kKindNames[kKt2ModelKindCount] = {
@@ -187,7 +190,12 @@ int Dump(int argc, char** argv) {
   long frame = -1;
   bool skeleton = false;
   bool nodes = false;
+  bool effect = false;
   for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--effect") == 0) {
+      effect = true;
+      continue;
+    }
     if (std::strcmp(argv[i], "--skeleton") == 0) {
       skeleton = true;
       continue;
@@ -213,6 +221,11 @@ int Dump(int argc, char** argv) {
   if (!Kt2ResourceFile::Load(&file, srd.data(), srd.size(), srdi.empty() ? nullptr : srdi.data(), srdi.size(),
                              srdv.empty() ? nullptr : srdv.data(), srdv.size(), Kt2ResourceFactory::GetInstance())) {
     return ToolError("%s: the game's loader refuses it", argv[1]);
+  }
+  if (effect) {
+    const std::string sets = DumpAbilityEffectFile(file);
+    if (sets.empty()) return ToolError("%s: no phase material (m_in0 ... m_out9)", argv[1]);
+    return ToolPrint(sets, "model dump");
   }
   Kt2Model model(nodes ? Op::ModelItemFactory::GetInstance() : nullptr, 0);
   model.AddResourceFile(&file, nullptr, 0);
