@@ -8,6 +8,7 @@
 #include "shell/game_server.h"
 #include "shell/game_server_settings.h"
 #include "shell/language_selection.h"
+#include "trial_minigames/theory_arming_music.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ namespace {
 constexpr uint32_t kFaceBits[4] = {kPadButtonEast, kPadButtonSouth, kGamePadSquare, kGamePadTriangle};
 
 }  // namespace
+
+int32_t GameTheoryArmingHost::GetGlyphSet() {
+  const GameServer* server = GameServer::GetInstance();
+  if (server == nullptr) return TheoryGlyphSet(0, kPadKindUnknown);
+  return TheoryGlyphSet(server->settings().GetPadHelpType(), server->settings().GetPadKind());
+}
 
 int32_t GameTheoryArmingHost::GetTextLanguage() {
   const GameServer* server = GameServer::GetInstance();

@@ -31,6 +31,9 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   int32_t GetSecondDifficulty() override { return packages_.GetSecondDifficulty(); }
   int32_t GetFirstDifficulty() override { return packages_.GetFirstDifficulty(); }
   int32_t GetTextLanguage() override;
+  // From the game server's input settings: the pad help type as the glyph
+  // style, the pad kind as the input kind.
+  int32_t GetGlyphSet() override;
   const char* GetLanguageWord() override { return packages_.GetLanguageWord(); }
   // The battle's rules draw from a stream of their own, seeded from the
   // game's numbers when the battle begins: the window thread's draws

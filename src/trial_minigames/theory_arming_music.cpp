@@ -42,6 +42,11 @@ const char* OutLabel(int32_t kind) {
 
 }  // namespace
 
+int32_t TheoryGlyphSet(int32_t glyph_style, int32_t input_kind) {
+  if (glyph_style == 1 || glyph_style == 2) return glyph_style;
+  return input_kind == 2 ? 3 : 4;
+}
+
 int32_t TheoryNoteGlyphFrame(int32_t button, int32_t glyph_set) {
   static constexpr int32_t kFrames[4][4] = {{8, 9, 7, 10}, {12, 13, 11, 14}, {16, 17, 15, 18}, {21, 22, 20, 23}};
   if (button < 0 || button > 3 || glyph_set < 1 || glyph_set > 4) return -1;

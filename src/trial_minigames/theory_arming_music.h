@@ -43,6 +43,10 @@ class TheoryArmingNoteView {
 
 // The glyph frame of the note art for a button 0-3 in glyph set 1-4; -1 outside.
 int32_t TheoryNoteGlyphFrame(int32_t button, int32_t glyph_set);
+// The glyph set of the input settings: glyph style 1 or 2 gives its own set;
+// otherwise input kind 2 (the pad family of the game server's pad kind 2)
+// gives set 3 and any other set 4.
+int32_t TheoryGlyphSet(int32_t glyph_style, int32_t input_kind);
 // The note art's fever glyph, shown while the concentration holds at least
 // two seconds of fever drain.
 constexpr int32_t kTheoryNoteFeverGlyphFrame = 19;

@@ -440,6 +440,19 @@ TEST(TheoryArmingMusic, GlyphFramesByButtonAndSet) {
   }
 }
 
+// The set from the two input settings: a glyph style 1 or 2 wins over the
+// pad; else the pad of kind 2 has set 3, any other (none yet, a keyboard
+// style) set 4.
+TEST(TheoryArmingMusic, GlyphSetFromTheInputSettings) {
+  struct Case {
+    int32_t style, kind, set;
+  };
+  for (const Case& c : {Case{1, 2, 1}, Case{2, 1, 2}, Case{2, 2, 2}, Case{0, 2, 3}, Case{3, 2, 3}, Case{0, 0, 4},
+                        Case{0, 1, 4}, Case{0, 3, 4}, Case{-1, 1, 4}}) {
+    EXPECT_EQ(TheoryGlyphSet(c.style, c.kind), c.set) << c.style << " " << c.kind;
+  }
+}
+
 // A live note's art shows its button's glyph in the host's set; in fever the
 // fever glyph while the concentration lasts two seconds of drain; a mash
 // note all four buttons' glyphs.
