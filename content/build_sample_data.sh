@@ -595,6 +595,15 @@ theory_arming_packages() {
 }
 theory_arming_packages
 
+# Chapter 6's battle (theory_stage6, stage index 5) loads the stage package of
+# its own number, flash/trial/program/riron_stage6/riron_stage6.ktc: the
+# corridor's pictures again (the courtroom battle draws no corridor).
+chain_battle_packages() {
+  mkdir -p "$shared/flash/trial/program/riron_stage6"
+  "$q7tool" ktc pack "$work/theory_riron_stage1" "$shared/flash/trial/program/riron_stage6/riron_stage6.ktc"
+}
+chain_battle_packages
+
 # Spot selection's set 1, from the pictures make_flash_textures drew into
 # flash_textures/court: the study minigame/spot_select/bgd_001.KTC
 # (bgd_001.srd) and its mask minigame/spot_select/spot_001_sel.KTC.

@@ -274,6 +274,7 @@ int32_t TheoryArmingChainGame::Step() {
       param_.Unload();
       // Time over is a loss too: the trial knows two ends of this battle.
       result_ = won_ != 0 ? kWon : kLost;
+      host_.Report(won_ != 0 ? "theory arming (chapter 6): won" : "theory arming (chapter 6): lost");
       play_state_ = 0;
       return result_;
     default:
@@ -503,7 +504,16 @@ bool TheoryArmingChainGame::_UpdateQuestion() {
       question_state_ = 4;
       break;
     case 4:
-      if (lq_.IsOpened()) question_state_ = 5;
+      if (lq_.IsOpened()) {
+        // Where the fragments lie, in their right order: what a scripted
+        // player presses.
+        char event[112];
+        std::snprintf(event, sizeof(event),
+                      "theory arming (chapter 6): question of section %d asked, answers on buttons %d %d %d %d",
+                      st.section, lq_.GetButton(0), lq_.GetButton(1), lq_.GetButton(2), lq_.GetButton(3));
+        host_.Report(event);
+        question_state_ = 5;
+      }
       break;
     case 5:
       lq_.HandleInput(pad_);

@@ -38,8 +38,9 @@ class RecordingCourt : public TheoryArmingCourt {
   std::vector<std::string> lines;
 };
 
-// Appends the row "theory_stage6" (ID 5): four sections of 240 each, a chart
-// on each, and the three interim questions with their own text ids.
+// Appends the row "theory_stage6" (ID 5) in place of the sample's: four
+// sections of 240 each, a chart on each, and the three interim questions with
+// their own text ids.
 void AddStage6(TheoryBattleHost& host, int32_t play_seconds) {
   std::string& text = host.texts["theory_stage"];
   std::istringstream in(text);
@@ -65,6 +66,12 @@ void AddStage6(TheoryBattleHost& host, int32_t play_seconds) {
   }
   std::string line;
   for (size_t i = 0; i < cells.size(); ++i) line += (i != 0 ? "\t" : "") + cells[i];
+  // The sample's own row of the stage gives way to this one.
+  const size_t own = text.find("\ntheory_stage6\t");
+  if (own != std::string::npos) {
+    const size_t end = text.find('\n', own + 1);
+    text.erase(own + 1, end == std::string::npos ? std::string::npos : end - own);
+  }
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += line + "\n";
 }
