@@ -97,7 +97,7 @@ void KtJobCloth::SetParams(uint32_t index, const ClothParams* params) {
 bool KtJobCloth::AllocateWork() {
   ::operator delete[](work_, std::align_val_t(16), std::nothrow);
   work_ = nullptr;
-  carved_ = ClothWork{nullptr, nullptr, nullptr};
+  carved_ = ClothWork{nullptr, nullptr, nullptr, nullptr};
   largest_particles_ = largest_triangles_ = largest_rows_ = 0;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     const ClothPiece& p = pieces_[i];
@@ -107,7 +107,8 @@ bool KtJobCloth::AllocateWork() {
   }
   const size_t vectors = size_t(largest_particles_) + 2 * size_t(largest_triangles_);
   const size_t floats = (size_t(largest_rows_) + 3) / 4 * 4;
-  const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float);
+  const size_t codes = (size_t(largest_particles_) + 15) / 16 * 16;
+  const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float) + codes;
   if (bytes == 0) return true;
   work_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
   if (work_ == nullptr) {
@@ -119,6 +120,7 @@ bool KtJobCloth::AllocateWork() {
   carved_.vectors = v;
   carved_.triangle_boxes = v + largest_particles_;
   carved_.lengths = reinterpret_cast<float*>(v + vectors);
+  carved_.codes = reinterpret_cast<uint8_t*>(carved_.lengths + floats);
   return true;
 }
 
