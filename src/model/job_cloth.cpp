@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "model/rotation_vector.h"
@@ -20,9 +24,23 @@ KtMatrix RigidInverse(const KtMatrix& m) {
   return out;
 }
 
-KtMatrix Multiply(const KtMatrix& a, const KtMatrix& b) {
+// MatrixMultiply's sums in its order, a row at a time in four lanes: the
+// same bits, without the call (the output takes several per particle).
+inline KtMatrix Multiply(const KtMatrix& a, const KtMatrix& b) {
   KtMatrix out;
+#if defined(__SSE2__)
+  const __m128 b0 = _mm_load_ps(b.m[0]), b1 = _mm_load_ps(b.m[1]), b2 = _mm_load_ps(b.m[2]),
+               b3 = _mm_load_ps(b.m[3]);
+  for (int i = 0; i < 4; ++i) {
+    __m128 r = _mm_mul_ps(_mm_set1_ps(a.m[i][0]), b0);
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(a.m[i][1]), b1));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(a.m[i][2]), b2));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(a.m[i][3]), b3));
+    _mm_store_ps(out.m[i], r);
+  }
+#else
   MatrixMultiply(&out, &a, &b);
+#endif
   return out;
 }
 
