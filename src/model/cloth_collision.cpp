@@ -197,6 +197,9 @@ inline uint8_t TrianglePass(const ClothParticle* particles, const ClothTriangle&
   return LanePass(u0.x, u0.y, u0.z, u1.x, u1.y, u1.z, u2.x, u2.y, u2.z, c);
 }
 
+// Beside a point's side bits: pushed earlier in the batch being walked.
+constexpr uint8_t kMovedCorner = 0x80;
+
 // Where a point lies against the capsule's box: bits 0-2 below the minimum
 // on x, y, z, bits 3-5 above the maximum. A triangle whose three corners
 // share a bit lies wholly on one side, so its box misses the capsule's (the
@@ -307,9 +310,9 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_cou
   const ClothTriangle* listed[kBatch];
   uint8_t listed_pass[kBatch];
   uint8_t pass[kBatch];
-  // Corners pushed in this batch: a later triangle on one of them is tested
-  // again on its moved corners (the others' results stand, as their corners
-  // did not move).
+  // Corners pushed in this batch, marked in their codes: a later triangle on
+  // one of them is tested again on its moved corners (the others' results
+  // stand, as their corners did not move).
   uint32_t moved_corners[3 * kBatch];
   uint32_t moved = 0;
   for (uint32_t first = 0; first < count; first += kBatch) {
@@ -337,12 +340,8 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_cou
       const ClothTriangle& tri = batch[i];
       if (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count) continue;
       uint8_t passes = pass[i];
-      for (uint32_t k = 0; k < moved_count; ++k) {
-        const uint32_t c = moved_corners[k];
-        if (c == tri.i0 || c == tri.i1 || c == tri.i2) {
-          passes = TrianglePass(particles, tri, axis);
-          break;
-        }
+      if (moved_count != 0 && ((codes[tri.i0] | codes[tri.i1] | codes[tri.i2]) & kMovedCorner) != 0) {
+        passes = TrianglePass(particles, tri, axis);
       }
       if (passes == 0) continue;
       KtTriangle record = Record(particles[tri.i0].position, particles[tri.i1].position, particles[tri.i2].position);
@@ -351,12 +350,14 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_cou
         particles[tri.i1].position = record.corner1;
         particles[tri.i2].position = record.corner2;
         for (uint32_t v : {tri.i0, tri.i1, tri.i2}) {
-          codes[v] = Outcode(particles[v].position, capsule_box);
+          codes[v] = uint8_t(Outcode(particles[v].position, capsule_box) | kMovedCorner);
           moved_corners[moved_count++] = v;
         }
         ++moved;
       }
     }
+    // The mark would read as a shared side in the next batch's listing.
+    for (uint32_t k = 0; k < moved_count; ++k) codes[moved_corners[k]] &= uint8_t(~kMovedCorner);
   }
   return moved;
 }
