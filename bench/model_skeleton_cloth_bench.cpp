@@ -226,6 +226,19 @@ void BM_ClothJobs(benchmark::State& state) {
     }
   }
   state.counters["positions_hash"] = double(hash);
+  // And of the matrices the cloth hands the bones.
+  uint32_t outputs = 2166136261u;
+  for (const auto& cloth : cloths) {
+    for (uint32_t j = 0; j < cloth->GetParticleCount(); ++j) {
+      const float* m = &cloth->GetParticles()[j].output.m[0][0];
+      for (int k = 0; k < 16; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &m[k], sizeof(bits));
+        outputs = (outputs ^ bits) * 16777619u;
+      }
+    }
+  }
+  state.counters["outputs_hash"] = double(outputs);
 }
 BENCHMARK(BM_ClothJobs)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -18,6 +18,7 @@
 #include "media/stateless_frame_object.h"
 #include "menus/menu_window.h"
 #include "menus/save_load_screen.h"
+#include "model_components/default_texture_set.h"
 #include "model_components/game_render_manager.h"
 #include "model_components/light_manager_list.h"
 #include "postprocess/fade_screen_manager.h"
@@ -240,6 +241,20 @@ void CreateGameSingletons() {
   }
 }
 
+namespace {
+
+// The game model's stand-in textures, from the resident files the flash
+// players' stand-ins come from.
+void CreateDefaultModelTextures() {
+  const GameResidentManager* resident = GameResidentManager::GetInstance();
+  if (resident == nullptr) return;
+  const char* const* names = Op::DefaultTextureSet::kFileNames;
+  Op::DefaultTextureSet::CreateFromFiles(resident->GetResourceFile(names[0]), resident->GetResourceFile(names[1]),
+                                         resident->GetResourceFile(names[2]));
+}
+
+}  // namespace
+
 void InitAfterResidentLoad() {
   SaveData::ResetOptions();
   StxTableSet::Create();
@@ -247,6 +262,7 @@ void InitAfterResidentLoad() {
   sound->LoadSoundBanks();
   SaveData::ApplyLoadedSettings();  // the options' volumes into the sound manager
   FlashDummyTextures::Create();
+  CreateDefaultModelTextures();
   if (Op::Light::GetManagerList() == nullptr) Op::Light::CreateManagerList();
   if (GameFontManager* fonts = GameFontManager::GetInstance()) fonts->LoadFonts();
   GameFontSpriteManager::Create();
@@ -268,6 +284,7 @@ void DestroyGameSingletons() {
   SaibanManager::Destroy();
   LoadingScreen::Destroy();
   GameRenderManager::Destroy();
+  Op::DefaultTextureSet::Destroy();
   WrdScriptManager::Destroy();
   GameFontSpriteManager::Destroy();
   FlashDummyTextures::Destroy();

@@ -139,7 +139,7 @@ namespace {
 // triangles at once, four to a vector. The operations and their order are
 // those of the one-triangle tests, so a triangle passes here exactly when it
 // would pass there, to the bit.
-constexpr uint32_t kBatch = 16;
+constexpr uint32_t kBatch = 32;
 
 // The capsule's axis as the one-triangle path takes it.
 struct CapsuleAxis {
@@ -197,10 +197,28 @@ inline uint8_t TrianglePass(const ClothParticle* particles, const ClothTriangle&
   return LanePass(u0.x, u0.y, u0.z, u1.x, u1.y, u1.z, u2.x, u2.y, u2.z, c);
 }
 
-// pass[i] = 1 when triangle i of the batch may touch the capsule: LanePass
-// four triangles at a time (SSE2, which every x86-64 has), its operations in
-// its order.
-void Filter(const ClothParticle* particles, const ClothTriangle* triangles, uint32_t n, const CapsuleAxis& c,
+// Beside a point's side bits: pushed earlier in the batch being walked.
+constexpr uint8_t kMovedCorner = 0x80;
+
+// Where a point lies against the capsule's box: bits 0-2 below the minimum
+// on x, y, z, bits 3-5 above the maximum. A triangle whose three corners
+// share a bit lies wholly on one side, so its box misses the capsule's (the
+// box test would say the same, exactly: it compares the same floats).
+inline uint8_t Outcode(const KtVector& p, const KtAabb& box) {
+#if defined(__SSE2__)
+  const __m128 v = _mm_load_ps(&p.x);
+  return uint8_t((_mm_movemask_ps(_mm_cmplt_ps(v, _mm_load_ps(&box.minimum.x))) & 7) |
+                 ((_mm_movemask_ps(_mm_cmpgt_ps(v, _mm_load_ps(&box.maximum.x))) & 7) << 3));
+#else
+  return uint8_t((p.x < box.minimum.x) | (p.y < box.minimum.y) << 1 | (p.z < box.minimum.z) << 2 |
+                 (p.x > box.maximum.x) << 3 | (p.y > box.maximum.y) << 4 | (p.z > box.maximum.z) << 5);
+#endif
+}
+
+// pass[k] = 1 when listed triangle k may touch the capsule: LanePass four
+// triangles at a time (SSE2, which every x86-64 has), its operations in its
+// order.
+void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, uint32_t n, const CapsuleAxis& c,
             uint8_t* pass) {
 #if defined(__SSE2__)
   const __m128 third = _mm_set1_ps(0.33333334f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
@@ -219,7 +237,7 @@ void Filter(const ClothParticle* particles, const ClothTriangle* triangles, uint
     // Four triangles' corners, a position a row, turned into lanes of x, y
     // and z (lanes past n repeat the group's first triangle).
     const ClothTriangle* group[4];
-    for (uint32_t k = 0; k < 4; ++k) group[k] = &triangles[i + k < n ? i + k : i];
+    for (uint32_t k = 0; k < 4; ++k) group[k] = listed[i + k < n ? i + k : i];
     __m128 x0 = _mm_load_ps(&particles[group[0]->i0].position.x), y0 = _mm_load_ps(&particles[group[1]->i0].position.x);
     __m128 z0 = _mm_load_ps(&particles[group[2]->i0].position.x), w0 = _mm_load_ps(&particles[group[3]->i0].position.x);
     _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
@@ -236,11 +254,6 @@ void Filter(const ClothParticle* particles, const ClothTriangle* triangles, uint
                                 _mm_max_ps(bminy, _mm_min_ps(_mm_min_ps(y0, y1), y2)))),
         _mm_cmpge_ps(_mm_min_ps(bmaxz, _mm_max_ps(_mm_max_ps(z0, z1), z2)),
                      _mm_max_ps(bminz, _mm_min_ps(_mm_min_ps(z0, z1), z2))));
-    // Most groups of four miss the capsule's box altogether.
-    if (_mm_movemask_ps(box) == 0) {
-      for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[i + k] = 0;
-      continue;
-    }
     const __m128 cx = _mm_mul_ps(_mm_add_ps(_mm_add_ps(x0, x1), x2), third);
     const __m128 cy = _mm_mul_ps(_mm_add_ps(_mm_add_ps(y0, y1), y2), third);
     const __m128 cz = _mm_mul_ps(_mm_add_ps(_mm_add_ps(z0, z1), z2), third);
@@ -273,15 +286,15 @@ void Filter(const ClothParticle* particles, const ClothTriangle* triangles, uint
     for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[i + k] = uint8_t((bits >> k) & 1);
   }
 #else
-  for (uint32_t i = 0; i < n; ++i) pass[i] = TrianglePass(particles, triangles[i], c);
+  for (uint32_t i = 0; i < n; ++i) pass[i] = TrianglePass(particles, *listed[i], c);
 #endif
 }
 
-
 }  // namespace
 
-uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* triangles, uint32_t count,
-                                 const KtCapsule& capsule, const KtAabb& capsule_box) {
+uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
+                                 uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box,
+                                 uint8_t* codes) {
   CapsuleAxis axis;
   axis.ax = capsule.point0.x, axis.ay = capsule.point0.y, axis.az = capsule.point0.z;
   axis.bx = capsule.point1.x, axis.by = capsule.point1.y, axis.bz = capsule.point1.z;
@@ -293,26 +306,42 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* 
   axis.along = point ? 0.0f : 1.0f;
   axis.radius = capsule.radius;
   axis.box = capsule_box;
+  for (uint32_t j = 0; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
+  const ClothTriangle* listed[kBatch];
+  uint8_t listed_pass[kBatch];
   uint8_t pass[kBatch];
-  // Corners pushed in this batch: a later triangle on one of them is tested
-  // again on its moved corners (the others' results stand, as their corners
-  // did not move).
+  // Corners pushed in this batch, marked in their codes: a later triangle on
+  // one of them is tested again on its moved corners (the others' results
+  // stand, as their corners did not move).
   uint32_t moved_corners[3 * kBatch];
   uint32_t moved = 0;
   for (uint32_t first = 0; first < count; first += kBatch) {
     const uint32_t n = std::min(kBatch, count - first);
     const ClothTriangle* batch = triangles + first;
-    Filter(particles, batch, n, axis, pass);
-    uint32_t moved_count = 0;
+    // Only the triangles whose corners share no side of the capsule's box go
+    // on to the vector tests; most of a piece is off to one side.
+    uint32_t m = 0;
     for (uint32_t i = 0; i < n; ++i) {
       const ClothTriangle& tri = batch[i];
+      pass[i] = 0;
+      if (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count) continue;
+      if ((codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) != 0) continue;
+      pass[i] = 2;  // listed, result below
+      listed[m++] = &tri;
+    }
+    if (m == 0) continue;
+    Filter(particles, listed, m, axis, listed_pass);
+    for (uint32_t i = 0, k = 0; i < n; ++i) {
+      if (pass[i] == 2) pass[i] = listed_pass[k++];
+    }
+    uint32_t moved_count = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (pass[i] == 0 && moved_count == 0) continue;
+      const ClothTriangle& tri = batch[i];
+      if (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count) continue;
       uint8_t passes = pass[i];
-      for (uint32_t k = 0; k < moved_count; ++k) {
-        const uint32_t m = moved_corners[k];
-        if (m == tri.i0 || m == tri.i1 || m == tri.i2) {
-          passes = TrianglePass(particles, tri, axis);
-          break;
-        }
+      if (moved_count != 0 && ((codes[tri.i0] | codes[tri.i1] | codes[tri.i2]) & kMovedCorner) != 0) {
+        passes = TrianglePass(particles, tri, axis);
       }
       if (passes == 0) continue;
       KtTriangle record = Record(particles[tri.i0].position, particles[tri.i1].position, particles[tri.i2].position);
@@ -320,48 +349,15 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* 
         particles[tri.i0].position = record.corner0;
         particles[tri.i1].position = record.corner1;
         particles[tri.i2].position = record.corner2;
-        moved_corners[moved_count++] = tri.i0;
-        moved_corners[moved_count++] = tri.i1;
-        moved_corners[moved_count++] = tri.i2;
+        for (uint32_t v : {tri.i0, tri.i1, tri.i2}) {
+          codes[v] = uint8_t(Outcode(particles[v].position, capsule_box) | kMovedCorner);
+          moved_corners[moved_count++] = v;
+        }
         ++moved;
       }
     }
-  }
-  return moved;
-}
-
-uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t columns, uint32_t rows,
-                                 const ClothTriangle* triangles, uint32_t count, const KtCapsule& capsule,
-                                 const KtAabb& capsule_box) {
-  const uint32_t bands = rows > 1 ? rows - 1 : 0;
-  if (bands == 0 || columns == 0 || count % bands != 0)
-    return ClothTrianglesVsCapsule(particles, triangles, count, capsule, capsule_box);
-  const uint32_t per_band = count / bands;
-  uint32_t moved = 0;
-  for (uint32_t b = 0; b < bands; ++b) {
-    const ClothTriangle* band = triangles + size_t(b) * per_band;
-    const uint32_t first = b * columns, end = first + 2 * columns;
-    bool in_rows = true;
-    for (uint32_t i = 0; i < per_band && in_rows; ++i) {
-      const ClothTriangle& t = band[i];
-      in_rows = t.i0 >= first && t.i0 < end && t.i1 >= first && t.i1 < end && t.i2 >= first && t.i2 < end;
-    }
-    if (in_rows) {
-      // After the bands before it pushed: their pushes move this band's first row.
-      float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-      float hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-      for (uint32_t j = first; j < end; ++j) {
-        const KtVector& q = particles[j].position;
-        lo[0] = std::min(lo[0], q.x), hi[0] = std::max(hi[0], q.x);
-        lo[1] = std::min(lo[1], q.y), hi[1] = std::max(hi[1], q.y);
-        lo[2] = std::min(lo[2], q.z), hi[2] = std::max(hi[2], q.z);
-      }
-      KtAabb rows_box;
-      rows_box.minimum = KtVector{lo[0], lo[1], lo[2], 1.0f};
-      rows_box.maximum = KtVector{hi[0], hi[1], hi[2], 1.0f};
-      if (!BoxesOverlap(capsule_box, rows_box)) continue;
-    }
-    moved += ClothTrianglesVsCapsule(particles, band, per_band, capsule, capsule_box);
+    // The mark would read as a shared side in the next batch's listing.
+    for (uint32_t k = 0; k < moved_count; ++k) codes[moved_corners[k]] &= uint8_t(~kMovedCorner);
   }
   return moved;
 }
@@ -490,7 +486,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
       if (grid) {
         KtAabb box;
         ComputeCapsuleAabb(previous[c], &box);
-        ClothTrianglesVsCapsule(p, C, Rw, piece->triangles, piece->triangle_count, previous[c], box);
+        ClothTrianglesVsCapsule(p, n, piece->triangles, piece->triangle_count, previous[c], box, work.codes);
       } else {
         ClothSegmentsVsCapsule(p, n, P.thickness, previous[c]);
       }
@@ -536,7 +532,8 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
         if (grid) {
           KtAabb capsule_box;
           ComputeCapsuleAabb(moving, &capsule_box);
-          result = ClothTrianglesVsCapsule(p, C, Rw, piece->triangles, piece->triangle_count, moving, capsule_box);
+          result = ClothTrianglesVsCapsule(p, n, piece->triangles, piece->triangle_count, moving, capsule_box,
+                                           work.codes);
         } else {
           result = ClothSegmentsVsCapsule(p, n, P.thickness, moving);
         }

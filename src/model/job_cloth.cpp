@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "model/rotation_vector.h"
@@ -20,9 +24,23 @@ KtMatrix RigidInverse(const KtMatrix& m) {
   return out;
 }
 
-KtMatrix Multiply(const KtMatrix& a, const KtMatrix& b) {
+// MatrixMultiply's sums in its order, a row at a time in four lanes: the
+// same bits, without the call (the output takes several per particle).
+inline KtMatrix Multiply(const KtMatrix& a, const KtMatrix& b) {
   KtMatrix out;
+#if defined(__SSE2__)
+  const __m128 b0 = _mm_load_ps(b.m[0]), b1 = _mm_load_ps(b.m[1]), b2 = _mm_load_ps(b.m[2]),
+               b3 = _mm_load_ps(b.m[3]);
+  for (int i = 0; i < 4; ++i) {
+    __m128 r = _mm_mul_ps(_mm_set1_ps(a.m[i][0]), b0);
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(a.m[i][1]), b1));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(a.m[i][2]), b2));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(a.m[i][3]), b3));
+    _mm_store_ps(out.m[i], r);
+  }
+#else
   MatrixMultiply(&out, &a, &b);
+#endif
   return out;
 }
 
@@ -97,7 +115,7 @@ void KtJobCloth::SetParams(uint32_t index, const ClothParams* params) {
 bool KtJobCloth::AllocateWork() {
   ::operator delete[](work_, std::align_val_t(16), std::nothrow);
   work_ = nullptr;
-  carved_ = ClothWork{nullptr, nullptr, nullptr};
+  carved_ = ClothWork{nullptr, nullptr, nullptr, nullptr};
   largest_particles_ = largest_triangles_ = largest_rows_ = 0;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     const ClothPiece& p = pieces_[i];
@@ -107,7 +125,8 @@ bool KtJobCloth::AllocateWork() {
   }
   const size_t vectors = size_t(largest_particles_) + 2 * size_t(largest_triangles_);
   const size_t floats = (size_t(largest_rows_) + 3) / 4 * 4;
-  const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float);
+  const size_t codes = (size_t(largest_particles_) + 15) / 16 * 16;
+  const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float) + codes;
   if (bytes == 0) return true;
   work_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
   if (work_ == nullptr) {
@@ -119,6 +138,7 @@ bool KtJobCloth::AllocateWork() {
   carved_.vectors = v;
   carved_.triangle_boxes = v + largest_particles_;
   carved_.lengths = reinterpret_cast<float*>(v + vectors);
+  carved_.codes = reinterpret_cast<uint8_t*>(carved_.lengths + floats);
   return true;
 }
 

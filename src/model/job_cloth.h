@@ -51,6 +51,7 @@ struct ClothWork {
   KtVector* vectors;  // one per particle
   KtVector* triangle_boxes;  // two per triangle
   float* lengths;            // one per row
+  uint8_t* codes;            // one per particle
 };
 
 void ClothResetPiece(ClothPiece* piece);
@@ -63,16 +64,11 @@ void ClothPartnerPrePass(ClothPiece* piece, const ClothPiece& partner);
 KtObb ClothPieceBox(const ClothParticle* particles, uint32_t columns, uint32_t rows, float radius);
 // Pushes the triangle out of the capsule; 1 when a contact was handled.
 int32_t ClothPushTriangle(KtTriangle* triangle, const KtCapsule& capsule);
-// Number of triangles moved.
-uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, const ClothTriangle* triangles, uint32_t count,
-                                 const KtCapsule& capsule, const KtAabb& capsule_box);
-// The same, band by band: the triangles between rows r and r + 1 are skipped
-// together when the box of those two rows, taken just before the band, misses
-// the capsule's box (each of their boxes lies inside it, so nothing changes
-// but the work). Triangles not laid out in equal bands go one by one.
-uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t columns, uint32_t rows,
-                                 const ClothTriangle* triangles, uint32_t count, const KtCapsule& capsule,
-                                 const KtAabb& capsule_box);
+// Number of triangles moved. `codes` holds a byte per particle (scratch).
+// Triangles with a corner past the particle count are left alone.
+uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
+                                 uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box,
+                                 uint8_t* codes);
 // Number of segments touching the capsule.
 uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thickness, const KtCapsule& capsule);
 // 1 when the segment (a capsule of the piece's thickness) was moved off the triangle.
@@ -116,7 +112,7 @@ class KtJobCloth : public KtJob {
   int32_t reset_ = 1;
   ClothPiece* pieces_ = nullptr;
   void* work_ = nullptr;
-  ClothWork carved_ = {nullptr, nullptr, nullptr};
+  ClothWork carved_ = {nullptr, nullptr, nullptr, nullptr};
   KtMatrix model_;
   KtMatrix previous_model_;
   KtVector wind_vector_ = {0, 0, 0, 0};

@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "kernel/log.h"
+#include "resource/resource_file.h"
+
 namespace Op {
 
 namespace {
@@ -16,6 +19,20 @@ DefaultTextureSet* DefaultTextureSet::Create(Kt2Texture* black, Kt2Texture* norm
   g_set->entries_[kNormal] = normal;
   g_set->entries_[kDistortion] = distortion;
   return g_set;
+}
+
+DefaultTextureSet* DefaultTextureSet::CreateFromFiles(const Kt2ResourceFile* black, const Kt2ResourceFile* normal,
+                                                      const Kt2ResourceFile* distortion) {
+  if (g_set != nullptr) return g_set;
+  const Kt2ResourceFile* files[3] = {black, normal, distortion};
+  Kt2Texture* textures[3] = {};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (files[i] != nullptr && files[i]->GetTextureCount() > 0) textures[i] = files[i]->GetTexture(0);
+    if (textures[i] == nullptr) {
+      KtLog(KtLogLevel::kError, "DefaultTextureSet: \"%s\" is missing from the resident data", kFileNames[i]);
+    }
+  }
+  return Create(textures[0], textures[1], textures[2]);
 }
 
 DefaultTextureSet* DefaultTextureSet::GetInstance() { return g_set; }

@@ -10,6 +10,7 @@
 
 #include "resource/gx_reference_count_object.h"
 
+class Kt2ResourceFile;
 class Kt2Texture;
 
 namespace Op {
@@ -23,6 +24,11 @@ class DefaultTextureSet {
   // Once: later calls return the set made first. A null texture (a file the
   // resident data lacks) leaves its entry empty.
   static DefaultTextureSet* Create(Kt2Texture* black, Kt2Texture* normal, Kt2Texture* distortion);
+  // The start-up's: texture 0 of each of the three resident files (in the
+  // order of kFileNames); a missing file or one without textures is logged
+  // and leaves its entry empty.
+  static DefaultTextureSet* CreateFromFiles(const Kt2ResourceFile* black, const Kt2ResourceFile* normal,
+                                            const Kt2ResourceFile* distortion);
   static DefaultTextureSet* GetInstance();  // null before Create
   static void Destroy();
 

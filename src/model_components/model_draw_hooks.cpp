@@ -10,9 +10,11 @@
 #include "kernel/matrix_functions.h"
 #include "model/kt2_light.h"
 #include "model/light_shader_blocks.h"
+#include "model/kt2_model_items.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model_components/default_texture_set.h"
 #include "model_components/model.h"
 #include "model_components/model_component_env.h"
 #include "model_components/model_light_components.h"
@@ -38,6 +40,29 @@ constexpr uint32_t kAdjustmentColour = 0x8;
 constexpr uint32_t kBinaryFade = 0x20;
 constexpr uint32_t kAdjustmentColour2 = 0x1000;
 constexpr uint32_t kTransparencyFade = 0x4000;
+
+// The toon ramp and the binary-fade mask share texture slot 5 (filter
+// linear): the toon ramp clamps, the fade mask wraps.
+constexpr int32_t kToonSlot = 5;
+constexpr int32_t kFilterLinear = 1;
+constexpr int32_t kAddressWrap = 0;
+constexpr int32_t kAddressClamp = 2;
+
+// A material's texture, or the default set's black stand-in where it has none
+// (what an empty slot reads as on the original's device); nothing at all
+// before the set is made.
+void BindOrBlack(KtEnv* env, int32_t slot, const Kt2ModelTexture* texture, int32_t address) {
+  if (env == nullptr) return;
+  const void* bound = texture != nullptr ? static_cast<const void*>(texture->GetResource()) : nullptr;
+  if (bound == nullptr) {
+    const DefaultTextureSet* set = DefaultTextureSet::GetInstance();
+    bound = set != nullptr ? set->Get(DefaultTextureSet::kBlack) : nullptr;
+  }
+  if (bound == nullptr) return;
+  env->SetTexture(slot, bound);
+  env->SetTextureFilter(slot, kFilterLinear);
+  env->SetTextureAddress(slot, address);
+}
 
 const ModelDrawParams* Params(const Kt2ModelSceneTreeDrawRecord& record) {
   if (record.user_data == nullptr || record.user_data_size != Model::kParamsSize) return nullptr;
@@ -125,6 +150,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
   if ((params.pass_flags & kNoLighting) == 0) {
     if (env != nullptr) SetMaterialSpecularConstants(*env, material);
     if (material.HasFlag(ModelMaterial::kToon)) {
+      BindOrBlack(env, kToonSlot, material.GetToonTexture(), kAddressClamp);
       SetConstantFloat(env, "toonDirectionalDarkIntensity", model_->toon_dark_intensity);
       SetConstantFloat(env, "toonColorIntensity", model_->toon_colour_intensity);
     }
@@ -155,6 +181,7 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
     model_->GetLightProbe().BindTexture(env, material.GetFlags());
     if (mask_set == 1 && material.HasFlag(kBinaryFade)) {
       SetConstantFloat(env, "binaryFadeThreshold", material.GetBinaryFadeThreshold());
+      BindOrBlack(env, kToonSlot, material.GetBinaryFadeTexture(), kAddressWrap);
     }
     if (material.HasFlag(kTransparencyFade)) {
       SetConstantFloat(env, "transparencyFadeAlpha", material.GetTransparencyFadeAlpha());

@@ -17,6 +17,7 @@
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
 #include "media/pad_input_manager.h"
+#include "model_components/default_texture_set.h"
 #include "shell/game_config.h"
 #include "support/package_fixture.h"
 #include "support/temp_folder.h"
@@ -98,6 +99,10 @@ TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
   EXPECT_EQ(GameResidentManager::GetInstance()->GetMode(), GameResidentManager::kModeAdventure);
   for (int32_t i = 0; i < 3; ++i) game->Frame();
   EXPECT_EQ(StxTableSet::GetInstance(), texts);  // the late initialisation ran once
+  // It made the game model's stand-in textures (these packages hold none of
+  // their files: the entries stay empty).
+  ASSERT_NE(Op::DefaultTextureSet::GetInstance(), nullptr);
+  EXPECT_EQ(Op::DefaultTextureSet::GetInstance()->Get(Op::DefaultTextureSet::kBlack), nullptr);
 
   // The flash layer's services give the particles the camera manager's yaws:
   // the heading of each camera's look-at, 0 for a camera outside 0-9.
@@ -139,6 +144,7 @@ TEST(GameBootTest, BootsToStateThreeAndKeepsTheSettingsWhenTheWindowGoes) {
       EXPECT_EQ(written->bindings[action][slot], PadInputManager::kDefaultKeyTable[action][slot]) << action;
   EXPECT_TRUE(game->IsFinished());
   game->ShutDown();
+  EXPECT_EQ(Op::DefaultTextureSet::GetInstance(), nullptr) << "let go with the game";
 }
 
 TEST(GameBootTest, AValidConfigPlacesTheWindow) {

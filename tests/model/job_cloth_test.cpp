@@ -2,6 +2,7 @@
 // the sweeps against capsules and a partner piece, and the guards on data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -277,38 +278,136 @@ TEST(JobClothTest, SetUpRefusesMoreThan16CapsulesAndPartnersOutsideTheTable) {
 
 namespace {
 
-// The band-by-band narrow phase moves the same particles to the same bits as
-// the triangle-by-triangle one: a capsule across the sheet's middle bands
-// (the bands above and below skipped whole), one along its top band (its
-// pushes move the next band's first row), one missing it, and one through all.
-TEST(JobClothTest, BandByBandTrianglesVsCapsuleMovesWhatOneByOneMoves) {
+// The narrow phase one triangle after another, as plainly as it reads: the
+// triangle's box against the capsule's, the tangent plane at the nearest
+// axis point, then the push. The job's narrow phase rejects most triangles
+// by cheaper means and must move the same particles to the same bits.
+uint32_t PlainTrianglesVsCapsule(ClothParticle* p, const ClothTriangle* triangles, uint32_t count,
+                                 const KtCapsule& capsule, const KtAabb& capsule_box) {
+  auto add = [](const KtVector& a, const KtVector& b) { return KtVector{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; };
+  auto sub = [](const KtVector& a, const KtVector& b) { return KtVector{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; };
+  auto dot = [](const KtVector& a, const KtVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  auto unit = [&](const KtVector& a) {
+    const float l2 = dot(a, a);
+    const float l = l2 > 0.0f ? std::sqrt(l2) : 0.0f;
+    return l > 0.0f ? KtVector{a.x / l, a.y / l, a.z / l, a.w} : KtVector{0, 0, 0, a.w};
+  };
+  uint32_t moved = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ClothTriangle& t = triangles[i];
+    const KtVector u0 = p[t.i0].position, u1 = p[t.i1].position, u2 = p[t.i2].position;
+    KtAabb box;
+    box.minimum = KtVector{std::min(std::min(u0.x, u1.x), u2.x), std::min(std::min(u0.y, u1.y), u2.y),
+                           std::min(std::min(u0.z, u1.z), u2.z), 1.0f};
+    box.maximum = KtVector{std::max(std::max(u0.x, u1.x), u2.x), std::max(std::max(u0.y, u1.y), u2.y),
+                           std::max(std::max(u0.z, u1.z), u2.z), 1.0f};
+    if (AabbOverlap(capsule_box, box) == 0) continue;
+    const KtVector s3 = add(add(u0, u1), u2);
+    const KtVector c{s3.x * 0.33333334f, s3.y * 0.33333334f, s3.z * 0.33333334f, 1.0f};
+    const KtVector q = ClosestPointOnSegment(capsule.point0, capsule.point1, c);
+    const KtVector h = unit(sub(c, q));
+    const float level = dot(q, h) + capsule.radius;
+    if (dot(u0, h) > level && dot(u1, h) > level && dot(u2, h) > level) continue;
+    const KtVector e1 = sub(u1, u0), e2 = sub(u2, u0);
+    KtTriangle record{u0, u1, u2, unit(KtVector{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                                                e1.x * e2.y - e1.y * e2.x, 0.0f})};
+    record.normal.w = 0.0f;
+    if (ClothPushTriangle(&record, capsule) != 1) continue;
+    p[t.i0].position = record.corner0;
+    p[t.i1].position = record.corner1;
+    p[t.i2].position = record.corner2;
+    ++moved;
+  }
+  return moved;
+}
+
+KtVector Skirt(uint32_t c, uint32_t r) {
+  const float a = float(c) * 6.2831855f / 8.0f;
+  const float radius = 0.15f + 0.03f * float(r);
+  return KtVector{radius * std::cos(a), -0.06f * float(r), radius * std::sin(a), 1.0f};
+}
+
+// The sheet: a capsule across its middle bands, one along its top band (its
+// pushes move the next band's first row), one missing it, one through all;
+// the ring skirt: legs inside it, one through its side. Then a ring stepped
+// against a swinging leg, compared after every call.
+TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
   struct Case {
     const char* what;
+    bool ring;
     KtCapsule capsule;
     bool touches;
   };
   const Case cases[] = {
-      {"across the middle", KtCapsule{{-0.2f, -0.6f, 0.05f, 1.0f}, {1.0f, -0.7f, -0.05f, 1.0f}, 0.12f}, true},
-      {"along the top band", KtCapsule{{-0.2f, -0.1f, 0.02f, 1.0f}, {1.0f, -0.15f, 0.02f, 1.0f}, 0.1f}, true},
-      {"beside the sheet", KtCapsule{{3.0f, -0.6f, 0.0f, 1.0f}, {3.0f, -0.9f, 0.0f, 1.0f}, 0.1f}, false},
-      {"down through all", KtCapsule{{0.3f, 0.2f, 0.01f, 1.0f}, {0.4f, -1.6f, -0.01f, 1.0f}, 0.2f}, true},
+      {"across the middle", false, KtCapsule{{-0.2f, -0.6f, 0.05f, 1.0f}, {1.0f, -0.7f, -0.05f, 1.0f}, 0.12f}, true},
+      {"along the top band", false, KtCapsule{{-0.2f, -0.1f, 0.02f, 1.0f}, {1.0f, -0.15f, 0.02f, 1.0f}, 0.1f}, true},
+      {"beside the sheet", false, KtCapsule{{3.0f, -0.6f, 0.0f, 1.0f}, {3.0f, -0.9f, 0.0f, 1.0f}, 0.1f}, false},
+      {"down through all", false, KtCapsule{{0.3f, 0.2f, 0.01f, 1.0f}, {0.4f, -1.6f, -0.01f, 1.0f}, 0.2f}, true},
+      {"a leg in the skirt", true, KtCapsule{{0.08f, 0.0f, 0.0f, 1.0f}, {0.08f, -0.5f, 0.2f, 1.0f}, 0.07f}, true},
+      {"a leg through its side", true, KtCapsule{{0.0f, -0.2f, 0.0f, 1.0f}, {0.5f, -0.3f, 0.1f, 1.0f}, 0.05f}, true},
   };
   for (const Case& c : cases) {
-    auto one = MakeCloth(4, 6, 1, 0.02f, Hanging);
-    auto banded = MakeCloth(4, 6, 1, 0.02f, Hanging);
+    std::unique_ptr<Kt2ModelCloth> plain, fast;
+    for (auto* cloth : {&plain, &fast}) {
+      *cloth = std::make_unique<Kt2ModelCloth>();
+      const uint32_t columns = c.ring ? 8 : 4, rows = c.ring ? 8 : 6;
+      ASSERT_TRUE((*cloth)->BuildGrid(columns, rows, 1, 0.02f, c.ring));
+      for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t col = 0; col < columns; ++col)
+          (*cloth)->SetParticlePosition(col, r, c.ring ? Skirt(col, r) : Hanging(col, r));
+      }
+    }
     KtAabb box;
     ComputeCapsuleAabb(c.capsule, &box);
-    const uint32_t moved_one =
-        ClothTrianglesVsCapsule(one->GetParticles(), one->GetTriangles(), one->GetTriangleCount(), c.capsule, box);
-    const uint32_t moved_banded = ClothTrianglesVsCapsule(banded->GetParticles(), 4, 6, banded->GetTriangles(),
-                                                          banded->GetTriangleCount(), c.capsule, box);
-    EXPECT_EQ(moved_banded, moved_one) << c.what;
-    EXPECT_EQ(moved_one > 0, c.touches) << c.what;
-    for (uint32_t j = 0; j < one->GetParticleCount(); ++j) {
-      const KtVector a = one->GetParticles()[j].position, b = banded->GetParticles()[j].position;
+    std::vector<uint8_t> codes(fast->GetParticleCount());
+    const uint32_t moved_plain =
+        PlainTrianglesVsCapsule(plain->GetParticles(), plain->GetTriangles(), plain->GetTriangleCount(), c.capsule, box);
+    const uint32_t moved_fast = ClothTrianglesVsCapsule(fast->GetParticles(), fast->GetParticleCount(),
+                                                        fast->GetTriangles(), fast->GetTriangleCount(), c.capsule,
+                                                        box, codes.data());
+    EXPECT_EQ(moved_fast, moved_plain) << c.what;
+    EXPECT_EQ(moved_plain > 0, c.touches) << c.what;
+    for (uint32_t j = 0; j < plain->GetParticleCount(); ++j) {
+      const KtVector a = plain->GetParticles()[j].position, b = fast->GetParticles()[j].position;
       EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.what << ", particle " << j;
     }
   }
+  // A skirt stepped by its job against a swinging leg: before every frame's
+  // sweep the same call is made on a copy by the plain path.
+  auto skirt = std::make_unique<Kt2ModelCloth>();
+  ASSERT_TRUE(skirt->BuildGrid(8, 8, 1, 0.01f, true));
+  for (uint32_t r = 0; r < 8; ++r) {
+    for (uint32_t col = 0; col < 8; ++col) {
+      skirt->SetParticlePosition(col, r, Skirt(col, r));
+      if (r == 0) skirt->SetParticleMobility(col, r, 0.0f);
+    }
+  }
+  skirt->InitRestState();
+  skirt->SetSlotRadius(0, 0.07f);
+  auto job = MakeJob({skirt.get()});
+  std::vector<ClothParticle> copy(skirt->GetParticleCount());
+  std::vector<uint8_t> codes(skirt->GetParticleCount());
+  uint32_t total = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    const float swing = 0.25f * std::sin(float(frame) * 0.1f);
+    const KtCapsule leg{{0.08f, 0.0f, 0.0f, 1.0f}, {0.08f, -0.5f, swing, 1.0f}, 0.07f};
+    skirt->SetCapsule(0, leg.point0, leg.point1, 0.0f, 0.0f);
+    Step(job.get());
+    KtAabb box;
+    ComputeCapsuleAabb(leg, &box);
+    std::copy(skirt->GetParticles(), skirt->GetParticles() + copy.size(), copy.begin());
+    const uint32_t plain = PlainTrianglesVsCapsule(copy.data(), skirt->GetTriangles(), skirt->GetTriangleCount(), leg, box);
+    const uint32_t fast = ClothTrianglesVsCapsule(skirt->GetParticles(), skirt->GetParticleCount(),
+                                                  skirt->GetTriangles(), skirt->GetTriangleCount(), leg, box,
+                                                  codes.data());
+    ASSERT_EQ(fast, plain) << "frame " << frame;
+    total += fast;
+    for (uint32_t j = 0; j < copy.size(); ++j) {
+      const KtVector a = copy[j].position, b = skirt->GetParticles()[j].position;
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "frame " << frame << ", particle " << j;
+    }
+  }
+  EXPECT_GT(total, 0u) << "the leg pushes the skirt";
 }
 
 }  // namespace

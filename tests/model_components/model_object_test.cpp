@@ -21,6 +21,8 @@
 #include "model_components/default_texture_set.h"
 #include "model_components/model.h"
 #include "model_components/model_component_env.h"
+#include "model/kt2_model_items.h"
+#include "resource/texture.h"
 #include "model_components/resource_factory.h"
 #include "resource/resource_item.h"
 #include "resource/game_shader_set.h"
@@ -277,6 +279,92 @@ TEST(ModelMaterialHook, FadeAndAdjustmentConstantsByFlag) {
   ASSERT_TRUE(read("binaryFadeThreshold", v));
   EXPECT_FLOAT_EQ(v[0], 0.7f);
   env.EndFrame();
+}
+
+// Texture slot 5 of the material hook: the toon ramp the material selects
+// (clamped), the binary-fade mask in mask set 1 (wrapped), each the default
+// set's black where the material has none; nothing before the set is made.
+TEST(ModelMaterialHook, ToonAndBinaryFadeTexturesInSlotFive) {
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket packet{"hooks", 1 << 16};
+  KtEnv env{"hooks", &packet};
+  env.BeginFrame();
+  Op::Model model;
+  Op::ModelDrawParams params;
+  auto slot = [&](const void** texture, int32_t* filter, int32_t* address) {
+    const KtTextureSlot* s = env.state()->pipeline->textures[5];
+    *texture = s != nullptr ? s->texture : nullptr;
+    *filter = s != nullptr && s->sampler != nullptr ? s->sampler->filter[0] : -1;
+    *address = s != nullptr && s->sampler != nullptr ? s->sampler->address[0] : -1;
+  };
+  Kt2Texture black, first_ramp, second_ramp, fade_mask;
+  Kt2ModelTexture first, second, fade;
+  ASSERT_TRUE(first.AttachResource(&first_ramp));
+  ASSERT_TRUE(second.AttachResource(&second_ramp));
+  ASSERT_TRUE(fade.AttachResource(&fade_mask));
+  Op::ModelMaterial toon, fading;
+  toon.SetFlag(Op::ModelMaterial::kToon, true);
+  fading.SetFlag(0x20, true);  // binary fade
+  const void* bound = nullptr;
+  int32_t filter = 0, address = 0;
+
+  env.PushState();
+  model.GetDrawer().ApplyMaterialHook(&env, toon, params, 1);
+  slot(&bound, &filter, &address);
+  EXPECT_EQ(bound, nullptr) << "no default set yet: the slot is left alone";
+  env.PopState();
+
+  ASSERT_NE(Op::DefaultTextureSet::Create(&black, nullptr, nullptr), nullptr);
+  struct Case {
+    const char* what;
+    Op::ModelMaterial* material;
+    std::function<void()> set;
+    int32_t mask_set;
+    const void* texture;
+    int32_t address;
+  };
+  const Case cases[] = {
+      {"a toon material without ramps", &toon, [] {}, 1, &black, 2},
+      {"its first ramp", &toon, [&] { toon.SetFirstToonTexture(&first); }, 0, &first_ramp, 2},
+      {"the second ramp selected", &toon, [&] { toon.SetSecondToonTexture(&second), toon.SetToonTextureSelect(1); }, 1,
+       &second_ramp, 2},
+      {"a fade without its mask", &fading, [] {}, 1, &black, 0},
+      {"its mask", &fading, [&] { fading.SetBinaryFadeTexture(&fade); }, 1, &fade_mask, 0},
+      {"the fade in mask set 0", &fading, [] {}, 0, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    env.PushState();
+    model.GetDrawer().ApplyMaterialHook(&env, *c.material, params, c.mask_set);
+    slot(&bound, &filter, &address);
+    EXPECT_EQ(bound, c.texture) << c.what;
+    if (c.texture != nullptr) {
+      EXPECT_EQ(filter, 1) << c.what;
+      EXPECT_EQ(address, c.address) << c.what;
+    }
+    env.PopState();
+  }
+  // No lighting in the shadow-depth pass: no ramp either.
+  env.PushState();
+  params.pass_flags = Op::ModelDrawParams::kShadowDepth;
+  model.GetDrawer().ApplyMaterialHook(&env, toon, params, 1);
+  slot(&bound, &filter, &address);
+  EXPECT_EQ(bound, nullptr);
+  env.PopState();
+  Op::DefaultTextureSet::Destroy();
+  env.EndFrame();
+}
+
+// The start-up's set: texture 0 of each resident file; a file that is
+// missing or holds no texture leaves its entry empty.
+TEST(DefaultTextureSet, FromTheResidentFilesTextureZeroOfEach) {
+  Op::DefaultTextureSet::Destroy();
+  Kt2ResourceFile empty;
+  Op::DefaultTextureSet* set = Op::DefaultTextureSet::CreateFromFiles(nullptr, &empty, nullptr);
+  ASSERT_NE(set, nullptr);
+  for (uint32_t entry = 0; entry < Op::DefaultTextureSet::kEntryCount; ++entry) EXPECT_EQ(set->Get(entry), nullptr);
+  EXPECT_EQ(Op::DefaultTextureSet::CreateFromFiles(nullptr, nullptr, nullptr), set) << "made once";
+  Op::DefaultTextureSet::Destroy();
 }
 
 }  // namespace
