@@ -1,6 +1,9 @@
 #include "model_components/game_render_manager.h"
 
 #include "graphics/offscreen_manager.h"
+#include "kernel/engine_servers.h"
+#include "model_components/bloom_ndr_manager.h"
+#include "model_components/game_screen_pass.h"
 #include "model_components/shadow_server.h"
 
 namespace {
@@ -10,7 +13,12 @@ GameRenderManager* g_instance = nullptr;
 GameRenderManager* GameRenderManager::Create() {
   if (g_instance == nullptr) {
     g_instance = new GameRenderManager();
+    g_instance->screen_pass_ = new GameScreenPass();
     g_instance->offscreen_ = new OffscreenManager(nullptr);
+    // Outside the task tree as the OffscreenManager: this object alone owns it.
+    KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+    g_instance->bloom_ = new BloomNdrManager(nullptr, graphic != nullptr ? graphic->GetDisplayWidth() : 0,
+                                             graphic != nullptr ? graphic->GetDisplayHeight() : 0);
     ConfigureShadows();
   }
   return g_instance;
@@ -27,6 +35,18 @@ void GameRenderManager::Destroy() {
 GameRenderManager::~GameRenderManager() {
   if (offscreen_ != nullptr) offscreen_->DestroyNow();
   offscreen_ = nullptr;
+  if (bloom_ != nullptr) bloom_->DestroyNow();
+  bloom_ = nullptr;
+  delete screen_pass_;
+  screen_pass_ = nullptr;
+}
+
+void GameRenderManager::ClearTarget(KtEnv& env, KtPassNode* node, float sort_key) {
+  screen_pass_->ClearTarget(env, node, sort_key);
+}
+
+int32_t GameRenderManager::CombineTextures(KtEnv& env, KtRenderTarget* target, const void* second, KtPassNode* node) {
+  return screen_pass_->CombineTextures(env, target, second, node);
 }
 
 void GameRenderManager::OffscreenAfterExecute() {

@@ -5,11 +5,15 @@
 // entries, stepped after each executed command list and at the end of each
 // frame), the bloom manager with its half-size targets, and the shadow
 // server's settings. Created once on the window thread after the resident data
-// has loaded. So far it holds the OffscreenManager and sets the shadow server
-// up (two cascades over 1-110, 0-0.15 and 0.1-0.3 of it; Destroy drops it).
+// has loaded. It also sets the shadow server up (two cascades over 1-110,
+// 0-0.15 and 0.1-0.3 of it; Destroy drops it). The bloom manager's targets
+// are half the engine graphic server's display (none without a server).
 #include <cstdint>
 
+class BloomNdrManager;
+class GameScreenPass;
 class OffscreenManager;
+struct KtRenderTarget;
 struct KtEnv;
 struct KtPassNode;
 
@@ -27,6 +31,15 @@ class GameRenderManager {
   // Window thread: after each executed command list, and at the end of the frame.
   void OffscreenAfterExecute();
   void OffscreenEndFrame();
+
+  // Never null once created.
+  BloomNdrManager* GetBloomManager() const { return bloom_; }
+  GameScreenPass* GetScreenPass() const { return screen_pass_; }
+  // The screen-pass object's two passes (game_screen_pass.h): its colour
+  // target cleared to opaque black by one command of `node`; `target` := its
+  // colour target with `second` over it (1; 0 while it is disabled).
+  void ClearTarget(KtEnv& env, KtPassNode* node, float sort_key);
+  int32_t CombineTextures(KtEnv& env, KtRenderTarget* target, const void* second, KtPassNode* node);
 
   // The views' pass-node names of the alpha layers (game_render_manager_pass_names.cpp):
   // per view (0-2; any other view is view 0) its prefix "cam<v>_", and 17
@@ -59,4 +72,6 @@ class GameRenderManager {
   static void ConfigureShadows();
 
   OffscreenManager* offscreen_ = nullptr;
+  BloomNdrManager* bloom_ = nullptr;
+  GameScreenPass* screen_pass_ = nullptr;
 };

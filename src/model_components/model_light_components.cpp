@@ -1,11 +1,13 @@
 #include "model_components/model_light_components.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/kt2_light.h"
 #include "graphics/d3d_resource.h"
 #include "model/kt_light_probe.h"
 #include "graphics/camera_block.h"
+#include "graphics/draw_execution.h"
 #include "graphics/env.h"
 #include "model_components/light_manager_list.h"
 #include "model_components/light_shader_constants.h"
@@ -167,6 +169,39 @@ Kt2Texture* ModelLightProbe::UploadTexture(platform::GpuContext* context) {
   if (texels_ != nullptr && context != nullptr && device != nullptr && device->GetTexture() != nullptr)
     context->UpdateTexture(device->GetTexture(), 0, nullptr, texels_, kPitch);
   return texture_;
+}
+
+namespace {
+
+// A probe texture's texels as they were when the upload was recorded: the
+// set's buffers move on before the frame's commands run.
+struct ProbeUpload {
+  Kt2Texture* texture;
+  uint8_t texels[256];
+};
+
+int32_t RunProbeUpload(const KtDrawCommand* command, const KtRenderPipeline*, void*) {
+  if (command == nullptr || command->payload_size < sizeof(ProbeUpload)) return 1;
+  const auto* upload = static_cast<const ProbeUpload*>(command->payload());
+  KtD3DResourceTexture2D* device = upload->texture->GetDeviceTexture();
+  platform::GpuContext* context = KtDrawGetExecutor().context();
+  if (context != nullptr && device != nullptr && device->GetTexture() != nullptr)
+    context->UpdateTexture(device->GetTexture(), 0, nullptr, upload->texels, 8 * 4);
+  return 1;
+}
+
+}  // namespace
+
+void ModelLightProbe::RecordUpload(KtEnv& env, KtPassNode* node) {
+  if (texels_ == nullptr || UploadTexture(nullptr) == nullptr) return;
+  env.PushState();
+  env.SetDrawCallback(&RunProbeUpload);
+  if (KtDrawCommand* command = env.AddDrawCommand(node, kUploadSortKey, sizeof(ProbeUpload))) {
+    auto* upload = static_cast<ProbeUpload*>(command->payload());
+    upload->texture = texture_;
+    std::memcpy(upload->texels, texels_, sizeof(upload->texels));
+  }
+  env.PopState();
 }
 
 void ModelLightProbe::SetUp(const uint32_t* material_flags, int32_t count) {

@@ -13,6 +13,7 @@
 
 class Kt2ResourceFile;
 struct KtEnv;
+struct KtPassNode;
 class Kt2Texture;
 class KtLightProbe;
 namespace platform {
@@ -130,6 +131,12 @@ class ModelLightProbe {
   // there are some); on the thread that records the draws. Null when the
   // device cannot make it.
   Kt2Texture* UploadTexture(platform::GpuContext* context);
+  // The same as a command of `node` (null: the env's current node) that runs
+  // before the node's draws (sort key kUploadSortKey, after its clears): the
+  // texture made now, the last finished texels copied into the command and
+  // written into it when the frame's commands run. Nothing without texels.
+  void RecordUpload(KtEnv& env, KtPassNode* node);
+  static constexpr float kUploadSortKey = 1e29f;
 
   int32_t IsNeeded() const { return needed_; }
   int32_t GetInstance() const { return instance_; }

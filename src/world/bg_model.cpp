@@ -175,6 +175,8 @@ void BgModel::_Poll() {
       std::string error;
       if (light_parent_ != nullptr && !stage_lights_.SetUp(*package, light_parent_, &error))
         KtLog(KtLogLevel::kError, "BgModel: %s: %s", package_path_, error.c_str());
+      // The characters stepped on the window thread read the probe set: the stage model keeps it.
+      stage_model_.SetLightProbe(stage_lights_.TakeProbe());
       _RequestCharacters();
     }
   }

@@ -47,6 +47,12 @@ class BgStageLights {
   int32_t GetRecordCount() const { return record_count_; }
   // Null without a usable probe set.
   KtLightProbe* GetProbe() const { return probe_ != nullptr && probe_->GetInstanceCount() > 0 ? probe_.get() : nullptr; }
+  // The usable probe set handed over (the stage model steps the characters
+  // with it on the window thread); null without one, and from then on.
+  std::unique_ptr<KtLightProbe> TakeProbe() {
+    if (GetProbe() == nullptr) probe_.reset();
+    return std::move(probe_);
+  }
 
  private:
   // The records point into these bytes for the manager's whole life, kept on

@@ -14,6 +14,7 @@
 #include "model/kt2_model_scene_tree.h"
 #include "model/kt2_model_skeleton_manager.h"
 #include "model/kt2_light.h"
+#include "model/kt_light_probe.h"
 #include "model/light_shader_blocks.h"
 #include "resource/resource_file.h"
 
@@ -128,11 +129,17 @@ bool BgStageModel::Make(const PackageIndex& package) {
 
 void BgStageModel::Release() {
   Made stage{nullptr, nullptr};
+  // Goes last: the characters' probe components release their instances into it.
+  std::unique_ptr<KtLightProbe> probe;
   std::vector<Character*> characters;
   std::unique_ptr<Op::ModelVertexAnimationPlants> sway;
   {
     std::lock_guard<std::mutex> hold(lock_);
+<<<<<<< HEAD
     sway = std::move(sway_);
+=======
+    probe = std::move(probe_);
+>>>>>>> h-light
     stage = std::move(stage_);
     stage_ = Made{nullptr, nullptr};
     model_ = nullptr;
@@ -184,6 +191,7 @@ bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const f
     std::lock_guard<std::mutex> hold(lock_);
     c->SetMeshDrawer(drawer_ != nullptr ? drawer_ : c->drawer.get());
     characters_.push_back(c);
+    if (probe_ != nullptr) c->GetLightProbe().SetProbe(probe_.get());
   }
   KtLog(KtLogLevel::kInfo, "stage model: character %d with %u joints", id, joints);
   return true;
@@ -227,6 +235,7 @@ void BgStageModel::Step() {
     c->floor = floor;
     updater_.Add(c);
   }
+  _UpdateProbes();
   if (model_ != nullptr) {
     model_->UpdateAnimation();
     updater_.Add(model_);
@@ -257,6 +266,7 @@ void BgStageModel::Draw() {
     env->SetDepthTest(1, kLessEqual);
     env->SetDepthWrite(1);
   }
+  _RecordProbeUploads();
   DrawModels();
   if (env != nullptr) env->PopState();
 }
@@ -293,4 +303,27 @@ void BgStageModel::DrawShadowDepth() {
   depth_only(true);
   DrawModels();
   depth_only(false);
+}
+
+void BgStageModel::SetLightProbe(std::unique_ptr<KtLightProbe> probe) {
+  std::unique_ptr<KtLightProbe> old;
+  std::lock_guard<std::mutex> hold(lock_);
+  // Each character gives its instance of the old set back before it goes.
+  for (Character* c : characters_) c->GetLightProbe().SetProbe(probe.get());
+  old = std::move(probe_);
+  probe_ = std::move(probe);
+}
+
+void BgStageModel::_UpdateProbes() {
+  if (probe_ == nullptr) return;
+  for (Character* c : characters_) {
+    const float middle[3] = {c->position[0], c->position[1] + kProbeHeight * c->scale, c->position[2]};
+    c->GetLightProbe().Update(middle);
+  }
+}
+
+void BgStageModel::_RecordProbeUploads() {
+  KtEnv* env = KtEnv::GetCurrent();
+  if (env == nullptr || probe_ == nullptr) return;
+  for (Character* c : characters_) c->GetLightProbe().RecordUpload(*env, nullptr);
 }

@@ -29,6 +29,7 @@
 #include "graphics/env.h"
 #include "kernel/task.h"
 #include "model/kt2_model_mesh_draw.h"
+#include "model/kt_light_probe.h"
 #include "postprocess/postprocess_touch_filter.h"
 #include "model_components/model.h"
 #include "model_components/model_draw_hooks.h"
@@ -112,6 +113,14 @@ class BgStageModel {
   // Nothing when an outside drawer is set or no texture.
   void DrawTouchFilter(const TouchFilterModelFields& fields, const void* texture);
 
+  // The stage's light-probe set (its package's ".lps" entry; null: none),
+  // owned from now on: each frame every character's probe component is
+  // updated at the character's middle (its position raised by
+  // kProbeHeight x its scale), and its probe texture written before the
+  // character draws. The set before goes once no character holds it.
+  void SetLightProbe(std::unique_ptr<KtLightProbe> probe);
+  static constexpr float kProbeHeight = 1.0f;
+
   // The stage's game model (null before Make): for the tests and tools, under
   // no lock, so only while nothing steps or draws it.
   Op::Model* GetModel() const { return model_; }
@@ -126,6 +135,8 @@ class BgStageModel {
   };
   static void Drop(Made& made);
   void DrawModels();
+  void _UpdateProbes();       // under lock_
+  void _RecordProbeUploads();  // under lock_
 
   std::mutex lock_;
   Made stage_{nullptr, nullptr};
@@ -137,6 +148,8 @@ class BgStageModel {
   std::atomic<bool> shown_{true};
   // The stage's swaying plants, while it has some.
   std::unique_ptr<Op::ModelVertexAnimationPlants> sway_;
+  // After the characters are dropped: their probe components hold instances of it.
+  std::unique_ptr<KtLightProbe> probe_;
 };
 
 // The stage model's task: phase 2 steps the model, phase 3's opaque pass

@@ -7,21 +7,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "files/package_index.h"
 #include "kernel/heap.h"
+#include "kernel/job_server.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_node_drawer.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model/kt_light_probe.h"
+#include "model/sh_basis.h"
 #include "resource/model_data.h"
 #include "platform/thread.h"
 #include "resource/resource_install.h"
 #include "support/job_server_fixture.h"
 #include "support/package_fixture.h"
 #include "writers/ktc_writer.h"
+#include "writers/light_probe_writer.h"
 #include "writers/model_description.h"
 
 namespace {
@@ -189,6 +194,85 @@ node mika_root mesh mika_body
   EXPECT_EQ(&floor->GetMeshDrawer(), &drawer);
   stage_.SetMeshDrawer(nullptr);
   EXPECT_NE(dynamic_cast<Op::ModelMeshDrawer*>(&mika->GetMeshDrawer()), nullptr);
+}
+
+// The stage's probe set shades its characters by where they stand: one in the
+// shade at the quay's far end, one in the sun; each character's probe
+// component holds an instance and its texels follow its own place.
+TEST_F(BgStageModelTest, TheStagesProbeSetShadesEachCharacterByWhereItStands) {
+  BuildShBasisTable();
+  KtcNode stage_root;
+  stage_root.directory = true;
+  AddModel(&stage_root, "floor", "mesh paving plane 30 10\ntree floor\nnode floor_root mesh paving\n");
+  PackageIndex* stage = Load(stage_root);
+  ASSERT_NE(stage, nullptr);
+  KtcNode chara_root;
+  chara_root.directory = true;
+  AddModel(&chara_root, "mika", R"(material mika_coat color 0.3 0.3 0.6
+joint RESERVE at 0 0 0
+joint WAIST parent RESERVE at 0 0.9 0
+mesh mika_body box 0.3 0.6 0.2 material mika_coat joints RESERVE WAIST along y at 0 0.6 0
+tree mika
+node mika_root mesh mika_body
+)");
+  PackageIndex* chara = Load(chara_root);
+  ASSERT_NE(chara, nullptr);
+  ASSERT_TRUE(stage_.Make(*stage));
+  const float shade[3] = {-10, 0, 0}, sun[3] = {10, 0, 0};
+  ASSERT_TRUE(stage_.AddCharacter(*chara, 1, shade, 0.0f, 1.0f));
+
+  // Dim probes at the shaded end, bright ones at the sunny end, at the characters' middle height.
+  std::vector<LightProbeSource> sources;
+  for (float x : {-12.0f, -8.0f, 8.0f, 12.0f}) {
+    for (float z : {-2.0f, 2.0f}) {
+      LightProbeSource p{};
+      p.position[0] = x, p.position[1] = BgStageModel::kProbeHeight, p.position[2] = z;
+      const float level = x < 0 ? 0.15f : 1.6f;
+      p.sh[0] = p.sh[16] = p.sh[32] = level;
+      sources.push_back(p);
+    }
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(BuildLightProbeSet(sources, &bytes, &error)) << error;
+  auto probe = std::make_unique<KtLightProbe>();
+  ASSERT_TRUE(probe->SetUp(4, bytes.data(), bytes.size(), &error)) << error;
+  stage_.SetLightProbe(std::move(probe));
+  // A character added after the set is bound to it as well.
+  ASSERT_TRUE(stage_.AddCharacter(*chara, 2, sun, 0.0f, 1.0f));
+  Op::Model* dark = stage_.GetCharacterModel(0);
+  Op::Model* bright = stage_.GetCharacterModel(1);
+  ASSERT_NE(dark, nullptr);
+  ASSERT_NE(bright, nullptr);
+  EXPECT_NE(dark->GetLightProbe().GetInstance(), -1);
+  EXPECT_NE(bright->GetLightProbe().GetInstance(), -1);
+  EXPECT_NE(dark->GetLightProbe().GetInstance(), bright->GetLightProbe().GetInstance());
+  EXPECT_EQ(stage_.GetModel()->GetLightProbe().GetInstance(), -1);  // the stage itself takes none
+
+  // Frames until both evaluations have settled (each frame's job smooths towards the place).
+  auto mean = [](const uint8_t* texels) {
+    int sum = 0;
+    for (int i = 0; i < 256; ++i) sum += (i % 4 == 3) ? 0 : texels[i];
+    return sum / 192;
+  };
+  // The probe jobs run after the job server's end of frame, as between two window frames.
+  KtJobServer* jobs = EnsureTestJobServer();
+  for (int frame = 0; frame < 60; ++frame) {
+    stage_.Step();
+    jobs->EndFrame();
+  }
+  const uint8_t* dark_texels = dark->GetLightProbe().GetProbeTexels();
+  const uint8_t* bright_texels = bright->GetLightProbe().GetProbeTexels();
+  ASSERT_NE(dark_texels, nullptr);
+  ASSERT_NE(bright_texels, nullptr);
+  EXPECT_LT(mean(dark_texels) + 40, mean(bright_texels)) << "the shaded character is not darker";
+
+  // Without a set the instances are given back.
+  stage_.SetLightProbe(nullptr);
+  EXPECT_EQ(dark->GetLightProbe().GetInstance(), -1);
+  EXPECT_EQ(bright->GetLightProbe().GetInstance(), -1);
+  stage_.Step();
+  jobs->EndFrame();
 }
 
 TEST_F(BgStageModelTest, APackageWithoutModelBlocksMakesNoModel) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <latch>
 #include <string>
 #include <thread>
@@ -75,6 +77,12 @@ TEST_F(BgStageLightsTest, TheStagesRecordsBecomeTheCurrentManager) {
   EXPECT_EQ(near.GetCount(), 1);
   ASSERT_NE(lights.GetProbe(), nullptr);
   EXPECT_EQ(lights.GetProbe()->GetInstanceCount(), BgStageLights::kProbeInstances);
+  // Handed to the stage model, which steps the characters with it.
+  KtLightProbe* const set = lights.GetProbe();
+  std::unique_ptr<KtLightProbe> taken = lights.TakeProbe();
+  EXPECT_EQ(taken.get(), set);
+  EXPECT_EQ(lights.GetProbe(), nullptr);
+  EXPECT_EQ(lights.TakeProbe(), nullptr);
 
   lights.Release();
   EXPECT_EQ(Op::Light::GetCurrentManager(), nullptr);
