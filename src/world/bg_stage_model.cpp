@@ -135,11 +135,8 @@ void BgStageModel::Release() {
   std::unique_ptr<Op::ModelVertexAnimationPlants> sway;
   {
     std::lock_guard<std::mutex> hold(lock_);
-<<<<<<< HEAD
     sway = std::move(sway_);
-=======
     probe = std::move(probe_);
->>>>>>> h-light
     stage = std::move(stage_);
     stage_ = Made{nullptr, nullptr};
     model_ = nullptr;
