@@ -347,6 +347,8 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   KtResourceInstall();
   KtGraphicsInstall();
   KtGraphicsSetBackend(options_.gpu);
+  // Formatting a text line per GPU call costs the null backend more than its drawing.
+  KtGraphicsSetRecordCalls(false);
   KtTextInstall();
   KtMediaInstall();
   KtModelInstall();

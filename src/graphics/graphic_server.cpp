@@ -31,6 +31,7 @@ constexpr int32_t kPresentFailed = KtGraphicServer::kFailed;
 constexpr const char kSourceFile[] = "kt_graphic_server";
 
 GpuBackendKind g_backend = GpuBackendKind::kVulkan;
+bool g_record_calls = true;
 
 // The screen targets' render buffers: neither linear nor kept from reserving
 // (bits 8 and 9 are carried for the targets' creators).
@@ -275,6 +276,7 @@ bool KtGraphicServer::_CreateDevice(int32_t adapter) {
   platform::GpuDeviceOptions options;
   options.adapter = slot < adapter_count_ ? slot : -1;
   options.window = window_;
+  options.record_calls = settings_.record_calls;
   auto create = [&] {
     return settings_.create_device != nullptr ? settings_.create_device(options)
                                               : platform::CreateGpuDevice(backend_, options, &error);
@@ -758,6 +760,7 @@ bool KtGraphicServer::WriteScreenshot(const std::string& path, std::string* erro
 
 void KtGraphicsSetBackend(GpuBackendKind kind) { g_backend = kind; }
 GpuBackendKind KtGraphicsGetBackend() { return g_backend; }
+void KtGraphicsSetRecordCalls(bool on) { g_record_calls = on; }
 
 KtIGraphicServer* KtCreateGraphicServer(const KtGameServerParameters& parameters, platform::Window* window) {
   KtGraphicServerSettings settings;
@@ -768,5 +771,6 @@ KtIGraphicServer* KtCreateGraphicServer(const KtGameServerParameters& parameters
   settings.value = 1;
   settings.graphics_setting = parameters.graphics_setting;
   settings.backend = g_backend;
+  settings.record_calls = g_record_calls;
   return new KtGraphicServer(settings, window);
 }

@@ -47,6 +47,9 @@ struct KtGraphicServerSettings {
   platform::GpuBackendKind backend = platform::GpuBackendKind::kVulkan;
   // Test hook: makes the device instead of the backend (null: the backend's).
   platform::GpuPtr<platform::GpuDevice> (*create_device)(const platform::GpuDeviceOptions& options) = nullptr;
+  // The null device writes every call down as a line of text for the tests
+  // that read it back; the game turns that off, as nobody reads them there.
+  bool record_calls = true;
 };
 
 // A display mode as the server lists and picks them: a size, a refresh rate
@@ -276,6 +279,8 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
 // Vulkan unless told otherwise).
 void KtGraphicsSetBackend(platform::GpuBackendKind kind);
 platform::GpuBackendKind KtGraphicsGetBackend();
+// Whether the next graphic server's device records its calls (on unless told otherwise).
+void KtGraphicsSetRecordCalls(bool on);
 
 // The factory the graphics layer registers with the game server.
 KtIGraphicServer* KtCreateGraphicServer(const KtGameServerParameters& parameters, platform::Window* window);

@@ -27,7 +27,7 @@ GpuDeferredContext::GpuDeferredContext(GpuCallTrace* trace, std::string name)
 
 void GpuDeferredContext::ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) {
   if (view == nullptr) return;
-  if (trace_) {
+  if (trace_ && trace_->enabled()) {
     trace_->AddF("%s.ClearRenderTargetView %s %g %g %g %g", name_.c_str(), GpuTraceName(view->texture()).c_str(),
                  rgba[0], rgba[1], rgba[2], rgba[3]);
   }
@@ -41,7 +41,7 @@ void GpuDeferredContext::ClearRenderTargetView(GpuRenderTargetView* view, const 
 void GpuDeferredContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth,
                                                uint8_t stencil) {
   if (view == nullptr) return;
-  if (trace_) {
+  if (trace_ && trace_->enabled()) {
     trace_->AddF("%s.ClearDepthStencilView %s %u %g %u", name_.c_str(), GpuTraceName(view->texture()).c_str(), flags,
                  depth, stencil);
   }
@@ -56,7 +56,7 @@ void GpuDeferredContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32
 
 void GpuDeferredContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* source) {
   if (destination == nullptr || source == nullptr) return;
-  if (trace_) {
+  if (trace_ && trace_->enabled()) {
     trace_->AddF("%s.CopyResource %s %s", name_.c_str(), GpuTraceName(destination).c_str(),
                  GpuTraceName(source).c_str());
   }
@@ -70,7 +70,7 @@ void GpuDeferredContext::CopyResource(GpuTexture2D* destination, GpuTexture2D* s
 void GpuDeferredContext::BlitTexture(GpuTexture2D* destination, const GpuRect& destination_rect, GpuTexture2D* source,
                                      const GpuRect& source_rect, GpuFilter filter) {
   if (destination == nullptr || source == nullptr) return;
-  if (trace_) {
+  if (trace_ && trace_->enabled()) {
     trace_->AddF("%s.BlitTexture %s %d %d %d %d %s %d %d %d %d %s", name_.c_str(), GpuTraceName(destination).c_str(),
                  destination_rect.left, destination_rect.top, destination_rect.right, destination_rect.bottom,
                  GpuTraceName(source).c_str(), source_rect.left, source_rect.top, source_rect.right, source_rect.bottom,
@@ -92,7 +92,7 @@ GpuPtr<GpuCommandList> GpuDeferredContext::FinishCommandList(bool restore_state)
     discards_.clear();
     return stream_.Take();
   }();
-  if (trace_) trace_->AddF("%s.FinishCommandList %zu", name_.c_str(), taken.CommandCount());
+  if (trace_ && trace_->enabled()) trace_->AddF("%s.FinishCommandList %zu", name_.c_str(), taken.CommandCount());
   auto* list = new GpuRecordedCommandList(std::move(taken));
   if (list == nullptr) return nullptr;
   GpuPtr<GpuCommandList> finished = GpuPtr<GpuCommandList>::Adopt(list);
@@ -105,7 +105,7 @@ GpuPtr<GpuCommandList> GpuDeferredContext::FinishCommandList(bool restore_state)
 void GpuDeferredContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
   auto* recorded = dynamic_cast<GpuRecordedCommandList*>(list);
   if (recorded == nullptr) return;
-  if (trace_) trace_->AddF("%s.ExecuteCommandList %zu", name_.c_str(), recorded->OperationCount());
+  if (trace_ && trace_->enabled()) trace_->AddF("%s.ExecuteCommandList %zu", name_.c_str(), recorded->OperationCount());
   std::lock_guard<RecordingGuard> lock(guard_);
   auto* c = stream_.Append<GpuCmdExecuteCommandList>(GpuCommandId::kExecuteCommandList);
   if (c == nullptr) return;
@@ -123,7 +123,7 @@ bool GpuDeferredContext::MapSubresource(GpuTexture2D* staging, uint32_t subresou
 }
 
 void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
-  if (trace_) {
+  if (trace_ && trace_->enabled()) {
     std::string names;
     for (uint32_t i = 0; i < count; ++i) {
       names += ' ';
@@ -143,7 +143,7 @@ void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, Gp
 }
 
 void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
-  if (trace_) {
+  if (trace_ && trace_->enabled()) {
     std::string flags;
     for (uint32_t i = 0; i < count; ++i) flags += samplers && samplers[i] ? " sampler" : " null";
     trace_->AddF("%s.PSSetSamplers %u %u%s", name_.c_str(), start, count, flags.c_str());
@@ -398,8 +398,8 @@ void GpuDeferredContext::OMSetRenderTargets(uint32_t count, GpuRenderTargetView*
   GpuTraceCall(trace_, name_, "OMSetRenderTargets", count,
                GpuTraceList<GpuRenderTargetView>{count, views, kGpuRenderTargetSlots}, depth);
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdOMSetRenderTargets>(GpuCommandId::kOMSetRenderTargets,
-                                             size_t{count} * sizeof(GpuRenderTargetView*));
+  auto* c =
+      Append<GpuCmdOMSetRenderTargets>(GpuCommandId::kOMSetRenderTargets, size_t{count} * sizeof(GpuRenderTargetView*));
   if (c == nullptr) return;
   c->count = count;
   c->depth = stream_.Hold(depth);

@@ -85,8 +85,9 @@ void NullTexture::Settle() {
 
 void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, const float rgba[4]) {
   NullTexture* t = view ? Own(view->texture()) : nullptr;
-  trace_->AddF("immediate.ClearRenderTargetView %s %g %g %g %g", GpuTraceName(t).c_str(), rgba[0], rgba[1], rgba[2],
-               rgba[3]);
+  if (trace_->enabled())
+    trace_->AddF("immediate.ClearRenderTargetView %s %g %g %g %g", GpuTraceName(t).c_str(), rgba[0], rgba[1], rgba[2],
+                 rgba[3]);
   if (t == nullptr || device_->IsDeviceLost() || !IsColor(t->desc().format)) return;
   uint8_t pixel[4];
   GpuPackColor(t->desc().format, rgba, pixel);
@@ -98,7 +99,8 @@ void NullImmediateContext::ClearRenderTargetView(GpuRenderTargetView* view, cons
 void NullImmediateContext::ClearDepthStencilView(GpuDepthStencilView* view, uint32_t flags, float depth,
                                                  uint8_t stencil) {
   NullTexture* t = view ? Own(view->texture()) : nullptr;
-  trace_->AddF("immediate.ClearDepthStencilView %s %u %g %u", GpuTraceName(t).c_str(), flags, depth, stencil);
+  if (trace_->enabled())
+    trace_->AddF("immediate.ClearDepthStencilView %s %u %g %u", GpuTraceName(t).c_str(), flags, depth, stencil);
   if (t == nullptr || device_->IsDeviceLost() || !IsClearableDepth(t->desc().format)) return;
   // Every pixel gets the same bytes: pack one, with a mask of the bytes the flags clear.
   uint8_t zero[4] = {0, 0, 0, 0}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF}, packed[4] = {0, 0, 0, 0};
@@ -123,8 +125,9 @@ void NullImmediateContext::CopyResource(GpuTexture2D* destination, GpuTexture2D*
             dst->desc().mip_levels == src->desc().mip_levels && dst->desc().array_size == src->desc().array_size &&
             !(dst->desc().format == GpuFormat::kD24UnormS8Uint &&
               (dst->desc().usage == GpuUsage::kStaging || src->desc().usage == GpuUsage::kStaging));
-  trace_->AddF("immediate.CopyResource %s %s%s", GpuTraceName(destination).c_str(), GpuTraceName(source).c_str(),
-               ok ? "" : " refused");
+  if (trace_->enabled())
+    trace_->AddF("immediate.CopyResource %s %s%s", GpuTraceName(destination).c_str(), GpuTraceName(source).c_str(),
+                 ok ? "" : " refused");
   if (!ok || device_->IsDeviceLost()) return;
   dst->CopyFrom(*src);
 }
@@ -137,9 +140,10 @@ void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect&
   bool ok = dst && src && dst != src && IsColor(dst->desc().format) &&
             (IsColor(src->desc().format) || compressed_source) && dst->desc().usage == GpuUsage::kDefault &&
             src->desc().usage == GpuUsage::kDefault && RectInside(dr, dst->desc()) && RectInside(sr, src->desc());
-  trace_->AddF("immediate.BlitTexture %s %d %d %d %d %s %d %d %d %d %s%s", GpuTraceName(destination).c_str(), dr.left,
-               dr.top, dr.right, dr.bottom, GpuTraceName(source).c_str(), sr.left, sr.top, sr.right, sr.bottom,
-               filter == GpuFilter::kLinear ? "linear" : "point", ok ? "" : " refused");
+  if (trace_->enabled())
+    trace_->AddF("immediate.BlitTexture %s %d %d %d %d %s %d %d %d %d %s%s", GpuTraceName(destination).c_str(), dr.left,
+                 dr.top, dr.right, dr.bottom, GpuTraceName(source).c_str(), sr.left, sr.top, sr.right, sr.bottom,
+                 filter == GpuFilter::kLinear ? "linear" : "point", ok ? "" : " refused");
   if (!ok || device_->IsDeviceLost()) return;
   GpuFormat sf = src->desc().format;
   const GpuFormat df = dst->desc().format;
@@ -192,7 +196,7 @@ void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect&
 }
 
 void NullImmediateContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
-  trace_->AddF("immediate.ExecuteCommandList %zu", list ? list->OperationCount() : size_t{0});
+  if (trace_->enabled()) trace_->AddF("immediate.ExecuteCommandList %zu", list ? list->OperationCount() : size_t{0});
   if (list == nullptr) return;
   // As Direct3D 11: the list inherits nothing, and afterwards the context has
   // its state from before (restore_state) or the defaults.
@@ -208,10 +212,13 @@ bool NullImmediateContext::MapSubresource(GpuTexture2D* staging, uint32_t subres
   bool ok = t != nullptr && t->desc().usage == GpuUsage::kStaging && mapped != nullptr &&
             subresource < t->subresource_count();
   if (subresource == 0) {
-    trace_->AddF("immediate.Map %s %d%s", GpuTraceName(staging).c_str(), static_cast<int>(mode), ok ? "" : " refused");
+    if (trace_->enabled())
+      trace_->AddF("immediate.Map %s %d%s", GpuTraceName(staging).c_str(), static_cast<int>(mode),
+                   ok ? "" : " refused");
   } else {
-    trace_->AddF("immediate.Map %s %d sub %u%s", GpuTraceName(staging).c_str(), static_cast<int>(mode), subresource,
-                 ok ? "" : " refused");
+    if (trace_->enabled())
+      trace_->AddF("immediate.Map %s %d sub %u%s", GpuTraceName(staging).c_str(), static_cast<int>(mode), subresource,
+                   ok ? "" : " refused");
   }
   if (!ok) {
     if (mapped) *mapped = {};
@@ -223,7 +230,7 @@ bool NullImmediateContext::MapSubresource(GpuTexture2D* staging, uint32_t subres
 }
 
 void NullImmediateContext::Unmap(GpuTexture2D* staging) {
-  trace_->AddF("immediate.Unmap %s", GpuTraceName(staging).c_str());
+  if (trace_->enabled()) trace_->AddF("immediate.Unmap %s", GpuTraceName(staging).c_str());
 }
 
 }  // namespace platform
