@@ -642,6 +642,22 @@ pworld_names() {
   done
 }
 pworld_names
+# The program world's speaker faces, one package a character and variant
+# (flash/p_world/program/chara_icon/chara_<id>_<variant>.ktc, "texture.srd"):
+# the pictures MAKE_FLASH_TEXTURES drew into flash_textures/p_world_icon.
+pworld_icons() {
+  local picture name dir
+  mkdir -p "$shared/flash/p_world/program/chara_icon"
+  for picture in "$work"/flash_textures/p_world_icon/chara_*.srd; do
+    name="$(basename "$picture" .srd)"
+    dir="$work/pworld_icon_$name"
+    mkdir -p "$dir"
+    cp "$picture" "$dir/texture.srd"
+    cp "${picture}v" "$dir/texture.srdv"
+    "$q7tool" ktc pack "$dir" "$shared/flash/p_world/program/chara_icon/$name.ktc"
+  done
+}
+pworld_icons
 # The rebuttal's swords: the eighteen pieces of a sword (t_kotonoha/*.srd, one
 # picture a file, drawn by MAKE_FLASH_TEXTURES) packed as flash/trial/ktcpack/t_kotonoha.ktc.
 sword_packages() {

@@ -40,6 +40,26 @@ Canvas Face() {
   return c;
 }
 
+// 128 x 128: nobody's: the dark disc alone.
+Canvas NobodyFace() {
+  Canvas c(128, 128);
+  c.Fill(Circle(64, 64, 58), Color{0.10f, 0.30f, 0.34f, 1});
+  return c;
+}
+
+// 128 x 128: a speaker's own face: skin, a cap of hair and a smile.
+Canvas SpeakerFace(Color skin, Color hair) {
+  Canvas c(128, 128);
+  c.Fill(Circle(64, 64, 58), Color{0.10f, 0.30f, 0.34f, 1});
+  c.Fill(Circle(64, 70, 44), skin);
+  c.Fill([](float x, float y) { return std::max(Circle(64, 62, 48)(x, y), y - 48.0f); }, hair);
+  c.Fill(Circle(48, 70, 6), kDeep);
+  c.Fill(Circle(80, 70, 6), kDeep);
+  c.Fill([](float x, float y) { return std::max(std::fabs(std::hypot(x - 64, y - 80) - 14.0f) - 2.5f, 86.0f - y); },
+         kDeep);
+  return c;
+}
+
 Canvas RingPicture(int size, float half_width, Color color) {
   Canvas c(size, size);
   const float m = size / 2.0f;
@@ -92,5 +112,12 @@ std::vector<PWorldContainer> PWorldContainers() {
   out.push_back({"p_bgm.srd", {{"panel_tex", Panel(256, 144)}, {"bar_tex", Bar()}, {"cover_tex", Flat(kDeep)}}});
   out.push_back({"p_frame.srd", {{"edge_tex", Flat(kGlow)}}});
   out.push_back({"p_zoom.srd", {{"ring_tex", Vignette()}}});
+  // The speakers' faces (chara_<id>_<variant>), packed one a package: Talvi,
+  // Veska, and nobody's (998), the bare ring.
+  out.push_back({"p_world_icon/chara_000_000.srd",
+                 {{"face", SpeakerFace(Color{0.96f, 0.82f, 0.66f, 1}, Color{0.30f, 0.20f, 0.12f, 1})}}});
+  out.push_back({"p_world_icon/chara_015_000.srd",
+                 {{"face", SpeakerFace(Color{0.90f, 0.74f, 0.62f, 1}, Color{0.85f, 0.30f, 0.40f, 1})}}});
+  out.push_back({"p_world_icon/chara_998_000.srd", {{"face", NobodyFace()}}});
   return out;
 }

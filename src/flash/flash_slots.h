@@ -96,6 +96,9 @@ class FlashSlots {
   virtual void SetTextureRemap(int32_t /*slot*/, int32_t /*index*/, int32_t /*kind*/, int32_t /*source_index*/) {}
   // Undoes SetTextureItem.
   virtual void RebindTextures(int32_t /*slot*/) {}
+  // Texture `index` shows picture `picture` of a loaded package's
+  // "texture.srd" (nothing when the package or the picture is missing).
+  virtual void SetPackageTexture(int32_t /*slot*/, int32_t /*index*/, const char* /*package*/, int32_t /*picture*/) {}
 
   // ---- Texts
   virtual void CreateTextDictionary(int32_t /*slot*/, int32_t /*capacity*/) {}

@@ -134,6 +134,7 @@ class GameFlashManager final : public FlashSlots {
   void SetTextureFrom(int32_t slot, int32_t index, int32_t source_slot, int32_t item) override;
   void ReserveSpriteLabels(int32_t slot, int32_t capacity) override;
   void RebindTextures(int32_t slot) override;  // undoes SetTexture
+  void SetPackageTexture(int32_t slot, int32_t index, const char* package, int32_t picture) override;
   // The slot's text dictionary (keys are KtStringHash values of tag names).
   void CreateTextDictionary(int32_t slot, int32_t capacity) override;
   void DeleteTextDictionary(int32_t slot) override;

@@ -369,6 +369,15 @@ void GameFlashManager::SetChildPackageTextureByName(int32_t slot, const char* na
   if (picture != nullptr) SetChildTexture(slot, name, picture);
 }
 
+void GameFlashManager::SetPackageTexture(int32_t slot, int32_t index, const char* package, int32_t picture) {
+  const _LogicHold hold(lock_);
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
+  Kt2ResourceFile* file = found != nullptr ? found->GetResourceFile(kTextureFileName) : nullptr;
+  if (file == nullptr || picture < 0 || picture >= static_cast<int32_t>(file->GetTextureCount())) return;
+  SetTexture(slot, index, file->GetTexture(picture));
+}
+
 void GameFlashManager::SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) {
   const _LogicHold hold(lock_);
   PackageManager* packages = PackageManager::GetInstance();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/package_index.h"
+#include "files/package_manager.h"
 #include "kernel/log.h"
 #include "media/bgm_visualizer_source.h"
 #include "media/media_install.h"
@@ -90,3 +92,27 @@ void WrdProgramWorldScreensStory::SetWindowHidden(bool hidden) { manager_.SetWin
 bool WrdProgramWorldScreensStory::IsAutoMode() const { return manager_.IsAutoMode() != 0; }
 void WrdProgramWorldScreensStory::SetAutoMode(bool on) { manager_.SetAutoMode(on ? 1 : 0); }
 bool WrdProgramWorldScreensStory::IsSkipping() const { return manager_.IsSkipping() != 0; }
+
+namespace {
+// The message window's name and icon pictures load with option 5.
+constexpr int32_t kPackedPackageOption = 5;
+}  // namespace
+
+bool WrdProgramWorldScreensStory::RequestPackedPackage(const char* pack, const char* entry, char* name, int32_t size) {
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* index = packages != nullptr && pack != nullptr ? packages->Find(pack) : nullptr;
+  void* image = index != nullptr && entry != nullptr ? index->GetData(entry) : nullptr;
+  const int32_t bytes = image != nullptr ? index->GetSize(entry) : 0;
+  if (image == nullptr || bytes <= 0 || name == nullptr || size < int32_t(PackageManager::kMemoryNameSize)) {
+    KtLog(KtLogLevel::kWarning, "program world: \"%s\" is not in \"%s\"; no picture", entry != nullptr ? entry : "",
+          pack != nullptr ? pack : "");
+    return false;
+  }
+  char memory_name[PackageManager::kMemoryNameSize];
+  MakeMemoryPackageName(memory_name, image);
+  // The image lives as long as the pack: it stays registered under its address.
+  packages->RegisterMemoryImage(image, size_t(bytes));
+  std::snprintf(name, size_t(size), "%s", memory_name);
+  packages->Request(name, kPackedPackageOption);
+  return true;
+}

@@ -46,6 +46,8 @@ class WrdProgramWorldScreensStory final : public ProgramWorldStory {
   void RequestPackage(const char* name) override { game_.RequestPackage(name); }
   bool IsPackageLoaded(const char* name) const override { return game_.IsPackageLoaded(name); }
   void ReleasePackage(const char* name) override { game_.ReleasePackage(name); }
+  // The entry's bytes in the loaded pack become a package of their own.
+  bool RequestPackedPackage(const char* pack, const char* entry, char* name, int32_t size) override;
   void Report(const char* line) override;
 
   // The story's.

@@ -27,6 +27,8 @@ constexpr EntryInfo kEntryTable[ProgramWorldMessageWindow::kEntries] = {
 constexpr int32_t kLoadGroup = 5;
 constexpr float kPlaySpeed = 16.0f;
 constexpr const char* kTextKey = "MESSAGE_WHITE";
+constexpr const char* kNameEntry = "chara_name_%03d.ktc";
+constexpr const char* kIconPackage = "flash/p_world/program/chara_icon/chara_%03d_%03d.ktc";
 
 }  // namespace
 
@@ -36,6 +38,10 @@ ProgramWorldMessageWindow::ProgramWorldMessageWindow(FlashSlots& flash, ProgramW
 }
 
 void ProgramWorldMessageWindow::Release() {
+  for (int32_t i = 0; i < kBuffers; ++i) {
+    _FreePicture(icons_[i]);
+    _FreePicture(names_[i]);
+  }
   if (elements_[kNamePack].state >= kPackRequested) story_->ReleasePackage(elements_[kNamePack].path);
   elements_[kNamePack].state = kOff;
   for (int32_t i = kPlate; i <= kEventPlate; ++i) {
@@ -108,11 +114,150 @@ int32_t ProgramWorldMessageWindow::PlayWindowLabel(int32_t entry, const char* la
   return 1;
 }
 
-int32_t ProgramWorldMessageWindow::SetSpeaker(int32_t name, int32_t /*icon*/, int32_t /*variant*/) {
+int32_t ProgramWorldMessageWindow::SetSpeaker(int32_t name, int32_t icon, int32_t variant) {
+  const auto loading = [](const PictureBuffer& b) {
+    return b.id != -1 && (b.state == kBufferToLoad || b.state == kBufferLoading);
+  };
+  for (int32_t i = 0; i < kBuffers; ++i) {
+    if (loading(names_[i]) || loading(icons_[i])) return 1;
+  }
+  if (name_swap_ != 0 || icon_swap_ != 0) return 1;
   requested_speaker_ = name == -1 ? kNobody : name;
-  // With no name textures to wait for, the open window's plate changes at once.
-  if (window_open_ != 0) shown_speaker_ = requested_speaker_;
+  if (name == -1) name = icon = kNobody;
+  if (icon == kNobody) variant = 0;
+  if (icons_[0].id == -1 && icons_[1].id == -1 && elements_[kIcon].Has()) flash_->RebindTextures(elements_[kIcon].slot);
+  const PictureBuffer& icon_now = icons_[icon_current_];
+  if (icon_now.id != icon || icon_now.variant != variant) {
+    if (icon_now.id != -1) icon_current_ ^= 1;
+    PictureBuffer& b = icons_[icon_current_];
+    const bool held = b.id == icon && b.variant == variant && b.state >= kBufferLoaded;
+    b.id = icon;
+    b.variant = variant;
+    b.state = held ? kBufferLoaded : kBufferToLoad;
+  }
+  if (names_[name_current_].id != name) {
+    if (names_[name_current_].id != -1) name_current_ ^= 1;
+    PictureBuffer& b = names_[name_current_];
+    b.state = b.id == name && b.state >= kBufferLoaded ? kBufferLoaded : kBufferToLoad;
+    b.id = name;
+    story_->SetMessageStatus(1);
+  }
   return 0;
+}
+
+void ProgramWorldMessageWindow::_FreePicture(PictureBuffer& buffer) {
+  if (buffer.package[0] != '\0') story_->ReleasePackage(buffer.package);
+  buffer = PictureBuffer{};
+}
+
+void ProgramWorldMessageWindow::_ClearPictures() {
+  if (elements_[kNamePlate].Has()) flash_->RebindTextures(elements_[kNamePlate].slot);
+  for (int32_t i = 0; i < kBuffers; ++i) {
+    _FreePicture(names_[i]);
+    _FreePicture(icons_[i]);
+  }
+  if (elements_[kIcon].Has()) flash_->RebindTextures(elements_[kIcon].slot);
+  name_current_ = icon_current_ = 0;
+  name_swap_ = icon_swap_ = 0;
+}
+
+// The name buffers (from the language's name pack) or the icon buffers (a
+// package each): loaded, then the current one put on its plate.
+void ProgramWorldMessageWindow::_StepPictures(bool icons) {
+  PictureBuffer* buffers = icons ? icons_ : names_;
+  const int32_t current = icons ? icon_current_ : name_current_;
+  for (int32_t i = 0; i < kBuffers; ++i) {
+    PictureBuffer& b = buffers[i];
+    if (b.id == -1) continue;
+    switch (b.state) {
+      case kBufferToLoad:
+        if (!icons) {
+          story_->SetMessageStatus(1);
+          // The entry is cut from the pack: it waits for the pack.
+          if (elements_[kNamePack].state != kPackLoaded) break;
+        }
+        if (b.package[0] != '\0') story_->ReleasePackage(b.package);
+        b.package[0] = '\0';
+        if (icons) {
+          std::snprintf(b.package, sizeof(b.package), kIconPackage, b.id, b.variant);
+          story_->RequestPackage(b.package);
+        } else {
+          char entry[32];
+          std::snprintf(entry, sizeof(entry), kNameEntry, b.id);
+          // A name the pack lacks shows none.
+          if (!story_->RequestPackedPackage(elements_[kNamePack].path, entry, b.package, kBufferName)) b.package[0] = '\0';
+        }
+        b.state = kBufferLoading;
+        break;
+      case kBufferLoading:
+        if (!icons) story_->SetMessageStatus(1);
+        if (b.package[0] == '\0' || story_->IsPackageLoaded(b.package)) b.state = kBufferLoaded;
+        break;
+      case kBufferLoaded:
+        if (i != current) break;
+        _ApplyPicture(icons);
+        b.state = kBufferApplied;
+        break;
+      case kBufferToRelease:
+        _FreePicture(b);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void ProgramWorldMessageWindow::_SetPicture(int32_t slot, int32_t index, const PictureBuffer& buffer) {
+  if (buffer.package[0] != '\0') flash_->SetPackageTexture(slot, index, buffer.package, 0);
+}
+
+void ProgramWorldMessageWindow::_ApplyPicture(bool icons) {
+  PictureBuffer* buffers = icons ? icons_ : names_;
+  const int32_t current = icons ? icon_current_ : name_current_;
+  const PictureBuffer& now = buffers[current];
+  PictureBuffer& before = buffers[current ^ 1];
+  const int32_t target = icons ? kIcon : kNamePlate;
+  const int32_t slot = elements_[target].slot;
+  if (elements_[target].Has()) {
+    // No picture (a name the pack lacks): the plate's own, which shows none.
+    if (now.package[0] == '\0') flash_->RebindTextures(slot);
+    _SetPicture(slot, 0, now);
+    if (before.id != -1) _SetPicture(slot, 1, before);
+  }
+  if (window_open_ == 0) return;
+  if (!story_->IsSkipping()) {
+    if (!icons) {
+      _Play(layout_ == 0 ? kNamePlate : kEventPlate, "fl_change");
+      shown_speaker_ = requested_speaker_;
+      name_swap_ = 1;
+    } else {
+      if (layout_ == 0) _Play(kIcon, "fl_change");
+      icon_swap_ = 1;
+    }
+    return;
+  }
+  // Fast-forwarding: the new picture at once, the old one let go.
+  if (layout_ == 0 && elements_[target].Has()) {
+    flash_->RebindTextures(slot);
+    _SetPicture(slot, 0, now);
+  } else if (!icons) {
+    _Play(kEventPlate, "fl_wait");
+  }
+  if (!icons) shown_speaker_ = requested_speaker_;
+  _FreePicture(before);
+}
+
+// Once the plate's change has played: only the new picture stays.
+void ProgramWorldMessageWindow::_SwapPicture(bool icons) {
+  int32_t& pending = icons ? icon_swap_ : name_swap_;
+  const int32_t target = icons ? kIcon : kNamePlate;
+  if (pending == 0 || elements_[target].state != kShown || !_Stopped(target)) return;
+  PictureBuffer* buffers = icons ? icons_ : names_;
+  const int32_t current = icons ? icon_current_ : name_current_;
+  flash_->RebindTextures(elements_[target].slot);
+  _SetPicture(elements_[target].slot, 0, buffers[current]);
+  _FreePicture(buffers[current ^ 1]);
+  pending = 0;
 }
 
 void ProgramWorldMessageWindow::ClearText() {
@@ -284,6 +429,7 @@ void ProgramWorldMessageWindow::_StepWindow() {
         ClearText();
         story_->SetMessageWaiting(false);
         story_->StopVoices();
+        _ClearPictures();
         window_state_ = kClosed;
         for (int32_t i = 0; i < kPlayers; ++i) {
           if (elements_[i].state == kOff) continue;
@@ -298,10 +444,14 @@ void ProgramWorldMessageWindow::_StepWindow() {
 }
 
 void ProgramWorldMessageWindow::Update() {
+  _StepPictures(false);
+  _StepPictures(true);
   _StepEntries();
   _StepWindow();
   const bool hidden = story_->IsWindowHidden();
   for (int32_t i = 0; i < kPlayers; ++i) {
     if (elements_[i].state == kShown) flash_->SetActive(elements_[i].slot, hidden ? 0 : 1);
   }
+  _SwapPicture(false);
+  _SwapPicture(true);
 }

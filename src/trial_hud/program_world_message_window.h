@@ -4,8 +4,9 @@
 // icon frame and the page mark. It reveals the line at the player's text
 // speed (TrialTextReveal, shared with the trial's conversation window) and
 // handles advance, hold-to-skip, the auto mode and hiding the interface.
-// The speaker's name and icon textures are not swapped in yet: the name
-// plate shows its base for a speaker and hides it for nobody (998).
+// The speaker's name picture (an entry of the language's name pack) and face
+// (a package of its own) load into two buffers each, the one shown and the
+// one coming, and swap in as the plate plays its change.
 // Logic thread only.
 #include <cstdint>
 
@@ -26,6 +27,17 @@ class ProgramWorldMessageWindow {
   static constexpr int32_t kNobody = 998;
   static constexpr int32_t kHoldFrames = 12;  // held this long, the line shows whole or advances
   static constexpr int32_t kLongestVoiceWait = 60;
+  static constexpr int32_t kBuffers = 2;
+  static constexpr int32_t kBufferName = 64;
+  // A name or icon buffer: none, to load, loading, loaded, applied, to release.
+  enum BufferState : int32_t { kBufferNone = 0, kBufferToLoad = 1, kBufferLoading = 2, kBufferLoaded = 3,
+                               kBufferApplied = 4, kBufferToRelease = 5 };
+  struct PictureBuffer {
+    int32_t state = kBufferNone;
+    int32_t id = -1;       // the speaker (name) or character (icon), -1 none
+    int32_t variant = -1;  // the icon's second number
+    char package[kBufferName] = {};  // empty: nothing to show
+  };
 
   ProgramWorldMessageWindow(FlashSlots& flash, ProgramWorldStory& story);
   ~ProgramWorldMessageWindow() { Release(); }
@@ -58,6 +70,11 @@ class ProgramWorldMessageWindow {
   int32_t GetLoadState(int32_t entry) const { return entry >= 0 && entry < kEntries ? elements_[entry].state : -1; }
   int32_t GetRequestedSpeaker() const { return requested_speaker_; }
   int32_t GetBaseState() const { return base_state_; }
+  int32_t GetShownSpeaker() const { return shown_speaker_; }
+  const PictureBuffer& GetNameBuffer(int32_t i) const { return names_[i & 1]; }
+  const PictureBuffer& GetIconBuffer(int32_t i) const { return icons_[i & 1]; }
+  int32_t GetCurrentName() const { return name_current_; }
+  int32_t GetCurrentIcon() const { return icon_current_; }
 
  private:
   void _StepEntries();
@@ -68,6 +85,12 @@ class ProgramWorldMessageWindow {
   bool _Stopped(int32_t entry) const;
   int32_t _LayoutPlate() const { return layout_ == 1 ? kEventPlate : kPlate; }
   void _Advance();
+  void _StepPictures(bool icons);
+  void _ApplyPicture(bool icons);
+  void _SetPicture(int32_t slot, int32_t index, const PictureBuffer& buffer);
+  void _SwapPicture(bool icons);
+  void _FreePicture(PictureBuffer& buffer);
+  void _ClearPictures();
 
   FlashSlots* flash_;
   ProgramWorldStory* story_;
@@ -87,4 +110,10 @@ class ProgramWorldMessageWindow {
   int32_t requested_speaker_ = -1;
   int32_t shown_speaker_ = -1;
   int32_t base_state_ = 0;
+  PictureBuffer names_[kBuffers];
+  PictureBuffer icons_[kBuffers];
+  int32_t name_current_ = 0;
+  int32_t icon_current_ = 0;
+  int32_t name_swap_ = 0;
+  int32_t icon_swap_ = 0;
 };

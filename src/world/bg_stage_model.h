@@ -39,6 +39,7 @@
 
 class Kt2ModelFootFloor;
 class Kt2IModelMeshDrawer;
+class Kt2Texture;
 class PackageIndex;
 
 // A stage model's mesh drawer: the game model's (the draw hooks), which can
@@ -52,7 +53,7 @@ class BgStageMeshDraw final : public Op::ModelMeshDrawer {
   // The touch filter's pass: the game shader set's touch shaders in place of
   // the material's, the touch image in slot 0 (linear, wrapped), the
   // filter's transform and strength as their constants. Null: off.
-  void SetTouchFilter(const TouchFilterModelFields* fields, const void* texture) {
+  void SetTouchFilter(const TouchFilterModelFields* fields, const Kt2Texture* texture) {
     touch_fields_ = fields;
     touch_texture_ = texture;
   }
@@ -67,7 +68,7 @@ class BgStageMeshDraw final : public Op::ModelMeshDrawer {
   bool _PrepareTouchFilter(KtEnv* env);
   bool depth_only_ = false;
   const TouchFilterModelFields* touch_fields_ = nullptr;
-  const void* touch_texture_ = nullptr;
+  const Kt2Texture* touch_texture_ = nullptr;
 };
 
 class BgStageModel {
@@ -111,7 +112,7 @@ class BgStageModel {
   // filter's shaders into the current pass and targets (the TOUCH pass: the
   // touch filter's target, the depth of the opaque pass, depth write off).
   // Nothing when an outside drawer is set or no texture.
-  void DrawTouchFilter(const TouchFilterModelFields& fields, const void* texture);
+  void DrawTouchFilter(const TouchFilterModelFields& fields, const Kt2Texture* texture);
 
   // The stage's light-probe set (its package's ".lps" entry; null: none),
   // owned from now on: each frame every character's probe component is

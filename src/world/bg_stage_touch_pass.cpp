@@ -52,7 +52,7 @@ bool BgStageMeshDraw::_PrepareTouchFilter(KtEnv* env) {
   return true;
 }
 
-void BgStageModel::DrawTouchFilter(const TouchFilterModelFields& fields, const void* texture) {
+void BgStageModel::DrawTouchFilter(const TouchFilterModelFields& fields, const Kt2Texture* texture) {
   if (!shown_.load(std::memory_order_relaxed) || texture == nullptr) return;
   std::lock_guard<std::mutex> hold(lock_);
   if (model_ == nullptr || drawer_ != nullptr || stage_.drawer == nullptr) return;
@@ -71,6 +71,6 @@ void BgStageModelTask::DrawTouchPass() {
   char name[32];
   std::snprintf(name, sizeof(name), "touch_%02d.srd", int(fields.texture));
   const GameResidentManager* resident = GameResidentManager::GetInstance();
-  const void* texture = resident != nullptr ? resident->GetTexture(name, 0) : nullptr;
+  const Kt2Texture* texture = resident != nullptr ? resident->GetTexture(name, 0) : nullptr;
   stage_.DrawTouchFilter(fields, texture);
 }

@@ -37,7 +37,8 @@ grep -qF 'info: story: run of "chap1/pworld_top" ended' "$work/err" || fail "the
 echo "the player walked to Veska, talked to her and picked the second answer; the scene ended: ok"
 
 # The open question on the GPU, its line complete, the cursor on the second
-# answer: the message plate with the name base and the icon, the page mark,
+# answer: the message plate with the name base, Veska's name picture on it
+# and her face in the icon frame, the page mark,
 # the frame and the zoom's vignette (the music display's bars follow the
 # music's moment and are left out).
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/pworld_top --trace-script \

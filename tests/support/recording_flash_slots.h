@@ -143,6 +143,9 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
     Note("SetTextureFrom %d %d %d %d", slot, index, source_slot, item);
   }
   void RebindTextures(int32_t slot) override { Note("RebindTextures %d", slot); }
+  void SetPackageTexture(int32_t slot, int32_t index, const char* package, int32_t picture) override {
+    Note("SetPackageTexture %d %d %s %d", slot, index, package, picture);
+  }
   void CreateTextDictionary(int32_t slot, int32_t capacity) override {
     Note("CreateTextDictionary %d %d", slot, capacity);
   }

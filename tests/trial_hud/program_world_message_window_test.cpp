@@ -1,11 +1,14 @@
 // The program world's message window: the reveal, the auto mode's waits,
-// holding advance, the speaker's base and a change of layout.
+// holding advance, the speaker's base, name and face, and a change of layout.
 #include "trial_hud/program_world_message_window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "support/recording_flash_slots.h"
 #include "trial_hud/program_world_story.h"
@@ -34,7 +37,18 @@ struct FakeWindowStory : ProgramWorldStory {
   int32_t TextSpeedOption() const override { return speed_option; }
   void SetLineComplete(bool on) override { line_complete = on; }
   void SetMessageStatus(int32_t s) override { status = s; }
-  bool IsPackageLoaded(const char* /*name*/) const override { return true; }
+  bool IsPackageLoaded(const char* name) const override { return loading.count(name) == 0; }
+  void RequestPackage(const char* name) override { requested.push_back(name); }
+  void ReleasePackage(const char* name) override { released.push_back(name); }
+  // The pack's entries come out as "<entry>@<pack>"; those in `missing` are not in it.
+  bool RequestPackedPackage(const char* pack, const char* entry, char* name, int32_t size) override {
+    if (missing.count(entry) != 0) return false;
+    std::snprintf(name, size_t(size), "%s@%s", entry, pack);
+    requested.push_back(name);
+    return true;
+  }
+  std::set<std::string> loading, missing;
+  std::vector<std::string> requested, released;
 };
 
 class ProgramWorldMessageWindowTest : public testing::Test {
@@ -185,10 +199,20 @@ TEST_F(ProgramWorldMessageWindowTest, NobodyHidesTheNameBase) {
   window_.PlayWindowLabel(0, "fl_in");
   window_.Update();
   EXPECT_EQ(window_.GetBaseState(), 2);
-  EXPECT_EQ(window_.SetSpeaker(-1, -1, 0), 0);
+  // The script asks again each frame while the pictures load and swap.
+  int32_t frames = 0;
+  while (window_.SetSpeaker(-1, -1, 0) != 0 && frames < 10) {
+    window_.Update();
+    ++frames;
+  }
   EXPECT_EQ(window_.GetRequestedSpeaker(), ProgramWorldMessageWindow::kNobody);
-  window_.Update();
+  for (int i = 0; i < 3; ++i) window_.Update();
   EXPECT_EQ(window_.GetBaseState(), 1);
+  // Nobody's name and face are pictures too: the clear name and icon 998 of variant 0.
+  EXPECT_TRUE(std::count(story_.requested.begin(), story_.requested.end(),
+                         "chara_name_998.ktc@flash/p_world/ktcpack/chara_name_JP.ktc") == 1);
+  EXPECT_TRUE(std::count(story_.requested.begin(), story_.requested.end(),
+                         "flash/p_world/program/chara_icon/chara_998_000.ktc") == 1);
   const auto labels = flash_.LabelsOn(window_.GetSlot(0));
   EXPECT_EQ(std::count(labels.begin(), labels.end(), "fl_nomal_base_in"), 1);
   EXPECT_EQ(labels.back(), "fl_nomal_base_out");
@@ -220,6 +244,82 @@ TEST_F(ProgramWorldMessageWindowTest, OutClosesOnceThePlateHasPlayed) {
   EXPECT_EQ(window_.GetWindowState(), ProgramWorldMessageWindow::kClosed);
   EXPECT_EQ(window_.GetLoadState(0), ProgramWorldMessageWindow::kLoaded);
   EXPECT_EQ(window_.GetLoadState(ProgramWorldMessageWindow::kEventPlate), ProgramWorldMessageWindow::kOff);
+}
+
+// A speaker's name picture, cut from the language's pack, and face, a
+// package of its own, load into the coming buffers; the open window's plates
+// play their change with the new picture in texture 0 and the old in 1, and
+// once played only the new stays and the old package goes. A busy load or
+// swap holds the next speaker; closing lets every picture go.
+TEST_F(ProgramWorldMessageWindowTest, SpeakersNameAndFaceSwapInAsThePlatesChange) {
+  Open();
+  const int32_t name_slot = window_.GetSlot(ProgramWorldMessageWindow::kNamePlate);
+  const int32_t icon_slot = window_.GetSlot(ProgramWorldMessageWindow::kIcon);
+  const std::string veska_name = "chara_name_015.ktc@flash/p_world/ktcpack/chara_name_JP.ktc";
+  const std::string veska_face = "flash/p_world/program/chara_icon/chara_015_000.ktc";
+  story_.loading = {veska_name, veska_face};
+  ASSERT_EQ(window_.SetSpeaker(15, 15, 0), 0);
+  window_.Update();
+  EXPECT_EQ(window_.SetSpeaker(0, 0, 0), 1);  // still loading: asked again
+  EXPECT_EQ(story_.status, 1);
+  window_.Update();
+  EXPECT_EQ(window_.GetShownSpeaker(), -1);  // the plate shows the one before until the change
+  story_.loading.clear();
+  flash_.playing.insert(name_slot);  // the change plays for a while
+  window_.Update();
+  window_.Update();
+  EXPECT_TRUE(flash_.HasCall("SetPackageTexture " + std::to_string(name_slot) + " 0 " + veska_name + " 0"));
+  EXPECT_TRUE(flash_.HasCall("SetPackageTexture " + std::to_string(icon_slot) + " 0 " + veska_face + " 0"));
+  EXPECT_EQ(flash_.LabelsOn(name_slot).back(), "fl_change");
+  EXPECT_EQ(flash_.LabelsOn(icon_slot).back(), "fl_change");
+  EXPECT_EQ(window_.GetShownSpeaker(), 15);
+  EXPECT_EQ(window_.SetSpeaker(0, 0, 0), 1);  // the name's swap is pending
+
+  flash_.playing.clear();
+  window_.Update();
+  ASSERT_EQ(window_.SetSpeaker(0, 0, 0), 0);
+  flash_.ClearCalls();
+  for (int i = 0; i < 4; ++i) window_.Update();
+  // Talvi's picture goes on with Veska's as the one before; after the change
+  // only Talvi's stays, and Veska's packages are let go.
+  const std::string talvi_name = "chara_name_000.ktc@flash/p_world/ktcpack/chara_name_JP.ktc";
+  EXPECT_TRUE(flash_.HasCall("SetPackageTexture " + std::to_string(name_slot) + " 1 " + veska_name + " 0"));
+  EXPECT_TRUE(flash_.HasCall("RebindTextures " + std::to_string(name_slot)));
+  EXPECT_EQ(window_.GetNameBuffer(window_.GetCurrentName()).id, 0);
+  EXPECT_EQ(window_.GetNameBuffer(window_.GetCurrentName() ^ 1).id, -1);
+  EXPECT_TRUE(flash_.HasCall("SetPackageTexture " + std::to_string(name_slot) + " 0 " + talvi_name + " 0"));
+  EXPECT_EQ(std::count(story_.released.begin(), story_.released.end(), veska_name), 1);
+  EXPECT_EQ(std::count(story_.released.begin(), story_.released.end(), veska_face), 1);
+
+  // The same speaker again loads nothing.
+  const size_t requests = story_.requested.size();
+  EXPECT_EQ(window_.SetSpeaker(0, 0, 0), 0);
+  window_.Update();
+  EXPECT_EQ(story_.requested.size(), requests);
+
+  // Closing lets Talvi's pictures go and gives the plates their own textures back.
+  ShowWholeLine(u"Bye");
+  window_.PlayWindowLabel(0, "fl_out");
+  window_.Update();
+  window_.Update();
+  ASSERT_EQ(window_.GetWindowState(), ProgramWorldMessageWindow::kClosed);
+  EXPECT_EQ(std::count(story_.released.begin(), story_.released.end(), talvi_name), 1);
+  EXPECT_EQ(window_.GetNameBuffer(0).id, -1);
+  EXPECT_EQ(window_.GetIconBuffer(0).id, -1);
+  EXPECT_EQ(window_.GetIconBuffer(1).id, -1);
+}
+
+// A name the pack lacks shows none, and the line goes on.
+TEST_F(ProgramWorldMessageWindowTest, ANameMissingFromThePackShowsNone) {
+  Open();
+  story_.missing = {"chara_name_042.ktc"};
+  ASSERT_EQ(window_.SetSpeaker(42, 42, 0), 0);
+  for (int i = 0; i < 4; ++i) window_.Update();
+  EXPECT_EQ(window_.GetShownSpeaker(), 42);
+  EXPECT_EQ(window_.SetSpeaker(0, 0, 0), 0);  // nothing holds the next speaker
+  const std::string name_slot = std::to_string(window_.GetSlot(ProgramWorldMessageWindow::kNamePlate));
+  EXPECT_EQ(flash_.CountCalls("SetPackageTexture " + name_slot + " 0"), 0);
+  EXPECT_TRUE(flash_.HasCall("RebindTextures " + name_slot));  // its own clear name
 }
 
 }  // namespace
