@@ -301,6 +301,13 @@ FS_FLOAT(SetProgress, progress)
 #undef FS_TRIPLE
 #undef FS_VECTOR
 
+void GameFontSprite::PostCharAlpha(int32_t character, uint8_t alpha) {
+  PostCommand(this, [](GameFontSprite& s, const Command& c) {
+    // The text may have changed since: an index past it changes nothing.
+    if (s.char_alphas != nullptr && c.i[0] >= 0 && c.i[0] < s.text_length) s.char_alphas[c.i[0]] = uint8_t(c.i[1]);
+  }, character, alpha);
+}
+
 void GameFontSprite::SetRotation(float z) {
   PostFloats(this, [](GameFontSprite& s, const Command& c) { s.rotation[2] = GameFontSpriteWrapAngle(c.f[0]); }, z);
 }

@@ -215,6 +215,9 @@ class GameFontSprite {
   void SetProgressLine(int32_t v);
   void SetProgress(float v);
   void SetProgressLineColor(int32_t segment, uint32_t color);
+  // One character's alpha, for a logic-thread change to a sprite already
+  // drawn (the per-character setters above write at once).
+  void PostCharAlpha(int32_t character, uint8_t alpha);
 
   // --- release (manager) ---
   // Sets the release flag and restarts the frame counter (only when the flag was clear).

@@ -277,10 +277,14 @@ void FontStatementSprites::BreakChar(int32_t sprite, int32_t character, int32_t 
                                      float force, int32_t frames, int32_t flag) {
   if (point == nullptr || !_HasChar(sprite, character)) return;
   GameFontSprite* s = _Sprite(sprite);
-  if (s->char_alphas[character] == 0) return;  // broken already
+  std::vector<bool>& broken = kept_[sprite].broken;
+  if (int32_t(broken.size()) < s->text_length) broken.resize(size_t(s->text_length));
+  if (broken[size_t(character)] || s->char_alphas[character] == 0) return;  // broken already
   const int32_t g = s->FindGlyph(character);
   if (g >= 0) manager_.FontBreak(sprite, g, kBreakPriority, camera, point, force, frames, flag);
-  s->char_alphas[character] = 0;
+  // The window thread draws the sprite: the change goes with its frame.
+  broken[size_t(character)] = true;
+  s->PostCharAlpha(character, 0);
 }
 
 void FontStatementSprites::BreakText(int32_t sprite, int32_t camera, const float* point, float force,

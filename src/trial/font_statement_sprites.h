@@ -6,6 +6,7 @@
 // for the drawing to take up; the rest goes to the sprite and its animation.
 // Logic thread, like the animations.
 #include <cstdint>
+#include <vector>
 
 #include "trial/debate_statement_sprites.h"
 
@@ -30,6 +31,8 @@ class FontStatementSprites final : public DebateStatementSprites {
     float follow_scale = 1.0f;
     const PackageIndex* plate = nullptr;
     float plate_scale = 0.0f, plate_second_size = 0.0f;
+    // The characters broken so far: the sprite's own alphas change on the window thread.
+    std::vector<bool> broken;
   };
 
   explicit FontStatementSprites(GameFontSpriteManager& manager) : manager_(manager) {}

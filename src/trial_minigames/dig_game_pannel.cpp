@@ -52,7 +52,7 @@ struct KillTaskCommand {
 
 void RunCreateDraw(void* payload) {
   const auto& c = *static_cast<const CreateDrawCommand*>(payload);
-  *c.out = new DigGameDraw(c.host->GetTaskParent(), c.host);
+  DigSetTask(*c.out, new DigGameDraw(c.host->GetTaskParent(), c.host));
 }
 void RunDrawSetup(void* payload) {
   const auto& c = *static_cast<const DrawSetupCommand*>(payload);
@@ -61,11 +61,11 @@ void RunDrawSetup(void* payload) {
 void RunKillDraw(void* payload) {
   const auto& c = *static_cast<const KillDrawCommand*>(payload);
   DigKillTask(*c.out);
-  *c.out = nullptr;
+  DigSetTask(*c.out, static_cast<DigGameDraw*>(nullptr));
 }
 void RunCreatePiece(void* payload) {
   const auto& c = *static_cast<const CreatePieceCommand*>(payload);
-  if (c.draw != nullptr) *c.out = new DigGamePieceTask(c.draw);
+  if (c.draw != nullptr) DigSetTask(*c.out, new DigGamePieceTask(c.draw));
 }
 void RunPieceSetup(void* payload) {
   const auto& c = *static_cast<const PieceSetupCommand*>(payload);
@@ -86,7 +86,7 @@ void RunFly(void* payload) {
 void RunKillPiece(void* payload) {
   const auto& c = *static_cast<const KillPieceCommand*>(payload);
   DigKillTask(*c.out);
-  *c.out = nullptr;
+  DigSetTask(*c.out, static_cast<DigGamePieceTask*>(nullptr));
 }
 void RunKillTask(void* payload) { DigKillTask(static_cast<const KillTaskCommand*>(payload)->task); }
 
@@ -108,11 +108,11 @@ DigGamePannel::~DigGamePannel() {
 void DigGamePannel::_Release() {
   // The tasks may outlive the pieces' records: the kills carry the pointers themselves.
   for (int32_t i = 0; pieces_ != nullptr && i < cols_ * rows_; ++i) {
-    if (pieces_[i].task != nullptr) DigPost(&RunKillTask, KillTaskCommand{pieces_[i].task});
-    pieces_[i].task = nullptr;
+    if (DigGamePieceTask* task = DigTaskOf(pieces_[i].task)) DigPost(&RunKillTask, KillTaskCommand{task});
+    DigSetTask(pieces_[i].task, static_cast<DigGamePieceTask*>(nullptr));
   }
-  if (draw_task_ != nullptr) DigPost(&RunKillTask, KillTaskCommand{draw_task_});
-  draw_task_ = nullptr;
+  if (DigGameDraw* draw = DigTaskOf(draw_task_)) DigPost(&RunKillTask, KillTaskCommand{draw});
+  DigSetTask(draw_task_, static_cast<DigGameDraw*>(nullptr));
   effects_.ReleaseAll(flash_);
   delete[] pieces_;
   delete[] undo_columns_;
@@ -176,7 +176,7 @@ void DigGamePannel::Step() {
       state_ = kWaitDrawTask;
       break;
     case kWaitDrawTask:
-      if (draw_task_ == nullptr) break;
+      if (DigTaskOf(draw_task_) == nullptr) break;
       for (int32_t i = 0; i < cols_ * rows_; ++i)
         DigPost(&RunCreatePiece, CreatePieceCommand{&pieces_[i].task, draw_task_});
       state_ = kWaitJob;
@@ -188,7 +188,7 @@ void DigGamePannel::Step() {
       state_ = kRunning;
       break;
     case kFinishing:
-      if (draw_task_ == nullptr && effects_.GetState() == DigGameEffectPool::kIdle) {
+      if (DigTaskOf(draw_task_) == nullptr && effects_.GetState() == DigGameEffectPool::kIdle) {
         shader_ = nullptr;  // the shader set keeps the item
         state_ = kIdle;
       }
@@ -228,7 +228,7 @@ void DigGamePannel::_StepPieceTasks() {
         ++p.task_state;
         break;
       case 3:
-        if (p.task != nullptr) p.task_state = 0;
+        if (DigTaskOf(p.task) != nullptr) p.task_state = 0;
         break;
       case 4:
         _PostDisplay(p, 0.0f);
@@ -238,7 +238,7 @@ void DigGamePannel::_StepPieceTasks() {
         _PostDisplay(p, p.last_dt);
         break;
       case 6:
-        if (p.task == nullptr) p.task_state = 0;
+        if (DigTaskOf(p.task) == nullptr) p.task_state = 0;
         break;
       default:
         break;

@@ -1,6 +1,8 @@
 #pragma once
 // What the dig kit's holders share for reaching their window-thread tasks:
 // a posted command with a copied payload, and the end of a task.
+#include <atomic>
+
 #include "kernel/task.h"
 #include "kernel/window_command_poster.h"
 
@@ -31,7 +33,7 @@ void DigPostCreate(Task** out, Host* host) {
   DigPost(
       [](void* p) {
         const auto& c = *static_cast<const Command*>(p);
-        *c.out = new Task(c.host->GetTaskParent(), c.host);
+        DigSetTask(*c.out, new Task(c.host->GetTaskParent(), c.host));
       },
       Command{out, host});
 }
@@ -39,4 +41,16 @@ void DigPostCreate(Task** out, Host* host) {
 // Ends a window-thread task on the window thread.
 inline void DigPostKill(KtTask* task) {
   DigPost([](void* p) { DigKillTask(*static_cast<KtTask* const*>(p)); }, task);
+}
+
+// A task pointer the window thread's commands set and clear while the logic
+// thread polls it: both sides go through these, so the poll that sees the task
+// also sees the task made.
+template <class Task>
+Task* DigTaskOf(Task* const& slot) {
+  return std::atomic_ref<Task*>(const_cast<Task*&>(slot)).load(std::memory_order_acquire);
+}
+template <class Task>
+void DigSetTask(Task*& slot, Task* task) {
+  std::atomic_ref<Task*>(slot).store(task, std::memory_order_release);
 }
