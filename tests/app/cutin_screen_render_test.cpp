@@ -113,7 +113,9 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   constexpr q7test::GoldenRect kLampSign{975, 450, 100, 80};
   // The two speakers on the quay idle from the frame their packages loaded on.
   constexpr q7test::GoldenRect kSpeakers{930, 495, 45, 45};
-  golden.ignored = {q7test::kMusicPanelBars, kLampSign, kSpeakers};
+  // The reeds beyond the kerb sway with the frames drawn, not the story's.
+  constexpr q7test::GoldenRect kReeds{978, 500, 50, 50};
+  golden.ignored = {q7test::kMusicPanelBars, kLampSign, kSpeakers, kReeds};
   EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));
 }

@@ -19,10 +19,12 @@ struct LoadedModelFile {
   Kt2ResourceFile file;
 };
 
-inline std::unique_ptr<LoadedModelFile> LoadModelDescription(const std::string& text) {
+// `pictures` reads the description's PNG textures (none: a texture line is refused).
+inline std::unique_ptr<LoadedModelFile> LoadModelDescription(const std::string& text,
+                                                             const ModelPictureReader& pictures = nullptr) {
   auto loaded = std::make_unique<LoadedModelFile>();
   std::string error;
-  if (!BuildModelFromDescription(text, "", nullptr, &loaded->images, &error)) {
+  if (!BuildModelFromDescription(text, "", pictures, &loaded->images, &error)) {
     ADD_FAILURE() << "description refused: " << error;
     return nullptr;
   }

@@ -12,6 +12,7 @@
 
 #include "model/kt2_model.h"
 #include "model/kt2_model_items.h"
+#include "model/model_test_support.h"
 #include "model_components/ability_effect.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
@@ -70,26 +71,7 @@ bool Masks(const std::string& path, uint32_t* width, uint32_t* height, std::vect
   return true;
 }
 
-struct LoadedFile {
-  SrdImages images;
-  Kt2ResourceFile file;
-};
-
-std::unique_ptr<LoadedFile> Load(const std::string& text) {
-  auto loaded = std::make_unique<LoadedFile>();
-  std::string error;
-  if (!BuildModelFromDescription(text, "", Masks, &loaded->images, &error)) {
-    ADD_FAILURE() << error;
-    return nullptr;
-  }
-  SrdImages& i = loaded->images;
-  if (!Kt2ResourceFile::Load(&loaded->file, i.srd.data(), i.srd.size(), i.srdi.data(), i.srdi.size(), i.srdv.data(),
-                             i.srdv.size(), Kt2ResourceFactory::GetInstance())) {
-    ADD_FAILURE() << "container did not load";
-    return nullptr;
-  }
-  return loaded;
-}
+std::unique_ptr<q7test::LoadedModelFile> Load(const std::string& text) { return q7test::LoadModelDescription(text, Masks); }
 
 std::string Name(const Kt2ResourceItem* item) {
   return item != nullptr && item->GetName() != nullptr ? item->GetName() : "(none)";

@@ -33,6 +33,7 @@
 
 #include "kernel/string_hash.h"
 #include "model/kt2_model_offscreen_render.h"
+#include "model/model_test_support.h"
 #include "model_components/ability_effect_decal_mask.h"
 #include "model_components/ability_shader_blocks.h"
 #include "model_components/game_model_engine.h"
@@ -133,25 +134,8 @@ struct Pictures {
   }
 };
 
-struct LoadedFile {
-  SrdImages images;
-  Kt2ResourceFile file;
-};
-
-std::unique_ptr<LoadedFile> Load(const std::string& description, const ModelPictureReader& pictures) {
-  auto loaded = std::make_unique<LoadedFile>();
-  std::string error;
-  if (!BuildModelFromDescription(description, "", pictures, &loaded->images, &error)) {
-    ADD_FAILURE() << error;
-    return nullptr;
-  }
-  SrdImages& i = loaded->images;
-  if (!Kt2ResourceFile::Load(&loaded->file, i.srd.data(), i.srd.size(), i.srdi.data(), i.srdi.size(), i.srdv.data(),
-                             i.srdv.size(), Kt2ResourceFactory::GetInstance())) {
-    ADD_FAILURE() << "container did not load";
-    return nullptr;
-  }
-  return loaded;
+std::unique_ptr<q7test::LoadedModelFile> Load(const std::string& description, const ModelPictureReader& pictures) {
+  return q7test::LoadModelDescription(description, pictures);
 }
 
 class AbilityEffectPhasesRenderTest : public ::testing::Test {

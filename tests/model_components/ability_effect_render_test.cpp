@@ -35,6 +35,7 @@
 #include "model/kt2_model_offscreen_render.h"
 #include "model/kt2_model_items.h"
 #include "model/model_shaders.h"
+#include "model/model_test_support.h"
 #include "model/model_vertex_declaration_manager.h"
 #include "model_components/ability_effect_decal_mask.h"
 #include "model_components/ability_effect_multi_decal_mask.h"
@@ -76,25 +77,8 @@ bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*,
   return false;
 }
 
-struct LoadedFile {
-  SrdImages images;
-  Kt2ResourceFile file;
-};
-
-std::unique_ptr<LoadedFile> Load(const char* description) {
-  auto loaded = std::make_unique<LoadedFile>();
-  std::string error;
-  if (!BuildModelFromDescription(description, "", NoPictures, &loaded->images, &error)) {
-    ADD_FAILURE() << error;
-    return nullptr;
-  }
-  SrdImages& i = loaded->images;
-  if (!Kt2ResourceFile::Load(&loaded->file, i.srd.data(), i.srd.size(), i.srdi.data(), i.srdi.size(), i.srdv.data(),
-                             i.srdv.size(), Kt2ResourceFactory::GetInstance())) {
-    ADD_FAILURE() << "container did not load";
-    return nullptr;
-  }
-  return loaded;
+std::unique_ptr<q7test::LoadedModelFile> Load(const char* description) {
+  return q7test::LoadModelDescription(description, NoPictures);
 }
 
 const Kt2ResourceItem* MaterialTexture(Kt2Model& model, const char* material) {

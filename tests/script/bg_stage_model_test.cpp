@@ -85,6 +85,28 @@ class BgStageModelTest : public testing::Test {
     return index;
   }
 
+  // A floor of the given size, as a stage package.
+  PackageIndex* LoadFloor(const char* size) {
+    KtcNode root;
+    root.directory = true;
+    AddModel(&root, "floor", std::string("mesh paving plane ") + size + "\ntree floor\nnode floor_root mesh paving\n");
+    return Load(root);
+  }
+
+  // A character of two joints and a skinned box, as its package.
+  PackageIndex* LoadMika() {
+    KtcNode root;
+    root.directory = true;
+    AddModel(&root, "mika", R"(material mika_coat color 0.3 0.3 0.6
+joint RESERVE at 0 0 0
+joint WAIST parent RESERVE at 0 0.9 0
+mesh mika_body box 0.3 0.6 0.2 material mika_coat joints RESERVE WAIST along y at 0 0.6 0
+tree mika
+node mika_root mesh mika_body
+)");
+    return Load(root);
+  }
+
   BgStageModel stage_;
   std::vector<std::vector<uint8_t>> images_;
   std::vector<PackageIndex*> indexes_;
@@ -143,21 +165,9 @@ key board 40 translate 0 1 0
 // updater (every phase's step once a frame, the list emptied after) and drawn
 // through the game model's drawer, the draw hooks, unless a drawer is set.
 TEST_F(BgStageModelTest, StageAndCharactersAreGameModelsSteppedByTheUpdater) {
-  KtcNode stage_root;
-  stage_root.directory = true;
-  AddModel(&stage_root, "floor", "mesh paving plane 4 4\ntree floor\nnode floor_root mesh paving\n");
-  PackageIndex* stage = Load(stage_root);
+  PackageIndex* stage = LoadFloor("4 4");
   ASSERT_NE(stage, nullptr);
-  KtcNode chara_root;
-  chara_root.directory = true;
-  AddModel(&chara_root, "mika", R"(material mika_coat color 0.3 0.3 0.6
-joint RESERVE at 0 0 0
-joint WAIST parent RESERVE at 0 0.9 0
-mesh mika_body box 0.3 0.6 0.2 material mika_coat joints RESERVE WAIST along y at 0 0.6 0
-tree mika
-node mika_root mesh mika_body
-)");
-  PackageIndex* chara = Load(chara_root);
+  PackageIndex* chara = LoadMika();
   ASSERT_NE(chara, nullptr);
 
   ASSERT_TRUE(stage_.Make(*stage));
@@ -201,21 +211,9 @@ node mika_root mesh mika_body
 // component holds an instance and its texels follow its own place.
 TEST_F(BgStageModelTest, TheStagesProbeSetShadesEachCharacterByWhereItStands) {
   BuildShBasisTable();
-  KtcNode stage_root;
-  stage_root.directory = true;
-  AddModel(&stage_root, "floor", "mesh paving plane 30 10\ntree floor\nnode floor_root mesh paving\n");
-  PackageIndex* stage = Load(stage_root);
+  PackageIndex* stage = LoadFloor("30 10");
   ASSERT_NE(stage, nullptr);
-  KtcNode chara_root;
-  chara_root.directory = true;
-  AddModel(&chara_root, "mika", R"(material mika_coat color 0.3 0.3 0.6
-joint RESERVE at 0 0 0
-joint WAIST parent RESERVE at 0 0.9 0
-mesh mika_body box 0.3 0.6 0.2 material mika_coat joints RESERVE WAIST along y at 0 0.6 0
-tree mika
-node mika_root mesh mika_body
-)");
-  PackageIndex* chara = Load(chara_root);
+  PackageIndex* chara = LoadMika();
   ASSERT_NE(chara, nullptr);
   ASSERT_TRUE(stage_.Make(*stage));
   const float shade[3] = {-10, 0, 0}, sun[3] = {10, 0, 0};
