@@ -66,9 +66,10 @@ struct ModelFixture {
     model.Rebuild();
   }
   Kt2ModelSceneTree* Tree(const char* name) { return model.FindSceneTree(KtStringHash(name)); }
+  // Before the model: the model tells its drawer when it goes.
+  RecordingDrawer drawer;
   std::unique_ptr<q7test::LoadedModelFile> loaded;
   Kt2Model model;
-  RecordingDrawer drawer;
 };
 
 // Moves a node by a new local matrix, as an animation would.

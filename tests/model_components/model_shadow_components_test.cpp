@@ -31,6 +31,7 @@
 #include "resource/game_shader_set.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "resource/texture.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
@@ -289,7 +290,8 @@ TEST_F(ModelShadowComponentsTest, SeaRendererDrawsTheListedSeasWithTheReflection
   EXPECT_FALSE(seas.Add(nullptr));
   EXPECT_TRUE(seas.Add(&second));
   EXPECT_EQ(seas.GetCount(), 2);
-  const void* reflections[2] = {Kt2ModelShaders::GetDummyTexture(), &reflections};
+  Kt2Texture second_reflection;  // no picture: bound, never sampled
+  const void* reflections[2] = {Kt2ModelShaders::GetDummyTexture(), &second_reflection};
 
   // The renderer's draw in a frame of the first model's picture.
   struct SeaDraw : Kt2IModelRenderDraw {

@@ -300,6 +300,7 @@ struct GpuCmdDrawIndexedInstanced {
 struct GpuCmdSOSetTargets {
   GpuCommandHeader header;
   uint32_t count;
+  uint32_t pad;  // the buffer pointers after the record start 8-byte aligned
   GpuBuffer** Buffers() { return reinterpret_cast<GpuBuffer**>(this + 1); }
   GpuBuffer* const* Buffers() const { return reinterpret_cast<GpuBuffer* const*>(this + 1); }
   uint32_t* Offsets() { return reinterpret_cast<uint32_t*>(Buffers() + count); }
