@@ -127,6 +127,14 @@ tables() {
   "$content/make_records.sh" "$content/tables/map_reaction_medal.txt" "$common/map_reaction_medal.dat"
 }
 # The archive of a language's files (only English texts are shipped).
+# One picture (FILE.srd and its FILE.srdv) as a package of its own whose
+# container is "texture.srd": picture_package FILE.srd WORK_DIR OUT.ktc.
+picture_package() {
+  mkdir -p "$2"
+  cp "$1" "$2/texture.srd"
+  cp "${1}v" "$2/texture.srdv"
+  "$q7tool" ktc pack "$2" "$3"
+}
 language_archive() {
   case "$1" in
     US) echo "$english" ;;
@@ -241,11 +249,8 @@ flash() {
   local chapter dir
   mkdir -p "$shared/flash/trial/program/t_resultt_bg_img"
   for chapter in 000 001 002 003 004 005; do
-    dir="$work/t_resultt_bg_$chapter"
-    mkdir -p "$dir"
-    cp "$textures/t_resultt_bg_$chapter.srd" "$dir/texture.srd"
-    cp "$textures/t_resultt_bg_$chapter.srdv" "$dir/texture.srdv"
-    "$q7tool" ktc pack "$dir" "$shared/flash/trial/program/t_resultt_bg_img/t_resultt_bg_${chapter}_DXT1.ktc"
+    picture_package "$textures/t_resultt_bg_$chapter.srd" "$work/t_resultt_bg_$chapter" \
+      "$shared/flash/trial/program/t_resultt_bg_img/t_resultt_bg_${chapter}_DXT1.ktc"
   done
   # The story's program pictures: one package of a texture.srd each, by the
   # name the label tables give ("program_<folder>_<name>.srd").
@@ -257,11 +262,8 @@ flash() {
       bg_data_*) folder="bg_data"; name="${rest#bg_data_}" ;;
       *) folder="${rest%%_*}"; name="${rest#*_}" ;;
     esac
-    dir="$work/program_$rest"
-    mkdir -p "$dir" "$shared/flash/common/program/$folder"
-    cp "$picture" "$dir/texture.srd"
-    cp "${picture}v" "$dir/texture.srdv"
-    "$q7tool" ktc pack "$dir" "$shared/flash/common/program/$folder/$name.ktc"
+    mkdir -p "$shared/flash/common/program/$folder"
+    picture_package "$picture" "$work/program_$rest" "$shared/flash/common/program/$folder/$name.ktc"
   done
   # The closing comic's piece pictures: one package of each piece's container
   # ("koma_01_NN.srd") and the locked piece's ("koma_999.srd").
@@ -277,10 +279,7 @@ flash() {
   for picture in "$textures"/br_bg_bg_*.srd; do
     name="$(basename "$picture" .srd)"
     name="${name#br_bg_}"
-    mkdir -p "$work/br_bg_$name"
-    cp "$picture" "$work/br_bg_$name/texture.srd"
-    cp "${picture}v" "$work/br_bg_$name/texture.srdv"
-    "$q7tool" ktc pack "$work/br_bg_$name" "$shared/flash/common/program/br_bg/$name.ktc"
+    picture_package "$picture" "$work/br_bg_$name" "$shared/flash/common/program/br_bg/$name.ktc"
   done
 }
 # The name plate's pictures of each language: names/chara_name_<L>.tsv drawn
@@ -608,24 +607,16 @@ chain_battle_packages
 # flash_textures/court: the study minigame/spot_select/bgd_001.KTC
 # (bgd_001.srd) and its mask minigame/spot_select/spot_001_sel.KTC.
 spot_select_packages() {
-  local drawn="$work/flash_textures/court" name dir
+  local drawn="$work/flash_textures/court" name
   mkdir -p "$shared/minigame/spot_select"
   for name in bgd_001 spot_001_sel; do
-    dir="$work/spot_$name"
-    mkdir -p "$dir"
-    cp "$drawn/$name.srd" "$dir/texture.srd"
-    cp "$drawn/$name.srdv" "$dir/texture.srdv"
-    "$q7tool" ktc pack "$dir" "$shared/minigame/spot_select/$name.KTC"
+    picture_package "$drawn/$name.srd" "$work/spot_$name" "$shared/minigame/spot_select/$name.KTC"
   done
   # The vote's portraits, one package each: flash/trial/program/chara_img/t_tohyo_chara_img_NNN.ktc.
   mkdir -p "$shared/flash/trial/program/chara_img"
   for name in "$drawn"/chara_img_*.srd; do
     name="$(basename "$name" .srd)"
-    dir="$work/vote_$name"
-    mkdir -p "$dir"
-    cp "$drawn/$name.srd" "$dir/texture.srd"
-    cp "$drawn/$name.srdv" "$dir/texture.srdv"
-    "$q7tool" ktc pack "$dir" "$shared/flash/trial/program/chara_img/t_tohyo_$name.ktc"
+    picture_package "$drawn/$name.srd" "$work/vote_$name" "$shared/flash/trial/program/chara_img/t_tohyo_$name.ktc"
   done
 }
 spot_select_packages
@@ -646,15 +637,11 @@ pworld_names
 # (flash/p_world/program/chara_icon/chara_<id>_<variant>.ktc, "texture.srd"):
 # the pictures MAKE_FLASH_TEXTURES drew into flash_textures/p_world_icon.
 pworld_icons() {
-  local picture name dir
+  local picture name
   mkdir -p "$shared/flash/p_world/program/chara_icon"
   for picture in "$work"/flash_textures/p_world_icon/chara_*.srd; do
     name="$(basename "$picture" .srd)"
-    dir="$work/pworld_icon_$name"
-    mkdir -p "$dir"
-    cp "$picture" "$dir/texture.srd"
-    cp "${picture}v" "$dir/texture.srdv"
-    "$q7tool" ktc pack "$dir" "$shared/flash/p_world/program/chara_icon/$name.ktc"
+    picture_package "$picture" "$work/pworld_icon_$name" "$shared/flash/p_world/program/chara_icon/$name.ktc"
   done
 }
 pworld_icons
