@@ -62,6 +62,21 @@ KtVector ClosestPointOnTriangle(const KtVector& p, const KtTriangle& t) {
   return Add(a, Add(Scale(ab, v), Scale(ac, w)));
 }
 
+// 1 when the segment passes through the solid triangle, with the crossing
+// point in *x (ends on either side of the plane, the plane's point within a
+// rounding step of the face).
+bool FaceCrossing(const KtSegment& segment, const KtTriangle& triangle, KtVector* x) {
+  const KtVector& p0 = segment.point0;
+  const KtVector& p1 = segment.point1;
+  const KtVector& n = triangle.normal;
+  const float h0 = Dot3(n, Sub(p0, triangle.corner0));
+  const float h1 = Dot3(n, Sub(p1, triangle.corner0));
+  if (!(h0 * h1 < 0.0f)) return false;
+  *x = Lerp(p0, p1, h0 / (h0 - h1));
+  const KtVector d = Sub(ClosestPointOnTriangle(*x, triangle), *x);
+  return Dot3(d, d) < kEpsilon * kEpsilon;
+}
+
 // Parameters of the closest points of two segments (s on the first, t on the second).
 void SegmentSegmentParameters(const KtSegment& first, const KtSegment& second, float* s_out, float* t_out) {
   const KtVector d1 = Sub(first.point1, first.point0);
@@ -196,19 +211,12 @@ void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& tr
                                   KtVector* on_triangle) {
   const KtVector& p0 = segment.point0;
   const KtVector& p1 = segment.point1;
-  const KtVector& n = triangle.normal;
   // A segment through the face: both points are the crossing.
-  const float h0 = Dot3(n, Sub(p0, triangle.corner0));
-  const float h1 = Dot3(n, Sub(p1, triangle.corner0));
-  if (h0 * h1 < 0.0f) {
-    const KtVector x = Lerp(p0, p1, h0 / (h0 - h1));
-    const KtVector c = ClosestPointOnTriangle(x, triangle);
-    const KtVector d = Sub(c, x);
-    if (Dot3(d, d) < kEpsilon * kEpsilon) {
-      *on_segment = x;
-      *on_triangle = x;
-      return;
-    }
+  KtVector x;
+  if (FaceCrossing(segment, triangle, &x)) {
+    *on_segment = x;
+    *on_triangle = x;
+    return;
   }
   // Otherwise the nearest pair has an end point or lies on an edge.
   float best = 3.4028235e38f;
@@ -235,18 +243,11 @@ int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTri
                                            KtVector* on_segment, KtVector* on_triangle) {
   const KtVector& p0 = segment.point0;
   const KtVector& p1 = segment.point1;
-  const KtVector& n = triangle.normal;
-  const float h0 = Dot3(n, Sub(p0, triangle.corner0));
-  const float h1 = Dot3(n, Sub(p1, triangle.corner0));
-  if (h0 * h1 < 0.0f) {
-    const KtVector x = Lerp(p0, p1, h0 / (h0 - h1));
-    const KtVector c = ClosestPointOnTriangle(x, triangle);
-    const KtVector d = Sub(c, x);
-    if (Dot3(d, d) < kEpsilon * kEpsilon) {
-      *on_segment = x;
-      *on_triangle = x;
-      return 1;
-    }
+  KtVector x;
+  if (FaceCrossing(segment, triangle, &x)) {
+    *on_segment = x;
+    *on_triangle = x;
+    return 1;
   }
   // A candidate is skipped when the gap between its boxes (a lower bound of
   // its distance) exceeds both the best so far and the limit, with a margin
