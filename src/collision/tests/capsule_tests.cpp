@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kEpsilon = 1.0f / 65536.0f;
@@ -108,6 +112,89 @@ void SegmentSegmentParameters(const KtSegment& first, const KtSegment& second, f
   }
   *s_out = s;
   *t_out = t;
+}
+
+// The closest points of a segment and the triangle's three edges (lane i:
+// corner i to corner i + 1; lane 3 repeats edge 0): SegmentSegmentParameters
+// and the two Lerps of ClosestPointsSegmentSegment, their operations in their
+// order in each lane, every branch taken and the lane's own one kept. The
+// same bits as three calls, in about the time of one.
+struct EdgePoints {
+  alignas(16) float on_segment[4][4];  // x, y, z, w rows; a lane per edge
+  alignas(16) float on_edge[4][4];
+};
+
+void EdgeClosestPoints(const KtSegment& segment, const KtTriangle& triangle, EdgePoints* out) {
+#if defined(__SSE2__)
+  const KtVector& p0 = segment.point0;
+  const KtVector& p1 = segment.point1;
+  // Edge starts in lanes: corners 0, 1, 2, 0; ends: 1, 2, 0, 1.
+  __m128 x0 = _mm_load_ps(&triangle.corner0.x), y0 = _mm_load_ps(&triangle.corner1.x);
+  __m128 z0 = _mm_load_ps(&triangle.corner2.x), w0 = _mm_load_ps(&triangle.corner0.x);
+  _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
+  const __m128 x1 = _mm_shuffle_ps(x0, x0, _MM_SHUFFLE(1, 0, 2, 1));
+  const __m128 y1 = _mm_shuffle_ps(y0, y0, _MM_SHUFFLE(1, 0, 2, 1));
+  const __m128 z1 = _mm_shuffle_ps(z0, z0, _MM_SHUFFLE(1, 0, 2, 1));
+  const __m128 w1 = _mm_shuffle_ps(w0, w0, _MM_SHUFFLE(1, 0, 2, 1));
+  const KtVector d1 = Sub(p1, p0);
+  const float a = Dot3(d1, d1);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), epsilon = _mm_set1_ps(kEpsilon);
+  auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
+  auto clamp01 = [&](__m128 v) { return select(_mm_cmplt_ps(v, zero), zero, select(_mm_cmpgt_ps(v, one), one, v)); };
+  auto dot = [](__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+  };
+  const __m128 d2x = _mm_sub_ps(x1, x0), d2y = _mm_sub_ps(y1, y0), d2z = _mm_sub_ps(z1, z0), d2w = _mm_sub_ps(w1, w0);
+  const __m128 rx = _mm_sub_ps(_mm_set1_ps(p0.x), x0), ry = _mm_sub_ps(_mm_set1_ps(p0.y), y0);
+  const __m128 rz = _mm_sub_ps(_mm_set1_ps(p0.z), z0);
+  const __m128 e = dot(d2x, d2y, d2z, d2x, d2y, d2z);
+  const __m128 f = dot(d2x, d2y, d2z, rx, ry, rz);
+  const __m128 e_small = _mm_cmplt_ps(e, epsilon);
+  __m128 s, t;
+  if (a < kEpsilon) {
+    s = zero;
+    t = select(e_small, zero, clamp01(_mm_div_ps(f, e)));
+  } else {
+    const __m128 d1x = _mm_set1_ps(d1.x), d1y = _mm_set1_ps(d1.y), d1z = _mm_set1_ps(d1.z), va = _mm_set1_ps(a);
+    const __m128 c = dot(d1x, d1y, d1z, rx, ry, rz);
+    const __m128 b = dot(d1x, d1y, d1z, d2x, d2y, d2z);
+    const __m128 minus_c_over_a = clamp01(_mm_div_ps(_mm_xor_ps(c, _mm_set1_ps(-0.0f)), va));
+    const __m128 den = _mm_sub_ps(_mm_mul_ps(va, e), _mm_mul_ps(b, b));
+    const __m128 s0 = _mm_and_ps(_mm_cmpgt_ps(den, _mm_mul_ps(_mm_mul_ps(epsilon, va), e)),
+                                 clamp01(_mm_div_ps(_mm_sub_ps(_mm_mul_ps(b, f), _mm_mul_ps(c, e)), den)));
+    const __m128 t0 = _mm_div_ps(_mm_add_ps(_mm_mul_ps(b, s0), f), e);
+    const __m128 below = _mm_cmplt_ps(t0, zero), above = _mm_cmpgt_ps(t0, one);
+    const __m128 s_general =
+        select(below, minus_c_over_a, select(above, clamp01(_mm_div_ps(_mm_sub_ps(b, c), va)), s0));
+    const __m128 t_general = select(below, zero, select(above, one, t0));
+    s = select(e_small, minus_c_over_a, s_general);
+    t = _mm_andnot_ps(e_small, t_general);
+  }
+  _mm_store_ps(out->on_segment[0], _mm_add_ps(_mm_set1_ps(p0.x), _mm_mul_ps(_mm_set1_ps(d1.x), s)));
+  _mm_store_ps(out->on_segment[1], _mm_add_ps(_mm_set1_ps(p0.y), _mm_mul_ps(_mm_set1_ps(d1.y), s)));
+  _mm_store_ps(out->on_segment[2], _mm_add_ps(_mm_set1_ps(p0.z), _mm_mul_ps(_mm_set1_ps(d1.z), s)));
+  _mm_store_ps(out->on_segment[3], _mm_add_ps(_mm_set1_ps(p0.w), _mm_mul_ps(_mm_set1_ps(d1.w), s)));
+  _mm_store_ps(out->on_edge[0], _mm_add_ps(x0, _mm_mul_ps(d2x, t)));
+  _mm_store_ps(out->on_edge[1], _mm_add_ps(y0, _mm_mul_ps(d2y, t)));
+  _mm_store_ps(out->on_edge[2], _mm_add_ps(z0, _mm_mul_ps(d2z, t)));
+  _mm_store_ps(out->on_edge[3], _mm_add_ps(w0, _mm_mul_ps(d2w, t)));
+#else
+  const KtVector* corners[3] = {&triangle.corner0, &triangle.corner1, &triangle.corner2};
+  for (int i = 0; i < 3; ++i) {
+    KtVector a, b;
+    float s, t;
+    const KtSegment edge{*corners[i], *corners[(i + 1) % 3]};
+    SegmentSegmentParameters(segment, edge, &s, &t);
+    a = Lerp(segment.point0, segment.point1, s);
+    b = Lerp(edge.point0, edge.point1, t);
+    const float* pa = &a.x;
+    const float* pb = &b.x;
+    for (int k = 0; k < 4; ++k) {
+      out->on_segment[k][i] = pa[k];
+      out->on_edge[k][i] = pb[k];
+    }
+  }
+#endif
 }
 
 }  // namespace
@@ -280,6 +367,9 @@ int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTri
   if (!skip(PointAabbDistanceSq(p1, face))) consider(p1, ClosestPointOnTriangle(p1, triangle));
   const KtVector slo{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z), 1.0f};
   const KtVector shi{std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z), 1.0f};
+  // All three edges at once, then taken in their order as they pass.
+  EdgePoints edges;
+  EdgeClosestPoints(segment, triangle, &edges);
   for (int i = 0; i < 3; ++i) {
     const KtVector& e0 = *corners[i];
     const KtVector& e1 = *corners[(i + 1) % 3];
@@ -287,9 +377,8 @@ int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTri
     const float gy = std::max(0.0f, std::max(std::min(e0.y, e1.y) - shi.y, slo.y - std::max(e0.y, e1.y)));
     const float gz = std::max(0.0f, std::max(std::min(e0.z, e1.z) - shi.z, slo.z - std::max(e0.z, e1.z)));
     if (skip(gx * gx + gy * gy + gz * gz)) continue;
-    KtVector a, b;
-    ClosestPointsSegmentSegment(segment, KtSegment{e0, e1}, &a, &b);
-    consider(a, b);
+    consider(KtVector{edges.on_segment[0][i], edges.on_segment[1][i], edges.on_segment[2][i], edges.on_segment[3][i]},
+             KtVector{edges.on_edge[0][i], edges.on_edge[1][i], edges.on_edge[2][i], edges.on_edge[3][i]});
   }
   return any && best < cap ? 1 : 0;
 }
