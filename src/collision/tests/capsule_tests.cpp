@@ -197,6 +197,37 @@ void EdgeClosestPoints(const KtSegment& segment, const KtTriangle& triangle, Edg
 #endif
 }
 
+// PointAabbDistanceSq of both ends of the segment against the triangle's
+// box, each in four lanes: max(lo - v, v - hi, 0) is the same distance per
+// axis as the compare-and-pick (NaN gives 0 both ways), and the squares add
+// up in the same order.
+void EndGaps(const KtSegment& segment, const KtTriangle& triangle, float* gap0, float* gap1) {
+#if defined(__SSE2__)
+  const __m128 c0 = _mm_load_ps(&triangle.corner0.x), c1 = _mm_load_ps(&triangle.corner1.x);
+  const __m128 c2 = _mm_load_ps(&triangle.corner2.x);
+  const __m128 lo = _mm_min_ps(_mm_min_ps(c0, c1), c2), hi = _mm_max_ps(_mm_max_ps(c0, c1), c2);
+  const __m128 zero = _mm_setzero_ps();
+  auto gap = [&](const KtVector& p) {
+    const __m128 v = _mm_load_ps(&p.x);
+    const __m128 d = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, v), _mm_sub_ps(v, hi)), zero);
+    alignas(16) float q[4];
+    _mm_store_ps(q, _mm_mul_ps(d, d));
+    return (q[0] + q[1]) + q[2];
+  };
+  *gap0 = gap(segment.point0);
+  *gap1 = gap(segment.point1);
+#else
+  const KtVector* c[3] = {&triangle.corner0, &triangle.corner1, &triangle.corner2};
+  KtAabb face;
+  face.minimum = KtVector{std::min(std::min(c[0]->x, c[1]->x), c[2]->x), std::min(std::min(c[0]->y, c[1]->y), c[2]->y),
+                          std::min(std::min(c[0]->z, c[1]->z), c[2]->z), 1.0f};
+  face.maximum = KtVector{std::max(std::max(c[0]->x, c[1]->x), c[2]->x), std::max(std::max(c[0]->y, c[1]->y), c[2]->y),
+                          std::max(std::max(c[0]->z, c[1]->z), c[2]->z), 1.0f};
+  *gap0 = PointAabbDistanceSq(segment.point0, face);
+  *gap1 = PointAabbDistanceSq(segment.point1, face);
+#endif
+}
+
 }  // namespace
 
 void ComputeCapsuleAabb(const KtCapsule& capsule, KtAabb* out) {
@@ -336,20 +367,13 @@ int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTri
     *on_triangle = x;
     return 1;
   }
-  // A candidate is skipped when the gap between its boxes (a lower bound of
-  // its distance) exceeds both the best so far and the limit, with a margin
-  // (relative, and 1e-8 for the smallest) far above the rounding of the distances: it could neither win nor bring
-  // the pair within the limit.
+  // An end point is skipped when its distance to the triangle's box (a lower
+  // bound of its distance to the triangle) exceeds both the best so far and
+  // the limit, with a margin (relative, and 1e-8 for the smallest) far above
+  // the rounding of the distances: it could neither win nor bring the pair
+  // within the limit. The edges, all found at once, are all taken.
   constexpr float kMargin = 1.0f + 1.0f / 1024.0f;
   const float cap = limit * limit * kMargin;
-  const KtVector* corners[3] = {&triangle.corner0, &triangle.corner1, &triangle.corner2};
-  KtAabb face;
-  face.minimum = KtVector{std::min(std::min(corners[0]->x, corners[1]->x), corners[2]->x),
-                          std::min(std::min(corners[0]->y, corners[1]->y), corners[2]->y),
-                          std::min(std::min(corners[0]->z, corners[1]->z), corners[2]->z), 1.0f};
-  face.maximum = KtVector{std::max(std::max(corners[0]->x, corners[1]->x), corners[2]->x),
-                          std::max(std::max(corners[0]->y, corners[1]->y), corners[2]->y),
-                          std::max(std::max(corners[0]->z, corners[1]->z), corners[2]->z), 1.0f};
   float best = 3.4028235e38f;
   bool any = false;
   auto skip = [&](float gap2) { return gap2 > (best < cap ? best : cap) * kMargin + 1e-8f; };
@@ -363,20 +387,13 @@ int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTri
       any = true;
     }
   };
-  if (!skip(PointAabbDistanceSq(p0, face))) consider(p0, ClosestPointOnTriangle(p0, triangle));
-  if (!skip(PointAabbDistanceSq(p1, face))) consider(p1, ClosestPointOnTriangle(p1, triangle));
-  const KtVector slo{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z), 1.0f};
-  const KtVector shi{std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z), 1.0f};
-  // All three edges at once, then taken in their order as they pass.
   EdgePoints edges;
   EdgeClosestPoints(segment, triangle, &edges);
+  float gap0, gap1;
+  EndGaps(segment, triangle, &gap0, &gap1);
+  if (!skip(gap0)) consider(p0, ClosestPointOnTriangle(p0, triangle));
+  if (!skip(gap1)) consider(p1, ClosestPointOnTriangle(p1, triangle));
   for (int i = 0; i < 3; ++i) {
-    const KtVector& e0 = *corners[i];
-    const KtVector& e1 = *corners[(i + 1) % 3];
-    const float gx = std::max(0.0f, std::max(std::min(e0.x, e1.x) - shi.x, slo.x - std::max(e0.x, e1.x)));
-    const float gy = std::max(0.0f, std::max(std::min(e0.y, e1.y) - shi.y, slo.y - std::max(e0.y, e1.y)));
-    const float gz = std::max(0.0f, std::max(std::min(e0.z, e1.z) - shi.z, slo.z - std::max(e0.z, e1.z)));
-    if (skip(gx * gx + gy * gy + gz * gz)) continue;
     consider(KtVector{edges.on_segment[0][i], edges.on_segment[1][i], edges.on_segment[2][i], edges.on_segment[3][i]},
              KtVector{edges.on_edge[0][i], edges.on_edge[1][i], edges.on_edge[2][i], edges.on_edge[3][i]});
   }
