@@ -74,6 +74,7 @@ KtJobCloth::KtJobCloth(uint32_t piece_count) : KtJob("KtJobCloth", kKtJobKindImm
 KtJobCloth::~KtJobCloth() {
   Wait(1);
   ::operator delete[](work_, std::align_val_t(16), std::nothrow);
+  ::operator delete[](spring_groups_, std::nothrow);
   ::operator delete[](pieces_, std::align_val_t(16), std::nothrow);
 }
 
@@ -89,6 +90,8 @@ void KtJobCloth::SetUp(uint32_t index, const char* name, uint32_t columns, uint3
   p.particles = particles;
   p.spring_count = spring_count;
   p.springs = springs;
+  p.spring_groups = nullptr;  // regrouped by the next AllocateWork
+  p.spring_group_count = 0;
   p.vertical_count = vertical_count;
   p.structural_end = structural_end;
   p.shear_end = shear_end;
@@ -127,6 +130,7 @@ bool KtJobCloth::AllocateWork() {
   const size_t floats = (size_t(largest_rows_) + 3) / 4 * 4;
   const size_t codes = (size_t(largest_particles_) + 15) / 16 * 16;
   const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float) + codes;
+  GroupSprings();
   if (bytes == 0) return true;
   work_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
   if (work_ == nullptr) {
@@ -140,6 +144,31 @@ bool KtJobCloth::AllocateWork() {
   carved_.lengths = reinterpret_cast<float*>(v + vectors);
   carved_.codes = reinterpret_cast<uint8_t*>(carved_.lengths + floats);
   return true;
+}
+
+void KtJobCloth::GroupSprings() {
+  ::operator delete[](spring_groups_, std::nothrow);
+  spring_groups_ = nullptr;
+  size_t words = 0, scratch = 0;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    pieces_[i].spring_groups = nullptr;
+    pieces_[i].spring_group_count = 0;
+    const size_t n = size_t(pieces_[i].columns) * pieces_[i].rows;
+    words += 4 * size_t(pieces_[i].spring_count);
+    if (n + pieces_[i].spring_count > scratch) scratch = n + pieces_[i].spring_count;
+  }
+  if (words == 0) return;
+  // Without the groups the springs are stepped one by one: the same result.
+  spring_groups_ = static_cast<uint32_t*>(::operator new[]((words + scratch) * sizeof(uint32_t), std::nothrow));
+  if (spring_groups_ == nullptr) return;
+  uint32_t* out = spring_groups_;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    ClothPiece& p = pieces_[i];
+    if (p.springs == nullptr || p.spring_count == 0) continue;
+    p.spring_group_count = ClothGroupSprings(p.springs, p.spring_count, p.columns * p.rows, out, spring_groups_ + words);
+    p.spring_groups = out;
+    out += 4 * size_t(p.spring_group_count);
+  }
 }
 
 void KtJobCloth::SetAttachMatrix(uint32_t index, const KtMatrix& m) {
@@ -195,6 +224,133 @@ void ClothResetPiece(ClothPiece* piece) {
     p.correction = KtVector{0, 0, 0, 0};
   }
 }
+
+uint32_t ClothGroupSprings(const ClothSpring* springs, uint32_t spring_count, uint32_t particle_count,
+                           uint32_t* groups, uint32_t* scratch) {
+  // latest[p]: one past the group of the last spring on particle p;
+  // filled[g]: the lanes taken in group g.
+  uint32_t* latest = scratch;
+  uint32_t* filled = scratch + particle_count;
+  for (uint32_t j = 0; j < particle_count; ++j) latest[j] = 0;
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < spring_count; ++i) {
+    const ClothSpring& sp = springs[i];
+    if (sp.a >= particle_count || sp.b >= particle_count) continue;
+    uint32_t g = latest[sp.a] > latest[sp.b] ? latest[sp.a] : latest[sp.b];
+    while (g < count && filled[g] == 4) ++g;
+    if (g == count) {
+      filled[count] = 0;
+      for (uint32_t k = 0; k < 4; ++k) groups[4 * count + k] = kClothNoSpring;
+      ++count;
+    }
+    groups[4 * g + filled[g]++] = i;
+    latest[sp.a] = latest[sp.b] = g + 1;
+  }
+  return count;
+}
+
+namespace {
+
+// The spring pass one spring at a time, in index order.
+void StepSprings(const ClothPiece& piece, const ClothParams& P, KtVector* next) {
+  const ClothParticle* particles = piece.particles;
+  const uint32_t n = piece.columns * piece.rows;
+  for (uint32_t i = 0; i < piece.spring_count; ++i) {
+    const ClothSpring& sp = piece.springs[i];
+    if (sp.a >= n || sp.b >= n) continue;
+    const float stiffness =
+        i < piece.structural_end ? P.structural_stiffness : (i < piece.shear_end ? P.shear_stiffness : P.bend_stiffness);
+    const float ma = particles[sp.a].mobility, mb = particles[sp.b].mobility;
+    float fa = 0.5f, fb = 0.5f;
+    if (ma + mb > 0.01f) {
+      fa = ma / (ma + mb);
+      fb = mb / (ma + mb);
+    }
+    KtVector e = Sub(next[sp.b], next[sp.a]);
+    e.w = 0.0f;
+    const float L = Length3(e);
+    // Coinciding ends have no direction to pull along.
+    if (!(L > 0.0f)) continue;
+    const float c = (L - sp.rest_length) / L * stiffness;
+    next[sp.a] = Add(next[sp.a], Mul(e, fa * c));
+    next[sp.b] = Sub(next[sp.b], Mul(e, fb * c));
+  }
+}
+
+#if defined(__SSE2__)
+// The same pass four springs at a time, a spring a lane, over the piece's
+// spring groups: no two lanes share a particle and each particle meets its
+// springs in index order, and every lane does StepSprings' operations in its
+// order, so the positions come out to the bit.
+void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* next) {
+  const ClothParticle* particles = piece.particles;
+  const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), least = _mm_set1_ps(0.01f);
+  auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
+  alignas(16) KtVector idle[8];  // what an empty lane reads and writes
+  for (uint32_t g = 0; g < piece.spring_group_count; ++g) {
+    const uint32_t* lanes = piece.spring_groups + 4 * g;
+    KtVector* pa[4];
+    KtVector* pb[4];
+    alignas(16) float ma[4], mb[4], rest[4], stiffness[4];
+    int used = 0;
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t i = lanes[k];
+      if (i == kClothNoSpring) {
+        idle[2 * k] = idle[2 * k + 1] = KtVector{0, 0, 0, 0};
+        pa[k] = &idle[2 * k];
+        pb[k] = &idle[2 * k + 1];
+        ma[k] = mb[k] = 1.0f;
+        rest[k] = stiffness[k] = 0.0f;
+        continue;
+      }
+      used |= 1 << k;
+      const ClothSpring& sp = piece.springs[i];
+      pa[k] = &next[sp.a];
+      pb[k] = &next[sp.b];
+      ma[k] = particles[sp.a].mobility;
+      mb[k] = particles[sp.b].mobility;
+      rest[k] = sp.rest_length;
+      stiffness[k] = i < piece.structural_end ? P.structural_stiffness
+                                               : (i < piece.shear_end ? P.shear_stiffness : P.bend_stiffness);
+    }
+    __m128 ax = _mm_load_ps(&pa[0]->x), ay = _mm_load_ps(&pa[1]->x), az = _mm_load_ps(&pa[2]->x),
+           aw = _mm_load_ps(&pa[3]->x);
+    _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+    __m128 bx = _mm_load_ps(&pb[0]->x), by = _mm_load_ps(&pb[1]->x), bz = _mm_load_ps(&pb[2]->x),
+           bw = _mm_load_ps(&pb[3]->x);
+    _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+    const __m128 vma = _mm_load_ps(ma), vmb = _mm_load_ps(mb);
+    const __m128 sum = _mm_add_ps(vma, vmb);
+    const __m128 shared = _mm_cmpgt_ps(sum, least);
+    const __m128 fa = select(shared, _mm_div_ps(vma, sum), half);
+    const __m128 fb = select(shared, _mm_div_ps(vmb, sum), half);
+    const __m128 ex = _mm_sub_ps(bx, ax), ey = _mm_sub_ps(by, ay), ez = _mm_sub_ps(bz, az);
+    const __m128 l2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+    const __m128 L = _mm_and_ps(_mm_cmpgt_ps(l2, zero), _mm_sqrt_ps(l2));
+    const __m128 pulled = _mm_cmpgt_ps(L, zero);
+    const __m128 c = _mm_mul_ps(_mm_div_ps(_mm_sub_ps(L, _mm_load_ps(rest)), L), _mm_load_ps(stiffness));
+    const __m128 sa = _mm_mul_ps(fa, c), sb = _mm_mul_ps(fb, c);
+    ax = select(pulled, _mm_add_ps(ax, _mm_mul_ps(ex, sa)), ax);
+    ay = select(pulled, _mm_add_ps(ay, _mm_mul_ps(ey, sa)), ay);
+    az = select(pulled, _mm_add_ps(az, _mm_mul_ps(ez, sa)), az);
+    aw = select(pulled, _mm_add_ps(aw, _mm_mul_ps(zero, sa)), aw);
+    bx = select(pulled, _mm_sub_ps(bx, _mm_mul_ps(ex, sb)), bx);
+    by = select(pulled, _mm_sub_ps(by, _mm_mul_ps(ey, sb)), by);
+    bz = select(pulled, _mm_sub_ps(bz, _mm_mul_ps(ez, sb)), bz);
+    bw = select(pulled, _mm_sub_ps(bw, _mm_mul_ps(zero, sb)), bw);
+    _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+    _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+    const __m128 rows_a[4] = {ax, ay, az, aw}, rows_b[4] = {bx, by, bz, bw};
+    for (int k = 0; k < 4; ++k) {
+      if ((used & (1 << k)) == 0) continue;
+      _mm_store_ps(&pa[k]->x, rows_a[k]);
+      _mm_store_ps(&pb[k]->x, rows_b[k]);
+    }
+  }
+}
+#endif
+
+}  // namespace
 
 void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, const ClothFrame& f,
                     const ClothWork& work) {
@@ -307,26 +463,15 @@ void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, co
     next[j].z = next[j].z * k + r.z * (1.0f - k);
   }
 
-  for (uint32_t i = 0; i < piece.spring_count; ++i) {
-    const ClothSpring& sp = piece.springs[i];
-    if (sp.a >= n || sp.b >= n) continue;
-    const float stiffness =
-        i < piece.structural_end ? P.structural_stiffness : (i < piece.shear_end ? P.shear_stiffness : P.bend_stiffness);
-    const float ma = particles[sp.a].mobility, mb = particles[sp.b].mobility;
-    float fa = 0.5f, fb = 0.5f;
-    if (ma + mb > 0.01f) {
-      fa = ma / (ma + mb);
-      fb = mb / (ma + mb);
-    }
-    KtVector e = Sub(next[sp.b], next[sp.a]);
-    e.w = 0.0f;
-    const float L = Length3(e);
-    // Coinciding ends have no direction to pull along.
-    if (!(L > 0.0f)) continue;
-    const float c = (L - sp.rest_length) / L * stiffness;
-    next[sp.a] = Add(next[sp.a], Mul(e, fa * c));
-    next[sp.b] = Sub(next[sp.b], Mul(e, fb * c));
+#if defined(__SSE2__)
+  if (piece.spring_groups != nullptr) {
+    StepSpringGroups(piece, P, next);
+  } else {
+    StepSprings(piece, P, next);
   }
+#else
+  StepSprings(piece, P, next);
+#endif
 
   for (uint32_t j = 0; j < n; ++j) {
     const float m = particles[j].max_distance;

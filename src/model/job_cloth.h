@@ -29,7 +29,15 @@ struct alignas(16) ClothPiece {
   const ClothParams* params;
   KtMatrix attach;
   KtMatrix previous_attach;
+  // The springs in groups of four lanes (kClothNoSpring fills a lane) that
+  // share no particle, every spring in a later group than each earlier one
+  // it shares a particle with: so each particle meets its springs in their
+  // order. Made by AllocateWork; null steps the springs one by one.
+  const uint32_t* spring_groups;
+  uint32_t spring_group_count;
 };
+
+constexpr uint32_t kClothNoSpring = 0xFFFFFFFFu;
 
 // A piece collides with at most this many capsules.
 constexpr uint32_t kKtClothMaxCapsules = 16;
@@ -55,6 +63,12 @@ struct ClothWork {
 };
 
 void ClothResetPiece(ClothPiece* piece);
+// Fills `groups` (room for 4 x the spring count) with the piece's springs
+// grouped as ClothPiece::spring_groups says; `scratch` holds a word per
+// particle and per spring. Returns the number of groups; springs past the
+// particles are left out (the step skips them).
+uint32_t ClothGroupSprings(const ClothSpring* springs, uint32_t spring_count, uint32_t particle_count,
+                           uint32_t* groups, uint32_t* scratch);
 void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, const ClothFrame& frame,
                     const ClothWork& work);
 void ClothWriteOutput(ClothPiece* piece, const ClothWork& work);
@@ -104,6 +118,8 @@ class KtJobCloth : public KtJob {
   float GetTimeStep() const { return time_step_; }
 
  private:
+  void GroupSprings();
+
   uint32_t piece_count_ = 0;
   float time_step_ = 0.016666668f;
   uint32_t largest_particles_ = 0;
@@ -112,6 +128,7 @@ class KtJobCloth : public KtJob {
   int32_t reset_ = 1;
   ClothPiece* pieces_ = nullptr;
   void* work_ = nullptr;
+  uint32_t* spring_groups_ = nullptr;
   ClothWork carved_ = {nullptr, nullptr, nullptr, nullptr};
   KtMatrix model_;
   KtMatrix previous_model_;

@@ -411,3 +411,87 @@ TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spring groups: every spring inside the particles once, no two lanes
+// of a group on one particle, and each particle meeting its springs in index
+// order; for a ring skirt, a sheet and a strand, and with a spring past the
+// particles left out.
+TEST(JobClothTest, SpringGroupsKeepEachParticlesSpringOrder) {
+  struct Case {
+    uint32_t columns, rows;
+    bool ring;
+  };
+  for (const Case& c : {Case{8, 8, true}, Case{4, 6, false}, Case{1, 9, false}}) {
+    Kt2ModelCloth cloth;
+    ASSERT_TRUE(cloth.BuildGrid(c.columns, c.rows, 0, 0.01f, c.ring));
+    std::vector<ClothSpring> springs(cloth.GetSprings(), cloth.GetSprings() + cloth.GetSpringCount());
+    const uint32_t n = c.columns * c.rows;
+    springs.push_back(ClothSpring{0.1f, 0, n});  // past the particles
+    std::vector<uint32_t> groups(4 * springs.size()), scratch(n + springs.size());
+    const uint32_t count =
+        ClothGroupSprings(springs.data(), uint32_t(springs.size()), n, groups.data(), scratch.data());
+    std::vector<int> seen(springs.size(), 0);
+    std::vector<int64_t> last(n, -1);  // the last spring index met by each particle
+    for (uint32_t g = 0; g < count; ++g) {
+      std::vector<uint32_t> touched;
+      for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t i = groups[4 * g + k];
+        if (i == kClothNoSpring) continue;
+        ASSERT_LT(i, springs.size());
+        ++seen[i];
+        for (uint32_t p : {springs[i].a, springs[i].b}) {
+          EXPECT_EQ(std::count(touched.begin(), touched.end(), p), 0) << "group " << g << " shares " << p;
+          touched.push_back(p);
+          EXPECT_GT(int64_t(i), last[p]) << "particle " << p << " meets spring " << i << " late";
+          last[p] = i;
+        }
+      }
+    }
+    for (size_t i = 0; i + 1 < springs.size(); ++i) EXPECT_EQ(seen[i], 1) << i;
+    EXPECT_EQ(seen.back(), 0) << "a spring past the particles is left out";
+    EXPECT_LE(count, springs.size());
+  }
+}
+
+// The grouped springs move the particles to the same bits as the springs one
+// by one (a piece set up again after AllocateWork steps them so): a skirt in
+// wind against a swinging leg, 120 frames.
+TEST(JobClothTest, GroupedSpringsStepToTheBitsOfTheOneByOne) {
+  std::unique_ptr<Kt2ModelCloth> skirts[2];
+  std::unique_ptr<KtJobCloth> jobs[2];
+  for (int k = 0; k < 2; ++k) {
+    skirts[k] = std::make_unique<Kt2ModelCloth>();
+    ASSERT_TRUE(skirts[k]->BuildGrid(8, 8, 1, 0.01f, true));
+    for (uint32_t r = 0; r < 8; ++r) {
+      for (uint32_t col = 0; col < 8; ++col) {
+        skirts[k]->SetParticlePosition(col, r, Skirt(col, r));
+        if (r == 0) skirts[k]->SetParticleMobility(col, r, col % 2 == 0 ? 0.0f : 0.004f);
+      }
+    }
+    skirts[k]->InitRestState();
+    skirts[k]->SetSlotRadius(0, 0.07f);
+    jobs[k] = MakeJob({skirts[k].get()});
+    jobs[k]->SetWind(KtVector{1.0f, 0, 0.5f, 0});
+  }
+  ASSERT_NE(jobs[0]->GetPiece(0)->spring_groups, nullptr);
+  Kt2ModelCloth& c = *skirts[1];
+  jobs[1]->SetUp(0, "piece", 8, 8, c.GetParticles(), c.GetSpringCount(), c.GetSprings(), c.GetVerticalEnd(),
+                 c.GetStructuralEnd(), c.GetShearEnd(), c.GetTriangles(), c.GetTriangleCount(), c.GetSlots(), 1, -1);
+  ASSERT_EQ(jobs[1]->GetPiece(0)->spring_groups, nullptr);
+  for (int frame = 0; frame < 120; ++frame) {
+    const float swing = 0.25f * std::sin(float(frame) * 0.1f);
+    for (int k = 0; k < 2; ++k) {
+      skirts[k]->SetCapsule(0, KtVector{0.08f, 0.0f, 0.0f, 1.0f}, KtVector{0.08f, -0.5f, swing, 1.0f}, 0.0f, 0.0f);
+      jobs[k]->SetModelMatrix(Moved(0.02f * std::sin(float(frame) * 0.2f), 0, 0));
+      Step(jobs[k].get());
+    }
+    for (uint32_t j = 0; j < 64; ++j) {
+      const KtVector a = skirts[0]->GetParticles()[j].position, b = skirts[1]->GetParticles()[j].position;
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w) << "frame " << frame << ", particle " << j;
+    }
+  }
+}
+
+}  // namespace
