@@ -218,8 +218,8 @@ inline uint8_t Outcode(const KtVector& p, const KtAabb& box) {
 // pass[k] = 1 when listed triangle k may touch the capsule: LanePass four
 // triangles at a time (SSE2, which every x86-64 has), its operations in its
 // order.
-void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, uint32_t n, const CapsuleAxis& c,
-            uint8_t* pass) {
+void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, const uint8_t* slot, uint32_t n,
+            const CapsuleAxis& c, uint8_t* pass) {
 #if defined(__SSE2__)
   const __m128 third = _mm_set1_ps(0.33333334f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
   const __m128 bminx = _mm_set1_ps(c.box.minimum.x), bminy = _mm_set1_ps(c.box.minimum.y);
@@ -283,18 +283,28 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
                                                 _mm_cmpgt_ps(dot(x1, y1, z1, hx, hy, hz), level)),
                                      _mm_cmpgt_ps(dot(x2, y2, z2, hx, hy, hz), level));
     const int bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(far, beyond), box));
-    for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[i + k] = uint8_t((bits >> k) & 1);
+    for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[slot[i + k]] = uint8_t((bits >> k) & 1);
   }
 #else
-  for (uint32_t i = 0; i < n; ++i) pass[i] = TrianglePass(particles, *listed[i], c);
+  for (uint32_t i = 0; i < n; ++i) pass[slot[i]] = TrianglePass(particles, *listed[i], c);
 #endif
 }
 
-}  // namespace
+// 1 when every triangle's corners lie inside the particles.
+bool CornersInside(const ClothTriangle* triangles, uint32_t count, uint32_t particle_count) {
+  uint32_t outside = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    outside |= uint32_t(triangles[i].i0 >= particle_count) | uint32_t(triangles[i].i1 >= particle_count) |
+               uint32_t(triangles[i].i2 >= particle_count);
+  }
+  return outside == 0;
+}
 
-uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
-                                 uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box,
-                                 uint8_t* codes) {
+// ClothTrianglesVsCapsule; kChecked false for triangles known to lie inside
+// the particles (the sweep checks a piece's once per step, not per call).
+template <bool kChecked>
+uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
+                            uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box, uint8_t* codes) {
   CapsuleAxis axis;
   axis.ax = capsule.point0.x, axis.ay = capsule.point0.y, axis.az = capsule.point0.z;
   axis.bx = capsule.point1.x, axis.by = capsule.point1.y, axis.bz = capsule.point1.z;
@@ -308,7 +318,7 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_cou
   axis.box = capsule_box;
   for (uint32_t j = 0; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
   const ClothTriangle* listed[kBatch];
-  uint8_t listed_pass[kBatch];
+  uint8_t slot[kBatch];
   uint8_t pass[kBatch];
   // Corners pushed in this batch, marked in their codes: a later triangle on
   // one of them is tested again on its moved corners (the others' results
@@ -324,21 +334,18 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_cou
     for (uint32_t i = 0; i < n; ++i) {
       const ClothTriangle& tri = batch[i];
       pass[i] = 0;
-      if (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count) continue;
+      if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
       if ((codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) != 0) continue;
-      pass[i] = 2;  // listed, result below
+      slot[m] = uint8_t(i);
       listed[m++] = &tri;
     }
     if (m == 0) continue;
-    Filter(particles, listed, m, axis, listed_pass);
-    for (uint32_t i = 0, k = 0; i < n; ++i) {
-      if (pass[i] == 2) pass[i] = listed_pass[k++];
-    }
+    Filter(particles, listed, slot, m, axis, pass);
     uint32_t moved_count = 0;
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = slot[0]; i < n; ++i) {
       if (pass[i] == 0 && moved_count == 0) continue;
       const ClothTriangle& tri = batch[i];
-      if (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count) continue;
+      if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
       uint8_t passes = pass[i];
       if (moved_count != 0 && ((codes[tri.i0] | codes[tri.i1] | codes[tri.i2]) & kMovedCorner) != 0) {
         passes = TrianglePass(particles, tri, axis);
@@ -360,6 +367,16 @@ uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_cou
     for (uint32_t k = 0; k < moved_count; ++k) codes[moved_corners[k]] &= uint8_t(~kMovedCorner);
   }
   return moved;
+}
+
+}  // namespace
+
+uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
+                                 uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box,
+                                 uint8_t* codes) {
+  return CornersInside(triangles, count, particle_count)
+             ? TrianglesVsCapsule<false>(particles, particle_count, triangles, count, capsule, capsule_box, codes)
+             : TrianglesVsCapsule<true>(particles, particle_count, triangles, count, capsule, capsule_box, codes);
 }
 
 uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thickness, const KtCapsule& capsule) {
@@ -474,6 +491,11 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
   }
   const int32_t steps = SubSteps(m, r);
   const bool grid = C > 1;
+  const bool inside = grid && CornersInside(piece->triangles, piece->triangle_count, n);
+  auto triangles_vs_capsule = [&](const KtCapsule& capsule, const KtAabb& box) {
+    return inside ? TrianglesVsCapsule<false>(p, n, piece->triangles, piece->triangle_count, capsule, box, work.codes)
+                  : TrianglesVsCapsule<true>(p, n, piece->triangles, piece->triangle_count, capsule, box, work.codes);
+  };
   for (int32_t k = 0; k <= steps; ++k) {
     if (k > 0) {
       for (uint32_t j = 0; j < n; ++j) {
@@ -486,7 +508,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
       if (grid) {
         KtAabb box;
         ComputeCapsuleAabb(previous[c], &box);
-        ClothTrianglesVsCapsule(p, n, piece->triangles, piece->triangle_count, previous[c], box, work.codes);
+        triangles_vs_capsule(previous[c], box);
       } else {
         ClothSegmentsVsCapsule(p, n, P.thickness, previous[c]);
       }
@@ -532,8 +554,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
         if (grid) {
           KtAabb capsule_box;
           ComputeCapsuleAabb(moving, &capsule_box);
-          result = ClothTrianglesVsCapsule(p, n, piece->triangles, piece->triangle_count, moving, capsule_box,
-                                           work.codes);
+          result = triangles_vs_capsule(moving, capsule_box);
         } else {
           result = ClothSegmentsVsCapsule(p, n, P.thickness, moving);
         }

@@ -284,6 +284,7 @@ void StepSprings(const ClothPiece& piece, const ClothParams& P, KtVector* next) 
 // order, so the positions come out to the bit.
 void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* next) {
   const ClothParticle* particles = piece.particles;
+  const uint32_t n = piece.columns * piece.rows;
   const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), least = _mm_set1_ps(0.01f);
   auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
   alignas(16) KtVector idle[8];  // what an empty lane reads and writes
@@ -295,7 +296,7 @@ void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* n
     int used = 0;
     for (int k = 0; k < 4; ++k) {
       const uint32_t i = lanes[k];
-      if (i == kClothNoSpring) {
+      if (i == kClothNoSpring || piece.springs[i].a >= n || piece.springs[i].b >= n) {
         idle[2 * k] = idle[2 * k + 1] = KtVector{0, 0, 0, 0};
         pa[k] = &idle[2 * k];
         pb[k] = &idle[2 * k + 1];

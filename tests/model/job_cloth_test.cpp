@@ -495,3 +495,38 @@ TEST(JobClothTest, GroupedSpringsStepToTheBitsOfTheOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A triangle with a corner past the particles is left alone and the others
+// move as they would without it.
+TEST(JobClothTest, TrianglesPastTheParticlesAreLeftAlone) {
+  std::unique_ptr<Kt2ModelCloth> plain, fast;
+  for (auto* cloth : {&plain, &fast}) {
+    *cloth = std::make_unique<Kt2ModelCloth>();
+    ASSERT_TRUE((*cloth)->BuildGrid(4, 6, 1, 0.02f, false));
+    for (uint32_t r = 0; r < 6; ++r) {
+      for (uint32_t col = 0; col < 4; ++col) (*cloth)->SetParticlePosition(col, r, Hanging(col, r));
+    }
+  }
+  const KtCapsule capsule{{-0.2f, -0.6f, 0.05f, 1.0f}, {1.0f, -0.7f, -0.05f, 1.0f}, 0.12f};
+  KtAabb box;
+  ComputeCapsuleAabb(capsule, &box);
+  const uint32_t n = fast->GetParticleCount();
+  std::vector<ClothTriangle> with_bad(fast->GetTriangles(), fast->GetTriangles() + fast->GetTriangleCount());
+  with_bad.insert(with_bad.begin() + 10, ClothTriangle{9, 10, n + 5});
+  with_bad.push_back(ClothTriangle{n, 1, 2});
+  std::vector<uint8_t> codes(n);
+  const uint32_t moved_plain =
+      PlainTrianglesVsCapsule(plain->GetParticles(), plain->GetTriangles(), plain->GetTriangleCount(), capsule, box);
+  const uint32_t moved_fast = ClothTrianglesVsCapsule(fast->GetParticles(), n, with_bad.data(),
+                                                      uint32_t(with_bad.size()), capsule, box, codes.data());
+  EXPECT_GT(moved_plain, 0u);
+  EXPECT_EQ(moved_fast, moved_plain);
+  for (uint32_t j = 0; j < n; ++j) {
+    const KtVector a = plain->GetParticles()[j].position, b = fast->GetParticles()[j].position;
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "particle " << j;
+  }
+}
+
+}  // namespace
