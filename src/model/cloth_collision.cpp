@@ -348,7 +348,11 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
       uint8_t passes = pass[i];
       if (moved_count != 0 && ((codes[tri.i0] | codes[tri.i1] | codes[tri.i2]) & kMovedCorner) != 0) {
-        passes = TrianglePass(particles, tri, axis);
+        // Corners sharing a side of the capsule's box (their codes are
+        // current) fail the box test there, as before the listing.
+        passes = (codes[tri.i0] & codes[tri.i1] & codes[tri.i2] & uint8_t(~kMovedCorner)) != 0
+                     ? 0
+                     : TrianglePass(particles, tri, axis);
       }
       if (passes == 0) continue;
       KtTriangle record = Record(particles[tri.i0].position, particles[tri.i1].position, particles[tri.i2].position);
