@@ -176,6 +176,22 @@ Canvas DormFloor() {
   return c;
 }
 
+// 150 x 100: the pier's map: water to the north, the quay along it with
+// three sheds, the crates at its west end and the lamp post.
+Canvas PierFloor() {
+  Canvas c(150, 100);
+  const Color wall{0.70f, 0.88f, 0.96f, 1}, water{0.08f, 0.22f, 0.36f, 0.85f}, quay{0.30f, 0.40f, 0.46f, 0.85f};
+  const Color shed{0.16f, 0.24f, 0.30f, 0.85f}, crate{0.55f, 0.40f, 0.22f, 0.9f};
+  c.Fill(RoundBox(75, 22, 72, 20, 2), water);
+  c.Fill(RoundBox(75, 62, 72, 20, 2), quay);
+  for (int k = 0; k < 3; ++k) c.Fill(RoundBox(58.0f + 30 * k, 72, 12, 9, 2), shed);
+  for (int k = 0; k < 3; ++k) c.Fill(RoundBox(14.0f + 8 * (k % 2), 52.0f + 7 * k, 3.5f, 3.5f, 0.5f), crate);
+  c.Fill(Segment(4, 42, 146, 42, 0.8f), wall);  // the quay's edge
+  c.Fill(sdf::Circle(112, 46, 2), kGold);        // the lamp post
+  c.Fill([](float x, float y) { return std::fabs(RoundBox(75, 50, 71, 45, 3)(x, y)) - 0.8f; }, wall);
+  return c;
+}
+
 // 32 x 32: the north mark, an "N".
 Canvas North() {
   Canvas c(32, 32);
@@ -254,6 +270,11 @@ std::vector<FieldHudContainer> FieldHudContainers() {
   out.push_back({"adv_map_base.srd", {{"map_panel", Panel(150, 110, Alpha(kLook[0], 0.8f))}}});
   out.push_back({"adv_map_000.srd",
                  {{"dorm_floor", DormFloor()},
+                  {"map_mask", Flat(Color{0, 0, 0, 0})},
+                  {"floor_shadow", Flat(Color{0.0f, 0.0f, 0.05f, 0.45f})},
+                  {"room_lit", Flat(Color{1.0f, 0.90f, 0.55f, 0.35f})}}});
+  out.push_back({"adv_map_001.srd",
+                 {{"pier_floor", PierFloor()},
                   {"map_mask", Flat(Color{0, 0, 0, 0})},
                   {"floor_shadow", Flat(Color{0.0f, 0.0f, 0.05f, 0.45f})},
                   {"room_lit", Flat(Color{1.0f, 0.90f, 0.55f, 0.35f})}}});

@@ -72,10 +72,13 @@ class ViewPasses {
   // the clear is the last of BLOOM's own commands; the bloom draws go into the
   // child nodes the models make under it, and a node's children run after its
   // own commands, so the clear still comes before them.
+  // The pass's own draws that follow get the default callback again: left
+  // as the clear, every draw of the pass would clear the target once more.
   void ClearFirst(KtPassNode* node, KtDrawCallback clear) {
     env_->SetClearColor(kOpaqueBlack);
     env_->SetDrawCallback(clear);
     env_->AddDrawCommand(node, FLT_MAX, 0);
+    env_->SetDefaultDrawCallback();
   }
 
   void Run(int32_t drawn) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program world on the sample game's data, headless: "--script
-# chap1/pworld_top" by scripted input (pworld_top_input.txt). Veska's first
+# chap1/pworld_top" by scripted input (pworld_top_input.txt), the field over
+# the pier's stage. Veska's first
 # line, then the field is the player's: the stick walks Talvi up to her,
 # decide talks to her (the turn's label 215), her question of three answers
 # opens, down and decide pick the second ("Choice1"), her answer to it plays
@@ -16,6 +17,7 @@ use_sample_game
 run_sample_game 500 --gpu null --frames 3000 --script chap1/pworld_top --trace-script \
   --input "$here/pworld_top_input.txt" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
 grep -q "error: " "$work/err" && fail "an error: $(grep error "$work/err")"
+grep -qE "info: stage model: [0-9]+ meshes" "$work/err" || fail "the field's stage (MAP PIER) was not made: $(grep -i stage "$work/err")"
 grep -E "warning: .*(does not exist|package failed|cannot be loaded)|no row" "$work/err" >"$work/packages" &&
   fail "a package or row of the scene is missing: $(cat "$work/packages")"
 grep -o 'info: program world: .*' "$work/err" >"$work/world"
@@ -39,13 +41,17 @@ echo "the player walked to Veska, talked to her and picked the second answer; th
 # The open question on the GPU, its line complete, the cursor on the second
 # answer: the message plate with the name base, Veska's name picture on it
 # and her face in the icon frame, the page mark,
-# the frame and the zoom's vignette (the music display's bars follow the
-# music's moment and are left out).
+# the frame and the zoom's vignette over the field's stage, the pier's quay
+# hatched by its touch filter (the music display's bars follow the music's
+# moment, and the stage's reeds sway with the frames drawn: the picture is
+# compared below them, from the second answer down). It is taken well before
+# decide is pressed, so a window thread that lags the logic under load still
+# shows the settled question.
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/pworld_top --trace-script \
   --input "$here/pworld_top_input.txt" --screenshot "$work/choice.png" --screenshot-on "program world: cursor on 1" \
-  --screenshot-after 15 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
+  --screenshot-after 150 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
 grep -qF 'screenshot on "program world: cursor on 1": taken' "$work/out" ||
   fail "the picture was not taken on the cursor's move: $(tail -n 20 "$work/out")"
-"$png_compare" "$work/choice.png" "$here/expected/pworld_top_choice.png" 12 0 400 1920 680 >"$work/check" 2>&1 ||
+"$png_compare" "$work/choice.png" "$here/expected/pworld_top_choice.png" 12 0 560 1920 520 >"$work/check" 2>&1 ||
   fail "the open question differs from the golden: $(cat "$work/check")"
 echo "the open question on the GPU: ok"

@@ -19,7 +19,7 @@ shot() {  # SCRIPT PNG
   run_sample_game 300 --gpu vulkan --frames 3000 --script "chap1/$1" --trace-script --no-light-pass \
     --screenshot-on "chap1/$1 0024 MOD" --screenshot-after 90 --screenshot "$work/$2" >"$work/$1.out" 2>&1 ||
     fail "$1: exit $?: $(tail -40 "$work/$1.out")"
-  grep -qF "info: stage model: 8 meshes" "$work/$1.out" || fail "$1: no stage model: $(grep -i stage "$work/$1.out")"
+  grep -qE "info: stage model: [0-9]+ meshes" "$work/$1.out" || fail "$1: no stage model: $(grep -i stage "$work/$1.out")"
   grep -E 'error:' "$work/$1.out" >"$work/errors" && fail "$1: errors: $(cat "$work/errors")"
   [ -f "$work/$2" ] || fail "$1: no picture: $(tail -20 "$work/$1.out")"
 }

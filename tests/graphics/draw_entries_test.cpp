@@ -71,6 +71,7 @@ class FakeHost : public KtDrawEntryHost {
     if (f->bytes[1] & 1) line += " stencil" + std::to_string(f->bytes[20]);
     if (!(f->bytes[0] & 2)) line += " nowrite";
     events.push_back(line);
+    callbacks[pass] = s->draw_callback();
   }
 
   bool HasShadowServer() override { return shadows; }
@@ -90,6 +91,8 @@ class FakeHost : public KtDrawEntryHost {
   int32_t hidden_view = -1;
   bool shadows = true, touch = false, bloom = false, concentration = false;
   std::vector<std::string> events;
+  // The draw callback a pass's own draws would get, by pass.
+  KtDrawCallback callbacks[32] = {};
 
  private:
   KtEnv* env_;
@@ -168,6 +171,18 @@ TEST_F(DrawEntriesTest, AViewRunsItsPassesInOrderWithTheirNodesAndState) {
   // The state is back as it was.
   EXPECT_EQ(env_.state_depth(), 0);
   EXPECT_EQ(env_.state()->pass_node, env_.GetPassNode(kKtPassDebug));
+}
+
+// The passes that clear their target first (the touch filter's, the bloom's)
+// hand their tasks the default draw callback: a draw left with the clear's
+// would clear the target again instead of drawing into it.
+TEST_F(DrawEntriesTest, PassesThatClearFirstDrawWithTheDefaultCallback) {
+  host_.touch = true;
+  host_.bloom = true;
+  Frame();
+  EXPECT_EQ(host_.callbacks[16], &KtEngineDefaultDrawCallback);
+  EXPECT_EQ(host_.callbacks[15], &KtEngineDefaultDrawCallback);
+  EXPECT_EQ(host_.callbacks[2], &KtEngineDefaultDrawCallback);
 }
 
 TEST_F(DrawEntriesTest, ConcentrationViewReplacesPassesOneAndThree) {
