@@ -90,8 +90,8 @@ void KtBaseRectToDisplay(float* destination, const float* source) {
   destination[3] = source[3] * height_factor;
 }
 
-// The final spin's step: no system call, the core is not handed to the scheduler.
-void KtGameServer::PaceYield() { PauseProcessor(); }
+// The final spin's step: a processor pause, or on a busy machine a yield of the core.
+void KtGameServer::PaceYield() { PaceSpinStep(); }
 
 void KtGameServer::PaceSleep(uint64_t microseconds) { SleepForMicroseconds(microseconds); }
 

@@ -100,23 +100,58 @@ int32_t _ktJobServerExecCpuThread::thread_count() const {
   return count;
 }
 
+void _ktJobServerExecCpuThread::WakeForJob() {
+  // Pairs with the fence in StopSearchingAndSleep: either this sees the
+  // searching worker, or that worker sees the job just queued.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (searching_.load(std::memory_order_relaxed) != 0) return;
+  if (wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
+  Wake();
+}
+
+void _ktJobServerExecCpuThread::StartSearching() {
+  searching_.fetch_add(1, std::memory_order_seq_cst);
+  // The wake this worker came up for (if any) has been answered: the next
+  // push with nobody searching sets another.
+  wake_pending_.store(false, std::memory_order_seq_cst);
+}
+
+bool _ktJobServerExecCpuThread::StopSearchingAndSleep() {
+  searching_.fetch_sub(1, std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (!server_->HasQueuedJob(kKtJobKindImmediate, class_) && !server_->HasQueuedJob(kKtJobKindDeferred, class_))
+    return true;
+  searching_.fetch_add(1, std::memory_order_seq_cst);
+  return false;
+}
+
 int32_t JobWorkerProc(KtThread* thread, void* class_object) {
   auto* worker_class = static_cast<_ktJobServerExecCpuThread*>(class_object);
   KtJobServer* server = worker_class->server();
   const int32_t job_class = worker_class->job_class();
   while (!thread->stop_requested()) {
     thread->WaitWake(0);
-    // One wake may stand for several pushes (the class's event is auto-reset:
-    // a burst of pushes before anyone wakes leaves one signal). Keep taking
-    // until the rings are empty, and hand a wake on to the next sleeper while
-    // more is queued than this thread has taken, so a burst reaches every
-    // worker of the class instead of being drained by the first.
-    while (!thread->stop_requested()) {
+    // One wake may stand for several pushes (the class's event is auto-reset,
+    // and a push wakes nobody while a worker is searching). Keep taking until
+    // the rings are empty, and hand a wake on while more is queued, so a
+    // burst reaches the workers of the class one after another instead of
+    // being drained by the first.
+    worker_class->StartSearching();
+    for (;;) {
+      if (thread->stop_requested()) {
+        worker_class->StopSearching();
+        break;
+      }
       bool more = false;
       KtJobSlot* slot = server->TakeQueued(job_class, &more);
-      if (slot == nullptr) break;
-      if (more) worker_class->Wake();
+      if (slot == nullptr) {
+        if (worker_class->StopSearchingAndSleep()) break;
+        continue;
+      }
+      worker_class->StopSearching();
+      if (more) worker_class->WakeForJob();
       server->RunSlot(slot);
+      worker_class->StartSearching();
     }
   }
   return 0;
@@ -508,7 +543,7 @@ void KtJobServer::_WakeTimes(int32_t job_class, int32_t times) {
 
 void KtJobServer::WakeClass(int32_t kind, int32_t job_class, int32_t force) {
   if (!ValidClass(job_class) || (kind == kKtJobKindDeferred && !force)) return;
-  _WakeTimes(job_class, 1);
+  if (_ktJobServerExecCpuThread* worker_class = cpu_thread(job_class)) worker_class->WakeForJob();
 }
 
 void KtJobServer::WakeClassAll(int32_t kind, int32_t job_class, int32_t force) {

@@ -60,6 +60,19 @@ class _ktJobServerExecCpuThread {
   // most `max_threads` of them.
   void StartThreads(uint32_t core_mask, int32_t max_threads);
   void Wake() { KtEvent::Set(&event_); }
+  // A job was queued: wakes a worker unless one is already awake and looking
+  // for work (it takes the job, and wakes the next one while more is queued)
+  // or a wake is already on its way. A frame's burst of small jobs then wakes
+  // the workers one after another as they are needed, instead of a thread per
+  // push that mostly finds the rings already drained.
+  void WakeForJob();
+
+  // Worker side: counted while awake and not running a job. `StopSearching`
+  // returns true when the worker may sleep; false when a job was queued while
+  // it was counted, which it must take (the pusher relied on it).
+  void StartSearching();
+  void StopSearching() { searching_.fetch_sub(1, std::memory_order_seq_cst); }
+  bool StopSearchingAndSleep();
 
   KtJobServer* server() const { return server_; }
   int32_t job_class() const { return class_; }
@@ -71,6 +84,8 @@ class _ktJobServerExecCpuThread {
   int32_t class_;
   KtThread* threads_[kKtJobThreadsPerClass] = {};
   KtEventHandle event_ = nullptr;
+  std::atomic<int32_t> searching_{0};     // workers awake and not running a job
+  std::atomic<bool> wake_pending_{false};  // a wake is set and no worker has come up for it yet
 };
 
 // The body of every worker thread; its data is the class object.

@@ -19,8 +19,11 @@ std::atomic<float> g_frame_rate_f{60.0f};
 // rather than at the latest: a lone late wake-up on a busy machine (a few milliseconds) no
 // longer makes both pacing threads spin their whole margin for the next
 // fifty frames, while the steady lateness of a quiet machine is followed as before.
+// The lateness is followed up to 2 ms, beyond the slack's bound, so that a
+// busy machine is told from a quiet one (IsWakeLatenessBeyondSlack).
 constexpr uint64_t kMinWakeSlack = 20;
-constexpr uint64_t kMaxWakeSlack = 2000;
+constexpr uint64_t kMaxWakeSlack = kMaxWakeSlackMicroseconds;
+constexpr uint64_t kMaxWakeLateness = 2000;
 std::atomic<uint64_t> g_wake_lateness{100};
 
 double TicksPerMicrosecond() {
@@ -57,14 +60,29 @@ void SleepForMicroseconds(uint64_t microseconds) {
   const uint64_t deadline = platform::SystemMicroseconds() + microseconds;
   platform::SleepUntilSystemMicroseconds(deadline);
   const uint64_t woke = platform::SystemMicroseconds();
-  const uint64_t late = woke > deadline ? woke - deadline : 0;
+  NoteWakeLateness(woke > deadline ? woke - deadline : 0);
+}
+
+void NoteWakeLateness(uint64_t late) {
   const uint64_t known = g_wake_lateness.load(std::memory_order_relaxed);
-  const uint64_t capped = late < kMaxWakeSlack ? late : kMaxWakeSlack;
+  const uint64_t capped = late < kMaxWakeLateness ? late : kMaxWakeLateness;
   const uint64_t next = capped >= known ? known + (capped - known + 3) / 4 : known - (known - capped) / 16;
   g_wake_lateness.store(next, std::memory_order_relaxed);
 }
 
+bool IsWakeLatenessBeyondSlack() {
+  const uint64_t lateness = g_wake_lateness.load(std::memory_order_relaxed);
+  return lateness + lateness / 2 + 10 > kMaxWakeSlack;
+}
+
 void PauseProcessor() { platform::SpinPause(); }
+
+void PaceSpinStep() {
+  if (IsWakeLatenessBeyondSlack())
+    platform::YieldThread();
+  else
+    platform::SpinPause();
+}
 
 uint32_t GetTickCountMs() { return platform::TickCountMs(); }
 

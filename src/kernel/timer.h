@@ -22,16 +22,33 @@ uint64_t GetTimeMicroseconds();
 uint32_t GetTickCountMs();
 void GetLocalTimeRecord(KtLocalTime* out);
 
-// The waits of the frame pacing: sleep until shortly before the deadline, then
-// spin (PauseProcessor between readings) for the wake-up slack that is left.
+// The waits of the frame pacing: sleep on an absolute deadline until shortly
+// before the frame is due, then take short steps (PaceSpinStep between
+// readings) for the wake-up slack that is left.
 // How long before a deadline a sleep has to end to wake in time: the lateness
-// of recent wake-ups with a margin, between 20 us and 2 ms.
+// of recent wake-ups with a margin, between 20 us and 400 us. A machine whose
+// wake-ups come later than that gains nothing from a longer spin (the spinning
+// thread is as likely to be put aside as the sleeping one is to wake late),
+// and two pacing threads spinning milliseconds a frame would hold most of a core.
 uint64_t GetWakeSlackMicroseconds();
+// The bound of GetWakeSlackMicroseconds.
+inline constexpr uint64_t kMaxWakeSlackMicroseconds = 400;
 // Sleeps about `microseconds` on the system's clock (the engine's may be a
 // test's, standing still) and learns the wake-up slack from how late it woke.
 void SleepForMicroseconds(uint64_t microseconds);
+// Takes in one wake-up that came `late` microseconds after its deadline (what
+// SleepForMicroseconds does after each sleep).
+void NoteWakeLateness(uint64_t late);
+// Whether recent wake-ups came later than the slack can cover: the machine is
+// busy, and a waiting thread should let others run rather than spin.
+bool IsWakeLatenessBeyondSlack();
 // One step of a wait's final spin: no system call, the core is not given away.
 void PauseProcessor();
+// One step of a paced wait's final stretch: on a quiet machine the processor
+// pause (no system call; the reading after it is on time); on a busy one
+// (IsWakeLatenessBeyondSlack) the core is offered to the threads waiting for
+// it, which the spin would otherwise keep from running.
+void PaceSpinStep();
 
 // One step of a paced wait that is `remaining` microseconds from its deadline:
 // sleeps (`sleep(microseconds)`) until `margin` before it, or, inside the

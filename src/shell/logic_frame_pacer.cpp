@@ -12,9 +12,9 @@ namespace {
 class _SystemPacingClock final : public PacingClock {
  public:
   uint64_t NowMicroseconds() override { return GetTimeMicroseconds(); }
-  // Between readings in the last few tens of microseconds: yielding to the
-  // scheduler would be a system call per reading and a core held busy.
-  void YieldProcessor() override { PauseProcessor(); }
+  // Between readings in the last few hundred microseconds at most: a
+  // processor pause, or on a busy machine a yield of the core (PaceSpinStep).
+  void YieldProcessor() override { PaceSpinStep(); }
   void SleepOneMillisecond() override { platform::SleepMilliseconds(1); }
   void SleepFor(uint64_t microseconds) override { SleepForMicroseconds(microseconds); }
   uint64_t SpinMarginMicroseconds() override { return GetWakeSlackMicroseconds(); }

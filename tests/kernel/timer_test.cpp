@@ -85,6 +85,31 @@ TEST(TimerSystemClock, NeverDecreases) {
   }
 }
 
+// The learned wake-up slack follows late wake-ups, but never past its bound:
+// a busy machine's late wake-ups tell the spin step to yield instead of making
+// the pacing threads spin for milliseconds; quiet wake-ups bring it back.
+TEST(TimerWakeSlack, StaysWithinItsBoundAndTellsABusyMachine) {
+  // Punctual wake-ups leave a few tens of microseconds (the decay stops short of 0).
+  for (int i = 0; i < 200; ++i) NoteWakeLateness(0);
+  EXPECT_LE(GetWakeSlackMicroseconds(), 40u);
+  EXPECT_FALSE(IsWakeLatenessBeyondSlack());
+
+  for (int i = 0; i < 200; ++i) NoteWakeLateness(60);
+  EXPECT_GE(GetWakeSlackMicroseconds(), 90u);
+  EXPECT_LE(GetWakeSlackMicroseconds(), 110u);
+  EXPECT_FALSE(IsWakeLatenessBeyondSlack());
+
+  for (int i = 0; i < 50; ++i) NoteWakeLateness(5000);
+  EXPECT_EQ(GetWakeSlackMicroseconds(), kMaxWakeSlackMicroseconds);
+  EXPECT_TRUE(IsWakeLatenessBeyondSlack());
+
+  // It creeps down a sixteenth of the difference a wake-up, in whole microseconds.
+  for (int i = 0; i < 200; ++i) NoteWakeLateness(60);
+  EXPECT_LE(GetWakeSlackMicroseconds(), 125u);
+  EXPECT_FALSE(IsWakeLatenessBeyondSlack());
+  NoteWakeLateness(100);
+}
+
 TEST(TimerFrameRate, StartsAtSixtyAndSetStoresBothForms) {
   EXPECT_EQ(GetFrameRate(), 60);
   EXPECT_EQ(GetFrameRateF(), 60.0f);
