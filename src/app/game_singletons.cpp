@@ -1,5 +1,7 @@
 // The game's singletons, made once in a fixed order at start-up, and the late
 // initialisation once the resident data has loaded.
+#include <atomic>
+
 #include "app/game.h"
 #include "app/game_input_settings.h"
 #include "flash/flash_dummy_textures.h"
@@ -83,8 +85,16 @@ void InstallResidentServices() {
 class RenderQueuePoster final : public KtWindowCommandPoster {
  public:
   bool Post(Function function, const void* payload, size_t size) override {
-    return RenderCommandQueue::Instance().Post(function, payload, size);
+    const bool posted = RenderCommandQueue::Instance().Post(function, payload, size);
+    // Counted once queued: a poster that reads the serial after its own post
+    // returned sees it moved.
+    serial_.fetch_add(1);
+    return posted;
   }
+  uint64_t PostSerial() override { return serial_.load(); }
+
+ private:
+  std::atomic<uint64_t> serial_{0};
 };
 
 RenderQueuePoster g_window_command_poster;

@@ -12,6 +12,14 @@
 // Releases may come from any thread, with or without frame memory: requests
 // are recycled records the manager keeps, so no thread needs a packet and a
 // request never lives in frame memory that turns over before its flush.
+//
+// A release made off the window thread does not start its two frames at once:
+// the window thread may go on recording draws with the object until it has run
+// the commands that thread posted before the release (the logic thread's frame
+// reaches it a frame or more later). Such releases wait in a batch behind a
+// marker posted through the window-command poster; the marker hands the batch
+// to the frame in which it runs. Releases in a row with no other post between
+// them share one batch and one marker.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -61,6 +69,7 @@ class KtVideoResourceManager {
   int32_t release_mode() const { return deletion_pass_.load(std::memory_order_acquire); }
 
   // Window thread, end of frame: carries out the releases of two frames ago.
+  // The thread that calls it is taken as the window thread.
   void AdvanceFrame();
   // Deferral off, then AdvanceFrame until nothing waits (shut-down).
   void DrainAll();
@@ -79,17 +88,42 @@ class KtVideoResourceManager {
     Request* last = nullptr;
     int32_t count = 0;
   };
+  // Releases from another thread waiting for their marker to run.
+  struct Batch {
+    uint64_t id = 0;
+    List list;
+    Batch* next = nullptr;
+    bool own_marker_only = false;  // its marker waits in the thread's post batch
+  };
   static constexpr int32_t kRingSize = 3;
 
   KtVideoResourceManager() = default;
   bool _AtOnce() const;
   static void _Destroy(int32_t mode, int32_t kind, void* object, Destroy destroy);
   Request* _TakeRequestLocked();
+  void _FreeRequestLocked(Request* request);
+  void _Rotate();
+  static void _Append(List* list, Request* request);
+  static void _Splice(List* list, List* more);
+  bool _OnWindowThread() const;
+  // Off the window thread: the release joins the open batch or starts one behind a new marker.
+  void _ReleaseBehindMarker(Request request);
+  // Window thread (the marker), or a failed post: batches up to `id` join
+  // this frame's list (`all`: those waiting for their own marker too).
+  void _ReleaseBatchesLocked(uint64_t id, bool all = false);
+  static void _RunMarker(void* payload);
 
   List ring_[kRingSize];
   int32_t ring_index_ = 0;
   List free_;          // recycled requests
-  std::mutex lock_;    // the ring, its index and the free records
+  std::mutex lock_;    // the ring, its index, the free records and the batches
+  Batch* batches_ = nullptr;  // oldest first
+  Batch* last_batch_ = nullptr;
+  uint64_t batch_id_ = 0;         // the last batch made
+  uint64_t released_through_ = 0; // batches up to this id have joined the ring
+  Batch* open_batch_ = nullptr;   // the batch a release may still join
+  uint64_t open_serial_ = 0;      // the poster's serial right after its marker
+  std::atomic<std::thread::id> window_thread_{};
   std::atomic<int32_t> deferral_{0};
   std::atomic<int32_t> deletion_pass_{0};
   std::atomic<std::thread::id> deletion_thread_{};

@@ -25,9 +25,12 @@ class ImmediatePoster final : public KtWindowCommandPoster {
 };
 
 ImmediatePoster g_immediate;
+std::atomic<uint64_t> g_uncounted_serial{0};
 std::atomic<KtWindowCommandPoster*> g_poster{nullptr};
 
 }  // namespace
+
+uint64_t KtWindowCommandPoster::PostSerial() { return g_uncounted_serial.fetch_add(1) + 1; }
 
 void KtSetWindowCommandPoster(KtWindowCommandPoster* poster) { g_poster.store(poster); }
 

@@ -20,6 +20,8 @@ KtWindowPostBatch::~KtWindowPostBatch() {
     poster.Post(kept.function, kept.size > 0 ? bytes_.data() + kept.offset : kept.pointer, kept.size);
 }
 
+bool KtWindowPostBatch::IsOpen() { return t_open != nullptr; }
+
 void KtWindowPostBatch::Post(KtWindowCommandPoster::Function function, const void* payload, size_t size) {
   KtWindowPostBatch* batch = t_open;
   if (batch == nullptr) {

@@ -19,6 +19,8 @@ class KtWindowPostBatch {
 
   // Kept by the thread's open batch, else posted at once.
   static void Post(KtWindowCommandPoster::Function function, const void* payload, size_t size);
+  // True while the calling thread has a batch open.
+  static bool IsOpen();
 
  private:
   struct Kept {

@@ -140,6 +140,8 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
   if (SpotSelectController* spot = court->GetSpotSelect()) {
     spot->SetLinks(hud, trial);
     trial.SetSpotSelect(*spot);
+    spot_select_ = spot;
+    spot_hud_ = &hud;
   }
   parts_.reset(new (std::nothrow) GameParts(*input, *court, *fonts, *texts, *sound));
   if (parts_ == nullptr) return;
@@ -184,6 +186,10 @@ void WrdTrialLinks::Update() {
 }
 
 void WrdTrialLinks::Release() {
+  // The trial manager's spot selection outlives the scene's HUD and controller.
+  if (spot_select_ != nullptr && spot_hud_ != nullptr) spot_select_->ReleaseLinks(*spot_hud_);
+  spot_select_ = nullptr;
+  spot_hud_ = nullptr;
   if (parts_ != nullptr && parts_->scrum_hud != nullptr) {
     // Its players and pictures go back through the game's host while it is here.
     parts_->scrum_hud->Scrum().Release();

@@ -17,6 +17,7 @@
 class GameBulletPlateHost;
 class GameFontSpriteManager;
 class GameTrialDebateRunner;
+class SpotSelectController;
 class StxTableSet;
 class TrialController;
 class TrialHud;
@@ -59,4 +60,8 @@ class WrdTrialLinks {
   // The rebuttal's swords drawn with the game's sprites; it outlives the HUD
   // (the links go after it), whose sword list may still hold it.
   std::unique_ptr<GameBulletPlateHost> swords_;
+  // The trial manager's spot selection, handed this scene's HUD; given the
+  // do-nothing links back at the release.
+  SpotSelectController* spot_select_ = nullptr;
+  TrialHud* spot_hud_ = nullptr;
 };

@@ -113,6 +113,17 @@ void SpotSelectController::_BuildParts() {
   if (!picture_) picture_ = std::make_unique<SpotPictureLoader>(world_, kPictureFormat);
 }
 
+void SpotSelectController::ReleaseLinks(const TrialHudLink& hud) {
+  if (hud_ != &hud) return;
+  if (active_ != 0) world_.SetLookAround(1);
+  _ReleaseParts();
+  state_ = kIdle;
+  step_ = 0;
+  active_ = 0;
+  hud_ = &g_no_hud;
+  cutins_ = &g_no_cutins;
+}
+
 void SpotSelectController::Begin(int32_t spot_set, int32_t frames, const char16_t* question) {
   state_ = kOpening;
   step_ = 1;

@@ -160,6 +160,10 @@ class SpotSelectController final : public SaibanCourtPart {
     hud_ = &hud;
     cutins_ = &cutins;
   }
+  // The scene that handed the links ends: a run still going ends with it (its
+  // parts draw through that HUD, its packages go back) and the do-nothing
+  // links take their place. Links other than `hud` are left as they are.
+  void ReleaseLinks(const TrialHudLink& hud);
   // `frames` of time; `question` must outlive the run.
   void Begin(int32_t spot_set, int32_t frames, const char16_t* question);
   // The same spot set and time again; the cursor starts where it last was in the picture.

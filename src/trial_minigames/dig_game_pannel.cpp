@@ -90,6 +90,21 @@ void RunKillPiece(void* payload) {
 }
 void RunKillTask(void* payload) { DigKillTask(static_cast<const KillTaskCommand*>(payload)->task); }
 
+struct ReleaseSlotsCommand {
+  DigGamePiece* pieces;
+  int32_t count;
+  DigGameTaskSlots* slots;
+};
+// Window thread: every command queued before it has run, so the slots hold
+// every task made for this grid.
+void RunReleaseSlots(void* payload) {
+  const auto& c = *static_cast<const ReleaseSlotsCommand*>(payload);
+  for (int32_t i = 0; i < c.count; ++i) DigKillTask(c.pieces[i].task);
+  if (c.slots != nullptr) DigKillTask(c.slots->draw);
+  delete[] c.pieces;
+  delete c.slots;
+}
+
 constexpr float kPi = 3.14159265358979f;
 
 }  // namespace
@@ -106,15 +121,13 @@ DigGamePannel::~DigGamePannel() {
 }
 
 void DigGamePannel::_Release() {
-  // The tasks may outlive the pieces' records: the kills carry the pointers themselves.
-  for (int32_t i = 0; pieces_ != nullptr && i < cols_ * rows_; ++i) {
-    if (DigGamePieceTask* task = DigTaskOf(pieces_[i].task)) DigPost(&RunKillTask, KillTaskCommand{task});
-    DigSetTask(pieces_[i].task, static_cast<DigGamePieceTask*>(nullptr));
-  }
-  if (DigGameDraw* draw = DigTaskOf(draw_task_)) DigPost(&RunKillTask, KillTaskCommand{draw});
-  DigSetTask(draw_task_, static_cast<DigGameDraw*>(nullptr));
+  // Creation and kill commands still queued write into the pieces' and the
+  // draw's task slots: the slots go on the window thread after them, with
+  // the tasks those commands made.
+  if (pieces_ != nullptr || slots_ != nullptr)
+    DigPost(&RunReleaseSlots, ReleaseSlotsCommand{pieces_, pieces_ != nullptr ? cols_ * rows_ : 0, slots_});
+  slots_ = nullptr;
   effects_.ReleaseAll(flash_);
-  delete[] pieces_;
   delete[] undo_columns_;
   delete[] undo_rows_;
   pieces_ = nullptr;
@@ -135,6 +148,7 @@ bool DigGamePannel::Setup(int32_t cols, int32_t rows, int32_t colour_count, cons
   rows_ = rows;
   colour_count_ = colour_count;
   const int32_t n = cols * rows;
+  slots_ = new DigGameTaskSlots;
   pieces_ = new DigGamePiece[n];
   for (int32_t i = 0; i < n; ++i) pieces_[i].task_state = 1;
   undo_columns_ = new int32_t[n];
@@ -172,13 +186,13 @@ void DigGamePannel::Step() {
       job_.panel = this;
       SeedRandomState(&job_.random, uint32_t(RandomRaw31()));
       KtJobPush(&job_, 0, 0);
-      DigPost(&RunCreateDraw, CreateDrawCommand{&draw_task_, &host_});
+      DigPost(&RunCreateDraw, CreateDrawCommand{&slots_->draw, &host_});
       state_ = kWaitDrawTask;
       break;
     case kWaitDrawTask:
-      if (DigTaskOf(draw_task_) == nullptr) break;
+      if (DigTaskOf(slots_->draw) == nullptr) break;
       for (int32_t i = 0; i < cols_ * rows_; ++i)
-        DigPost(&RunCreatePiece, CreatePieceCommand{&pieces_[i].task, draw_task_});
+        DigPost(&RunCreatePiece, CreatePieceCommand{&pieces_[i].task, slots_->draw});
       state_ = kWaitJob;
       break;
     case kWaitJob:
@@ -188,7 +202,7 @@ void DigGamePannel::Step() {
       state_ = kRunning;
       break;
     case kFinishing:
-      if (DigTaskOf(draw_task_) == nullptr && effects_.GetState() == DigGameEffectPool::kIdle) {
+      if (DigTaskOf(slots_->draw) == nullptr && effects_.GetState() == DigGameEffectPool::kIdle) {
         shader_ = nullptr;  // the shader set keeps the item
         state_ = kIdle;
       }
@@ -266,7 +280,7 @@ void DigGamePannel::Start(Kt2ResourceFile* pieces, const void* colour_table, siz
       p.task_state = 4;
     }
   }
-  DigPost(&RunDrawSetup, DrawSetupCommand{draw_task_, pieces, cols_ * rows_, colours});
+  DigPost(&RunDrawSetup, DrawSetupCommand{slots_->draw, pieces, cols_ * rows_, colours});
 }
 
 void DigGamePannel::Update(float dt) {
@@ -314,7 +328,7 @@ void DigGamePannel::Finish() {
     pieces_[i].task_state = 6;
     DigPost(&RunKillPiece, KillPieceCommand{&pieces_[i].task});
   }
-  DigPost(&RunKillDraw, KillDrawCommand{&draw_task_});
+  if (slots_ != nullptr) DigPost(&RunKillDraw, KillDrawCommand{&slots_->draw});
 }
 
 int32_t DigGamePannel::ColumnAt(float x) const { return int32_t(std::floor((x - origin_x_) / kCellSize)); }

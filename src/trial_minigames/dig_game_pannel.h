@@ -72,6 +72,11 @@ struct DigGamePiece {
   bool IsRemoved() const { return display_state == kDigPieceVanishing || display_state == kDigPieceGone; }
 };
 
+// The grid's window-thread task slot besides the pieces' own.
+struct DigGameTaskSlots {
+  DigGameDraw* draw = nullptr;
+};
+
 class DigGamePannel {
  public:
   static constexpr float kCellSize = 80.0f;
@@ -140,7 +145,7 @@ class DigGamePannel {
   DigGamePiece* PieceAt(int32_t c, int32_t r) { return IsValidCell(c, r) ? &pieces_[c + r * cols_] : nullptr; }
   const DigGamePiece* GetSelected() const { return selected_; }
   const DigGamePiece* GetCracked() const { return cracked_; }
-  DigGameDraw* GetDrawTask() const { return draw_task_; }
+  DigGameDraw* GetDrawTask() const { return slots_ != nullptr ? slots_->draw : nullptr; }
   const DigGameEffectPool& GetEffects() const { return effects_; }
   // Tests and the owner's start: the colours at once on the calling thread.
   void ArrangeNow();
@@ -169,7 +174,10 @@ class DigGamePannel {
 
   DigKitHost& host_;
   FlashSlots& flash_;
-  DigGameDraw* draw_task_ = nullptr;  // written by the creation and kill commands
+  // The draw task's slot, written by the creation and kill commands. Like the
+  // pieces (whose task slots the commands write too) it goes back by a command
+  // of its own, run after every command queued before the release.
+  DigGameTaskSlots* slots_ = nullptr;
   int32_t state_ = kIdle;
   ArrangeJob job_;
   DigGameEffectPool effects_;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,50 @@ TEST_F(SpotSelectTest, TheCursorPartLocksOnASpotAndUnlocksOffIt) {
   spot.Update();
   spot.Update();
   EXPECT_EQ(played("fl_lock_out "), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The scene that handed the HUD ends in the middle of a selection: the run
+// ends with it, and the frames after touch neither the freed HUD nor its
+// cut-ins (the trial manager goes on stepping the controller).
+TEST(SpotSelectLinksTest, ReleasedLinksEndTheRunAndAreNeverReachedAgain) {
+  RecordingFlashSlots flash;
+  FakeWorld world;
+  RecordingCutins cutins;
+  SpotSelectController spot(flash, world);
+  auto hud = std::make_unique<RecordingHud>();
+  spot.SetLinks(*hud, cutins);
+  spot.Begin(1, 600, u"Where?");
+  for (int i = 0; i < 200 && spot.GetState() == SpotSelectController::kOpening; ++i) spot.Update();
+  ASSERT_EQ(spot.GetState(), SpotSelectController::kSelecting);
+  spot.Update();
+  ASSERT_FALSE(hud->values.empty());
+
+  RecordingHud other;
+  spot.ReleaseLinks(other);  // not the links in force: nothing changes
+  EXPECT_EQ(spot.GetState(), SpotSelectController::kSelecting);
+
+  spot.ReleaseLinks(*hud);
+  hud.reset();
+  EXPECT_EQ(spot.GetState(), SpotSelectController::kIdle);
+  EXPECT_EQ(spot.IsActive(), 0);
+  EXPECT_EQ(spot.GetHud(), nullptr);
+  EXPECT_EQ(world.look_around, 1);
+  EXPECT_EQ(world.released.size(), 2u);  // the picture and its mask
+  const size_t commands = cutins.commands.size();
+  for (int i = 0; i < 5; ++i) spot.Update();
+  EXPECT_EQ(cutins.commands.size(), commands);
+
+  // A new scene's links work as before.
+  RecordingHud next;
+  spot.SetLinks(next, cutins);
+  spot.Begin(2, 300, u"Where?");
+  for (int i = 0; i < 200 && spot.GetState() == SpotSelectController::kOpening; ++i) spot.Update();
+  EXPECT_EQ(spot.GetState(), SpotSelectController::kSelecting);
+  EXPECT_EQ(next.shown, std::vector<int32_t>{300});
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "kernel/random.h"
+#include "support/holding_poster.h"
 #include "support/recording_flash_slots.h"
 #include "trial_minigames/dig_colour_block.h"
 #include "trial_minigames/dig_game_pannel.h"
@@ -420,6 +422,50 @@ TEST(DigColourBlockTest, AStepWithoutCandidatesTakesTheFirstEmptyCell) {
   EXPECT_EQ(std::vector<int32_t>(block.cells, block.cells + 3), (std::vector<int32_t>{0, 0, 0}));
   block.colour_count = 7;
   EXPECT_FALSE(ArrangeDigColourBlock(&block, &random));
+}
+
+}  // namespace
+
+namespace {
+
+// The grid goes (deleted, or set up again) while the window thread has not
+// yet run the creations of its piece tasks: those write into the pieces'
+// slots, so the slots wait for them and the tasks they make are ended.
+TEST(DigPannelReleaseTest, CreationsStillQueuedAtTheReleaseWriteIntoLiveSlotsAndTheirTasksEnd) {
+  constexpr char kFlash[16] = {};
+  q7test::HoldingPoster poster;
+  KtSetWindowCommandPoster(&poster);
+  DigKitHost host;  // parentless tasks: the release's kills destroy them at once
+  RecordingFlashSlots flash;
+  for (const bool set_up_again : {false, true}) {
+    SCOPED_TRACE(set_up_again ? "set up again" : "deleted");
+    auto pannel = std::make_unique<DigGamePannel>(host, flash);
+    ASSERT_TRUE(pannel->Setup(4, 3, 3, {kFlash, sizeof(kFlash), nullptr}));
+    pannel->Step();
+    pannel->Step();  // the draw task's creation is queued
+    poster.RunAll();
+    ASSERT_NE(pannel->GetDrawTask(), nullptr);
+    pannel->Step();  // the twelve pieces' creations are queued
+    if (set_up_again) {
+      ASSERT_TRUE(pannel->Setup(2, 2, 2, {kFlash, sizeof(kFlash), nullptr}));
+      EXPECT_EQ(pannel->GetDrawTask(), nullptr);
+    } else {
+      pannel.reset();
+    }
+    poster.RunAll();  // the creations, then the release behind them
+    if (pannel != nullptr) {
+      // The new grid makes its own tasks.
+      for (int32_t frame = 0; frame < 20 && !pannel->IsIdle(); ++frame) {
+        pannel->Step();
+        poster.RunAll();
+      }
+      EXPECT_TRUE(pannel->IsIdle());
+      EXPECT_NE(pannel->GetDrawTask(), nullptr);
+      pannel.reset();
+      poster.RunAll();
+    }
+  }
+  KtSetWindowCommandPoster(nullptr);
 }
 
 }  // namespace
