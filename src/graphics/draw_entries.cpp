@@ -152,7 +152,10 @@ class ViewPasses {
       env_->SetRenderTarget(kKtRenderTargetColor0, host_->GetBloomColorTarget());
       env_->SetRenderTarget(kKtRenderTargetDepth, host_->GetBloomDepthTarget());
       Node(kKtDrawNodeBloom);
-      ClearFirst(host_->GetViewNode(view_, kKtDrawNodeBloom), &KtEngineClearColorDepthCallback);
+      KtPassNode* bloom = host_->GetViewNode(view_, kKtDrawNodeBloom);
+      // The game's screen pass clears the colour when it has one; the depth is always the entries'.
+      const bool color_cleared = host_->ClearBloomColor(bloom, FLT_MAX);
+      ClearFirst(bloom, color_cleared ? &KtEngineClearDepthCallback : &KtEngineClearColorDepthCallback);
       Phase(15);
       env_->PopState();
     }

@@ -89,6 +89,10 @@ class KtDrawEntryHost {
   virtual bool IsBloomActive() { return false; }
   virtual void* GetBloomColorTarget() { return nullptr; }
   virtual void* GetBloomDepthTarget() { return nullptr; }
+  // The bloom pass's colour clear recorded by the game (into `node` at
+  // `sort_key`, ahead of the pass's draws); false: the entries clear the
+  // colour with the depth themselves.
+  virtual bool ClearBloomColor(KtPassNode* /*node*/, float /*sort_key*/) { return false; }
   // The offscreen pass (pass 11); called for view 0 while switch 7 is latched on.
   virtual void OffscreenPass() {}
   virtual void CaptureViewMatrices(int32_t /*view*/) {}

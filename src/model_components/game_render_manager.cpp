@@ -45,8 +45,30 @@ void GameRenderManager::ClearTarget(KtEnv& env, KtPassNode* node, float sort_key
   screen_pass_->ClearTarget(env, node, sort_key);
 }
 
-int32_t GameRenderManager::CombineTextures(KtEnv& env, KtRenderTarget* target, const void* second, KtPassNode* node) {
+int32_t GameRenderManager::CombineTextures(KtEnv& env, KtRenderTarget* target, const Kt2Texture* second,
+                                          KtPassNode* node) {
   return screen_pass_->CombineTextures(env, target, second, node);
+}
+
+bool GameRenderManager::IsBloomActive() const {
+  return bloom_ != nullptr && bloom_->GetMode() != 0 && bloom_->GetColorTarget() != nullptr &&
+         bloom_->GetDepthTarget() != nullptr;
+}
+
+KtRenderTarget* GameRenderManager::GetBloomColorTarget() const {
+  return bloom_ != nullptr ? bloom_->GetColorTarget() : nullptr;
+}
+
+KtRenderTarget* GameRenderManager::GetBloomDepthTarget() const {
+  return bloom_ != nullptr ? bloom_->GetDepthTarget() : nullptr;
+}
+
+bool GameRenderManager::ClearBloomColor(KtEnv& env, KtPassNode* node, float sort_key) {
+  KtRenderTarget* color = GetBloomColorTarget();
+  if (color == nullptr || screen_pass_ == nullptr) return false;
+  screen_pass_->SetColorTarget(color);
+  screen_pass_->ClearTarget(env, node, sort_key);
+  return true;
 }
 
 void GameRenderManager::OffscreenAfterExecute() {

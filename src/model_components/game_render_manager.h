@@ -16,6 +16,7 @@ class OffscreenManager;
 struct KtRenderTarget;
 struct KtEnv;
 struct KtPassNode;
+class Kt2Texture;
 
 class GameRenderManager {
  public:
@@ -34,12 +35,21 @@ class GameRenderManager {
 
   // Never null once created.
   BloomNdrManager* GetBloomManager() const { return bloom_; }
+  // The bloom pass of the draw entries: drawn while the bloom manager's mode
+  // in effect is not 0 and both its targets exist.
+  bool IsBloomActive() const;
+  KtRenderTarget* GetBloomColorTarget() const;
+  KtRenderTarget* GetBloomDepthTarget() const;
+  // The bloom target's colour clear: the screen pass's colour target becomes
+  // the bloom colour target, cleared to opaque black by one command of `node`
+  // at `sort_key`. False (nothing recorded) without a bloom colour target.
+  bool ClearBloomColor(KtEnv& env, KtPassNode* node, float sort_key);
   GameScreenPass* GetScreenPass() const { return screen_pass_; }
   // The screen-pass object's two passes (game_screen_pass.h): its colour
   // target cleared to opaque black by one command of `node`; `target` := its
   // colour target with `second` over it (1; 0 while it is disabled).
   void ClearTarget(KtEnv& env, KtPassNode* node, float sort_key);
-  int32_t CombineTextures(KtEnv& env, KtRenderTarget* target, const void* second, KtPassNode* node);
+  int32_t CombineTextures(KtEnv& env, KtRenderTarget* target, const Kt2Texture* second, KtPassNode* node);
 
   // The views' pass-node names of the alpha layers (game_render_manager_pass_names.cpp):
   // per view (0-2; any other view is view 0) its prefix "cam<v>_", and 17

@@ -57,7 +57,7 @@ void GameScreenPass::ClearTarget(KtEnv& env, KtPassNode* node, float sort_key) {
   env.PopState();
 }
 
-int32_t GameScreenPass::CombineTextures(KtEnv& env, KtRenderTarget* target, const void* second, KtPassNode* node) {
+int32_t GameScreenPass::CombineTextures(KtEnv& env, KtRenderTarget* target, const Kt2Texture* second, KtPassNode* node) {
   if (enabled == 0 || !HasShaders()) return 0;
   env.PushState();
   env.SetRenderTarget(kKtRenderTargetColor0, target);

@@ -12,6 +12,7 @@ class Kt2PixelShader;
 class Kt2VertexShader;
 struct KtEnv;
 struct KtPassNode;
+class Kt2Texture;
 struct KtRenderTarget;
 
 class GameScreenPass {
@@ -35,7 +36,7 @@ class GameScreenPass {
   // with `second` (a texture item) over it, one quad without depth test,
   // depth write or blend, both textures point-sampled and clamped; 1. Else 0,
   // nothing recorded.
-  int32_t CombineTextures(KtEnv& env, KtRenderTarget* target, const void* second, KtPassNode* node);
+  int32_t CombineTextures(KtEnv& env, KtRenderTarget* target, const Kt2Texture* second, KtPassNode* node);
 
   bool HasShaders() const { return vertex_ != nullptr && pixel_[0] != nullptr && pixel_[1] != nullptr; }
 

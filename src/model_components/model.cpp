@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 #include <new>
 
@@ -15,6 +16,12 @@
 #include "model_components/model_scene_tree.h"
 #include "model_components/model_volume_tree_data.h"
 #include "model/kt2_model_cloth_manager.h"
+#include "model_components/light_probe_shader_blocks.h"
+#include "files/package_manager.h"
+#include "kernel/deferred_release.h"
+#include "resource/builtin_shader.h"
+#include "resource/pixel_shader.h"
+#include "resource/shader.h"
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
 
@@ -48,6 +55,43 @@ Model::~Model() {
   // The drawer goes with the model: the engine model must not call it later.
   SetMeshDrawer(nullptr);
   drawer_.ForgetModel(*this);
+  KtDeferredDelete(probe_vs_);
+  KtDeferredDelete(probe_ps_);
+}
+
+void Model::_GiveLightProbeShaders() {
+  // Only mask set 1 (what the passes draw) of a material that still draws with
+  // the default pair: none named, or named shaders no file of the model
+  // carries. A material with shaders of its own reads slot 12 itself.
+  constexpr uint32_t kSet1Default = 1u << 1;
+  for (uint32_t m = 0; m < GetMaterialCount(); ++m) {
+    auto* material = dynamic_cast<ModelMaterial*>(GetMaterial(m));
+    if (material == nullptr || !material->HasFlag(ModelLightProbe::kMaterialFlagLightProbe)) continue;
+    const Kt2ModelVertexShader* own_vs = material->GetVertexShader(1);
+    const Kt2ModelPixelShader* own_ps = material->GetPixelShader(1);
+    const bool defaults = (material->GetDefaultShaderBits() & kSet1Default) != 0 || own_vs == nullptr ||
+                          own_vs->GetResource() == nullptr || own_ps == nullptr || own_ps->GetResource() == nullptr;
+    if (!defaults) continue;
+    if (probe_vs_ == nullptr && probe_ps_ == nullptr) {
+      // Setting a shader up relocates its packed block in place.
+      std::lock_guard<std::mutex> lock(KtResourceBuildLock());
+      probe_vs_ = KtMakeShaderFromBlock<Kt2VertexShader>(kLightProbeVertexShaderBlocks[kLightProbeVs],
+                                                         "the light-probe vertex shader");
+      probe_ps_ = KtMakeShaderFromBlock<Kt2PixelShader>(kLightProbePixelShaderBlocks[kLightProbePs],
+                                                        "the light-probe pixel shader");
+      if (probe_vs_ == nullptr || probe_ps_ == nullptr)
+        KtLog(KtLogLevel::kWarning, "model: the light-probe shaders could not be made; probe-lit materials draw unlit");
+    }
+    if (probe_vs_ == nullptr || probe_ps_ == nullptr) return;
+    Kt2ModelVertexShader* vs = AddVertexShader(probe_vs_, 0);
+    Kt2ModelPixelShader* ps = AddPixelShader(probe_ps_, 0);
+    if (vs == nullptr || ps == nullptr) return;
+    // Added after the engine's rebuild attached the model's items: attached here.
+    if (vs->GetResource() == nullptr) vs->AttachResource(probe_vs_);
+    if (ps->GetResource() == nullptr) ps->AttachResource(probe_ps_);
+    material->SetShaders(1, vs, ps);
+    material->Finish();
+  }
 }
 
 KtEnv* Model::CurrentEnv() { return KtGraphicGetCurrentEnv(); }
@@ -56,6 +100,8 @@ int32_t Model::Rebuild() {
   // The engine's rebuild links the meshes to their nodes first: the
   // components' copies read the nodes' game records.
   const int32_t result = Kt2Model::Rebuild();
+  // Before the copies are made: a receiving node's shadow copy draws the same pair.
+  _GiveLightProbeShaders();
   SetUpComponents();
   if (Kt2ModelScene* scene = GetModelScene()) {
     default_layer_.SetUp(scene);

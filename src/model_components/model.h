@@ -35,6 +35,8 @@
 
 class Kt2ResourceFile;
 class Kt2ModelTexture;
+class Kt2VertexShader;
+class Kt2PixelShader;
 
 namespace Op {
 
@@ -231,6 +233,11 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelTreeLightMapNodes light_map_nodes_{&light_map_trees_};
   ModelLightMap light_map_{&light_map_nodes_};
   ModelLightProbe light_probe_;
+  // The pair a probe-lit material draws with when it names no shaders of its
+  // own (made at the first such material, gone with the model).
+  void _GiveLightProbeShaders();
+  Kt2VertexShader* probe_vs_ = nullptr;
+  Kt2PixelShader* probe_ps_ = nullptr;
   std::unique_ptr<ModelCollision> collision_;
 };
 

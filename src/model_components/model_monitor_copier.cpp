@@ -27,7 +27,7 @@ constexpr float kQuad[4][5] = {
 
 }  // namespace
 
-bool ModelMonitorDrawCopier::DrawTextureToTarget(KtRenderTarget* target, const void* source, int32_t argument,
+bool ModelMonitorDrawCopier::DrawTextureToTarget(KtRenderTarget* target, const Kt2Texture* source, int32_t argument,
                                                  float value) {
   const void* vertex = GetBuiltinVertexShader(kVertexPositionTexture);
   const void* pixel = GetBuiltinPixelShader(kPixelTextureColor);

@@ -19,7 +19,7 @@ class ModelMonitorDrawCopier : public ModelMonitorCopier {
   // The copy is a command of `node` (null: the env's current node).
   ModelMonitorDrawCopier(KtEnv& env, KtPassNode* node) : env_(env), node_(node) {}
   // False (nothing recorded) without a target, a source or the built-in shaders.
-  bool DrawTextureToTarget(KtRenderTarget* target, const void* source, int32_t argument, float value) override;
+  bool DrawTextureToTarget(KtRenderTarget* target, const Kt2Texture* source, int32_t argument, float value) override;
 
  private:
   KtEnv& env_;

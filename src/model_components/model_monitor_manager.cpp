@@ -59,12 +59,12 @@ void ModelMonitorManager::_Show(KtRenderTarget* target) {
   render_target_ = target;
   // The monitors bind a texture item; a target without a view (no device)
   // is drawn into but shows nothing.
-  target_ = target != nullptr ? static_cast<const void*>(textures_.Get(target)) : nullptr;
+  target_ = target != nullptr ? textures_.Get(target) : nullptr;
 }
 
-int32_t ModelMonitorManager::Copy(ModelMonitorCopier& copier, const void* source, int32_t argument, float value) {
+int32_t ModelMonitorManager::Copy(ModelMonitorCopier& copier, const Kt2Texture* source, int32_t argument, float value) {
   if (enabled == 0 || render_target_ == nullptr || source == nullptr) return 0;
-  if (source == target_ || source == render_target_) return 0;
+  if (source == target_) return 0;
   drawn_ = copier.DrawTextureToTarget(render_target_, source, argument, value) ? 1 : 0;
   return drawn_;
 }

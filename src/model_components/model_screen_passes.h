@@ -16,6 +16,7 @@ class KtEnv;
 class Kt2RenderBuffer;
 struct KtRenderTarget;
 class Kt2ModelTexture;
+class Kt2Texture;
 
 namespace Op {
 
@@ -25,7 +26,7 @@ class ModelMonitorCopier {
  public:
   virtual ~ModelMonitorCopier() = default;
   // True when a draw was issued.
-  virtual bool DrawTextureToTarget(KtRenderTarget* /*target*/, const void* /*source*/, int32_t /*argument*/,
+  virtual bool DrawTextureToTarget(KtRenderTarget* /*target*/, const Kt2Texture* /*source*/, int32_t /*argument*/,
                                    float /*value*/) {
     return false;
   }
@@ -52,14 +53,14 @@ class ModelMonitorManager {
   ModelMonitorManager& operator=(const ModelMonitorManager&) = delete;
 
   // The target a monitor shows (a texture item; null for none).
-  const void* GetTargetInUse() const { return target_; }
-  void SetTargetInUse(const void* texture) { target_ = texture; }
+  const Kt2Texture* GetTargetInUse() const { return target_; }
+  void SetTargetInUse(const Kt2Texture* texture) { target_ = texture; }
   KtRenderTarget* GetRenderTarget() const { return render_target_; }
   // Draws `source` into the target through `copier`: 0 (nothing issued)
   // while disabled, without a target or a source, or when the source is the
-  // target's own texture; else whether the draw was issued, which is also
+  // texture it shows; else whether the draw was issued, which is also
   // the drawn-this-frame flag.
-  int32_t Copy(ModelMonitorCopier& copier, const void* source, int32_t argument, float value);
+  int32_t Copy(ModelMonitorCopier& copier, const Kt2Texture* source, int32_t argument, float value);
   bool IsActive() const { return enabled != 0 && render_target_ != nullptr; }
   int32_t IsDrawnThisFrame() const { return drawn_; }
 
@@ -68,7 +69,7 @@ class ModelMonitorManager {
  private:
   void _Show(KtRenderTarget* target);
 
-  const void* target_ = nullptr;
+  const Kt2Texture* target_ = nullptr;
   KtRenderTarget* render_target_ = nullptr;  // the target in use
   KtRenderTarget* own_target_ = nullptr;      // owned
   Kt2RenderBuffer* buffer_ = nullptr;         // owned

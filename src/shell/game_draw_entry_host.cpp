@@ -105,3 +105,23 @@ void DrawGameViews(GameServer& server) {
 bool GameDrawEntryHost::IsTouchFilterActive() { return TouchFilterTextures::GetInstance()->IsActive(); }
 
 void* GameDrawEntryHost::GetTouchFilterTarget() { return TouchFilterTextures::GetInstance()->GetCurrentTarget(); }
+
+bool GameDrawEntryHost::IsBloomActive() {
+  const GameRenderManager* render = GameRenderManager::GetInstance();
+  return render != nullptr && render->IsBloomActive();
+}
+
+void* GameDrawEntryHost::GetBloomColorTarget() {
+  const GameRenderManager* render = GameRenderManager::GetInstance();
+  return render != nullptr ? render->GetBloomColorTarget() : nullptr;
+}
+
+void* GameDrawEntryHost::GetBloomDepthTarget() {
+  const GameRenderManager* render = GameRenderManager::GetInstance();
+  return render != nullptr ? render->GetBloomDepthTarget() : nullptr;
+}
+
+bool GameDrawEntryHost::ClearBloomColor(KtPassNode* node, float sort_key) {
+  GameRenderManager* render = GameRenderManager::GetInstance();
+  return render != nullptr && env_ != nullptr && render->ClearBloomColor(*env_, node, sort_key);
+}

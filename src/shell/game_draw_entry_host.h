@@ -8,10 +8,10 @@
 // The managers the entries also call are reached here as far as they exist:
 // the screen manager learns the view being drawn (the 3D draws of its
 // elements in passes 2 and 17), and the game render manager's offscreen
-// manager draws the picking pass. The shadow server, the scene-light managers,
-// the concentration view, the touch filter and the bloom manager are not built
-// yet, so their hooks keep KtDrawEntryHost's defaults (absent, inactive,
-// nothing drawn); each joins here by overriding its hook when it exists.
+// manager draws the picking pass, its bloom manager the bloom pass (pass 15).
+// The shadow server, the scene-light managers and the concentration view keep
+// KtDrawEntryHost's defaults (absent, inactive, nothing drawn); each joins
+// here by overriding its hook.
 #include <cstdint>
 
 #include "graphics/draw_entries.h"
@@ -44,6 +44,12 @@ class GameDrawEntryHost final : public KtDrawEntryHost {
   // target exists, into that target.
   bool IsTouchFilterActive() override;
   void* GetTouchFilterTarget() override;
+  // The bloom pass while the game render manager's bloom manager is on, into
+  // its half-size targets, its colour cleared by the render manager's screen pass.
+  bool IsBloomActive() override;
+  void* GetBloomColorTarget() override;
+  void* GetBloomDepthTarget() override;
+  bool ClearBloomColor(KtPassNode* node, float sort_key) override;
 
  private:
   GameServer& server_;

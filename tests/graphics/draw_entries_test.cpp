@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 #include <thread>
@@ -84,12 +85,17 @@ class FakeHost : public KtDrawEntryHost {
   bool IsBloomActive() override { return bloom; }
   void* GetBloomColorTarget() override { return &bloom_color; }
   void* GetBloomDepthTarget() override { return &bloom_depth; }
+  bool ClearBloomColor(KtPassNode* node, float sort_key) override {
+    events.push_back(std::string("bloom colour clear ") + (node != nullptr ? node->name : "none") +
+                     (sort_key == FLT_MAX ? " first" : " later"));
+    return game_bloom_clear;
+  }
   bool IsConcentrationActive() override { return concentration; }
   void OffscreenPass() override { events.push_back("offscreen"); }
 
   int32_t view_count = 1;
   int32_t hidden_view = -1;
-  bool shadows = true, touch = false, bloom = false, concentration = false;
+  bool shadows = true, touch = false, bloom = false, concentration = false, game_bloom_clear = false;
   std::vector<std::string> events;
   // The draw callback a pass's own draws would get, by pass.
   KtDrawCallback callbacks[32] = {};
@@ -149,6 +155,7 @@ TEST_F(DrawEntriesTest, AViewRunsItsPassesInOrderWithTheirNodesAndState) {
                          "pass 5 CAMERA0_TRAN2 render stencil10 nowrite",
                          "pass 7 CAMERA0_ANHD render stencil10 nowrite",
                          "pass 8 CAMERA0_ANHD2 render stencil10 nowrite",
+                         "bloom colour clear CAMERA0_BLOOM first",
                          "pass 15 CAMERA0_BLOOM bloom",
                          "pass 9 CAMERA0_OPAQCHA output stencil10",
                          "pass 10 CAMERA0_OPAQCHA2 output stencil10",
@@ -183,6 +190,32 @@ TEST_F(DrawEntriesTest, PassesThatClearFirstDrawWithTheDefaultCallback) {
   EXPECT_EQ(host_.callbacks[16], &KtEngineDefaultDrawCallback);
   EXPECT_EQ(host_.callbacks[15], &KtEngineDefaultDrawCallback);
   EXPECT_EQ(host_.callbacks[2], &KtEngineDefaultDrawCallback);
+}
+
+// The game's screen pass clears the bloom target's colour ahead of the pass's
+// draws; the entries then clear only its depth. Without it they clear both.
+TEST_F(DrawEntriesTest, TheBloomPassTakesTheGamesColourClear) {
+  host_.bloom = true;
+  for (const bool game : {true, false}) {
+    SCOPED_TRACE(game ? "the game's clear" : "the entries' clear");
+    host_.game_bloom_clear = game;
+    env_.EndFrame();
+    env_.BeginFrame();
+    const std::vector<std::string> events = Frame();
+    const auto asked = std::find(events.begin(), events.end(), "bloom colour clear CAMERA0_BLOOM first");
+    ASSERT_NE(asked, events.end());
+    EXPECT_EQ(*(asked + 1), "pass 15 CAMERA0_BLOOM bloom");
+    ASSERT_EQ(env_.commands().count, 1);
+    const KtDrawCommand* clear = env_.commands().first;
+    EXPECT_EQ(clear->node, host_.GetViewNode(0, kKtDrawNodeBloom));
+    EXPECT_EQ(clear->sort_key, FLT_MAX);
+    EXPECT_EQ(clear->callback, game ? &KtEngineClearDepthCallback : &KtEngineClearColorDepthCallback);
+    EXPECT_EQ(clear->pipeline->targets->targets[kKtRenderTargetDepth], &bloom_depth);
+  }
+  // Switched off (switch 8), the bloom pass asks nothing.
+  KtSetDrawSwitch(8, 0);
+  KtLatchDrawSwitches();
+  EXPECT_FALSE(Has(Frame(), "bloom colour clear CAMERA0_BLOOM first"));
 }
 
 TEST_F(DrawEntriesTest, ConcentrationViewReplacesPassesOneAndThree) {

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <cstring>
 
+#include "graphics/env.h"
+#include "graphics/render_state.h"
 #include "graphics/render_target.h"
+#include "kernel/dynamic_packet.h"
 #include "kernel/window_command_poster.h"
 #include "kernel/window_post_batch.h"
 #include "model_components/bloom_ndr_manager.h"
@@ -60,6 +64,44 @@ TEST_F(GameRenderObjects, TheManagerIsMadeOnceWithItsScreenPassAndHalfSizeBloomT
   GameRenderManager::Destroy();
   EXPECT_EQ(GameRenderManager::GetInstance(), nullptr);
   EXPECT_EQ(Op::ShadowServer::GetInstance(), nullptr);
+}
+
+// The draw entries' bloom pass as the render manager answers it: off while the
+// mode in effect is 0; on, its colour clear is the screen pass's, into the
+// bloom colour target alone, to opaque black, ahead of the pass's draws.
+TEST_F(GameRenderObjects, TheBloomPassDrawsWhileItsModeIsOnAndTheScreenPassClearsIt) {
+  engine_.server()->SetDisplaySize(640, 360);
+  GameRenderManager* manager = GameRenderManager::Create();
+  ASSERT_NE(manager, nullptr);
+  BloomNdrManager* bloom = manager->GetBloomManager();
+  ASSERT_NE(bloom, nullptr);
+  EXPECT_FALSE(manager->IsBloomActive());
+  bloom->SetModeNow(1);
+  EXPECT_TRUE(manager->IsBloomActive());
+  EXPECT_EQ(manager->GetBloomColorTarget(), bloom->GetColorTarget());
+  EXPECT_EQ(manager->GetBloomDepthTarget(), bloom->GetDepthTarget());
+
+  KtDynamicPacketServer pool(1 << 20);
+  KtDynamicPacket packet("main", 0x10000);
+  KtEnv env("main", &packet);
+  env.BeginFrame();
+  KtPassNode* node = env.CreateNode(env.GetPassNode(kKtPassRender), "CAMERA0_BLOOM");
+  ASSERT_TRUE(manager->ClearBloomColor(env, node, FLT_MAX));
+  EXPECT_EQ(manager->GetScreenPass()->GetColorTarget(), bloom->GetColorTarget());
+  ASSERT_EQ(env.commands().count, 1);
+  const KtDrawCommand* clear = env.commands().first;
+  EXPECT_EQ(clear->node, node);
+  EXPECT_EQ(clear->sort_key, FLT_MAX);
+  EXPECT_EQ(clear->callback, &KtEngineClearColorCallback);
+  EXPECT_EQ(clear->pipeline->targets->clear_color, 0xFF000000u);
+  EXPECT_EQ(clear->pipeline->targets->targets[kKtRenderTargetColor0], bloom->GetColorTarget());
+  EXPECT_EQ(clear->pipeline->targets->targets[kKtRenderTargetDepth], nullptr);
+  EXPECT_EQ(env.state_depth(), 0);
+  env.EndFrame();
+
+  bloom->SetModeNow(0);
+  EXPECT_FALSE(manager->IsBloomActive());
+  GameRenderManager::Destroy();
 }
 
 TEST_F(GameRenderObjects, ABloomManagerWithoutADisplayHasNoTargets) {

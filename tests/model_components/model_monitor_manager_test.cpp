@@ -7,12 +7,13 @@
 
 #include "graphics/render_target.h"
 #include "model_components/model_screen_passes.h"
+#include "resource/texture.h"
 #include "support/small_graphic_server.h"
 
 namespace {
 
 struct RecordingCopier : Op::ModelMonitorCopier {
-  bool DrawTextureToTarget(KtRenderTarget* target, const void* source, int32_t argument, float value) override {
+  bool DrawTextureToTarget(KtRenderTarget* target, const Kt2Texture* source, int32_t argument, float value) override {
     ++calls;
     last_target = target;
     last_source = source;
@@ -23,7 +24,7 @@ struct RecordingCopier : Op::ModelMonitorCopier {
   bool issue = true;
   int calls = 0;
   KtRenderTarget* last_target = nullptr;
-  const void* last_source = nullptr;
+  const Kt2Texture* last_source = nullptr;
   int32_t last_argument = 0;
   float last_value = 0;
 };
@@ -62,20 +63,19 @@ TEST(ModelMonitorManager, CopyIssuesOnlyFromAnotherSourceIntoAnActiveTarget) {
   gpu.Start("ModelMonitorManager", platform::GpuBackendKind::kNull);
   Op::ModelMonitorManager* manager = Op::ModelMonitorManager::Create(64, 64);
   ASSERT_NE(manager, nullptr);
-  const int other_texture = 0;
-  const void* source = &other_texture;
-  const void* itself = manager->GetTargetInUse();
-  const void* itself_target = manager->GetRenderTarget();
+  const Kt2Texture other_texture;
+  const Kt2Texture* source = &other_texture;
+  const Kt2Texture* itself = manager->GetTargetInUse();
   const struct {
     const char* what;
     int32_t enabled;
-    const void* source;
+    const Kt2Texture* source;
     bool issue;
     int32_t result;
   } cases[] = {
       {"another source", 1, source, true, 1},    {"the draw not issued", 1, source, false, 0},
       {"disabled", 0, source, true, 0},          {"no source", 1, nullptr, true, 0},
-      {"its own texture", 1, itself, true, 0},   {"its own target", 1, itself_target, true, 0},
+      {"its own texture", 1, itself, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
