@@ -104,6 +104,10 @@ bool WrdTrialPhaseStory::IsScriptWaiting() {
   return state != nullptr && state->interpreter_hold != 0;
 }
 
+void WrdTrialPhaseStory::ClearWait() {
+  if (WrdScriptState* state = manager_.GetWorkingState()) state->interpreter_hold = 0;
+}
+
 void WrdTrialPhaseStory::SetLightingId(int32_t id) {
   lighting_ = id;
   if (WrdScriptState* state = manager_.GetWorkingState()) state->trial_tint = static_cast<int16_t>(id);

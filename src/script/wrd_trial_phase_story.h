@@ -34,6 +34,9 @@ class WrdTrialPhaseStory final : public TrialPhaseStory {
   int32_t GetChapter() override;
   // The script's wait mark: its interpreter holds.
   bool IsScriptWaiting() override;
+  // Lets the held interpreter go on at once (chapter 6's battle, once loaded,
+  // lets the story reach its line and its start mark).
+  void ClearWait() override;
   int32_t GetTextLanguage() override;
   void SetHelpAllowed(int32_t allowed) override;
 

@@ -235,6 +235,9 @@ int32_t TheoryArmingChainGame::Step() {
       play_state_ = 11;
       break;
     case 8:
+      // Told apart from a lost voice for a scripted player and the log: both
+      // end as a loss.
+      host_.Report("theory arming (chapter 6): time over");
       host_.StopBgm(0);
       host_.StopVoices();
       chain_.StopSound();

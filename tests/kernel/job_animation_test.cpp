@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -292,6 +293,41 @@ TEST(JobAnimationMathTest, SlerpTakesTheShortWayAndFallsBackToLerp) {
   const KtQuaternion twice{0.0f, 0.0f, 0.0f, 2.0f};
   QuaternionSlerp(&out, &twice, &identity, 0.5f);
   ExpectSame(out, KtQuaternion{0.0f, 0.0f, 0.0f, 1.5f});
+}
+
+// The slerp's weights come from a polynomial: over angles from none to a half
+// turn (the short way's whole range), either sign of the second rotation, and
+// fractions across 0..1, it stays with the trigonometric form to float
+// precision.
+TEST(JobAnimationMathTest, SlerpMatchesTheTrigonometricFormAcrossAnglesAndFractions) {
+  const KtQuaternion from = {0.18257419f, 0.36514837f, 0.54772256f, 0.73029674f};
+  float worst = 0.0f;
+  for (float degrees : {0.0f, 1e-3f, 0.5f, 10.0f, 45.0f, 90.0f, 135.0f, 170.0f, 179.9f, 180.0f}) {
+    // `to` is `from` turned by `degrees` about z (q x r, both unit).
+    const KtQuaternion r = AxisZ(degrees);
+    const KtQuaternion to = {from.w * r.x + from.x * r.w + from.y * r.z - from.z * r.y,
+                             from.w * r.y - from.x * r.z + from.y * r.w + from.z * r.x,
+                             from.w * r.z + from.x * r.y - from.y * r.x + from.z * r.w,
+                             from.w * r.w - from.x * r.x - from.y * r.y - from.z * r.z};
+    for (float sign : {1.0f, -1.0f}) {
+      const KtQuaternion b = {sign * to.x, sign * to.y, sign * to.z, sign * to.w};
+      for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.7f, 0.9f, 1.0f}) {
+        double d = double(from.x) * b.x + double(from.y) * b.y + double(from.z) * b.z + double(from.w) * b.w;
+        const double s = d < 0 ? -1.0 : 1.0;
+        d = std::min(std::abs(d), 1.0);
+        const double angle = std::acos(d), sine = std::sin(angle);
+        const double wa = sine < 1e-9 ? 1.0 - t : std::sin((1.0 - t) * angle) / sine;
+        const double wb = s * (sine < 1e-9 ? t : std::sin(t * angle) / sine);
+        KtQuaternion out;
+        QuaternionSlerp(&out, &from, &b, t);
+        const double expected[4] = {wa * from.x + wb * b.x, wa * from.y + wb * b.y, wa * from.z + wb * b.z,
+                                    wa * from.w + wb * b.w};
+        const float got[4] = {out.x, out.y, out.z, out.w};
+        for (int i = 0; i < 4; ++i) worst = std::max(worst, float(std::abs(got[i] - expected[i])));
+      }
+    }
+  }
+  EXPECT_LT(worst, 2e-6f);
 }
 
 TEST(JobAnimationMathTest, PoseEntryToMatrixScalesRowsAndAddsTranslation) {
