@@ -1,7 +1,9 @@
 #include "text/game_font_sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kernel/window_post_batch.h"
 
@@ -37,6 +39,35 @@ void PostFloats(GameFontSprite* sprite, void (*apply)(GameFontSprite&, const Com
 
 void PostVector(GameFontSprite* sprite, void (*apply)(GameFontSprite&, const Command&), const float* v) {
   if (v != nullptr) PostCommand(sprite, apply, 0, 0, v[0], v[1], v[2], v[3]);
+}
+
+// A posted copy of one style per character: the header, then the bytes.
+struct StyleBytes {
+  GameFontSprite* sprite;
+  uint8_t* GameFontSprite::*field;
+  int32_t count;
+};
+
+void RunStyleBytes(void* payload) {
+  StyleBytes head;
+  std::memcpy(&head, payload, sizeof(head));
+  GameFontSprite& s = *head.sprite;
+  uint8_t* styles = s.*head.field;
+  if (styles == nullptr) return;
+  // The text may have changed since: as much as both have.
+  const int32_t n = std::min(head.count, s.text_length);
+  std::memcpy(styles, static_cast<const uint8_t*>(payload) + sizeof(head), size_t(std::max(n, 0)));
+}
+
+// Without values every character gets `fill`.
+void PostStyleBytes(GameFontSprite* sprite, uint8_t* GameFontSprite::*field, const uint8_t* values, int32_t count,
+                    uint8_t fill) {
+  if (count <= 0) return;
+  std::vector<uint8_t> bytes(sizeof(StyleBytes) + size_t(count), fill);
+  const StyleBytes head{sprite, field, count};
+  std::memcpy(bytes.data(), &head, sizeof(head));
+  if (values != nullptr) std::memcpy(bytes.data() + sizeof(head), values, size_t(count));
+  KtWindowPostBatch::Post(&RunStyleBytes, bytes.data(), bytes.size());
 }
 
 template <typename T>
@@ -139,19 +170,50 @@ void GameFontSprite::SetFontArray(const uint8_t* values) {
 }
 
 void GameFontSprite::SetColorStyle(uint8_t style) {
-  if (color_styles != nullptr) std::memset(color_styles, style, size_t(text_length));
+  PostInt(this, [](GameFontSprite& s, const Command& c) {
+    if (s.color_styles != nullptr) std::memset(s.color_styles, c.i[0], size_t(s.text_length));
+  }, style);
 }
 
 void GameFontSprite::SetColorStyleArray(const uint8_t* values) {
+  // The text is the caller's (set on its thread): its length says how much to copy.
   if (color_styles == nullptr) return;
-  for (int32_t i = 0; i < text_length; ++i) color_styles[i] = values != nullptr ? values[i] : 0;
+  PostStyleBytes(this, &GameFontSprite::color_styles, values, text_length, 0);
 }
 
 void GameFontSprite::ReplaceColorStyle(uint8_t from, uint8_t to) {
-  if (color_styles == nullptr) return;
-  for (int32_t i = 0; i < text_length; ++i) {
-    if (color_styles[i] == from) color_styles[i] = to;
-  }
+  PostCommand(this, [](GameFontSprite& s, const Command& c) {
+    if (s.color_styles == nullptr) return;
+    for (int32_t i = 0; i < s.text_length; ++i) {
+      if (s.color_styles[i] == uint8_t(c.i[0])) s.color_styles[i] = uint8_t(c.i[1]);
+    }
+  }, from, to);
+}
+
+void GameFontSprite::PostCharColorStyle(int32_t character, uint8_t style) {
+  PostCommand(this, [](GameFontSprite& s, const Command& c) {
+    // The text may have changed since: an index past it changes nothing.
+    if (s.color_styles != nullptr && c.i[0] >= 0 && c.i[0] < s.text_length) s.color_styles[c.i[0]] = uint8_t(c.i[1]);
+  }, character, style);
+}
+
+void GameFontSprite::ReplaceColorStyleBefore(int32_t count, const uint8_t* from, const uint8_t* to) {
+  // The four styles travel packed in the second value: from 0, to 0, from 1, to 1.
+  const uint32_t packed = uint32_t(from[0]) | uint32_t(to[0]) << 8 | uint32_t(from[1]) << 16 | uint32_t(to[1]) << 24;
+  PostCommand(this, [](GameFontSprite& s, const Command& c) {
+    if (s.color_styles == nullptr) return;
+    const uint32_t p = uint32_t(c.i[1]);
+    const uint8_t from_0 = uint8_t(p), to_0 = uint8_t(p >> 8), from_1 = uint8_t(p >> 16), to_1 = uint8_t(p >> 24);
+    const int32_t n = std::min(c.i[0], s.text_length);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint8_t style = s.color_styles[i];
+      if (from_0 != 255 && style == from_0) {
+        s.color_styles[i] = to_0;
+      } else if (from_1 != 255 && style == from_1) {
+        s.color_styles[i] = to_1;
+      }
+    }
+  }, count, int32_t(packed));
 }
 
 int32_t GameFontSprite::UsesColorStyle(uint8_t style) const {
@@ -163,12 +225,14 @@ int32_t GameFontSprite::UsesColorStyle(uint8_t style) const {
 }
 
 void GameFontSprite::SetBlendStyle(uint8_t style) {
-  if (blend_styles != nullptr) std::memset(blend_styles, style, size_t(text_length));
+  PostInt(this, [](GameFontSprite& s, const Command& c) {
+    if (s.blend_styles != nullptr) std::memset(s.blend_styles, c.i[0], size_t(s.text_length));
+  }, style);
 }
 
 void GameFontSprite::SetBlendStyleArray(const uint8_t* values) {
   if (blend_styles == nullptr) return;
-  for (int32_t i = 0; i < text_length; ++i) blend_styles[i] = values != nullptr ? values[i] : 0;
+  PostStyleBytes(this, &GameFontSprite::blend_styles, values, text_length, 0);
 }
 
 void GameFontSprite::SetCharScale(float value) {

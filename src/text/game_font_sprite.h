@@ -133,15 +133,24 @@ class GameFontSprite {
     SetText(text, styles, nullptr, nullptr, length_bytes);
   }
 
-  // --- per-character attributes (not posted; nothing without a text) ---
-  void SetFont(uint8_t font);
-  void SetFontArray(const uint8_t* fonts);
+  // --- per-character styles (posted: the window thread reads them as it
+  // builds the glyphs; nothing without a text). The arrays are copied now,
+  // one entry per character of the text as it stands.
   void SetColorStyle(uint8_t style);
   void SetColorStyleArray(const uint8_t* styles);
   void ReplaceColorStyle(uint8_t from, uint8_t to);
-  int32_t UsesColorStyle(uint8_t style) const;
   void SetBlendStyle(uint8_t style);
   void SetBlendStyleArray(const uint8_t* styles);
+  // One character's colour style.
+  void PostCharColorStyle(int32_t character, uint8_t style);
+  // Among the first `count` characters, style from[k] becomes to[k] (a from of 255 matches nothing).
+  void ReplaceColorStyleBefore(int32_t count, const uint8_t* from, const uint8_t* to);
+  // Window thread (or before the sprite is drawn).
+  int32_t UsesColorStyle(uint8_t style) const;
+
+  // --- per-character attributes (not posted; nothing without a text) ---
+  void SetFont(uint8_t font);
+  void SetFontArray(const uint8_t* fonts);
   void SetCharScale(float scale);
   void SetCharScaleArray(const float* scales);
   void SetCharAlpha(uint8_t alpha);

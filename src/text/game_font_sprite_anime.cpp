@@ -514,14 +514,8 @@ void GameFontSpriteAnime::_Substitute() {
   if (s.color_styles == nullptr || s.text_length <= 0) return;
   const float share = float(s.text_length) * elapsed / std::max(duration - 60.0f, 1.0f);
   const int32_t n = int32_t(std::clamp(share, 0.0f, float(s.text_length)));
-  for (int32_t i = 0; i < n; ++i) {
-    const uint8_t style = s.color_styles[i];
-    if (substitute_from[0] != 255 && style == substitute_from[0]) {
-      s.color_styles[i] = substitute_to[0];
-    } else if (substitute_from[1] != 255 && style == substitute_from[1]) {
-      s.color_styles[i] = substitute_to[1];
-    }
-  }
+  // The window thread builds the glyphs from the styles: they change with its frame.
+  if (n > 0) s.ReplaceColorStyleBefore(n, substitute_from, substitute_to);
 }
 
 // ---------------------------------------------------------------- the frame

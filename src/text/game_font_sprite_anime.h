@@ -4,8 +4,9 @@
 // catalogue below, a decaying shake, a continuous jitter, colour flashes, a
 // fade-out that may release the slot, a timed colour-style substitution and
 // one controller vibration. It writes the sprite through its posted setters
-// (seen at the window thread's next frame) and writes the per-character
-// alpha, highlight, colour-style and offset arrays directly.
+// (seen at the window thread's next frame), the colour-style substitution
+// included, and writes the per-character alpha, highlight and offset arrays
+// directly.
 //
 // Effect kinds (the entrance and exit kinds of the setup map onto them):
 //   1 fade in over 20 frames, 2 in at once;

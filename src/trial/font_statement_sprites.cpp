@@ -84,6 +84,8 @@ int32_t FontStatementSprites::Create(const DebateStatementText& text) {
       manager_.CreateWithAttributes(text.text, text.tags, text.fonts, text.scales, -1, 1, kStyleName, -1);
   if (!_Valid(handle)) return -1;
   kept_[handle] = Kept{};
+  if (const GameFontSprite* s = _Sprite(handle); s != nullptr && s->text != nullptr)
+    kept_[handle].tags.assign(s->color_styles, s->color_styles + s->text_length);
   return handle;
 }
 
@@ -108,7 +110,10 @@ void FontStatementSprites::Apply(int32_t sprite, const DebateSpriteLook& look) {
   s->SetExtrude(look.extrude);
   if (look.extrude != 0) s->SetExtrudeDepth(look.extrude_depth);
   s->SetEdgeEnable(look.outline_colors);
-  if (look.fill_tag >= 0) s->SetColorStyle(uint8_t(look.fill_tag));
+  if (look.fill_tag >= 0) {
+    std::fill(kept_[sprite].tags.begin(), kept_[sprite].tags.end(), uint8_t(look.fill_tag));
+    s->SetColorStyle(uint8_t(look.fill_tag));
+  }
 }
 
 void FontStatementSprites::StartAnime(int32_t sprite, const DebateSpriteAnime& anime) {
@@ -205,15 +210,23 @@ int32_t FontStatementSprites::GetCharCount(int32_t sprite) {
 }
 
 uint8_t FontStatementSprites::GetTag(int32_t sprite, int32_t character) {
-  return _HasChar(sprite, character) ? _Sprite(sprite)->color_styles[character] : 0;
+  if (!_HasChar(sprite, character)) return 0;
+  const std::vector<uint8_t>& tags = kept_[sprite].tags;
+  return size_t(character) < tags.size() ? tags[size_t(character)] : 0;
 }
 
 void FontStatementSprites::SetTag(int32_t sprite, int32_t character, uint8_t tag, uint8_t /*second*/) {
-  if (_HasChar(sprite, character)) _Sprite(sprite)->color_styles[character] = tag;
+  if (!_HasChar(sprite, character)) return;
+  std::vector<uint8_t>& tags = kept_[sprite].tags;
+  if (size_t(character) < tags.size()) tags[size_t(character)] = tag;
+  _Sprite(sprite)->PostCharColorStyle(character, tag);
 }
 
 void FontStatementSprites::RemapTag(int32_t sprite, uint8_t from, uint8_t to) {
-  if (GameFontSprite* s = _Sprite(sprite)) s->ReplaceColorStyle(from, to);
+  GameFontSprite* s = _Sprite(sprite);
+  if (s == nullptr) return;
+  std::replace(kept_[sprite].tags.begin(), kept_[sprite].tags.end(), from, to);
+  s->ReplaceColorStyle(from, to);
 }
 
 bool FontStatementSprites::GetCharPosition(int32_t sprite, int32_t character, float* out) {

@@ -33,6 +33,9 @@ class FontStatementSprites final : public DebateStatementSprites {
     float plate_scale = 0.0f, plate_second_size = 0.0f;
     // The characters broken so far: the sprite's own alphas change on the window thread.
     std::vector<bool> broken;
+    // The characters' tags as the logic thread set them: the sprite's own
+    // colour styles change on the window thread.
+    std::vector<uint8_t> tags;
   };
 
   explicit FontStatementSprites(GameFontSpriteManager& manager) : manager_(manager) {}

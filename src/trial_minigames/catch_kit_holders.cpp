@@ -24,14 +24,15 @@ void Post(void (*function)(void*), const Payload& payload) {
 template <class Task>
 void CatchTaskHolder<Task>::_Create(void* payload) {
   const Command& command = *static_cast<const Command*>(payload);
-  command.holder->task_ = new Task(command.host->GetTaskParent(), command.host->GetDrawStage());
+  command.holder->task_.store(new Task(command.host->GetTaskParent(), command.host->GetDrawStage()),
+                              std::memory_order_release);
 }
 
 template <class Task>
 void CatchTaskHolder<Task>::_Kill(void* payload) {
   const Command& command = *static_cast<const Command*>(payload);
-  KillTask(command.holder->task_);
-  command.holder->task_ = nullptr;
+  KillTask(command.holder->task_.load(std::memory_order_acquire));
+  command.holder->task_.store(nullptr, std::memory_order_release);
 }
 
 template <class Task>
@@ -45,7 +46,7 @@ void CatchTaskHolder<Task>::Step(CatchKitHost& host) {
       state_ = kWaiting;
       break;
     case kWaiting:
-      if (task_ != nullptr) state_ = kIdle;
+      if (GetTask() != nullptr) state_ = kIdle;
       break;
     case kStartRequested:
       _PostFrame(true);
@@ -55,7 +56,7 @@ void CatchTaskHolder<Task>::Step(CatchKitHost& host) {
       _PostFrame(false);
       break;
     case kReleasing:
-      if (task_ == nullptr) state_ = kIdle;
+      if (GetTask() == nullptr) state_ = kIdle;
       break;
     default:
       break;
@@ -70,12 +71,12 @@ void CatchTaskHolder<Task>::Release() {
 
 template <class Task>
 void CatchTaskHolder<Task>::Destroy() {
-  if (task_ == nullptr) return;
+  Task* task = task_.exchange(nullptr, std::memory_order_acq_rel);
+  if (task == nullptr) return;
   struct Payload {
     KtTask* task;
   };
-  Post([](void* payload) { KillTask(static_cast<const Payload*>(payload)->task); }, Payload{task_});
-  task_ = nullptr;
+  Post([](void* payload) { KillTask(static_cast<const Payload*>(payload)->task); }, Payload{task});
 }
 
 template class CatchTaskHolder<CatchCameraTask>;

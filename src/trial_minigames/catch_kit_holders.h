@@ -7,6 +7,7 @@
 // Holder states: 0 idle, 1 creation requested, 2 creating (the creation
 // command posted), 3 waiting for the task, 4 start requested, 5 running (one
 // command a frame), 6 releasing (waiting for the pointer to clear).
+#include <atomic>
 #include <cstdint>
 
 #include "trial_minigames/catch_kit_host.h"
@@ -40,7 +41,7 @@ class CatchTaskHolder {
   void Destroy();
 
   int32_t GetState() const { return state_; }
-  Task* GetTask() const { return task_; }
+  Task* GetTask() const { return task_.load(std::memory_order_acquire); }
 
  protected:
   // The start command (first) or the per-frame one (later) of the kind.
@@ -55,7 +56,9 @@ class CatchTaskHolder {
   static void _Create(void* payload);
   static void _Kill(void* payload);
 
-  Task* task_ = nullptr;  // written only by the creation and release commands
+  // Written by the creation and release commands on the window thread, read
+  // on the logic thread: the step that sees the task also sees it made.
+  std::atomic<Task*> task_{nullptr};
 };
 
 class CatchCameraHolder final : public CatchTaskHolder<CatchCameraTask> {

@@ -35,15 +35,17 @@ grep -qF 'info: story: run of "chap1/reaction_demo" ended' "$work/err" || fail "
 [ -n "$chosen" ] || fail "no answer chosen"
 echo "the ring opened, showed its answers, played the chosen voice; the story went on: ok"
 
-# The open ring on the GPU, taken on the frame decide chose the outer answer
-# (its line under the ring, the pointer past the inner circle on the right):
-# the report of the answer coming under the pointer is a frame or two ahead
-# of its line on screen, the choice's is not.
+# The open ring on the GPU with the outer answer under the pointer (its line
+# under the ring, the pointer past the inner circle on the right), taken 70
+# logic frames after the answer came under it: the pointer stopped some 60
+# frames before and the choice comes 20 after, so the picture is the same
+# however many frames the screen lags behind the story (a slow build shows
+# an older one).
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/reaction_demo --trace-script \
-  --input "$here/reaction_ring_input.txt" --screenshot "$work/ring.png" --screenshot-on "reaction ring: answer 10 chosen" \
-  >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
-grep -qF 'screenshot on "reaction ring: answer 10 chosen": taken' "$work/out" ||
-  fail "the picture was not taken on the choice: $(tail -n 20 "$work/out")"
+  --input "$here/reaction_ring_input.txt" --screenshot "$work/ring.png" --screenshot-on "reaction ring: answer 10" \
+  --screenshot-after 70 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
+grep -qF 'screenshot on "reaction ring: answer 10": taken' "$work/out" ||
+  fail "the picture was not taken with the answer under the pointer: $(tail -n 20 "$work/out")"
 "$png_compare" "$work/ring.png" "$here/expected/reaction_ring_open.png" 12 1280 240 640 560 >"$work/check" 2>&1 ||
   fail "the open ring differs from the golden: $(cat "$work/check")"
 echo "the open ring on the GPU: ok"

@@ -137,4 +137,70 @@ TEST_F(FontSpriteManagerThreadsTest, HitTestsWhileTheWindowThreadDrawsTheSprite)
   EXPECT_TRUE(misses.empty()) << misses.size() << " frames missed, the first " << misses.front();
 }
 
+// The logic thread sets a drawn sprite's colour and blend styles (a whole
+// style, an array, one character, a replacement) while the window thread runs
+// the posted commands and builds the glyphs from the styles every frame: the
+// styles change only with the window thread's frame, in posting order.
+TEST_F(FontSpriteManagerThreadsTest, StylesSetWhileTheWindowThreadDrawsTheSprite) {
+  constexpr int32_t kFrames = 300;
+  const int32_t slot = manager_->Create(u"AB", nullptr, -1, 0, "styles", -1);
+  ASSERT_GE(slot, 0);
+  GameFontSprite* sprite = manager_->GetSprite(slot);
+  sprite->SetVisible(1);
+  sprite->SetHitTestEnable(1);
+  sprite->SetAnchor(0);
+  sprite->SetPosition(100.0f, 200.0f);  // A covers 100-120 x 200-246, B 120-140
+  threaded_.RunAll();
+  sprite->Prepare2D();
+
+  std::latch start(2);
+  std::thread window_thread([&] {
+    start.arrive_and_wait();
+    for (int32_t frame = 0; frame < kFrames; ++frame) {
+      threaded_.RunAll();
+      sprite->Prepare2D();
+    }
+  });
+  start.arrive_and_wait();
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    const uint8_t pair[2] = {uint8_t(frame % 50), uint8_t(frame % 50 + 1)};
+    switch (frame % 5) {
+      case 0:
+        sprite->SetColorStyle(uint8_t(frame % 50));
+        break;
+      case 1:
+        sprite->SetColorStyleArray(pair);
+        break;
+      case 2:
+        sprite->PostCharColorStyle(1, 7);
+        break;
+      case 3:
+        sprite->ReplaceColorStyle(7, 9);
+        break;
+      default:
+        sprite->SetBlendStyle(uint8_t(frame));
+        sprite->SetBlendStyleArray(pair);
+        break;
+    }
+  }
+  window_thread.join();
+
+  // The last ones, in posting order: A's style from the array, then B's 7 made 9.
+  const uint8_t last[2] = {3, 28};
+  sprite->SetColorStyleArray(last);
+  sprite->PostCharColorStyle(1, 7);
+  sprite->ReplaceColorStyle(7, 9);
+  threaded_.RunAll();
+  sprite->Prepare2D();
+  int32_t source = -1;
+  uint8_t style = 0;
+  const float on_a[2] = {110.0f, 223.0f}, on_b[2] = {130.0f, 223.0f};
+  ASSERT_EQ(sprite->HitTestPoint(&source, &style, on_a), 1);
+  EXPECT_EQ(source, 0);
+  EXPECT_EQ(style, 3);
+  ASSERT_EQ(sprite->HitTestPoint(&source, &style, on_b), 1);
+  EXPECT_EQ(source, 1);
+  EXPECT_EQ(style, 9);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/font_fixture.h"
+#include "support/holding_poster.h"
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_anime.h"
 #include "text/game_font_sprite_manager.h"
@@ -119,6 +120,55 @@ TEST_F(FontStatementSpritesTest, PickedAtItsWeakSpotThenShattered) {
   EXPECT_EQ(board_->Get(slot), nullptr);
   EXPECT_GT(effects_.pieces.size(), crumbled);  // two pieces a character still standing
   EXPECT_EQ(effects_.pieces.back().priority, FontStatementSprites::kBreakPriority);
+}
+
+// The tags the debate sets and remaps are read back at once on the logic
+// thread, while the sprite's own colour styles, which the window thread draws
+// from, change only when its frame runs the posted commands.
+TEST(FontStatementSpritesTagsTest, TagsReadBackAtOnceAndReachTheSpriteWithTheWindowFrame) {
+  q7test::FontFixture font(0, q7test::FontFixtureGrid(u"ABCDE\u25A1", 20, 46));
+  ASSERT_TRUE(font.ok());
+  q7test::HoldingPoster poster;
+  KtSetWindowCommandPoster(&poster);
+  GameFontSpriteManager* manager = GameFontSpriteManager::Create();
+  {
+    FontStatementSprites sprites(*manager);
+    DebateStatementText text;
+    MakeDebateStatementText(u"AB[C]DE", kDebateTagPlain, kDebateTagWeak, 0, &text);
+    const int32_t handle = sprites.Create(text);
+    ASSERT_GE(handle, 0);
+    poster.RunAll();
+    const GameFontSprite* sprite = manager->GetSprite(handle);
+    ASSERT_NE(sprite, nullptr);
+    const std::vector<uint8_t> made = {kDebateTagPlain, kDebateTagPlain, kDebateTagWeak, kDebateTagPlain,
+                                       kDebateTagPlain};
+    const auto tags = [&] {
+      std::vector<uint8_t> v;
+      for (int32_t i = 0; i < sprites.GetCharCount(handle); ++i) v.push_back(sprites.GetTag(handle, i));
+      return v;
+    };
+    const auto drawn = [&] { return std::vector<uint8_t>(sprite->color_styles, sprite->color_styles + 5); };
+    ASSERT_EQ(tags(), made);
+
+    sprites.SetTag(handle, 0, kDebateTagShout, 255);
+    sprites.RemapTag(handle, kDebateTagWeak, kDebateTagHighlightWeak);
+    sprites.SetTag(handle, 9, kDebateTagShout, 255);  // past the text: nothing
+    const std::vector<uint8_t> set = {kDebateTagShout, kDebateTagPlain, kDebateTagHighlightWeak, kDebateTagPlain,
+                                      kDebateTagPlain};
+    EXPECT_EQ(tags(), set);
+    EXPECT_EQ(drawn(), made) << "the sprite changes with the window thread's frame";
+    poster.RunAll();
+    EXPECT_EQ(drawn(), set);
+
+    DebateSpriteLook look;
+    look.fill_tag = kDebateTagPlain;
+    sprites.Apply(handle, look);
+    EXPECT_EQ(tags(), std::vector<uint8_t>(5, kDebateTagPlain));
+    poster.RunAll();
+    EXPECT_EQ(drawn(), std::vector<uint8_t>(5, kDebateTagPlain));
+  }
+  GameFontSpriteManager::Destroy();
+  KtSetWindowCommandPoster(nullptr);
 }
 
 }  // namespace
