@@ -79,6 +79,7 @@ int32_t Kt2ModelVertexDeclarationManager::SamplerTexcoordIndex(const char* bindi
 }
 
 uint32_t Kt2ModelVertexDeclarationManager::GetCachedCount() const {
+  std::lock_guard<std::mutex> hold(cache_lock_);
   uint32_t count = 0;
   const_cast<KtBTreeBase&>(cache_).ForEach([](const uint32_t*, void**, void* user) { ++*static_cast<uint32_t*>(user); },
                                            &count);
@@ -249,6 +250,7 @@ MvDecl* Kt2ModelVertexDeclarationManager::_Share(const std::vector<uint32_t>& wo
   const uint32_t element_bytes = uint32_t(words.size() * 4);
   uint32_t key = KtStringHash(reinterpret_cast<const char*>(bytes.data()), element_bytes);
   key = KtStringHash(reinterpret_cast<const char*>(bytes.data()) + element_bytes, bytes.size() - element_bytes, key);
+  std::lock_guard<std::mutex> hold(cache_lock_);
   int32_t found = 0;
   void** slot = cache_.Find(&key, &found);
   MvDecl* hit = found ? static_cast<MvDecl*>(*slot) : nullptr;
@@ -281,10 +283,14 @@ MvDecl* Kt2ModelVertexDeclarationManager::_Share(const std::vector<uint32_t>& wo
 }
 
 void Kt2ModelVertexDeclarationManager::Release(MvDecl* declaration) {
-  if (declaration == nullptr || --declaration->refs > 0) return;
-  if (declaration->cached) {
-    const uint32_t key = declaration->key;
-    cache_.Erase(&key);
+  if (declaration == nullptr) return;
+  {
+    std::lock_guard<std::mutex> hold(cache_lock_);
+    if (--declaration->refs > 0) return;
+    if (declaration->cached) {
+      const uint32_t key = declaration->key;
+      cache_.Erase(&key);
+    }
   }
   KtVideoResourceManager::GetInstance()->ReleaseObject(declaration, &DeleteDeclaration);
 }

@@ -5,8 +5,10 @@
 // every mesh of every model through a cache keyed by a hash of the element
 // list and strides. Also the input declaration of stream-output skinning and
 // its built-in shaders. One manager per process, from the "Model2" module's
-// hard init; requests come from one thread at a time (the cache has no lock).
+// hard init; the draw jobs of several workers ask at once, so the cache is
+// taken under its lock.
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "graphics/vertex_declaration.h"
@@ -86,4 +88,5 @@ class Kt2ModelVertexDeclarationManager {
 
   static inline Kt2ModelVertexDeclarationManager* instance_ = nullptr;
   KtBTreeBase cache_;
+  mutable std::mutex cache_lock_;  // the cache and the shared declarations' counts
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "model/kt2_light.h"
 #include "graphics/d3d_resource.h"
@@ -9,6 +10,7 @@
 #include "graphics/camera_block.h"
 #include "graphics/draw_execution.h"
 #include "graphics/env.h"
+#include "kernel/deferred_release.h"
 #include "model_components/light_manager_list.h"
 #include "model_components/light_shader_constants.h"
 #include "model_components/model_component_env.h"
@@ -147,7 +149,9 @@ void ModelLightProbe::BindTexture(KtEnv* env, uint32_t material_flags) const {
 
 ModelLightProbe::~ModelLightProbe() {
   ReleaseProbe();
-  delete texture_;
+  // The frame's recorded upload and draws may still read the texture on the
+  // window thread: it goes once no frame in flight can.
+  KtDeferredDelete(std::exchange(texture_, nullptr));
 }
 
 Kt2Texture* ModelLightProbe::UploadTexture(platform::GpuContext* context) {

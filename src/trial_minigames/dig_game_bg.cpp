@@ -67,9 +67,8 @@ void DigGameBgTask::PrePhase3() {
 }
 
 DigGameBg::~DigGameBg() {
-  if (task_ != nullptr)
-    DigPostKill(task_);
-  task_ = nullptr;
+  if (DigGameBgTask* task = DigTaskOf(task_)) DigPostKill(task);
+  DigSetTask(task_, static_cast<DigGameBgTask*>(nullptr));
   if (requested_) host_.ReleasePackage(package_.c_str());
 }
 
@@ -104,7 +103,7 @@ void DigGameBg::Step() {
       state_ = kCreating;
       break;
     case kCreating:
-      if (task_ != nullptr) state_ = kIdle;
+      if (DigTaskOf(task_) != nullptr) state_ = kIdle;
       break;
     case kShowing:
     case kShown:
@@ -112,11 +111,11 @@ void DigGameBg::Step() {
           [](void* p) {
             if (DigGameBgTask* task = static_cast<const TaskCommand*>(p)->task) task->SetEnabled(1);
           },
-          TaskCommand{task_});
+          TaskCommand{DigTaskOf(task_)});
       state_ = kShown;
       break;
     case kFinishing:
-      if (task_ != nullptr) break;
+      if (DigTaskOf(task_) != nullptr) break;
       if (requested_) host_.ReleasePackage(package_.c_str());
       requested_ = false;
       state_ = kIdle;
@@ -134,7 +133,7 @@ void DigGameBg::Show() {
         const auto& c = *static_cast<const ResourceCommand*>(p);
         if (c.task != nullptr) c.task->SetResource(c.resource);
       },
-      ResourceCommand{task_, resource});
+      ResourceCommand{DigTaskOf(task_), resource});
 }
 
 void DigGameBg::Finish() {
@@ -142,8 +141,8 @@ void DigGameBg::Finish() {
   DigPost(
       [](void* p) {
         const auto& c = *static_cast<const KillCommand*>(p);
-        DigKillTask(*c.out);
-        *c.out = nullptr;
+        DigKillTask(DigTaskOf(*c.out));
+        DigSetTask(*c.out, static_cast<DigGameBgTask*>(nullptr));
       },
       KillCommand{&task_});
 }
