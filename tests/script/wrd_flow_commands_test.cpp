@@ -21,6 +21,7 @@
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "support/wrd_fixture.h"
+#include "trial/trial_controller.h"
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
 

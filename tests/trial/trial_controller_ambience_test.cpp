@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "trial/trial_controller.h"
+#include "trial/trial_minigame_link.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ TEST_F(AmbienceTest, AGlideEasesInAndTheNextStartsFromItsTarget) {
 TEST_F(AmbienceTest, TheBattlesEndResetsTheGlideSoTheNextOneJumps) {
   trial.SetGlideTarget({10.0f, 2.0f, 3.0f}, 2);
   trial.SetGlideTarget({20.0f, 4.0f, 6.0f}, 2);
+  TrialMinigameLink battle;  // the battle's own work does nothing here
+  trial.SetMinigameLink(battle);
   trial.phase = 111;
   trial.Frame();
   EXPECT_EQ(trial.phase, 1);
