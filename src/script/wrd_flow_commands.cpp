@@ -556,7 +556,7 @@ int32_t RunReturn(WrdInterpreter* in) {
   manager->Story().return_pending = 1;
   TrialController* trial = cx->scene.GetTrialController();
   if (trial != nullptr && manager->Story().return_hook != 0) {
-    trial->Request(4);
+    trial->SetSubEventMode(4);  // the sub-event's show starts again
     manager->SetMessageWaiting(1);
     manager->Story().return_hook = 0;
   }

@@ -124,7 +124,10 @@ int32_t EndMode(WrdInterpreter* in, WrdScriptManager* manager, int32_t mode) {
     case 44: {
       TrialController* trial = WrdModeNeedTrial(in, manager, mode);
       if (trial == nullptr) return 0;
-      trial->Request(6);
+      // The end of the statement loop is a sub-event mode: the controller's
+      // main state stays where the trial is, so the murmurs stop and the
+      // story goes on.
+      trial->SetSubEventMode(6);
       state->SetWork(kWorkWait, 10);
       break;
     }

@@ -37,7 +37,7 @@ constexpr int32_t kFlashFrame = 20;   // the flashes start on this frame of stat
 constexpr int32_t kSettleFrame = 30;  // state 8 fades in on this frame
 constexpr int32_t kShakeCount = 7;
 constexpr int32_t kDebateRequest = 17;
-constexpr int32_t kStatementRequest = 3;
+constexpr int32_t kSubEventHold = 3;
 constexpr float kHeroTurn = 5.0f;
 constexpr int32_t kFlagCasinoCoin = 149;
 constexpr int32_t kFreeExplorationRequest = 2;  // the controllers' "story step after placing the player"
@@ -314,7 +314,7 @@ int32_t WrdSceneRestore::_RestoreResume() {
       return _FailRestore("the statement loop script %s cannot be called", name);
     st.message_waiting = 0;
     if (manager_.Scene().GetTrialController() != nullptr)
-      manager_.Scene().GetTrialController()->Request(kStatementRequest);
+      manager_.Scene().GetTrialController()->SetSubEventMode(kSubEventHold);
     manager_.Story().return_hook = 1;
   }
   manager_.Story().story_busy = 0;

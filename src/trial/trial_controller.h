@@ -551,6 +551,7 @@ class TrialController final : public TrialCutinLink {
   int32_t GetIdleStep(int32_t i) const { return idle_steps_[i % kIdleCharas]; }
   int32_t GetLaneSpeaker(int32_t lane) const { return lane_speakers_[lane % 3]; }
   const float* GetGlideCurrent() const { return glide_current_; }
+  const float* GetGlideTarget() const { return glide_target_; }
   int32_t GetSubEventMode() const { return sub_mode_; }
   int32_t GetRingState() const { return ring_state_; }
   TrialDebateArea& NicoArea() { return debates_->nico; }

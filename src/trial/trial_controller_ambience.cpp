@@ -4,6 +4,7 @@
 // glide, the nico statements looping over a scene (the sub-event) and the
 // courtroom ring shown and hidden at the story's request.
 #include "kernel/log.h"
+#include "media/media_install.h"
 #include "trial/trial_controller.h"
 
 namespace {
@@ -162,6 +163,7 @@ void TrialController::StepSubEvent() {
         if (debate_state != kFontReady) break;
         story.StartStatementStream();
         sub_started_ = 1;
+        KtMediaReport("trial: murmurs begin");
       }
       debates_->nico.timer = -1.0f;
       sub_mode_ = 5;
@@ -183,6 +185,7 @@ void TrialController::StepSubEvent() {
       sub_mode_ = 0;
       story.SetScriptInt(kSubEventNumber, 0);
       debate_state = kFontRelease;
+      KtMediaReport("trial: murmurs end");
       break;
     default:
       break;

@@ -249,6 +249,10 @@ void TrialController::_StepCourtBattle() {
       break;
     }
     case 111:
+      // The next battle's first glide jumps to its place (SetGlideTarget
+      // reads a zero x as "no glide yet"); the target's height stays.
+      for (int32_t i = 0; i < 3; ++i) glide_current_[i] = 0.0f;
+      glide_target_[0] = glide_target_[1] = 0.0f;
       link.DestroyCourtBattle();
       link.SetMessageWindowStyle(0);
       _Story().ClearWait();

@@ -88,7 +88,7 @@ TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
   const q7test::TempFolder folder("q7_debate_hud");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   WrdScriptManager::SetFrameWait(&StoryFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_top");
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_debate");
   ASSERT_TRUE(game->started());
   game->Start();
   std::vector<uint8_t> picture;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Chapter 1's class trial ("--script chap1/trial_top") on the sample game's
+# Chapter 1's class trial ("--script chap1/trial_debate") on the sample game's
 # data, played by scripted input (trial_top_input.txt): the conversation's
 # two lines, then the nonstop debate. Nobody fires: its five statements fly
 # in turn, the loop ends unrefuted (40000) and its branch sends the debate
@@ -15,7 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
 
-run_sample_game 400 --gpu null --frames 6000 --script chap1/trial_top \
+run_sample_game 400 --gpu null --frames 6000 --script chap1/trial_debate \
   --input "$here/trial_top_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 for line in "trial: request 1 (nonstop)" "trial runner: lane 0 statement 0 flies" \
@@ -34,7 +34,7 @@ missing="$(sed -n '/trial: request 1 (nonstop)/,/trial: request 2/p' "$work/err"
 echo "nonstop debate looped and timed out: ok"
 
 # The shots hit the statement's text where it is drawn.
-run_sample_game 400 --gpu null --frames 4000 --script chap1/trial_top \
+run_sample_game 400 --gpu null --frames 4000 --script chap1/trial_debate \
   --input "$here/trial_top_refute_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 grep -q "trial: nonstop -> 1$" "$work/err" || fail "the wrong bullet did not miss: $(grep "trial" "$work/err")"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Chapter 1's class trial ("--script chap1/trial_top") on the sample game's
+# Chapter 1's class trial ("--script chap1/trial_debate") on the sample game's
 # data, played by scripted input (trial_top_choice_input.txt) through the
 # timed question before the nonstop debate and the retry window after it:
 # the question's second answer is confirmed ("Choice1"), which leads to the
@@ -13,7 +13,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
 
-run_sample_game 600 --gpu null --frames 5000 --script chap1/trial_top \
+run_sample_game 600 --gpu null --frames 5000 --script chap1/trial_debate \
   --input "$here/trial_top_choice_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 for line in "trial hud: pick Choice1" "trial: nonstop -> ChkTimeOut" "trial hud: pick Choice0" \

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Chapter 1's class trial ("--script chap1/trial_top") on the sample game's
+# Chapter 1's class trial ("--script chap1/trial_debate") on the sample game's
 # data, played by scripted input (trial_top_giveup_input.txt) to the retry
 # window after the lost debate, where the player gives up: the cursor goes
 # down to the third choice, is chosen, and the confirmation is answered yes.
@@ -11,7 +11,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
 
-run_sample_game 600 --gpu null --frames 5000 --script chap1/trial_top \
+run_sample_game 600 --gpu null --frames 5000 --script chap1/trial_debate \
   --input "$here/trial_top_giveup_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 # The window's lines in their order, each once before the pick.

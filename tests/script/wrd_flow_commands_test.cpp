@@ -21,6 +21,7 @@
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "support/wrd_fixture.h"
+#include "trial/trial_controller.h"
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
 
@@ -306,6 +307,11 @@ TEST_F(WrdFlowTest, TheReturnWithTheHookSetAsksTheTrialController) {
   Run();
   EXPECT_EQ(manager_->Story().return_hook, 0);
   EXPECT_EQ(manager_->IsMessageWaiting(), 1);
+  // The sub-event's show starts again (mode 2, fonts asked for); the trial's state stays.
+  TrialController* trial = manager_->GetTrialController();
+  EXPECT_EQ(trial->GetSubEventMode(), 2);
+  EXPECT_EQ(trial->debate_state, 1);
+  EXPECT_NE(trial->phase, 2);
   manager_->DeleteTrialScene();
 }
 

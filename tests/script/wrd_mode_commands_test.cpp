@@ -214,7 +214,9 @@ TEST_F(WrdModeTest, TheRecordTakesTheNumbersOfTheWordsAndTheEndFormsLeaveIt) {
        }},
       {"MOD modLoop modEnd 0 0", 2,
        [](WrdModeTest* t) {
-         EXPECT_EQ(t->manager_->GetTrialController()->phase, 6);
+         // The loop's end asks the sub-event to stop; the trial's own state is left alone.
+         EXPECT_EQ(t->manager_->GetTrialController()->GetSubEventMode(), 6);
+         EXPECT_NE(t->manager_->GetTrialController()->phase, 6);
          EXPECT_EQ(t->state_->GetWork(5), 10);
        }},
       {"MOD modSafe modEnd 0 0", 1,

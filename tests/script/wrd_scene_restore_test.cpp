@@ -496,7 +496,9 @@ TEST_F(WrdSceneRestoreTest, ARunningStatementLoopCallsItsScriptWithTheNumberInTh
   EXPECT_STREQ(state_->start_label[1], "lab_Top");
   EXPECT_EQ(state_->message_waiting, 0);
   EXPECT_EQ(manager_->Story().return_hook, 1);
-  EXPECT_EQ(manager_->GetTrialController()->phase, 3);
+  // The murmurs hold until the script returns; the trial's own state is not touched.
+  EXPECT_EQ(manager_->GetTrialController()->GetSubEventMode(), 3);
+  EXPECT_NE(manager_->GetTrialController()->phase, 3);
 }
 
 TEST_F(WrdSceneRestoreTest, TheProgramWorldLetsTheStepGoOnWhileItsObjectsLoad) {

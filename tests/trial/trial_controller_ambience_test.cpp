@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "trial/trial_controller.h"
+#include "trial/trial_minigame_link.h"
 
 namespace {
 
@@ -145,6 +146,24 @@ TEST_F(AmbienceTest, AGlideEasesInAndTheNextStartsFromItsTarget) {
   for (int32_t i = 0; i < 5; ++i) trial.StepGlide();
   // A quarter, a third, a half of what is left, then the rest; then it stays.
   EXPECT_EQ(story.glide, (std::vector<float>{12.5f, 15.0f, 17.5f, 20.0f, 20.0f}));
+}
+
+TEST_F(AmbienceTest, TheBattlesEndResetsTheGlideSoTheNextOneJumps) {
+  trial.SetGlideTarget({10.0f, 2.0f, 3.0f}, 2);
+  trial.SetGlideTarget({20.0f, 4.0f, 6.0f}, 2);
+  TrialMinigameLink battle;  // the battle's own work does nothing here
+  trial.SetMinigameLink(battle);
+  trial.phase = 111;
+  trial.Frame();
+  EXPECT_EQ(trial.phase, 1);
+  const float* current = trial.GetGlideCurrent();
+  const float* target = trial.GetGlideTarget();
+  EXPECT_EQ((std::vector<float>{current[0], current[1], current[2], target[0], target[1], target[2]}),
+            (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 6.0f}));
+  // The next battle's first glide stands at its place at once, not easing in from the last.
+  trial.SetGlideTarget({-5.0f, 1.0f, 1.0f}, 3);
+  EXPECT_FLOAT_EQ(trial.GetGlideCurrent()[0], -5.0f);
+  EXPECT_FLOAT_EQ(trial.GetGlideCurrent()[2], 1.0f);
 }
 
 TEST_F(AmbienceTest, TheNicoSubEventLoopsItsStatementsFirstToLast) {
