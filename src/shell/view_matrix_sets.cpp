@@ -3,9 +3,20 @@
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 
+#include <mutex>
+
 namespace {
 
 ViewMatrixSets g_sets;
+// The window thread stores while the logic thread projects: each store and
+// each projection's copy of its matrix is taken under this lock.
+std::mutex g_sets_lock;
+
+// A copy of one stored matrix, taken under the lock.
+KtMatrix Stored(const KtMatrix (&matrices)[kViewMatrixSetCount], int32_t view) {
+  std::lock_guard<std::mutex> hold(g_sets_lock);
+  return matrices[view];
+}
 
 KtMatrix Identity() {
   KtMatrix m{};
@@ -20,6 +31,7 @@ bool ValidView(int32_t view) { return view >= 0 && view < kViewMatrixSetCount; }
 ViewMatrixSets& GetViewMatrixSets() { return g_sets; }
 
 void ResetViewMatrices() {
+  std::lock_guard<std::mutex> hold(g_sets_lock);
   for (int32_t view = 0; view < kViewMatrixSetCount; ++view) {
     g_sets.view_projection[view] = Identity();
     g_sets.view[view] = Identity();
@@ -30,6 +42,7 @@ void ResetViewMatrices() {
 void SetViewMatrices(int32_t view, const KtMatrix& view_projection, const KtMatrix& view_matrix,
                      const KtMatrix& fixed_projection) {
   if (!ValidView(view)) return;
+  std::lock_guard<std::mutex> hold(g_sets_lock);
   g_sets.view_projection[view] = view_projection;
   g_sets.view[view] = view_matrix;
   g_sets.fixed_projection[view] = fixed_projection;
@@ -65,11 +78,11 @@ void ProjectWithMatrix(KtVector* out, const KtVector& point, const KtMatrix& mat
 }
 
 void ProjectToVirtualScreen(KtVector* out, const KtVector& point, int32_t view) {
-  if (ValidView(view)) ProjectWithMatrix(out, point, g_sets.view_projection[view]);
+  if (ValidView(view)) ProjectWithMatrix(out, point, Stored(g_sets.view_projection, view));
 }
 
 void ProjectViewSpaceToVirtualScreen(KtVector* out, const KtVector& point, int32_t view) {
-  if (ValidView(view)) ProjectWithMatrix(out, point, g_sets.fixed_projection[view]);
+  if (ValidView(view)) ProjectWithMatrix(out, point, Stored(g_sets.fixed_projection, view));
 }
 
 const KtMatrix* GetViewMatrix(int32_t view) { return ValidView(view) ? &g_sets.view[view] : nullptr; }

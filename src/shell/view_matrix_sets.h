@@ -1,8 +1,9 @@
 #pragma once
 // The matrices of views 0-2 as last drawn, for projecting points onto the
 // 1920 x 1080 virtual screen (origin top left, y down) from any thread. The
-// window thread stores them while it draws a view; readers take no lock and
-// see the last drawn frame (or a mix during the store).
+// window thread stores them while it draws a view; the projections read a
+// copy taken under the store's lock (the last drawn frame, never a mix).
+// GetViewMatrixSets and GetViewMatrix hand out the stored matrices themselves.
 #include <cstdint>
 
 #include "kernel/engine_math.h"
