@@ -31,6 +31,34 @@ class FontSpriteManagerThreadsTest : public ::testing::Test {
     KtSetWindowCommandPoster(nullptr);
   }
 
+  // A visible, hit-testable sprite at (100, 200) with its first frame drawn:
+  // A covers 100-120 x 200-246, B 120-140.
+  GameFontSprite* MakeDrawnSprite(const char16_t* text, const uint8_t* styles, const char* name, int32_t* slot) {
+    *slot = manager_->Create(text, styles, -1, 0, name, -1);
+    if (*slot < 0) return nullptr;
+    GameFontSprite* sprite = manager_->GetSprite(*slot);
+    sprite->SetVisible(1);
+    sprite->SetHitTestEnable(1);
+    sprite->SetAnchor(0);
+    sprite->SetPosition(100.0f, 200.0f);
+    threaded_.RunAll();
+    sprite->Prepare2D();
+    return sprite;
+  }
+
+  // The window thread, once `start` lets it: `frames` frames of the posted
+  // commands (and the manager's update when asked), the glyphs built again.
+  std::thread RunWindowFrames(std::latch& start, int32_t frames, GameFontSprite* sprite, bool update) {
+    return std::thread([this, &start, frames, sprite, update] {
+      start.arrive_and_wait();
+      for (int32_t frame = 0; frame < frames; ++frame) {
+        threaded_.RunAll();
+        if (update) manager_->Update();
+        sprite->Prepare2D();
+      }
+    });
+  }
+
   q7test::FontFixture font_;
   q7test::ThreadedPoster threaded_;
   GameFontSpriteManager* manager_ = nullptr;
@@ -95,25 +123,12 @@ TEST_F(FontSpriteManagerThreadsTest, SpritesCreatedAndReleasedWhileTheWindowThre
 TEST_F(FontSpriteManagerThreadsTest, HitTestsWhileTheWindowThreadDrawsTheSprite) {
   constexpr int32_t kFrames = 300;
   const uint8_t styles[] = {3, 28};
-  const int32_t slot = manager_->Create(u"AB", styles, -1, 0, "aim", -1);
-  ASSERT_GE(slot, 0);
-  GameFontSprite* sprite = manager_->GetSprite(slot);
-  sprite->SetVisible(1);
-  sprite->SetHitTestEnable(1);
-  sprite->SetAnchor(0);
-  sprite->SetPosition(100.0f, 200.0f);  // A covers 100-120 x 200-246, B 120-140
-  threaded_.RunAll();
-  sprite->Prepare2D();  // the first frame drawn before the logic aims
+  int32_t slot = -1;
+  GameFontSprite* sprite = MakeDrawnSprite(u"AB", styles, "aim", &slot);
+  ASSERT_NE(sprite, nullptr);
 
   std::latch start(2);
-  std::thread window_thread([&] {
-    start.arrive_and_wait();
-    for (int32_t frame = 0; frame < kFrames; ++frame) {
-      threaded_.RunAll();
-      manager_->Update();
-      sprite->Prepare2D();
-    }
-  });
+  std::thread window_thread = RunWindowFrames(start, kFrames, sprite, true);
   start.arrive_and_wait();
   const float on_a[2] = {110.0f, 223.0f}, near_b[2] = {131.0f, 223.0f};
   const float across_start[2] = {60.0f, 223.0f}, across_end[2] = {160.0f, 223.0f};
@@ -143,24 +158,12 @@ TEST_F(FontSpriteManagerThreadsTest, HitTestsWhileTheWindowThreadDrawsTheSprite)
 // styles change only with the window thread's frame, in posting order.
 TEST_F(FontSpriteManagerThreadsTest, StylesSetWhileTheWindowThreadDrawsTheSprite) {
   constexpr int32_t kFrames = 300;
-  const int32_t slot = manager_->Create(u"AB", nullptr, -1, 0, "styles", -1);
-  ASSERT_GE(slot, 0);
-  GameFontSprite* sprite = manager_->GetSprite(slot);
-  sprite->SetVisible(1);
-  sprite->SetHitTestEnable(1);
-  sprite->SetAnchor(0);
-  sprite->SetPosition(100.0f, 200.0f);  // A covers 100-120 x 200-246, B 120-140
-  threaded_.RunAll();
-  sprite->Prepare2D();
+  int32_t slot = -1;
+  GameFontSprite* sprite = MakeDrawnSprite(u"AB", nullptr, "styles", &slot);
+  ASSERT_NE(sprite, nullptr);
 
   std::latch start(2);
-  std::thread window_thread([&] {
-    start.arrive_and_wait();
-    for (int32_t frame = 0; frame < kFrames; ++frame) {
-      threaded_.RunAll();
-      sprite->Prepare2D();
-    }
-  });
+  std::thread window_thread = RunWindowFrames(start, kFrames, sprite, false);
   start.arrive_and_wait();
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     const uint8_t pair[2] = {uint8_t(frame % 50), uint8_t(frame % 50 + 1)};
