@@ -39,6 +39,13 @@ Values Ints(int32_t a, int32_t b = 0, int32_t c = 0) {
 
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
+// The texture file of a loaded package; null for no package or none found.
+Kt2ResourceFile* PackageTextureFile(const char* package) {
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
+  return found != nullptr ? found->GetResourceFile(GameFlashManager::kTextureFileName) : nullptr;
+}
+
 }  // namespace
 
 // Every per-slot operation starts here: nothing for a slot without record or handle.
@@ -362,27 +369,21 @@ void GameFlashManager::SetChildTextureItem(int32_t slot, const char* name, int32
 void GameFlashManager::SetChildPackageTextureByName(int32_t slot, const char* name, const char* package,
                                                     const char* texture) {
   const _LogicHold hold(lock_);
-  PackageManager* packages = PackageManager::GetInstance();
-  PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
-  Kt2ResourceFile* file = found != nullptr ? found->GetResourceFile(kTextureFileName) : nullptr;
+  Kt2ResourceFile* file = PackageTextureFile(package);
   Kt2Texture* picture = file != nullptr && texture != nullptr ? file->FindTexture(texture) : nullptr;
   if (picture != nullptr) SetChildTexture(slot, name, picture);
 }
 
 void GameFlashManager::SetPackageTexture(int32_t slot, int32_t index, const char* package, int32_t picture) {
   const _LogicHold hold(lock_);
-  PackageManager* packages = PackageManager::GetInstance();
-  PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
-  Kt2ResourceFile* file = found != nullptr ? found->GetResourceFile(kTextureFileName) : nullptr;
+  Kt2ResourceFile* file = PackageTextureFile(package);
   if (file == nullptr || picture < 0 || picture >= static_cast<int32_t>(file->GetTextureCount())) return;
   SetTexture(slot, index, file->GetTexture(picture));
 }
 
 void GameFlashManager::SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) {
   const _LogicHold hold(lock_);
-  PackageManager* packages = PackageManager::GetInstance();
-  PackageIndex* found = packages != nullptr && package != nullptr ? packages->Find(package) : nullptr;
-  Kt2ResourceFile* file = found != nullptr ? found->GetResourceFile(kTextureFileName) : nullptr;
+  Kt2ResourceFile* file = PackageTextureFile(package);
   if (file == nullptr || index < 0 || index >= static_cast<int32_t>(file->GetTextureCount())) return;
   SetChildTexture(slot, name, file->GetTexture(index));
 }
