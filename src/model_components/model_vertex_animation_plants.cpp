@@ -35,6 +35,7 @@ ModelVertexAnimationPlants::ModelVertexAnimationPlants() = default;
 
 ModelVertexAnimationPlants::~ModelVertexAnimationPlants() {
   KtDeferredDelete(vs_);
+  KtDeferredDelete(touch_vs_);
   KtDeferredDelete(ps_);
 }
 
@@ -49,6 +50,10 @@ bool ModelVertexAnimationPlants::SetUp(Model& model) {
     }
     if (ps_ == nullptr) {
       ps_ = KtMakeShaderFromBlock<Kt2PixelShader>(kSwayPixelShaderBlocks[kSwayPs], "the sway pixel shader");
+    }
+    if (touch_vs_ == nullptr) {
+      touch_vs_ = KtMakeShaderFromBlock<Kt2VertexShader>(kSwayVertexShaderBlocks[kSwayTouchVs],
+                                                         "the sway touch vertex shader");
     }
   }
   if (vs_ == nullptr || ps_ == nullptr) {

@@ -5,7 +5,9 @@
 // vertex-animation type 0 draw with the sway shader pair (a vertex moved by
 // its "windPower" times its height) and the model's draw hooks get each such
 // node's wind. Each frame the sea wind blows across the stage (+x) in slow
-// gusts and the nodes take their step.
+// gusts and the nodes take their step. A pass that draws the stage through
+// shaders of its own (the touch filter's) draws the swaying materials with
+// the touch vertex shader, which leans the plant alike.
 //
 //   sway.SetUp(model);   // after the set-up, before the first draw
 //   sway.Step();         // each frame, after the model's world matrices
@@ -40,10 +42,16 @@ class ModelVertexAnimationPlants {
 
   int32_t GetNodeCount() const;
   const ModelVertexAnimationNodes* GetNodes() const { return nodes_.get(); }
+  // The sway vertex shader the swaying materials draw with, and its touch
+  // filter form ("vertex_shader_sway_touch.vcg": the same lean, the touch
+  // filter's outputs); null before SetUp.
+  const Kt2VertexShader* GetVertexShader() const { return vs_; }
+  const Kt2VertexShader* GetTouchVertexShader() const { return touch_vs_; }
 
  private:
   std::unique_ptr<ModelVertexAnimationNodes> nodes_;
   Kt2VertexShader* vs_ = nullptr;
+  Kt2VertexShader* touch_vs_ = nullptr;
   Kt2PixelShader* ps_ = nullptr;
   float strength_ = 0.6f;
   uint32_t frame_ = 0;

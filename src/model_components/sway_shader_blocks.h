@@ -5,8 +5,9 @@
 #include "resource/builtin_shader_blocks.h"
 
 enum : int32_t {
-  kSwayVs = 0,  // "vertex_shader_sway.vcg"
-  kSwayVertexShaderCount = 1,
+  kSwayVs = 0,       // "vertex_shader_sway.vcg"
+  kSwayTouchVs = 1,  // "vertex_shader_sway_touch.vcg"
+  kSwayVertexShaderCount = 2,
   kSwayPs = 0,  // "pixel_shader_sway.pcg"
   kSwayPixelShaderCount = 1,
 };

@@ -116,6 +116,7 @@ bool BgStageModel::Make(const PackageIndex& package) {
   const uint32_t meshes = made.model->GetMeshCount();
   auto sway = std::make_unique<Op::ModelVertexAnimationPlants>();
   if (!sway->SetUp(*made.model)) sway.reset();
+  made.drawer->SetSway(sway.get());
   {
     std::lock_guard<std::mutex> hold(lock_);
     sway_ = std::move(sway);
@@ -271,7 +272,7 @@ void BgStageModel::Draw() {
 bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material,
                                   const Kt2ModelSceneTreeNode& node, const Kt2ModelDrawMatrices& matrices,
                                   const Kt2ModelSceneTreeDrawRecord& record) {
-  if (touch_fields_ != nullptr) return env != nullptr && _PrepareTouchFilter(env);
+  if (touch_fields_ != nullptr) return env != nullptr && _PrepareTouchFilter(env, material, node, matrices, record);
   if (!depth_only_) return Op::ModelMeshDrawer::PrepareDraw(env, mesh, material, node, matrices, record);
   if (env == nullptr) return true;
   Kt2VertexShader* depth = GetLightVertexShader(kKt2LightVsShadowDepth);

@@ -57,6 +57,10 @@ class BgStageMeshDraw final : public Op::ModelMeshDrawer {
     touch_fields_ = fields;
     touch_texture_ = texture;
   }
+  // The stage's swaying plants (null: none): under the touch filter their
+  // materials take the plants' touch vertex shader and the node's wind, so
+  // the ink lies on the plant where it leans.
+  void SetSway(const Op::ModelVertexAnimationPlants* sway) { sway_ = sway; }
 
  protected:
   bool PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,
@@ -65,8 +69,12 @@ class BgStageMeshDraw final : public Op::ModelMeshDrawer {
   void PickShaders(const Kt2ResourceItem** vs, const Kt2ResourceItem** ps) override;
 
  private:
-  bool _PrepareTouchFilter(KtEnv* env);
+  bool _PrepareTouchFilter(KtEnv* env, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,
+                           const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord& record);
+  // The touch vertex shader for a material drawn with `vs`: the plants' for a swaying one.
+  const Kt2ResourceItem* _TouchVertexShader(const Kt2ResourceItem* vs) const;
   bool depth_only_ = false;
+  const Op::ModelVertexAnimationPlants* sway_ = nullptr;
   const TouchFilterModelFields* touch_fields_ = nullptr;
   const Kt2Texture* touch_texture_ = nullptr;
 };

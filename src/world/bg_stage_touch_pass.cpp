@@ -6,6 +6,10 @@
 
 #include "graphics/env.h"
 #include "model/kt2_model.h"
+#include "model/kt2_model_material.h"
+#include "model_components/model_items.h"
+#include "model_components/model_vertex_animation_nodes.h"
+#include "model_components/model_vertex_animation_plants.h"
 #include "resource/game_shader_set.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"
@@ -21,25 +25,44 @@ constexpr int32_t kWrap = 0;
 
 }  // namespace
 
+const Kt2ResourceItem* BgStageMeshDraw::_TouchVertexShader(const Kt2ResourceItem* vs) const {
+  // A swaying plant leans in the colour pass; drawn upright here it would
+  // lose the depth test to itself and take no ink.
+  if (sway_ != nullptr && vs != nullptr && vs == sway_->GetVertexShader() && sway_->GetTouchVertexShader() != nullptr)
+    return sway_->GetTouchVertexShader();
+  return GetGameVertexShader(kGameVsTouchFilter);
+}
+
 void BgStageMeshDraw::PickShaders(const Kt2ResourceItem** vs, const Kt2ResourceItem** ps) {
   if (touch_fields_ == nullptr) return;
   // The vertex layout then feeds the touch shader's position, wherever the
   // material's shader reads it from.
-  const Kt2ResourceItem* touch_vs = GetGameVertexShader(kGameVsTouchFilter);
+  const Kt2ResourceItem* touch_vs = _TouchVertexShader(*vs);
   const Kt2ResourceItem* touch_ps = GetGamePixelShader(kGamePsTouchFilter);
   if (touch_vs == nullptr || touch_ps == nullptr) return;
   *vs = touch_vs;
   *ps = touch_ps;
 }
 
-bool BgStageMeshDraw::_PrepareTouchFilter(KtEnv* env) {
-  Kt2VertexShader* vs = GetGameVertexShader(kGameVsTouchFilter);
+bool BgStageMeshDraw::_PrepareTouchFilter(KtEnv* env, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,
+                                          const Kt2ModelDrawMatrices& matrices,
+                                          const Kt2ModelSceneTreeDrawRecord& record) {
+  const Kt2ResourceItem* own_vs = nullptr;
+  const Kt2ResourceItem* own_ps = nullptr;
+  if (material != nullptr) material->GetShaderBlocks(record.mask_set == 0 ? 0 : 1, &own_vs, &own_ps);
+  const Kt2ResourceItem* vs = _TouchVertexShader(own_vs);
   Kt2PixelShader* ps = GetGamePixelShader(kGamePsTouchFilter);
   KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
   if (vs == nullptr || ps == nullptr || parameters == nullptr) return false;
   // The material's declaration feeds the position from the same location.
   env->SetVertexShader(vs);
   env->SetPixelShader(ps);
+  if (sway_ != nullptr && vs == sway_->GetTouchVertexShader() && sway_->GetNodes() != nullptr) {
+    // The plant's lean of this frame, as its colour pass drew it.
+    const auto* game_material = dynamic_cast<const Op::ModelMaterial*>(material);
+    sway_->GetNodes()->SetWindConstant(env, game_material != nullptr ? game_material->GetVertexAnimationType() : 0,
+                                       node, matrices.world);
+  }
   env->SetTexture(0, touch_texture_);
   env->SetTextureFilter(0, kLinear);
   env->SetTextureAddress(0, kWrap);

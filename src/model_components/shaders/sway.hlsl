@@ -8,6 +8,27 @@
 row_major float4x4 _kt_world_view_projection_matrix;
 float4 windPower;
 
+float4 Lean(float4 p) {
+  p.xyz += windPower.xyz * max(p.y, 0.0);
+  return mul(p, _kt_world_view_projection_matrix);
+}
+
+#if defined(TOUCH)
+struct VertexIn {
+  LOC(LOC_IN_POSITION) float4 position : POSITION0;
+};
+struct VertexOut {
+  float4 position : SV_Position;
+  LOC(LOC_TEXCOORD(0)) float4 clip : TEXCOORD0;
+};
+VertexOut main(VertexIn i) {
+  VertexOut o;
+  o.position = Lean(i.position);
+  o.clip = o.position;
+  o.position.z -= 0.0001;
+  return o;
+}
+#else
 struct VertexIn {
   LOC(LOC_IN_POSITION) float4 position : POSITION0;
   LOC(LOC_IN_TEXCOORD0) float2 uv : TEXCOORD0;
@@ -18,12 +39,11 @@ struct VertexOut {
 };
 VertexOut main(VertexIn i) {
   VertexOut o;
-  float4 p = i.position;
-  p.xyz += windPower.xyz * max(p.y, 0.0);
-  o.position = mul(p, _kt_world_view_projection_matrix);
+  o.position = Lean(i.position);
   o.uv = i.uv;
   return o;
 }
+#endif
 #else
 Texture2D COLORMAP0 : register(t0);
 SamplerState COLORMAP0_sampler : register(s0);
