@@ -331,7 +331,9 @@ class RecordSink final : public WrdScreenEffectSink {
  public:
   void Apply(int32_t slot, int32_t view, const void* data, size_t size, float strength) override {
     g_sink_calls.push_back({slot, view, data != nullptr, strength});
-    if (data == nullptr) EXPECT_EQ(size, 0u);
+    if (data == nullptr) {
+      EXPECT_EQ(size, 0u);
+    }
   }
 };
 RecordSink g_record_sink;
