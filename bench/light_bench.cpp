@@ -19,7 +19,17 @@
 //     front of the eye drawn through its volume's stencil, the shader run only
 //     where the floor lies inside it); 2: the same pass with each light cut to
 //     its sphere's rectangle instead (the pass before the volumes). The
-//     pictures of 1 and 2 must be the first one's (checked).
+//     pictures of 1 and 2 must be the first one's (checked). Each frame is
+//     timed three ways: wall time from its recording to the GPU's completion
+//     (light_ms, baseline_ms), wall time from its submission on (the GPU's
+//     work alone: *_gpu_ms; the recording and playback of the command list
+//     take about a millisecond) and the process's CPU time over the frame,
+//     the rasterizer's threads included (*_cpu_ms). The pipelines are made
+//     in the warm-up frames; the baseline is the GPU's real work (clearing
+//     three 1920 x 1080 targets and the depth copy), not a fixed cost of the
+//     driver. On a loaded machine the wall times stretch with the share of
+//     the cores left to the rasterizer's threads; the CPU time divided by the
+//     cores is what an idle machine's wall time would be at best.
 //   shadow_depth_40_casters (null GPU): the depth pass of 40 crates (12
 //     triangles each) into both cascades' 2048 x 2048 maps, recorded and
 //     played on the null device. Goal: under 5 % of the frame.
@@ -29,6 +39,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <random>
@@ -266,17 +277,46 @@ struct LightPassFrame {
   }
 };
 
-// Plays the recorded frame, waits for the GPU; milliseconds from the start of the recording.
-double PlayFrame(q7bench::GraphicsBenchScene& scene, KtEnv& env, double start) {
+// What one frame of the light bench took: the wall time from the start of
+// the recording to the GPU's completion, the part of it from the submission
+// on (the GPU's work alone, the recording and the command list's playback
+// left out), and the CPU time of the whole process meanwhile (the software
+// rasterizer's threads included): under load the wall times stretch with the
+// share of the cores the machine leaves us, the CPU time much less.
+struct FrameTimes {
+  double ms = 0;
+  double gpu_ms = 0;
+  double cpu_ms = 0;
+  FrameTimes& operator+=(const FrameTimes& o) {
+    ms += o.ms, gpu_ms += o.gpu_ms, cpu_ms += o.cpu_ms;
+    return *this;
+  }
+};
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Plays the recorded frame, waits for the GPU; the times since `start` (wall)
+// and `cpu_start` (the process's CPU clock).
+FrameTimes PlayFrame(q7bench::GraphicsBenchScene& scene, KtEnv& env, double start, double cpu_start) {
   KtDrawCommandList list = env.commands();
   KtEnv::GatherCommands(env.root(), &list, 1);
   KtEnv::ExecuteNodes(env.root());
   scene.server->FinishAndExecuteCommandList(true);
+  scene.device()->GetImmediateContext()->Flush();
+  const double submitted = q7bench::WallSeconds();
   scene.WaitForGpu();
-  const double ms = (q7bench::WallSeconds() - start) * 1e3;
+  const double done = q7bench::WallSeconds();
+  FrameTimes times;
+  times.ms = (done - start) * 1e3;
+  times.gpu_ms = (done - submitted) * 1e3;
+  times.cpu_ms = (ProcessCpuSeconds() - cpu_start) * 1e3;
   env.EndFrame();
   scene.pool->EndFrame();
-  return ms;
+  return times;
 }
 
 void BM_LightPass_EightPointLights(benchmark::State& state) {
@@ -337,29 +377,35 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     Op::LightPassFrame* cut = state.range(0) >= 1 ? &pass : nullptr;
     pass.SetVolumeBoundedLights(state.range(0) == 1);
     auto frame_ms = [&](const std::vector<const Kt2Light*>& drawn, Op::LightPassFrame* with = nullptr) {
-      const double start = q7bench::WallSeconds();
+      const double start = q7bench::WallSeconds(), cpu_start = ProcessCpuSeconds();
       KtGraphicBindThread(&env, scene.packets[0].get(), 0);
       env.BeginFrame();
       frame.Record(env, kWidth, kHeight, camera, drawn, with);
-      const double ms = PlayFrame(scene, env, start);
+      const FrameTimes times = PlayFrame(scene, env, start, cpu_start);
       KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-      return ms;
+      return times;
     };
     for (int32_t i = 0; i < q7bench::GraphicsBenchScene::kWarmUpFrames; ++i) {
       frame_ms(lights, cut);
       frame_ms({});
     }
-    double with = 0.0, without = 0.0;
+    FrameTimes with, without;
     int64_t iterations = 0;
     for (auto _ : state) {
       with += frame_ms(lights, cut);
       without += frame_ms({});
       ++iterations;
     }
-    const double light_ms = iterations > 0 ? (with - without) / double(iterations) : 0.0;
+    const double frames = iterations > 0 ? double(iterations) : 1.0;
+    const double light_ms = (with.ms - without.ms) / frames;
     state.counters["light_ms"] = light_ms;
-    state.counters["baseline_ms"] = iterations > 0 ? without / double(iterations) : 0.0;
+    state.counters["baseline_ms"] = without.ms / frames;
     state.counters["frame_share"] = light_ms / kFrameMs;
+    // The same from the submission on, and in the process's CPU time.
+    state.counters["light_gpu_ms"] = (with.gpu_ms - without.gpu_ms) / frames;
+    state.counters["baseline_gpu_ms"] = without.gpu_ms / frames;
+    state.counters["light_cpu_ms"] = (with.cpu_ms - without.cpu_ms) / frames;
+    state.counters["baseline_cpu_ms"] = without.cpu_ms / frames;
     // What the lights reached: the share of pixels they lit, in the last lit frame.
     frame_ms(lights, cut);
     std::vector<uint8_t> rgba;
@@ -462,14 +508,14 @@ void BM_ShadowDepthPass_FortyCasters(benchmark::State& state) {
     if (!maps.Create(server, 2048, 2048)) q7bench::SetupFailed("the shadow maps could not be made");
     KtEnv& env = *scene.envs[0];
     auto pass_ms = [&]() {
-      const double start = q7bench::WallSeconds();
+      const double start = q7bench::WallSeconds(), cpu_start = ProcessCpuSeconds();
       KtGraphicBindThread(&env, scene.packets[0].get(), 0);
       env.BeginFrame();
       for (const auto& crate : crates) server.AddCaster(crate.get(), 0);
       Op::ShadowDepthPassGpu pass(env, maps, env.GetPassNode(kKtPassShadow));
       server.DrawDepth(0, pass);
       server.ClearCasters();
-      const double ms = PlayFrame(scene, env, start);
+      const double ms = PlayFrame(scene, env, start, cpu_start).ms;
       KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
       return ms;
     };

@@ -51,12 +51,69 @@ Model::Model(Kt2IModelItemFactory* factory, int32_t cache_argument)
   SetMeshDrawer(&drawer_);
 }
 
+namespace {
+
+// The light-probe pair of the process, counted by the models holding it.
+struct SharedLightProbePair {
+  std::mutex lock;
+  Kt2VertexShader* vs = nullptr;
+  Kt2PixelShader* ps = nullptr;
+  int32_t users = 0;
+  bool failure_logged = false;
+};
+
+// Never destroyed: a model may give the pair back during the exit's teardown.
+SharedLightProbePair& LightProbePair() {
+  static SharedLightProbePair* pair = new SharedLightProbePair;
+  return *pair;
+}
+
+// The pair for one more model; false (nothing held) when it cannot be made.
+bool AcquireLightProbePair(Kt2VertexShader** vs, Kt2PixelShader** ps) {
+  SharedLightProbePair& pair = LightProbePair();
+  std::lock_guard<std::mutex> hold(pair.lock);
+  if (pair.users == 0) {
+    // Setting a shader up relocates its packed block in place.
+    std::lock_guard<std::mutex> build(KtResourceBuildLock());
+    pair.vs = KtMakeShaderFromBlock<Kt2VertexShader>(kLightProbeVertexShaderBlocks[kLightProbeVs],
+                                                     "the light-probe vertex shader");
+    pair.ps = KtMakeShaderFromBlock<Kt2PixelShader>(kLightProbePixelShaderBlocks[kLightProbePs],
+                                                    "the light-probe pixel shader");
+    if (pair.vs == nullptr || pair.ps == nullptr) {
+      delete pair.vs;
+      delete pair.ps;
+      pair.vs = nullptr;
+      pair.ps = nullptr;
+      if (!pair.failure_logged)
+        KtLog(KtLogLevel::kWarning, "model: the light-probe shaders could not be made; probe-lit materials draw unlit");
+      pair.failure_logged = true;
+      return false;
+    }
+  }
+  ++pair.users;
+  *vs = pair.vs;
+  *ps = pair.ps;
+  return true;
+}
+
+void ReleaseLightProbePair() {
+  SharedLightProbePair& pair = LightProbePair();
+  std::lock_guard<std::mutex> hold(pair.lock);
+  if (pair.users <= 0 || --pair.users > 0) return;
+  // The frame's commands may still draw with them.
+  KtDeferredDelete(pair.vs);
+  KtDeferredDelete(pair.ps);
+  pair.vs = nullptr;
+  pair.ps = nullptr;
+}
+
+}  // namespace
+
 Model::~Model() {
   // The drawer goes with the model: the engine model must not call it later.
   SetMeshDrawer(nullptr);
   drawer_.ForgetModel(*this);
-  KtDeferredDelete(probe_vs_);
-  KtDeferredDelete(probe_ps_);
+  if (probe_vs_ != nullptr) ReleaseLightProbePair();
 }
 
 void Model::_GiveLightProbeShaders() {
@@ -64,6 +121,10 @@ void Model::_GiveLightProbeShaders() {
   // the default pair: none named, or named shaders no file of the model
   // carries. A material with shaders of its own reads slot 12 itself.
   constexpr uint32_t kSet1Default = 1u << 1;
+  // The model's items of the pair: added once for all its materials (an item
+  // found by name would otherwise list the same shader again for each one).
+  Kt2ModelVertexShader* vs = nullptr;
+  Kt2ModelPixelShader* ps = nullptr;
   for (uint32_t m = 0; m < GetMaterialCount(); ++m) {
     auto* material = dynamic_cast<ModelMaterial*>(GetMaterial(m));
     if (material == nullptr || !material->HasFlag(ModelLightProbe::kMaterialFlagLightProbe)) continue;
@@ -72,23 +133,18 @@ void Model::_GiveLightProbeShaders() {
     const bool defaults = (material->GetDefaultShaderBits() & kSet1Default) != 0 || own_vs == nullptr ||
                           own_vs->GetResource() == nullptr || own_ps == nullptr || own_ps->GetResource() == nullptr;
     if (!defaults) continue;
-    if (probe_vs_ == nullptr && probe_ps_ == nullptr) {
-      // Setting a shader up relocates its packed block in place.
-      std::lock_guard<std::mutex> lock(KtResourceBuildLock());
-      probe_vs_ = KtMakeShaderFromBlock<Kt2VertexShader>(kLightProbeVertexShaderBlocks[kLightProbeVs],
-                                                         "the light-probe vertex shader");
-      probe_ps_ = KtMakeShaderFromBlock<Kt2PixelShader>(kLightProbePixelShaderBlocks[kLightProbePs],
-                                                        "the light-probe pixel shader");
-      if (probe_vs_ == nullptr || probe_ps_ == nullptr)
-        KtLog(KtLogLevel::kWarning, "model: the light-probe shaders could not be made; probe-lit materials draw unlit");
+    if (probe_vs_ == nullptr && !AcquireLightProbePair(&probe_vs_, &probe_ps_)) return;
+    if (vs == nullptr || ps == nullptr) {
+      // A rebuild after the first finds the items the first one added.
+      vs = FindVertexShader(probe_vs_->GetNameHash());
+      if (vs == nullptr || vs->GetResource() != probe_vs_) vs = AddVertexShader(probe_vs_, 0);
+      ps = FindPixelShader(probe_ps_->GetNameHash());
+      if (ps == nullptr || ps->GetResource() != probe_ps_) ps = AddPixelShader(probe_ps_, 0);
+      if (vs == nullptr || ps == nullptr) return;
+      // Added after the engine's rebuild attached the model's items: attached here.
+      if (vs->GetResource() == nullptr) vs->AttachResource(probe_vs_);
+      if (ps->GetResource() == nullptr) ps->AttachResource(probe_ps_);
     }
-    if (probe_vs_ == nullptr || probe_ps_ == nullptr) return;
-    Kt2ModelVertexShader* vs = AddVertexShader(probe_vs_, 0);
-    Kt2ModelPixelShader* ps = AddPixelShader(probe_ps_, 0);
-    if (vs == nullptr || ps == nullptr) return;
-    // Added after the engine's rebuild attached the model's items: attached here.
-    if (vs->GetResource() == nullptr) vs->AttachResource(probe_vs_);
-    if (ps->GetResource() == nullptr) ps->AttachResource(probe_ps_);
     material->SetShaders(1, vs, ps);
     material->Finish();
   }

@@ -234,7 +234,10 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   ModelLightMap light_map_{&light_map_nodes_};
   ModelLightProbe light_probe_;
   // The pair a probe-lit material draws with when it names no shaders of its
-  // own (made at the first such material, gone with the model).
+  // own: one pair shared by every model of the process that uses it, taken at
+  // the model's first such material and given back with the model (the last
+  // model to give it back releases it, so the pair never outlives the device
+  // its models draw on). Both null while the model holds none.
   void _GiveLightProbeShaders();
   Kt2VertexShader* probe_vs_ = nullptr;
   Kt2PixelShader* probe_ps_ = nullptr;

@@ -17,10 +17,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/kt2_model_items.h"
 #include "model/kt2_model_offscreen_render.h"
 #include "model/kt_light_probe.h"
 #include "model/sh_basis.h"
@@ -197,6 +199,58 @@ TEST_F(LightProbeRenderTest, ACharacterDarkensInTheQuaysShade) {
     EXPECT_TRUE(q7test::MatchesGolden("model_game_light_probe_shade_sun", kWidth * 2, kHeight, both.data()));
     model.GetLightProbe().ReleaseProbe();
   }
+}
+
+// The probe pair of a model's draw set 1 (its first material's own), or null.
+const Kt2ResourceItem* ProbePixelShader(const Op::Model& model) {
+  for (uint32_t m = 0; m < model.GetMaterialCount(); ++m) {
+    const auto* material = dynamic_cast<const Op::ModelMaterial*>(model.GetMaterial(m));
+    if (material == nullptr || material->GetResource() == nullptr) continue;
+    const Kt2ResourceItem* vs = nullptr;
+    const Kt2ResourceItem* ps = nullptr;
+    material->GetShaderBlocks(1, &vs, &ps);
+    return ps;
+  }
+  return nullptr;
+}
+
+// Every probe-lit model of the process draws with one pair: each model lists
+// it once, however many of its materials use it and however often it is
+// rebuilt, and a model going keeps the pair of the others.
+TEST_F(LightProbeRenderTest, ModelsShareOneProbePair) {
+  SrdImages images;
+  Kt2ResourceFile file;
+  std::string error;
+  ASSERT_TRUE(BuildModelFromDescription(ReadText(std::string(Q7_STAGE_MODEL_DIR) + "/chara/talvi.desc"), "", nullptr,
+                                        &images, &error))
+      << error;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(), images.srdi.size(),
+                                    images.srdv.data(), images.srdv.size(), Kt2ResourceFactory::GetInstance()));
+  auto first = std::make_unique<Op::Model>();
+  Op::Model second;
+  for (Op::Model* model : {first.get(), &second}) {
+    ASSERT_EQ(model->AddResourceFile(&file, nullptr, 0), 1);
+    model->Rebuild();
+    model->Rebuild();
+  }
+  const Kt2ResourceItem* shared = ProbePixelShader(*first);
+  ASSERT_NE(shared, nullptr);
+  EXPECT_STREQ(shared->GetName(), "pixel_shader_light_probe.pcg");
+  EXPECT_EQ(ProbePixelShader(second), shared);
+  for (const Op::Model* model : {first.get(), &second}) {
+    uint32_t materials = 0;
+    for (uint32_t m = 0; m < model->GetMaterialCount(); ++m) {
+      const auto* material = dynamic_cast<const Op::ModelMaterial*>(model->GetMaterial(m));
+      materials += material != nullptr && material->GetResource() != nullptr;
+    }
+    EXPECT_GT(materials, 1u) << "the character has several probe-lit materials";
+    const Kt2ModelPixelShader* item = model->FindPixelShader(shared->GetNameHash());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetResourceList().GetCount(), 1u) << "one entry for all materials and rebuilds";
+  }
+  first.reset();
+  EXPECT_EQ(ProbePixelShader(second), shared);
+  EXPECT_STREQ(ProbePixelShader(second)->GetName(), "pixel_shader_light_probe.pcg") << "still alive";
 }
 
 }  // namespace
