@@ -228,6 +228,64 @@ void EndGaps(const KtSegment& segment, const KtTriangle& triangle, float* gap0, 
 #endif
 }
 
+// 1 when the segment surely lies farther than `limit` from the triangle, by
+// a separating axis: the cross product of the segment's direction with an
+// edge (three axes, a lane each). The projections are taken from corner 0
+// and the gap must clear the limit by a margin far above the rounding of
+// these products and of the closest points themselves (a 64th of the limit,
+// and 2^-14 of the coordinates' size plus 2^-14), so a pair it turns away
+// could never have come out closer than the limit. Axes too short to carry
+// a direction (a point-like segment or one along an edge) reject nothing.
+bool SeparatedBeyond(const KtSegment& segment, const KtTriangle& triangle, float limit) {
+#if defined(__SSE2__)
+  const __m128 c0 = _mm_load_ps(&triangle.corner0.x);
+  const __m128 s0 = _mm_load_ps(&segment.point0.x), s1 = _mm_load_ps(&segment.point1.x);
+  const __m128 v1 = _mm_sub_ps(_mm_load_ps(&triangle.corner1.x), c0);
+  const __m128 v2 = _mm_sub_ps(_mm_load_ps(&triangle.corner2.x), c0);
+  const __m128 q0 = _mm_sub_ps(s0, c0), q1 = _mm_sub_ps(s1, c0), d = _mm_sub_ps(s1, s0);
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  auto abs = [&](__m128 v) { return _mm_andnot_ps(sign, v); };
+  const __m128 magnitude =
+      _mm_max_ps(_mm_max_ps(_mm_max_ps(abs(c0), abs(q0)), _mm_max_ps(abs(q1), abs(v1))), abs(v2));
+  alignas(16) float m[4], a[4], b[4], dd[4], p0[4], p1[4];
+  _mm_store_ps(m, magnitude);
+  _mm_store_ps(a, v1);
+  _mm_store_ps(b, v2);
+  _mm_store_ps(dd, d);
+  _mm_store_ps(p0, q0);
+  _mm_store_ps(p1, q1);
+  const float scale = std::max(std::max(m[0], m[1]), m[2]);
+  const float reach = limit + limit * (1.0f / 64.0f) + (scale + 1.0f) * (1.0f / 16384.0f);
+  // Edges in lanes: corner 0 to 1, 1 to 2, 2 to 0 (the fourth lane idle).
+  const __m128 ex = _mm_setr_ps(a[0], b[0] - a[0], -b[0], 0.0f);
+  const __m128 ey = _mm_setr_ps(a[1], b[1] - a[1], -b[1], 0.0f);
+  const __m128 ez = _mm_setr_ps(a[2], b[2] - a[2], -b[2], 0.0f);
+  const __m128 dx = _mm_set1_ps(dd[0]), dy = _mm_set1_ps(dd[1]), dz = _mm_set1_ps(dd[2]);
+  const __m128 xx = _mm_sub_ps(_mm_mul_ps(dy, ez), _mm_mul_ps(dz, ey));
+  const __m128 xy = _mm_sub_ps(_mm_mul_ps(dz, ex), _mm_mul_ps(dx, ez));
+  const __m128 xz = _mm_sub_ps(_mm_mul_ps(dx, ey), _mm_mul_ps(dy, ex));
+  auto project = [&](const float* v) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(xx, _mm_set1_ps(v[0])), _mm_mul_ps(xy, _mm_set1_ps(v[1]))),
+                      _mm_mul_ps(xz, _mm_set1_ps(v[2])));
+  };
+  const __m128 k1 = project(a), k2 = project(b), g0 = project(p0), g1 = project(p1);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 tri_lo = _mm_min_ps(_mm_min_ps(k1, k2), zero), tri_hi = _mm_max_ps(_mm_max_ps(k1, k2), zero);
+  const __m128 seg_lo = _mm_min_ps(g0, g1), seg_hi = _mm_max_ps(g0, g1);
+  const __m128 gap = _mm_max_ps(_mm_sub_ps(seg_lo, tri_hi), _mm_sub_ps(tri_lo, seg_hi));
+  const __m128 length2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xx, xx), _mm_mul_ps(xy, xy)), _mm_mul_ps(xz, xz));
+  const __m128 apart = _mm_and_ps(
+      _mm_and_ps(_mm_cmpgt_ps(gap, zero), _mm_cmpgt_ps(length2, _mm_set1_ps(1e-30f))),
+      _mm_cmpgt_ps(_mm_mul_ps(gap, gap), _mm_mul_ps(_mm_set1_ps(reach * reach), length2)));
+  return (_mm_movemask_ps(apart) & 7) != 0;
+#else
+  (void)segment;
+  (void)triangle;
+  (void)limit;
+  return false;
+#endif
+}
+
 }  // namespace
 
 void ComputeCapsuleAabb(const KtCapsule& capsule, KtAabb* out) {
@@ -361,6 +419,7 @@ int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTri
                                            KtVector* on_segment, KtVector* on_triangle) {
   const KtVector& p0 = segment.point0;
   const KtVector& p1 = segment.point1;
+  if (SeparatedBeyond(segment, triangle, limit)) return 0;
   KtVector x;
   if (FaceCrossing(segment, triangle, &x)) {
     *on_segment = x;
