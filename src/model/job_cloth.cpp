@@ -75,6 +75,7 @@ KtJobCloth::~KtJobCloth() {
   Wait(1);
   ::operator delete[](work_, std::align_val_t(16), std::nothrow);
   ::operator delete[](spring_groups_, std::nothrow);
+  ::operator delete[](spring_lanes_, std::nothrow);
   ::operator delete[](pieces_, std::align_val_t(16), std::nothrow);
 }
 
@@ -92,6 +93,7 @@ void KtJobCloth::SetUp(uint32_t index, const char* name, uint32_t columns, uint3
   p.springs = springs;
   p.spring_groups = nullptr;  // regrouped by the next AllocateWork
   p.spring_group_count = 0;
+  p.spring_lanes = nullptr;
   p.vertical_count = vertical_count;
   p.structural_end = structural_end;
   p.shear_end = shear_end;
@@ -148,26 +150,57 @@ bool KtJobCloth::AllocateWork() {
 
 void KtJobCloth::GroupSprings() {
   ::operator delete[](spring_groups_, std::nothrow);
+  ::operator delete[](spring_lanes_, std::nothrow);
   spring_groups_ = nullptr;
-  size_t words = 0, scratch = 0;
+  spring_lanes_ = nullptr;
+  size_t words = 0, scratch = 0, springs = 0;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     pieces_[i].spring_groups = nullptr;
     pieces_[i].spring_group_count = 0;
+    pieces_[i].spring_lanes = nullptr;
     const size_t n = size_t(pieces_[i].columns) * pieces_[i].rows;
     words += 4 * size_t(pieces_[i].spring_count);
+    springs += pieces_[i].spring_count;
     if (n + pieces_[i].spring_count > scratch) scratch = n + pieces_[i].spring_count;
   }
   if (words == 0) return;
   // Without the groups the springs are stepped one by one: the same result.
   spring_groups_ = static_cast<uint32_t*>(::operator new[]((words + scratch) * sizeof(uint32_t), std::nothrow));
-  if (spring_groups_ == nullptr) return;
+  spring_lanes_ = static_cast<ClothSpringLanes*>(::operator new[](springs * sizeof(ClothSpringLanes), std::nothrow));
+  if (spring_groups_ == nullptr || spring_lanes_ == nullptr) {
+    ::operator delete[](spring_groups_, std::nothrow);
+    ::operator delete[](spring_lanes_, std::nothrow);
+    spring_groups_ = nullptr;
+    spring_lanes_ = nullptr;
+    return;
+  }
   uint32_t* out = spring_groups_;
+  ClothSpringLanes* lanes = spring_lanes_;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     ClothPiece& p = pieces_[i];
     if (p.springs == nullptr || p.spring_count == 0) continue;
     p.spring_group_count = ClothGroupSprings(p.springs, p.spring_count, p.columns * p.rows, out, spring_groups_ + words);
     p.spring_groups = out;
+    p.spring_lanes = lanes;
+    for (uint32_t g = 0; g < p.spring_group_count; ++g) {
+      ClothSpringLanes& l = lanes[g];
+      l.used = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t s = out[4 * g + k];
+        if (s == kClothNoSpring) {
+          l.spring[k] = l.a[k] = l.b[k] = 0;
+          l.kind[k] = 0;
+          continue;
+        }
+        l.used |= 1u << k;
+        l.spring[k] = s;
+        l.a[k] = p.springs[s].a;
+        l.b[k] = p.springs[s].b;
+        l.kind[k] = uint8_t(s < p.structural_end ? 0 : (s < p.shear_end ? 1 : 2));
+      }
+    }
     out += 4 * size_t(p.spring_group_count);
+    lanes += p.spring_group_count;
   }
 }
 
@@ -284,35 +317,22 @@ void StepSprings(const ClothPiece& piece, const ClothParams& P, KtVector* next) 
 // order, so the positions come out to the bit.
 void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* next) {
   const ClothParticle* particles = piece.particles;
-  const uint32_t n = piece.columns * piece.rows;
   const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), least = _mm_set1_ps(0.01f);
   auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
-  alignas(16) KtVector idle[8];  // what an empty lane reads and writes
+  const float stiffness_of[3] = {P.structural_stiffness, P.shear_stiffness, P.bend_stiffness};
   for (uint32_t g = 0; g < piece.spring_group_count; ++g) {
-    const uint32_t* lanes = piece.spring_groups + 4 * g;
+    const ClothSpringLanes& lane = piece.spring_lanes[g];
     KtVector* pa[4];
     KtVector* pb[4];
     alignas(16) float ma[4], mb[4], rest[4], stiffness[4];
-    int used = 0;
+    const uint32_t used = lane.used;
     for (int k = 0; k < 4; ++k) {
-      const uint32_t i = lanes[k];
-      if (i == kClothNoSpring || piece.springs[i].a >= n || piece.springs[i].b >= n) {
-        idle[2 * k] = idle[2 * k + 1] = KtVector{0, 0, 0, 0};
-        pa[k] = &idle[2 * k];
-        pb[k] = &idle[2 * k + 1];
-        ma[k] = mb[k] = 1.0f;
-        rest[k] = stiffness[k] = 0.0f;
-        continue;
-      }
-      used |= 1 << k;
-      const ClothSpring& sp = piece.springs[i];
-      pa[k] = &next[sp.a];
-      pb[k] = &next[sp.b];
-      ma[k] = particles[sp.a].mobility;
-      mb[k] = particles[sp.b].mobility;
-      rest[k] = sp.rest_length;
-      stiffness[k] = i < piece.structural_end ? P.structural_stiffness
-                                               : (i < piece.shear_end ? P.shear_stiffness : P.bend_stiffness);
+      pa[k] = &next[lane.a[k]];
+      pb[k] = &next[lane.b[k]];
+      ma[k] = particles[lane.a[k]].mobility;
+      mb[k] = particles[lane.b[k]].mobility;
+      rest[k] = piece.springs[lane.spring[k]].rest_length;
+      stiffness[k] = stiffness_of[lane.kind[k]];
     }
     __m128 ax = _mm_load_ps(&pa[0]->x), ay = _mm_load_ps(&pa[1]->x), az = _mm_load_ps(&pa[2]->x),
            aw = _mm_load_ps(&pa[3]->x);
@@ -343,7 +363,7 @@ void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* n
     _MM_TRANSPOSE4_PS(bx, by, bz, bw);
     const __m128 rows_a[4] = {ax, ay, az, aw}, rows_b[4] = {bx, by, bz, bw};
     for (int k = 0; k < 4; ++k) {
-      if ((used & (1 << k)) == 0) continue;
+      if ((used & (1u << k)) == 0) continue;
       _mm_store_ps(&pa[k]->x, rows_a[k]);
       _mm_store_ps(&pb[k]->x, rows_b[k]);
     }
@@ -465,7 +485,7 @@ void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, co
   }
 
 #if defined(__SSE2__)
-  if (piece.spring_groups != nullptr) {
+  if (piece.spring_groups != nullptr && piece.spring_lanes != nullptr) {
     StepSpringGroups(piece, P, next);
   } else {
     StepSprings(piece, P, next);

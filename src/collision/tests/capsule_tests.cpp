@@ -230,50 +230,48 @@ void EndGaps(const KtSegment& segment, const KtTriangle& triangle, float* gap0, 
 
 // 1 when the segment surely lies farther than `limit` from the triangle, by
 // a separating axis: the cross product of the segment's direction with an
-// edge (three axes, a lane each). The projections are taken from corner 0
-// and the gap must clear the limit by a margin far above the rounding of
-// these products and of the closest points themselves (a 64th of the limit,
-// and 2^-14 of the coordinates' size plus 2^-14), so a pair it turns away
-// could never have come out closer than the limit. Axes too short to carry
-// a direction (a point-like segment or one along an edge) reject nothing.
+// edge (three axes, a lane each). The gap must clear the limit by a margin
+// far above the rounding of these products and of the closest points
+// themselves (a 64th of the limit, and 2^-14 of the largest coordinate plus
+// 2^-14), so a pair it turns away could never have come out closer than the
+// limit. Axes too short to carry a direction (a point-like segment, one
+// along an edge, a degenerate triangle) reject nothing.
 bool SeparatedBeyond(const KtSegment& segment, const KtTriangle& triangle, float limit) {
 #if defined(__SSE2__)
-  const __m128 c0 = _mm_load_ps(&triangle.corner0.x);
+  const __m128 c0 = _mm_load_ps(&triangle.corner0.x), c1 = _mm_load_ps(&triangle.corner1.x);
+  const __m128 c2 = _mm_load_ps(&triangle.corner2.x);
   const __m128 s0 = _mm_load_ps(&segment.point0.x), s1 = _mm_load_ps(&segment.point1.x);
-  const __m128 v1 = _mm_sub_ps(_mm_load_ps(&triangle.corner1.x), c0);
-  const __m128 v2 = _mm_sub_ps(_mm_load_ps(&triangle.corner2.x), c0);
-  const __m128 q0 = _mm_sub_ps(s0, c0), q1 = _mm_sub_ps(s1, c0), d = _mm_sub_ps(s1, s0);
   const __m128 sign = _mm_set1_ps(-0.0f);
-  auto abs = [&](__m128 v) { return _mm_andnot_ps(sign, v); };
-  const __m128 magnitude =
-      _mm_max_ps(_mm_max_ps(_mm_max_ps(abs(c0), abs(q0)), _mm_max_ps(abs(q1), abs(v1))), abs(v2));
-  alignas(16) float m[4], a[4], b[4], dd[4], p0[4], p1[4];
-  _mm_store_ps(m, magnitude);
-  _mm_store_ps(a, v1);
-  _mm_store_ps(b, v2);
-  _mm_store_ps(dd, d);
-  _mm_store_ps(p0, q0);
-  _mm_store_ps(p1, q1);
-  const float scale = std::max(std::max(m[0], m[1]), m[2]);
-  const float reach = limit + limit * (1.0f / 64.0f) + (scale + 1.0f) * (1.0f / 16384.0f);
-  // Edges in lanes: corner 0 to 1, 1 to 2, 2 to 0 (the fourth lane idle).
-  const __m128 ex = _mm_setr_ps(a[0], b[0] - a[0], -b[0], 0.0f);
-  const __m128 ey = _mm_setr_ps(a[1], b[1] - a[1], -b[1], 0.0f);
-  const __m128 ez = _mm_setr_ps(a[2], b[2] - a[2], -b[2], 0.0f);
-  const __m128 dx = _mm_set1_ps(dd[0]), dy = _mm_set1_ps(dd[1]), dz = _mm_set1_ps(dd[2]);
-  const __m128 xx = _mm_sub_ps(_mm_mul_ps(dy, ez), _mm_mul_ps(dz, ey));
-  const __m128 xy = _mm_sub_ps(_mm_mul_ps(dz, ex), _mm_mul_ps(dx, ez));
-  const __m128 xz = _mm_sub_ps(_mm_mul_ps(dx, ey), _mm_mul_ps(dy, ex));
-  auto project = [&](const float* v) {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(xx, _mm_set1_ps(v[0])), _mm_mul_ps(xy, _mm_set1_ps(v[1]))),
-                      _mm_mul_ps(xz, _mm_set1_ps(v[2])));
+  __m128 m = _mm_max_ps(_mm_max_ps(_mm_andnot_ps(sign, c0), _mm_andnot_ps(sign, c1)),
+                        _mm_max_ps(_mm_andnot_ps(sign, c2), _mm_max_ps(_mm_andnot_ps(sign, s0), _mm_andnot_ps(sign, s1))));
+  m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 0, 2, 1)));
+  m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 1, 0, 2)));  // lane 0: the largest of x, y, z
+  const float reach = limit + limit * (1.0f / 64.0f) + (_mm_cvtss_f32(m) + 1.0f) * (1.0f / 16384.0f);
+  // Corners in lanes (0, 1, 2, 0): lane i holds corner i, the edge's start.
+  __m128 x = c0, y = c1, z = c2, w = c0;
+  _MM_TRANSPOSE4_PS(x, y, z, w);
+  const __m128 x1 = _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 2, 1)), y1 = _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 0, 2, 1));
+  const __m128 z1 = _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 0, 2, 1));
+  const __m128 x2 = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 1, 0, 2)), y2 = _mm_shuffle_ps(y, y, _MM_SHUFFLE(2, 1, 0, 2));
+  const __m128 z2 = _mm_shuffle_ps(z, z, _MM_SHUFFLE(2, 1, 0, 2));
+  const __m128 ex = _mm_sub_ps(x1, x), ey = _mm_sub_ps(y1, y), ez = _mm_sub_ps(z1, z);
+  const __m128 d = _mm_sub_ps(s1, s0);
+  const __m128 dx = _mm_shuffle_ps(d, d, 0x00), dy = _mm_shuffle_ps(d, d, 0x55), dz = _mm_shuffle_ps(d, d, 0xAA);
+  const __m128 ax = _mm_sub_ps(_mm_mul_ps(dy, ez), _mm_mul_ps(dz, ey));
+  const __m128 ay = _mm_sub_ps(_mm_mul_ps(dz, ex), _mm_mul_ps(dx, ez));
+  const __m128 az = _mm_sub_ps(_mm_mul_ps(dx, ey), _mm_mul_ps(dy, ex));
+  auto dot = [&](__m128 px, __m128 py, __m128 pz) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, px), _mm_mul_ps(ay, py)), _mm_mul_ps(az, pz));
   };
-  const __m128 k1 = project(a), k2 = project(b), g0 = project(p0), g1 = project(p1);
+  // The edge's two corners project to one value (up to rounding, both
+  // taken), the third corner to another.
+  const __m128 k0 = dot(x, y, z), k1 = dot(x1, y1, z1), k2 = dot(x2, y2, z2);
+  const __m128 g0 = dot(_mm_shuffle_ps(s0, s0, 0x00), _mm_shuffle_ps(s0, s0, 0x55), _mm_shuffle_ps(s0, s0, 0xAA));
+  const __m128 g1 = dot(_mm_shuffle_ps(s1, s1, 0x00), _mm_shuffle_ps(s1, s1, 0x55), _mm_shuffle_ps(s1, s1, 0xAA));
+  const __m128 tri_lo = _mm_min_ps(_mm_min_ps(k0, k1), k2), tri_hi = _mm_max_ps(_mm_max_ps(k0, k1), k2);
+  const __m128 gap = _mm_max_ps(_mm_sub_ps(_mm_min_ps(g0, g1), tri_hi), _mm_sub_ps(tri_lo, _mm_max_ps(g0, g1)));
+  const __m128 length2 = dot(ax, ay, az);
   const __m128 zero = _mm_setzero_ps();
-  const __m128 tri_lo = _mm_min_ps(_mm_min_ps(k1, k2), zero), tri_hi = _mm_max_ps(_mm_max_ps(k1, k2), zero);
-  const __m128 seg_lo = _mm_min_ps(g0, g1), seg_hi = _mm_max_ps(g0, g1);
-  const __m128 gap = _mm_max_ps(_mm_sub_ps(seg_lo, tri_hi), _mm_sub_ps(tri_lo, seg_hi));
-  const __m128 length2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(xx, xx), _mm_mul_ps(xy, xy)), _mm_mul_ps(xz, xz));
   const __m128 apart = _mm_and_ps(
       _mm_and_ps(_mm_cmpgt_ps(gap, zero), _mm_cmpgt_ps(length2, _mm_set1_ps(1e-30f))),
       _mm_cmpgt_ps(_mm_mul_ps(gap, gap), _mm_mul_ps(_mm_set1_ps(reach * reach), length2)));
