@@ -135,8 +135,9 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
 namespace {
 
 // The narrow phase's cheap rejections (the triangle's box against the
-// capsule's, the ball around the triangle, the tangent plane) for a batch of
-// triangles at once, four to a vector. The operations and their order are
+// capsule's by the corners' side codes, then the ball around the triangle
+// and the tangent plane, four triangles to a vector) for a batch of
+// triangles at once. The operations and their order are
 // those of the one-triangle tests, so a triangle passes here exactly when it
 // would pass there, to the bit.
 constexpr uint32_t kBatch = 32;
@@ -147,23 +148,16 @@ struct CapsuleAxis {
   float length2;  // 1 for a point-like axis
   float along;    // 0 for an axis shorter than 2^-8 (its nearest point is its first end), else 1
   float radius;
-  KtAabb box;
 };
 
 // 1 when the triangle may touch the capsule, one triangle at a time: the
 // reference the vector path follows (and what a triangle on a corner pushed
-// earlier in its batch is tested with again). Min and max stand for Min3 and
-// Max3: the same values, as none is NaN.
+// earlier in its batch is tested with again). The box test is left to the
+// caller: a triangle reaches here only when its corners' side codes share no
+// side of a well-formed capsule box, which is exactly when the boxes overlap.
 inline uint8_t LanePass(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2,
                         const CapsuleAxis& c) {
   const float third = 0.33333334f;
-  const float lox = std::min(std::min(x0, x1), x2), loy = std::min(std::min(y0, y1), y2);
-  const float loz = std::min(std::min(z0, z1), z2);
-  const float hix = std::max(std::max(x0, x1), x2), hiy = std::max(std::max(y0, y1), y2);
-  const float hiz = std::max(std::max(z0, z1), z2);
-  const bool box = (std::min(c.box.maximum.x, hix) >= std::max(c.box.minimum.x, lox)) &
-                   (std::min(c.box.maximum.y, hiy) >= std::max(c.box.minimum.y, loy)) &
-                   (std::min(c.box.maximum.z, hiz) >= std::max(c.box.minimum.z, loz));
   const float cx = ((x0 + x1) + x2) * third, cy = ((y0 + y1) + y2) * third, cz = ((z0 + z1) + z2) * third;
   // NearestOnSegment: a point-like axis (c.along 0) always gives its first end.
   const float t = ((cx - c.ax) * c.abx + (cy - c.ay) * c.aby + (cz - c.az) * c.abz) / c.length2 * c.along;
@@ -187,7 +181,7 @@ inline uint8_t LanePass(float x0, float y0, float z0, float x1, float y1, float 
   const float s = (px * hx + py * hy + pz * hz) + c.radius;
   const bool beyond = ((x0 * hx + y0 * hy + z0 * hz) > s) & ((x1 * hx + y1 * hy + z1 * hz) > s) &
                       ((x2 * hx + y2 * hy + z2 * hz) > s);
-  return uint8_t(box & near & !beyond);
+  return uint8_t(near & !beyond);
 }
 
 inline uint8_t TrianglePass(const ClothParticle* particles, const ClothTriangle& tri, const CapsuleAxis& c) {
@@ -222,9 +216,6 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
             const CapsuleAxis& c, uint8_t* pass) {
 #if defined(__SSE2__)
   const __m128 third = _mm_set1_ps(0.33333334f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-  const __m128 bminx = _mm_set1_ps(c.box.minimum.x), bminy = _mm_set1_ps(c.box.minimum.y);
-  const __m128 bminz = _mm_set1_ps(c.box.minimum.z), bmaxx = _mm_set1_ps(c.box.maximum.x);
-  const __m128 bmaxy = _mm_set1_ps(c.box.maximum.y), bmaxz = _mm_set1_ps(c.box.maximum.z);
   const __m128 ax = _mm_set1_ps(c.ax), ay = _mm_set1_ps(c.ay), az = _mm_set1_ps(c.az);
   const __m128 bx = _mm_set1_ps(c.bx), by = _mm_set1_ps(c.by), bz = _mm_set1_ps(c.bz);
   const __m128 abx = _mm_set1_ps(c.abx), aby = _mm_set1_ps(c.aby), abz = _mm_set1_ps(c.abz);
@@ -247,13 +238,6 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
     __m128 x2 = _mm_load_ps(&particles[group[0]->i2].position.x), y2 = _mm_load_ps(&particles[group[1]->i2].position.x);
     __m128 z2 = _mm_load_ps(&particles[group[2]->i2].position.x), w2 = _mm_load_ps(&particles[group[3]->i2].position.x);
     _MM_TRANSPOSE4_PS(x2, y2, z2, w2);
-    const __m128 box = _mm_and_ps(
-        _mm_and_ps(_mm_cmpge_ps(_mm_min_ps(bmaxx, _mm_max_ps(_mm_max_ps(x0, x1), x2)),
-                                _mm_max_ps(bminx, _mm_min_ps(_mm_min_ps(x0, x1), x2))),
-                   _mm_cmpge_ps(_mm_min_ps(bmaxy, _mm_max_ps(_mm_max_ps(y0, y1), y2)),
-                                _mm_max_ps(bminy, _mm_min_ps(_mm_min_ps(y0, y1), y2)))),
-        _mm_cmpge_ps(_mm_min_ps(bmaxz, _mm_max_ps(_mm_max_ps(z0, z1), z2)),
-                     _mm_max_ps(bminz, _mm_min_ps(_mm_min_ps(z0, z1), z2))));
     const __m128 cx = _mm_mul_ps(_mm_add_ps(_mm_add_ps(x0, x1), x2), third);
     const __m128 cy = _mm_mul_ps(_mm_add_ps(_mm_add_ps(y0, y1), y2), third);
     const __m128 cz = _mm_mul_ps(_mm_add_ps(_mm_add_ps(z0, z1), z2), third);
@@ -282,7 +266,7 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
     const __m128 beyond = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(dot(x0, y0, z0, hx, hy, hz), level),
                                                 _mm_cmpgt_ps(dot(x1, y1, z1, hx, hy, hz), level)),
                                      _mm_cmpgt_ps(dot(x2, y2, z2, hx, hy, hz), level));
-    const int bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(far, beyond), box));
+    const int bits = ~_mm_movemask_ps(_mm_or_ps(far, beyond));
     for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[slot[i + k]] = uint8_t((bits >> k) & 1);
   }
 #else
@@ -315,7 +299,13 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
   axis.length2 = point ? 1.0f : length2;
   axis.along = point ? 0.0f : 1.0f;
   axis.radius = capsule.radius;
-  axis.box = capsule_box;
+  // An inverted box (a radius below minus half the axis's extent) or one
+  // with a NaN meets no triangle; from here on the side codes stand for the
+  // box test.
+  if (!(capsule_box.maximum.x >= capsule_box.minimum.x && capsule_box.maximum.y >= capsule_box.minimum.y &&
+        capsule_box.maximum.z >= capsule_box.minimum.z)) {
+    return 0;
+  }
   for (uint32_t j = 0; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
   const ClothTriangle* listed[kBatch];
   uint8_t slot[kBatch];
