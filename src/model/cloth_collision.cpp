@@ -73,6 +73,30 @@ KtObb ClothPieceBox(const ClothParticle* p, uint32_t columns, uint32_t rows, flo
   X.w = Y.w = Z.w = 0.0f;
   float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
   float hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+#if defined(__SSE2__)
+  // The three axes in lanes: each lane's dot product, and min and max with
+  // their operands placed so that they pick as std::min and std::max do
+  // (ties and NaNs included).
+  {
+    const __m128 ax = _mm_setr_ps(X.x, Y.x, Z.x, 0.0f), ay = _mm_setr_ps(X.y, Y.y, Z.y, 0.0f);
+    const __m128 az = _mm_setr_ps(X.z, Y.z, Z.z, 0.0f), w = _mm_set1_ps(widen);
+    __m128 low = _mm_set1_ps(3.4028235e38f), high = _mm_set1_ps(-3.4028235e38f);
+    for (uint32_t i = 0; i < columns * rows; ++i) {
+      const KtVector& q = p[i].position;
+      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(q.x), ax), _mm_mul_ps(_mm_set1_ps(q.y), ay)),
+                                  _mm_mul_ps(_mm_set1_ps(q.z), az));
+      low = _mm_min_ps(_mm_sub_ps(d, w), low);
+      high = _mm_max_ps(_mm_add_ps(d, w), high);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, low);
+    _mm_store_ps(h, high);
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = l[k];
+      hi[k] = h[k];
+    }
+  }
+#else
   const KtVector* axes[3] = {&X, &Y, &Z};
   for (uint32_t i = 0; i < columns * rows; ++i) {
     for (int k = 0; k < 3; ++k) {
@@ -81,6 +105,7 @@ KtObb ClothPieceBox(const ClothParticle* p, uint32_t columns, uint32_t rows, flo
       hi[k] = std::max(hi[k], d + widen);
     }
   }
+#endif
   KtObb box;
   box.half_extents = KtVector{(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f, 0.0f};
   const float c[3] = {(hi[0] + lo[0]) * 0.5f, (hi[1] + lo[1]) * 0.5f, (hi[2] + lo[2]) * 0.5f};

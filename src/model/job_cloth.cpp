@@ -46,6 +46,32 @@ inline KtMatrix Multiply(const KtMatrix& a, const KtMatrix& b) {
 
 KtVector Translation(const KtMatrix& m) { return Row(m, 3); }
 
+// MatrixInverse's rigid inverse (the transposed rotation, the translation
+// turned back), its operations in their order, inline for the output's
+// per-particle matrices.
+inline KtMatrix InlineRigidInverse(const KtMatrix& in) {
+  KtMatrix r;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.m[i][j] = in.m[j][i];
+    r.m[i][3] = 0.0f;
+  }
+  const float t0 = in.m[3][0], t1 = in.m[3][1], t2 = in.m[3][2];
+  for (int j = 0; j < 4; ++j) {
+    const float base = j < 3 ? in.m[j][3] : 1.0f;
+    r.m[3][j] = base - (t0 * r.m[0][j] + t1 * r.m[1][j] + t2 * r.m[2][j]);
+  }
+  return r;
+}
+
+// QuaternionToMatrix's products in their order, inline likewise.
+inline KtMatrix InlineQuaternionMatrix(const KtQuaternion& q) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  return KtMatrix{{{1.0f - 2.0f * y * y - 2.0f * z * z, 2.0f * x * y + 2.0f * w * z, 2.0f * x * z - 2.0f * w * y, 0.0f},
+                   {2.0f * x * y - 2.0f * w * z, 1.0f - 2.0f * x * x - 2.0f * z * z, 2.0f * y * z + 2.0f * w * x, 0.0f},
+                   {2.0f * x * z + 2.0f * w * y, 2.0f * y * z - 2.0f * w * x, 1.0f - 2.0f * x * x - 2.0f * y * y, 0.0f},
+                   {0.0f, 0.0f, 0.0f, 1.0f}}};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -582,10 +608,9 @@ void ClothWriteOutput(ClothPiece* piece, const ClothWork& work) {
       const KtVector Y = Cross3(Z, X);
       KtMatrix F = {{{X.x, X.y, X.z, 0}, {Y.x, Y.y, Y.z, 0}, {Z.x, Z.y, Z.z, 0}, {0, 0, 0, 1}}};
       F = Multiply(F, A);
-      KtMatrix frame;
-      QuaternionToMatrix(&frame, &particles[j].rest_frame);
+      const KtMatrix frame = InlineQuaternionMatrix(particles[j].rest_frame);
       const KtMatrix Bm = Multiply(Multiply(frame, *particles[j].inverse_bind), *particles[j].bone);
-      out = Multiply(RigidInverse(Bm), F);
+      out = Multiply(InlineRigidInverse(Bm), F);
       if (first) {
         for (int k = 0; k < 3; ++k) {
           KtVector row = Row(out, k);
