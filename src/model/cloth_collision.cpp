@@ -166,6 +166,7 @@ namespace {
 // those of the one-triangle tests, so a triangle passes here exactly when it
 // would pass there, to the bit.
 constexpr uint32_t kBatch = 32;
+static_assert(kBatch <= 32, "a batch's passes are the bits of one word");
 
 // The capsule's axis as the one-triangle path takes it.
 struct CapsuleAxis {
@@ -234,11 +235,12 @@ inline uint8_t Outcode(const KtVector& p, const KtAabb& box) {
 #endif
 }
 
-// pass[k] = 1 when listed triangle k may touch the capsule: LanePass four
-// triangles at a time (SSE2, which every x86-64 has), its operations in its
-// order.
-void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, const uint8_t* slot, uint32_t n,
-            const CapsuleAxis& c, uint8_t* pass) {
+// Bit slot[k] of the result is set when listed triangle k may touch the
+// capsule: LanePass four triangles at a time (SSE2, which every x86-64 has),
+// its operations in its order.
+uint32_t Filter(const ClothParticle* particles, const ClothTriangle* const* listed, const uint8_t* slot, uint32_t n,
+                const CapsuleAxis& c) {
+  uint32_t pass = 0;
 #if defined(__SSE2__)
   const __m128 third = _mm_set1_ps(0.33333334f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
   const __m128 ax = _mm_set1_ps(c.ax), ay = _mm_set1_ps(c.ay), az = _mm_set1_ps(c.az);
@@ -292,11 +294,12 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
                                                 _mm_cmpgt_ps(dot(x1, y1, z1, hx, hy, hz), level)),
                                      _mm_cmpgt_ps(dot(x2, y2, z2, hx, hy, hz), level));
     const int bits = ~_mm_movemask_ps(_mm_or_ps(far, beyond));
-    for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[slot[i + k]] = uint8_t((bits >> k) & 1);
+    for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass |= uint32_t((bits >> k) & 1) << slot[i + k];
   }
 #else
-  for (uint32_t i = 0; i < n; ++i) pass[slot[i]] = TrianglePass(particles, *listed[i], c);
+  for (uint32_t i = 0; i < n; ++i) pass |= uint32_t(TrianglePass(particles, *listed[i], c)) << slot[i];
 #endif
+  return pass;
 }
 
 // 1 when every triangle's corners lie inside the particles.
@@ -334,7 +337,6 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
   for (uint32_t j = 0; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
   const ClothTriangle* listed[kBatch];
   uint8_t slot[kBatch];
-  uint8_t pass[kBatch];
   // Corners pushed in this batch, marked in their codes: a later triangle on
   // one of them is tested again on its moved corners (the others' results
   // stand, as their corners did not move).
@@ -348,20 +350,27 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
     uint32_t m = 0;
     for (uint32_t i = 0; i < n; ++i) {
       const ClothTriangle& tri = batch[i];
-      pass[i] = 0;
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
       if ((codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) != 0) continue;
       slot[m] = uint8_t(i);
       listed[m++] = &tri;
     }
     if (m == 0) continue;
-    Filter(particles, listed, slot, m, axis, pass);
+    const uint32_t pass = Filter(particles, listed, slot, m, axis);
     uint32_t moved_count = 0;
-    for (uint32_t i = slot[0]; i < n; ++i) {
-      if (pass[i] == 0 && moved_count == 0) continue;
+    // Until a push moves a corner only the passing triangles are looked at,
+    // found by their bits; after one, every later triangle is.
+    for (uint32_t i = 0;; ++i) {
+      if (moved_count == 0) {
+        const uint32_t rest = i < kBatch ? pass & (~0u << i) : 0u;
+        if (rest == 0) break;
+        i = uint32_t(__builtin_ctz(rest));
+      } else if (i >= n) {
+        break;
+      }
       const ClothTriangle& tri = batch[i];
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
-      uint8_t passes = pass[i];
+      uint8_t passes = uint8_t((pass >> i) & 1u);
       if (moved_count != 0 && ((codes[tri.i0] | codes[tri.i1] | codes[tri.i2]) & kMovedCorner) != 0) {
         // Corners sharing a side of the capsule's box (their codes are
         // current) fail the box test there, as before the listing.
