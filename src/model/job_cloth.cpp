@@ -5,7 +5,7 @@
 #include <new>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "kernel/log.h"
@@ -51,6 +51,22 @@ KtVector Translation(const KtMatrix& m) { return Row(m, 3); }
 // per-particle matrices.
 inline KtMatrix InlineRigidInverse(const KtMatrix& in) {
   KtMatrix r;
+#if defined(__SSE2__)
+  // The columns of `in` are the rows of the result; the last row is each
+  // lane's base less its three products, added in their order (lane 3:
+  // 1 less the products with the zeros, as one element at a time).
+  __m128 c0 = _mm_load_ps(in.m[0]), c1 = _mm_load_ps(in.m[1]), c2 = _mm_load_ps(in.m[2]), c3 = _mm_load_ps(in.m[3]);
+  _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+  const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 r0 = _mm_and_ps(keep, c0), r1 = _mm_and_ps(keep, c1), r2 = _mm_and_ps(keep, c2);
+  const __m128 base = _mm_or_ps(_mm_and_ps(keep, c3), _mm_andnot_ps(keep, _mm_set1_ps(1.0f)));
+  const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(in.m[3][0]), r0), _mm_mul_ps(_mm_set1_ps(in.m[3][1]), r1)),
+                                _mm_mul_ps(_mm_set1_ps(in.m[3][2]), r2));
+  _mm_store_ps(r.m[0], r0);
+  _mm_store_ps(r.m[1], r1);
+  _mm_store_ps(r.m[2], r2);
+  _mm_store_ps(r.m[3], _mm_sub_ps(base, sum));
+#else
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) r.m[i][j] = in.m[j][i];
     r.m[i][3] = 0.0f;
@@ -60,6 +76,7 @@ inline KtMatrix InlineRigidInverse(const KtMatrix& in) {
     const float base = j < 3 ? in.m[j][3] : 1.0f;
     r.m[3][j] = base - (t0 * r.m[0][j] + t1 * r.m[1][j] + t2 * r.m[2][j]);
   }
+#endif
   return r;
 }
 
@@ -591,7 +608,8 @@ void ClothWriteOutput(ClothPiece* piece, const ClothWork& work) {
       }
     }
   }
-  for (uint32_t j = 0; j < n; ++j) {
+  uint32_t c = 0, r = 0;  // j's column and row, kept without a division
+  for (uint32_t j = 0; j < n; ++j, c = c + 1 < C ? c + 1 : 0, r += c == 0 ? 1 : 0) {
     KtMatrix& out = particles[j].output;
     KtVector pos = O[j];
     pos.w = 1.0f;
@@ -600,7 +618,6 @@ void ClothWriteOutput(ClothPiece* piece, const ClothWork& work) {
     if ((P.flags & ClothParams::kFlagIdentityRotation) != 0 || (first && P.root_share == 0.0f)) {
       out = kIdentity;
     } else if (C > 1) {
-      const uint32_t c = j % C, r = j / C;
       const KtVector T1 = Sub(O[(c + 1 < C ? c + 1 : c) + r * C], O[(c > 0 ? c - 1 : c) + r * C]);
       const KtVector T2 = Sub(O[c + (r + 1 < Rw ? r + 1 : r) * C], O[c + (r > 0 ? r - 1 : r) * C]);
       const KtVector X = Normalize3(KtVector{T1.x, T1.y, T1.z, 0});
