@@ -347,13 +347,15 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
     const ClothTriangle* batch = triangles + first;
     // Only the triangles whose corners share no side of the capsule's box go
     // on to the vector tests; most of a piece is off to one side.
+    // Written for every triangle and kept by counting it, without a branch
+    // on the codes (which go either way all over a piece).
     uint32_t m = 0;
     for (uint32_t i = 0; i < n; ++i) {
       const ClothTriangle& tri = batch[i];
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
-      if ((codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) != 0) continue;
       slot[m] = uint8_t(i);
-      listed[m++] = &tri;
+      listed[m] = &tri;
+      m += (codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) == 0 ? 1u : 0u;
     }
     if (m == 0) continue;
     const uint32_t pass = Filter(particles, listed, slot, m, axis);
