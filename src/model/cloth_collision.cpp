@@ -126,7 +126,7 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   const float h1 = Dot3(t->normal, Sub(capsule.point1, t->corner0));
   if ((h0 >= r && h1 >= r) || (h0 <= -r && h1 <= -r)) return 0;
   KtVector a, b;
-  if (ClosestPointsSegmentTriangleWithin(axis, *t, r, &a, &b) == 0) return 0;
+  if (ClosestPointsSegmentTriangleWithinHeights(axis, *t, r, h0, h1, &a, &b) == 0) return 0;
   KtVector e = Sub(b, a);
   float L = Length3(e);
   if (L >= r || L <= 0.0f) return 0;

@@ -69,12 +69,10 @@ KtVector ClosestPointOnTriangle(const KtVector& p, const KtTriangle& t) {
 // 1 when the segment passes through the solid triangle, with the crossing
 // point in *x (ends on either side of the plane, the plane's point within a
 // rounding step of the face).
-bool FaceCrossing(const KtSegment& segment, const KtTriangle& triangle, KtVector* x) {
+// h0 and h1: the ends' heights above the plane, Dot3(normal, end - corner 0).
+bool FaceCrossing(const KtSegment& segment, const KtTriangle& triangle, float h0, float h1, KtVector* x) {
   const KtVector& p0 = segment.point0;
   const KtVector& p1 = segment.point1;
-  const KtVector& n = triangle.normal;
-  const float h0 = Dot3(n, Sub(p0, triangle.corner0));
-  const float h1 = Dot3(n, Sub(p1, triangle.corner0));
   if (!(h0 * h1 < 0.0f)) return false;
   *x = Lerp(p0, p1, h0 / (h0 - h1));
   const KtVector d = Sub(ClosestPointOnTriangle(*x, triangle), *x);
@@ -387,7 +385,9 @@ void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& tr
   const KtVector& p1 = segment.point1;
   // A segment through the face: both points are the crossing.
   KtVector x;
-  if (FaceCrossing(segment, triangle, &x)) {
+  const float h0 = Dot3(triangle.normal, Sub(p0, triangle.corner0));
+  const float h1 = Dot3(triangle.normal, Sub(p1, triangle.corner0));
+  if (FaceCrossing(segment, triangle, h0, h1, &x)) {
     *on_segment = x;
     *on_triangle = x;
     return;
@@ -415,11 +415,19 @@ void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& tr
 
 int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTriangle& triangle, float limit,
                                            KtVector* on_segment, KtVector* on_triangle) {
+  return ClosestPointsSegmentTriangleWithinHeights(segment, triangle, limit,
+                                                   Dot3(triangle.normal, Sub(segment.point0, triangle.corner0)),
+                                                   Dot3(triangle.normal, Sub(segment.point1, triangle.corner0)),
+                                                   on_segment, on_triangle);
+}
+
+int32_t ClosestPointsSegmentTriangleWithinHeights(const KtSegment& segment, const KtTriangle& triangle, float limit,
+                                                  float h0, float h1, KtVector* on_segment, KtVector* on_triangle) {
   const KtVector& p0 = segment.point0;
   const KtVector& p1 = segment.point1;
   if (SeparatedBeyond(segment, triangle, limit)) return 0;
   KtVector x;
-  if (FaceCrossing(segment, triangle, &x)) {
+  if (FaceCrossing(segment, triangle, h0, h1, &x)) {
     *on_segment = x;
     *on_triangle = x;
     return 1;
