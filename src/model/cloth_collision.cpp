@@ -237,7 +237,8 @@ inline uint8_t Outcode(const KtVector& p, const KtAabb& box) {
 
 // Bit slot[k] of the result is set when listed triangle k may touch the
 // capsule: LanePass four triangles at a time (SSE2, which every x86-64 has),
-// its operations in its order.
+// its operations in its order. `listed` holds n triangles padded to a
+// multiple of four.
 uint32_t Filter(const ClothParticle* particles, const ClothTriangle* const* listed, const uint8_t* slot, uint32_t n,
                 const CapsuleAxis& c) {
   uint32_t pass = 0;
@@ -253,9 +254,8 @@ uint32_t Filter(const ClothParticle* particles, const ClothTriangle* const* list
   };
   for (uint32_t i = 0; i < n; i += 4) {
     // Four triangles' corners, a position a row, turned into lanes of x, y
-    // and z (lanes past n repeat the group's first triangle).
-    const ClothTriangle* group[4];
-    for (uint32_t k = 0; k < 4; ++k) group[k] = listed[i + k < n ? i + k : i];
+    // and z (the list is padded to a whole group; lanes past n are dropped).
+    const ClothTriangle* const* group = listed + i;
     __m128 x0 = _mm_load_ps(&particles[group[0]->i0].position.x), y0 = _mm_load_ps(&particles[group[1]->i0].position.x);
     __m128 z0 = _mm_load_ps(&particles[group[2]->i0].position.x), w0 = _mm_load_ps(&particles[group[3]->i0].position.x);
     _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
@@ -293,8 +293,8 @@ uint32_t Filter(const ClothParticle* particles, const ClothTriangle* const* list
     const __m128 beyond = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(dot(x0, y0, z0, hx, hy, hz), level),
                                                 _mm_cmpgt_ps(dot(x1, y1, z1, hx, hy, hz), level)),
                                      _mm_cmpgt_ps(dot(x2, y2, z2, hx, hy, hz), level));
-    const int bits = ~_mm_movemask_ps(_mm_or_ps(far, beyond));
-    for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass |= uint32_t((bits >> k) & 1) << slot[i + k];
+    uint32_t bits = ~uint32_t(_mm_movemask_ps(_mm_or_ps(far, beyond))) & (n - i >= 4 ? 15u : (1u << (n - i)) - 1u);
+    for (; bits != 0; bits &= bits - 1) pass |= 1u << slot[i + uint32_t(__builtin_ctz(bits))];
   }
 #else
   for (uint32_t i = 0; i < n; ++i) pass |= uint32_t(TrianglePass(particles, *listed[i], c)) << slot[i];
@@ -335,8 +335,8 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
     return 0;
   }
   for (uint32_t j = 0; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
-  const ClothTriangle* listed[kBatch];
-  uint8_t slot[kBatch];
+  const ClothTriangle* listed[kBatch + 3];  // room to pad to a whole group of four
+  uint8_t slot[kBatch + 3];
   // Corners pushed in this batch, marked in their codes: a later triangle on
   // one of them is tested again on its moved corners (the others' results
   // stand, as their corners did not move).
@@ -358,6 +358,7 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
       m += (codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) == 0 ? 1u : 0u;
     }
     if (m == 0) continue;
+    for (uint32_t k = m; k % 4 != 0; ++k) listed[k] = listed[m - 1];
     const uint32_t pass = Filter(particles, listed, slot, m, axis);
     uint32_t moved_count = 0;
     // Until a push moves a corner only the passing triangles are looked at,
