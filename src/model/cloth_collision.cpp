@@ -124,7 +124,9 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   // (the closest points would say the same, at a higher price).
   const float h0 = Dot3(t->normal, Sub(capsule.point0, t->corner0));
   const float h1 = Dot3(t->normal, Sub(capsule.point1, t->corner0));
-  if ((h0 >= r && h1 >= r) || (h0 <= -r && h1 <= -r)) return 0;
+  // (Taken whole, as one branch: the answer goes either way from one
+  // triangle to the next.)
+  if ((int(h0 >= r) & int(h1 >= r)) | (int(h0 <= -r) & int(h1 <= -r))) return 0;
   KtVector a, b;
   if (ClosestPointsSegmentTriangleWithinHeights(axis, *t, r, h0, h1, &a, &b) == 0) return 0;
   KtVector e = Sub(b, a);
