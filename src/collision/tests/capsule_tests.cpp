@@ -458,10 +458,31 @@ int32_t ClosestPointsSegmentTriangleWithinHeights(const KtSegment& segment, cons
   EndGaps(segment, triangle, &gap0, &gap1);
   if (!skip(gap0)) consider(p0, ClosestPointOnTriangle(p0, triangle));
   if (!skip(gap1)) consider(p1, ClosestPointOnTriangle(p1, triangle));
+#if defined(__SSE2__)
+  // The edges' squared distances in their lanes, summed as Dot3 sums; only
+  // a pair that wins is gathered.
+  {
+    const __m128 dx = _mm_sub_ps(_mm_load_ps(edges.on_segment[0]), _mm_load_ps(edges.on_edge[0]));
+    const __m128 dy = _mm_sub_ps(_mm_load_ps(edges.on_segment[1]), _mm_load_ps(edges.on_edge[1]));
+    const __m128 dz = _mm_sub_ps(_mm_load_ps(edges.on_segment[2]), _mm_load_ps(edges.on_edge[2]));
+    alignas(16) float d2[4];
+    _mm_store_ps(d2, _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+    for (int i = 0; i < 3; ++i) {
+      if (d2[i] < best) {
+        best = d2[i];
+        *on_segment =
+            KtVector{edges.on_segment[0][i], edges.on_segment[1][i], edges.on_segment[2][i], edges.on_segment[3][i]};
+        *on_triangle = KtVector{edges.on_edge[0][i], edges.on_edge[1][i], edges.on_edge[2][i], edges.on_edge[3][i]};
+        any = true;
+      }
+    }
+  }
+#else
   for (int i = 0; i < 3; ++i) {
     consider(KtVector{edges.on_segment[0][i], edges.on_segment[1][i], edges.on_segment[2][i], edges.on_segment[3][i]},
              KtVector{edges.on_edge[0][i], edges.on_edge[1][i], edges.on_edge[2][i], edges.on_edge[3][i]});
   }
+#endif
   return any && best < cap ? 1 : 0;
 }
 
