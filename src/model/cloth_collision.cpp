@@ -3,6 +3,7 @@
 // Motion is swept in sub-steps so neither fast cloth nor fast capsules tunnel.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -336,7 +337,31 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
         capsule_box.maximum.z >= capsule_box.minimum.z)) {
     return 0;
   }
-  for (uint32_t j = 0; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
+  uint32_t first_single = 0;
+#if defined(__SSE2__)
+  // Four particles at a time: their x, y and z in lanes against the box's
+  // sides, each compare's lanes masked to its bit, packed to bytes.
+  {
+    const __m128 lox = _mm_set1_ps(capsule_box.minimum.x), loy = _mm_set1_ps(capsule_box.minimum.y);
+    const __m128 loz = _mm_set1_ps(capsule_box.minimum.z), hix = _mm_set1_ps(capsule_box.maximum.x);
+    const __m128 hiy = _mm_set1_ps(capsule_box.maximum.y), hiz = _mm_set1_ps(capsule_box.maximum.z);
+    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+    for (; first_single + 4 <= particle_count; first_single += 4) {
+      const ClothParticle* q = particles + first_single;
+      __m128 x = _mm_load_ps(&q[0].position.x), y = _mm_load_ps(&q[1].position.x);
+      __m128 z = _mm_load_ps(&q[2].position.x), w = _mm_load_ps(&q[3].position.x);
+      _MM_TRANSPOSE4_PS(x, y, z, w);
+      const __m128i lanes = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(bit(_mm_cmplt_ps(x, lox), 1), bit(_mm_cmplt_ps(y, loy), 2)),
+                       _mm_or_si128(bit(_mm_cmplt_ps(z, loz), 4), bit(_mm_cmpgt_ps(x, hix), 8))),
+          _mm_or_si128(bit(_mm_cmpgt_ps(y, hiy), 16), bit(_mm_cmpgt_ps(z, hiz), 32)));
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), _mm_setzero_si128());
+      const int packed = _mm_cvtsi128_si32(bytes);
+      std::memcpy(codes + first_single, &packed, 4);
+    }
+  }
+#endif
+  for (uint32_t j = first_single; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
   const ClothTriangle* listed[kBatch + 3];  // room to pad to a whole group of four
   uint8_t slot[kBatch + 3];
   // Corners pushed in this batch, marked in their codes: a later triangle on
