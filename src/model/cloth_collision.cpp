@@ -132,7 +132,7 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   if (ClosestPointsSegmentTriangleWithinHeights(axis, *t, r, h0, h1, &a, &b) == 0) return 0;
   KtVector e = Sub(b, a);
   float L = Length3(e);
-  if (L >= r || L <= 0.0f) return 0;
+  if (int(L >= r) | int(L <= 0.0f)) return 0;
   KtVector n = Mul(e, 1.0f / L);
   float o = Dot3(Add(a, Mul(n, r)), n);
   KtVector* v[3] = {&t->corner0, &t->corner1, &t->corner2};
