@@ -238,11 +238,11 @@ inline uint8_t Outcode(const KtVector& p, const KtAabb& box) {
 #endif
 }
 
-// Bit slot[k] of the result is set when listed triangle k may touch the
+// Bit slot[k] of the result is set when triangle batch[slot[k]] may touch the
 // capsule: LanePass four triangles at a time (SSE2, which every x86-64 has),
-// its operations in its order. `listed` holds n triangles padded to a
+// its operations in its order. `slot` holds n positions padded to a
 // multiple of four.
-uint32_t Filter(const ClothParticle* particles, const ClothTriangle* const* listed, const uint8_t* slot, uint32_t n,
+uint32_t Filter(const ClothParticle* particles, const ClothTriangle* batch, const uint8_t* slot, uint32_t n,
                 const CapsuleAxis& c) {
   uint32_t pass = 0;
 #if defined(__SSE2__)
@@ -258,7 +258,8 @@ uint32_t Filter(const ClothParticle* particles, const ClothTriangle* const* list
   for (uint32_t i = 0; i < n; i += 4) {
     // Four triangles' corners, a position a row, turned into lanes of x, y
     // and z (the list is padded to a whole group; lanes past n are dropped).
-    const ClothTriangle* const* group = listed + i;
+    const ClothTriangle* const group[4] = {batch + slot[i], batch + slot[i + 1], batch + slot[i + 2],
+                                           batch + slot[i + 3]};
     __m128 x0 = _mm_load_ps(&particles[group[0]->i0].position.x), y0 = _mm_load_ps(&particles[group[1]->i0].position.x);
     __m128 z0 = _mm_load_ps(&particles[group[2]->i0].position.x), w0 = _mm_load_ps(&particles[group[3]->i0].position.x);
     _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
@@ -300,7 +301,7 @@ uint32_t Filter(const ClothParticle* particles, const ClothTriangle* const* list
     for (; bits != 0; bits &= bits - 1) pass |= 1u << slot[i + uint32_t(__builtin_ctz(bits))];
   }
 #else
-  for (uint32_t i = 0; i < n; ++i) pass |= uint32_t(TrianglePass(particles, *listed[i], c)) << slot[i];
+  for (uint32_t i = 0; i < n; ++i) pass |= uint32_t(TrianglePass(particles, batch[slot[i]], c)) << slot[i];
 #endif
   return pass;
 }
@@ -362,8 +363,7 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
   }
 #endif
   for (uint32_t j = first_single; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
-  const ClothTriangle* listed[kBatch + 3];  // room to pad to a whole group of four
-  uint8_t slot[kBatch + 3];
+  uint8_t slot[kBatch + 3];  // room to pad to a whole group of four
   // Corners pushed in this batch, marked in their codes: a later triangle on
   // one of them is tested again on its moved corners (the others' results
   // stand, as their corners did not move).
@@ -381,12 +381,11 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
       const ClothTriangle& tri = batch[i];
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
       slot[m] = uint8_t(i);
-      listed[m] = &tri;
       m += (codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) == 0 ? 1u : 0u;
     }
     if (m == 0) continue;
-    for (uint32_t k = m; k % 4 != 0; ++k) listed[k] = listed[m - 1];
-    const uint32_t pass = Filter(particles, listed, slot, m, axis);
+    for (uint32_t k = m; k % 4 != 0; ++k) slot[k] = slot[m - 1];
+    const uint32_t pass = Filter(particles, batch, slot, m, axis);
     uint32_t moved_count = 0;
     // Until a push moves a corner only the passing triangles are looked at,
     // found by their bits; after one, every later triangle is.
