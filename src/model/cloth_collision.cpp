@@ -3,6 +3,7 @@
 // Motion is swept in sub-steps so neither fast cloth nor fast capsules tunnel.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,6 +74,30 @@ KtObb ClothPieceBox(const ClothParticle* p, uint32_t columns, uint32_t rows, flo
   X.w = Y.w = Z.w = 0.0f;
   float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
   float hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+#if defined(__SSE2__)
+  // The three axes in lanes: each lane's dot product, and min and max with
+  // their operands placed so that they pick as std::min and std::max do
+  // (ties and NaNs included).
+  {
+    const __m128 ax = _mm_setr_ps(X.x, Y.x, Z.x, 0.0f), ay = _mm_setr_ps(X.y, Y.y, Z.y, 0.0f);
+    const __m128 az = _mm_setr_ps(X.z, Y.z, Z.z, 0.0f), w = _mm_set1_ps(widen);
+    __m128 low = _mm_set1_ps(3.4028235e38f), high = _mm_set1_ps(-3.4028235e38f);
+    for (uint32_t i = 0; i < columns * rows; ++i) {
+      const KtVector& q = p[i].position;
+      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(q.x), ax), _mm_mul_ps(_mm_set1_ps(q.y), ay)),
+                                  _mm_mul_ps(_mm_set1_ps(q.z), az));
+      low = _mm_min_ps(_mm_sub_ps(d, w), low);
+      high = _mm_max_ps(_mm_add_ps(d, w), high);
+    }
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, low);
+    _mm_store_ps(h, high);
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = l[k];
+      hi[k] = h[k];
+    }
+  }
+#else
   const KtVector* axes[3] = {&X, &Y, &Z};
   for (uint32_t i = 0; i < columns * rows; ++i) {
     for (int k = 0; k < 3; ++k) {
@@ -81,6 +106,7 @@ KtObb ClothPieceBox(const ClothParticle* p, uint32_t columns, uint32_t rows, flo
       hi[k] = std::max(hi[k], d + widen);
     }
   }
+#endif
   KtObb box;
   box.half_extents = KtVector{(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f, 0.0f};
   const float c[3] = {(hi[0] + lo[0]) * 0.5f, (hi[1] + lo[1]) * 0.5f, (hi[2] + lo[2]) * 0.5f};
@@ -99,12 +125,14 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
   // (the closest points would say the same, at a higher price).
   const float h0 = Dot3(t->normal, Sub(capsule.point0, t->corner0));
   const float h1 = Dot3(t->normal, Sub(capsule.point1, t->corner0));
-  if ((h0 >= r && h1 >= r) || (h0 <= -r && h1 <= -r)) return 0;
+  // (Taken whole, as one branch: the answer goes either way from one
+  // triangle to the next.)
+  if ((int(h0 >= r) & int(h1 >= r)) | (int(h0 <= -r) & int(h1 <= -r))) return 0;
   KtVector a, b;
-  if (ClosestPointsSegmentTriangleWithin(axis, *t, r, &a, &b) == 0) return 0;
+  if (ClosestPointsSegmentTriangleWithinHeights(axis, *t, r, h0, h1, &a, &b) == 0) return 0;
   KtVector e = Sub(b, a);
   float L = Length3(e);
-  if (L >= r || L <= 0.0f) return 0;
+  if (int(L >= r) | int(L <= 0.0f)) return 0;
   KtVector n = Mul(e, 1.0f / L);
   float o = Dot3(Add(a, Mul(n, r)), n);
   KtVector* v[3] = {&t->corner0, &t->corner1, &t->corner2};
@@ -135,11 +163,13 @@ int32_t ClothPushTriangle(KtTriangle* t, const KtCapsule& capsule) {
 namespace {
 
 // The narrow phase's cheap rejections (the triangle's box against the
-// capsule's, the ball around the triangle, the tangent plane) for a batch of
-// triangles at once, four to a vector. The operations and their order are
+// capsule's by the corners' side codes, then the ball around the triangle
+// and the tangent plane, four triangles to a vector) for a batch of
+// triangles at once. The operations and their order are
 // those of the one-triangle tests, so a triangle passes here exactly when it
 // would pass there, to the bit.
 constexpr uint32_t kBatch = 32;
+static_assert(kBatch <= 32, "a batch's passes are the bits of one word");
 
 // The capsule's axis as the one-triangle path takes it.
 struct CapsuleAxis {
@@ -147,23 +177,16 @@ struct CapsuleAxis {
   float length2;  // 1 for a point-like axis
   float along;    // 0 for an axis shorter than 2^-8 (its nearest point is its first end), else 1
   float radius;
-  KtAabb box;
 };
 
 // 1 when the triangle may touch the capsule, one triangle at a time: the
 // reference the vector path follows (and what a triangle on a corner pushed
-// earlier in its batch is tested with again). Min and max stand for Min3 and
-// Max3: the same values, as none is NaN.
+// earlier in its batch is tested with again). The box test is left to the
+// caller: a triangle reaches here only when its corners' side codes share no
+// side of a well-formed capsule box, which is exactly when the boxes overlap.
 inline uint8_t LanePass(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2,
                         const CapsuleAxis& c) {
   const float third = 0.33333334f;
-  const float lox = std::min(std::min(x0, x1), x2), loy = std::min(std::min(y0, y1), y2);
-  const float loz = std::min(std::min(z0, z1), z2);
-  const float hix = std::max(std::max(x0, x1), x2), hiy = std::max(std::max(y0, y1), y2);
-  const float hiz = std::max(std::max(z0, z1), z2);
-  const bool box = (std::min(c.box.maximum.x, hix) >= std::max(c.box.minimum.x, lox)) &
-                   (std::min(c.box.maximum.y, hiy) >= std::max(c.box.minimum.y, loy)) &
-                   (std::min(c.box.maximum.z, hiz) >= std::max(c.box.minimum.z, loz));
   const float cx = ((x0 + x1) + x2) * third, cy = ((y0 + y1) + y2) * third, cz = ((z0 + z1) + z2) * third;
   // NearestOnSegment: a point-like axis (c.along 0) always gives its first end.
   const float t = ((cx - c.ax) * c.abx + (cy - c.ay) * c.aby + (cz - c.az) * c.abz) / c.length2 * c.along;
@@ -187,7 +210,7 @@ inline uint8_t LanePass(float x0, float y0, float z0, float x1, float y1, float 
   const float s = (px * hx + py * hy + pz * hz) + c.radius;
   const bool beyond = ((x0 * hx + y0 * hy + z0 * hz) > s) & ((x1 * hx + y1 * hy + z1 * hz) > s) &
                       ((x2 * hx + y2 * hy + z2 * hz) > s);
-  return uint8_t(box & near & !beyond);
+  return uint8_t(near & !beyond);
 }
 
 inline uint8_t TrianglePass(const ClothParticle* particles, const ClothTriangle& tri, const CapsuleAxis& c) {
@@ -215,16 +238,15 @@ inline uint8_t Outcode(const KtVector& p, const KtAabb& box) {
 #endif
 }
 
-// pass[k] = 1 when listed triangle k may touch the capsule: LanePass four
-// triangles at a time (SSE2, which every x86-64 has), its operations in its
-// order.
-void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, const uint8_t* slot, uint32_t n,
-            const CapsuleAxis& c, uint8_t* pass) {
+// Bit slot[k] of the result is set when triangle batch[slot[k]] may touch the
+// capsule: LanePass four triangles at a time (SSE2, which every x86-64 has),
+// its operations in its order. `slot` holds n positions padded to a
+// multiple of four.
+uint32_t Filter(const ClothParticle* particles, const ClothTriangle* batch, const uint8_t* slot, uint32_t n,
+                const CapsuleAxis& c) {
+  uint32_t pass = 0;
 #if defined(__SSE2__)
   const __m128 third = _mm_set1_ps(0.33333334f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-  const __m128 bminx = _mm_set1_ps(c.box.minimum.x), bminy = _mm_set1_ps(c.box.minimum.y);
-  const __m128 bminz = _mm_set1_ps(c.box.minimum.z), bmaxx = _mm_set1_ps(c.box.maximum.x);
-  const __m128 bmaxy = _mm_set1_ps(c.box.maximum.y), bmaxz = _mm_set1_ps(c.box.maximum.z);
   const __m128 ax = _mm_set1_ps(c.ax), ay = _mm_set1_ps(c.ay), az = _mm_set1_ps(c.az);
   const __m128 bx = _mm_set1_ps(c.bx), by = _mm_set1_ps(c.by), bz = _mm_set1_ps(c.bz);
   const __m128 abx = _mm_set1_ps(c.abx), aby = _mm_set1_ps(c.aby), abz = _mm_set1_ps(c.abz);
@@ -235,9 +257,9 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
   };
   for (uint32_t i = 0; i < n; i += 4) {
     // Four triangles' corners, a position a row, turned into lanes of x, y
-    // and z (lanes past n repeat the group's first triangle).
-    const ClothTriangle* group[4];
-    for (uint32_t k = 0; k < 4; ++k) group[k] = listed[i + k < n ? i + k : i];
+    // and z (the list is padded to a whole group; lanes past n are dropped).
+    const ClothTriangle* const group[4] = {batch + slot[i], batch + slot[i + 1], batch + slot[i + 2],
+                                           batch + slot[i + 3]};
     __m128 x0 = _mm_load_ps(&particles[group[0]->i0].position.x), y0 = _mm_load_ps(&particles[group[1]->i0].position.x);
     __m128 z0 = _mm_load_ps(&particles[group[2]->i0].position.x), w0 = _mm_load_ps(&particles[group[3]->i0].position.x);
     _MM_TRANSPOSE4_PS(x0, y0, z0, w0);
@@ -247,13 +269,6 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
     __m128 x2 = _mm_load_ps(&particles[group[0]->i2].position.x), y2 = _mm_load_ps(&particles[group[1]->i2].position.x);
     __m128 z2 = _mm_load_ps(&particles[group[2]->i2].position.x), w2 = _mm_load_ps(&particles[group[3]->i2].position.x);
     _MM_TRANSPOSE4_PS(x2, y2, z2, w2);
-    const __m128 box = _mm_and_ps(
-        _mm_and_ps(_mm_cmpge_ps(_mm_min_ps(bmaxx, _mm_max_ps(_mm_max_ps(x0, x1), x2)),
-                                _mm_max_ps(bminx, _mm_min_ps(_mm_min_ps(x0, x1), x2))),
-                   _mm_cmpge_ps(_mm_min_ps(bmaxy, _mm_max_ps(_mm_max_ps(y0, y1), y2)),
-                                _mm_max_ps(bminy, _mm_min_ps(_mm_min_ps(y0, y1), y2)))),
-        _mm_cmpge_ps(_mm_min_ps(bmaxz, _mm_max_ps(_mm_max_ps(z0, z1), z2)),
-                     _mm_max_ps(bminz, _mm_min_ps(_mm_min_ps(z0, z1), z2))));
     const __m128 cx = _mm_mul_ps(_mm_add_ps(_mm_add_ps(x0, x1), x2), third);
     const __m128 cy = _mm_mul_ps(_mm_add_ps(_mm_add_ps(y0, y1), y2), third);
     const __m128 cz = _mm_mul_ps(_mm_add_ps(_mm_add_ps(z0, z1), z2), third);
@@ -282,12 +297,13 @@ void Filter(const ClothParticle* particles, const ClothTriangle* const* listed, 
     const __m128 beyond = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(dot(x0, y0, z0, hx, hy, hz), level),
                                                 _mm_cmpgt_ps(dot(x1, y1, z1, hx, hy, hz), level)),
                                      _mm_cmpgt_ps(dot(x2, y2, z2, hx, hy, hz), level));
-    const int bits = _mm_movemask_ps(_mm_andnot_ps(_mm_or_ps(far, beyond), box));
-    for (uint32_t k = 0; k < 4 && i + k < n; ++k) pass[slot[i + k]] = uint8_t((bits >> k) & 1);
+    uint32_t bits = ~uint32_t(_mm_movemask_ps(_mm_or_ps(far, beyond))) & (n - i >= 4 ? 15u : (1u << (n - i)) - 1u);
+    for (; bits != 0; bits &= bits - 1) pass |= 1u << slot[i + uint32_t(__builtin_ctz(bits))];
   }
 #else
-  for (uint32_t i = 0; i < n; ++i) pass[slot[i]] = TrianglePass(particles, *listed[i], c);
+  for (uint32_t i = 0; i < n; ++i) pass |= uint32_t(TrianglePass(particles, batch[slot[i]], c)) << slot[i];
 #endif
+  return pass;
 }
 
 // 1 when every triangle's corners lie inside the particles.
@@ -315,11 +331,39 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
   axis.length2 = point ? 1.0f : length2;
   axis.along = point ? 0.0f : 1.0f;
   axis.radius = capsule.radius;
-  axis.box = capsule_box;
-  for (uint32_t j = 0; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
-  const ClothTriangle* listed[kBatch];
-  uint8_t slot[kBatch];
-  uint8_t pass[kBatch];
+  // An inverted box (a radius below minus half the axis's extent) or one
+  // with a NaN meets no triangle; from here on the side codes stand for the
+  // box test.
+  if (!(capsule_box.maximum.x >= capsule_box.minimum.x && capsule_box.maximum.y >= capsule_box.minimum.y &&
+        capsule_box.maximum.z >= capsule_box.minimum.z)) {
+    return 0;
+  }
+  uint32_t first_single = 0;
+#if defined(__SSE2__)
+  // Four particles at a time: their x, y and z in lanes against the box's
+  // sides, each compare's lanes masked to its bit, packed to bytes.
+  {
+    const __m128 lox = _mm_set1_ps(capsule_box.minimum.x), loy = _mm_set1_ps(capsule_box.minimum.y);
+    const __m128 loz = _mm_set1_ps(capsule_box.minimum.z), hix = _mm_set1_ps(capsule_box.maximum.x);
+    const __m128 hiy = _mm_set1_ps(capsule_box.maximum.y), hiz = _mm_set1_ps(capsule_box.maximum.z);
+    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+    for (; first_single + 4 <= particle_count; first_single += 4) {
+      const ClothParticle* q = particles + first_single;
+      __m128 x = _mm_load_ps(&q[0].position.x), y = _mm_load_ps(&q[1].position.x);
+      __m128 z = _mm_load_ps(&q[2].position.x), w = _mm_load_ps(&q[3].position.x);
+      _MM_TRANSPOSE4_PS(x, y, z, w);
+      const __m128i lanes = _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(bit(_mm_cmplt_ps(x, lox), 1), bit(_mm_cmplt_ps(y, loy), 2)),
+                       _mm_or_si128(bit(_mm_cmplt_ps(z, loz), 4), bit(_mm_cmpgt_ps(x, hix), 8))),
+          _mm_or_si128(bit(_mm_cmpgt_ps(y, hiy), 16), bit(_mm_cmpgt_ps(z, hiz), 32)));
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), _mm_setzero_si128());
+      const int packed = _mm_cvtsi128_si32(bytes);
+      std::memcpy(codes + first_single, &packed, 4);
+    }
+  }
+#endif
+  for (uint32_t j = first_single; j < particle_count; ++j) codes[j] = Outcode(particles[j].position, capsule_box);
+  uint8_t slot[kBatch + 3];  // room to pad to a whole group of four
   // Corners pushed in this batch, marked in their codes: a later triangle on
   // one of them is tested again on its moved corners (the others' results
   // stand, as their corners did not move).
@@ -330,23 +374,32 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
     const ClothTriangle* batch = triangles + first;
     // Only the triangles whose corners share no side of the capsule's box go
     // on to the vector tests; most of a piece is off to one side.
+    // Written for every triangle and kept by counting it, without a branch
+    // on the codes (which go either way all over a piece).
     uint32_t m = 0;
     for (uint32_t i = 0; i < n; ++i) {
       const ClothTriangle& tri = batch[i];
-      pass[i] = 0;
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
-      if ((codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) != 0) continue;
       slot[m] = uint8_t(i);
-      listed[m++] = &tri;
+      m += (codes[tri.i0] & codes[tri.i1] & codes[tri.i2]) == 0 ? 1u : 0u;
     }
     if (m == 0) continue;
-    Filter(particles, listed, slot, m, axis, pass);
+    for (uint32_t k = m; k % 4 != 0; ++k) slot[k] = slot[m - 1];
+    const uint32_t pass = Filter(particles, batch, slot, m, axis);
     uint32_t moved_count = 0;
-    for (uint32_t i = slot[0]; i < n; ++i) {
-      if (pass[i] == 0 && moved_count == 0) continue;
+    // Until a push moves a corner only the passing triangles are looked at,
+    // found by their bits; after one, every later triangle is.
+    for (uint32_t i = 0;; ++i) {
+      if (moved_count == 0) {
+        const uint32_t rest = i < kBatch ? pass & (~0u << i) : 0u;
+        if (rest == 0) break;
+        i = uint32_t(__builtin_ctz(rest));
+      } else if (i >= n) {
+        break;
+      }
       const ClothTriangle& tri = batch[i];
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
-      uint8_t passes = pass[i];
+      uint8_t passes = uint8_t((pass >> i) & 1u);
       if (moved_count != 0 && ((codes[tri.i0] | codes[tri.i1] | codes[tri.i2]) & kMovedCorner) != 0) {
         // Corners sharing a side of the capsule's box (their codes are
         // current) fail the box test there, as before the listing.

@@ -5,7 +5,7 @@
 #include <new>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "kernel/log.h"
@@ -46,6 +46,49 @@ inline KtMatrix Multiply(const KtMatrix& a, const KtMatrix& b) {
 
 KtVector Translation(const KtMatrix& m) { return Row(m, 3); }
 
+// MatrixInverse's rigid inverse (the transposed rotation, the translation
+// turned back), its operations in their order, inline for the output's
+// per-particle matrices.
+inline KtMatrix InlineRigidInverse(const KtMatrix& in) {
+  KtMatrix r;
+#if defined(__SSE2__)
+  // The columns of `in` are the rows of the result; the last row is each
+  // lane's base less its three products, added in their order (lane 3:
+  // 1 less the products with the zeros, as one element at a time).
+  __m128 c0 = _mm_load_ps(in.m[0]), c1 = _mm_load_ps(in.m[1]), c2 = _mm_load_ps(in.m[2]), c3 = _mm_load_ps(in.m[3]);
+  _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+  const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 r0 = _mm_and_ps(keep, c0), r1 = _mm_and_ps(keep, c1), r2 = _mm_and_ps(keep, c2);
+  const __m128 base = _mm_or_ps(_mm_and_ps(keep, c3), _mm_andnot_ps(keep, _mm_set1_ps(1.0f)));
+  const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(in.m[3][0]), r0), _mm_mul_ps(_mm_set1_ps(in.m[3][1]), r1)),
+                                _mm_mul_ps(_mm_set1_ps(in.m[3][2]), r2));
+  _mm_store_ps(r.m[0], r0);
+  _mm_store_ps(r.m[1], r1);
+  _mm_store_ps(r.m[2], r2);
+  _mm_store_ps(r.m[3], _mm_sub_ps(base, sum));
+#else
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r.m[i][j] = in.m[j][i];
+    r.m[i][3] = 0.0f;
+  }
+  const float t0 = in.m[3][0], t1 = in.m[3][1], t2 = in.m[3][2];
+  for (int j = 0; j < 4; ++j) {
+    const float base = j < 3 ? in.m[j][3] : 1.0f;
+    r.m[3][j] = base - (t0 * r.m[0][j] + t1 * r.m[1][j] + t2 * r.m[2][j]);
+  }
+#endif
+  return r;
+}
+
+// QuaternionToMatrix's products in their order, inline likewise.
+inline KtMatrix InlineQuaternionMatrix(const KtQuaternion& q) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  return KtMatrix{{{1.0f - 2.0f * y * y - 2.0f * z * z, 2.0f * x * y + 2.0f * w * z, 2.0f * x * z - 2.0f * w * y, 0.0f},
+                   {2.0f * x * y - 2.0f * w * z, 1.0f - 2.0f * x * x - 2.0f * z * z, 2.0f * y * z + 2.0f * w * x, 0.0f},
+                   {2.0f * x * z + 2.0f * w * y, 2.0f * y * z - 2.0f * w * x, 1.0f - 2.0f * x * x - 2.0f * y * y, 0.0f},
+                   {0.0f, 0.0f, 0.0f, 1.0f}}};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -75,6 +118,7 @@ KtJobCloth::~KtJobCloth() {
   Wait(1);
   ::operator delete[](work_, std::align_val_t(16), std::nothrow);
   ::operator delete[](spring_groups_, std::nothrow);
+  ::operator delete[](spring_lanes_, std::nothrow);
   ::operator delete[](pieces_, std::align_val_t(16), std::nothrow);
 }
 
@@ -92,6 +136,7 @@ void KtJobCloth::SetUp(uint32_t index, const char* name, uint32_t columns, uint3
   p.springs = springs;
   p.spring_groups = nullptr;  // regrouped by the next AllocateWork
   p.spring_group_count = 0;
+  p.spring_lanes = nullptr;
   p.vertical_count = vertical_count;
   p.structural_end = structural_end;
   p.shear_end = shear_end;
@@ -148,26 +193,57 @@ bool KtJobCloth::AllocateWork() {
 
 void KtJobCloth::GroupSprings() {
   ::operator delete[](spring_groups_, std::nothrow);
+  ::operator delete[](spring_lanes_, std::nothrow);
   spring_groups_ = nullptr;
-  size_t words = 0, scratch = 0;
+  spring_lanes_ = nullptr;
+  size_t words = 0, scratch = 0, springs = 0;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     pieces_[i].spring_groups = nullptr;
     pieces_[i].spring_group_count = 0;
+    pieces_[i].spring_lanes = nullptr;
     const size_t n = size_t(pieces_[i].columns) * pieces_[i].rows;
     words += 4 * size_t(pieces_[i].spring_count);
+    springs += pieces_[i].spring_count;
     if (n + pieces_[i].spring_count > scratch) scratch = n + pieces_[i].spring_count;
   }
   if (words == 0) return;
   // Without the groups the springs are stepped one by one: the same result.
   spring_groups_ = static_cast<uint32_t*>(::operator new[]((words + scratch) * sizeof(uint32_t), std::nothrow));
-  if (spring_groups_ == nullptr) return;
+  spring_lanes_ = static_cast<ClothSpringLanes*>(::operator new[](springs * sizeof(ClothSpringLanes), std::nothrow));
+  if (spring_groups_ == nullptr || spring_lanes_ == nullptr) {
+    ::operator delete[](spring_groups_, std::nothrow);
+    ::operator delete[](spring_lanes_, std::nothrow);
+    spring_groups_ = nullptr;
+    spring_lanes_ = nullptr;
+    return;
+  }
   uint32_t* out = spring_groups_;
+  ClothSpringLanes* lanes = spring_lanes_;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     ClothPiece& p = pieces_[i];
     if (p.springs == nullptr || p.spring_count == 0) continue;
     p.spring_group_count = ClothGroupSprings(p.springs, p.spring_count, p.columns * p.rows, out, spring_groups_ + words);
     p.spring_groups = out;
+    p.spring_lanes = lanes;
+    for (uint32_t g = 0; g < p.spring_group_count; ++g) {
+      ClothSpringLanes& l = lanes[g];
+      l.used = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t s = out[4 * g + k];
+        if (s == kClothNoSpring) {
+          l.spring[k] = l.a[k] = l.b[k] = 0;
+          l.kind[k] = 0;
+          continue;
+        }
+        l.used |= 1u << k;
+        l.spring[k] = s;
+        l.a[k] = p.springs[s].a;
+        l.b[k] = p.springs[s].b;
+        l.kind[k] = uint8_t(s < p.structural_end ? 0 : (s < p.shear_end ? 1 : 2));
+      }
+    }
     out += 4 * size_t(p.spring_group_count);
+    lanes += p.spring_group_count;
   }
 }
 
@@ -284,35 +360,22 @@ void StepSprings(const ClothPiece& piece, const ClothParams& P, KtVector* next) 
 // order, so the positions come out to the bit.
 void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* next) {
   const ClothParticle* particles = piece.particles;
-  const uint32_t n = piece.columns * piece.rows;
   const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), least = _mm_set1_ps(0.01f);
   auto select = [](__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); };
-  alignas(16) KtVector idle[8];  // what an empty lane reads and writes
+  const float stiffness_of[3] = {P.structural_stiffness, P.shear_stiffness, P.bend_stiffness};
   for (uint32_t g = 0; g < piece.spring_group_count; ++g) {
-    const uint32_t* lanes = piece.spring_groups + 4 * g;
+    const ClothSpringLanes& lane = piece.spring_lanes[g];
     KtVector* pa[4];
     KtVector* pb[4];
     alignas(16) float ma[4], mb[4], rest[4], stiffness[4];
-    int used = 0;
+    const uint32_t used = lane.used;
     for (int k = 0; k < 4; ++k) {
-      const uint32_t i = lanes[k];
-      if (i == kClothNoSpring || piece.springs[i].a >= n || piece.springs[i].b >= n) {
-        idle[2 * k] = idle[2 * k + 1] = KtVector{0, 0, 0, 0};
-        pa[k] = &idle[2 * k];
-        pb[k] = &idle[2 * k + 1];
-        ma[k] = mb[k] = 1.0f;
-        rest[k] = stiffness[k] = 0.0f;
-        continue;
-      }
-      used |= 1 << k;
-      const ClothSpring& sp = piece.springs[i];
-      pa[k] = &next[sp.a];
-      pb[k] = &next[sp.b];
-      ma[k] = particles[sp.a].mobility;
-      mb[k] = particles[sp.b].mobility;
-      rest[k] = sp.rest_length;
-      stiffness[k] = i < piece.structural_end ? P.structural_stiffness
-                                               : (i < piece.shear_end ? P.shear_stiffness : P.bend_stiffness);
+      pa[k] = &next[lane.a[k]];
+      pb[k] = &next[lane.b[k]];
+      ma[k] = particles[lane.a[k]].mobility;
+      mb[k] = particles[lane.b[k]].mobility;
+      rest[k] = piece.springs[lane.spring[k]].rest_length;
+      stiffness[k] = stiffness_of[lane.kind[k]];
     }
     __m128 ax = _mm_load_ps(&pa[0]->x), ay = _mm_load_ps(&pa[1]->x), az = _mm_load_ps(&pa[2]->x),
            aw = _mm_load_ps(&pa[3]->x);
@@ -343,7 +406,7 @@ void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* n
     _MM_TRANSPOSE4_PS(bx, by, bz, bw);
     const __m128 rows_a[4] = {ax, ay, az, aw}, rows_b[4] = {bx, by, bz, bw};
     for (int k = 0; k < 4; ++k) {
-      if ((used & (1 << k)) == 0) continue;
+      if ((used & (1u << k)) == 0) continue;
       _mm_store_ps(&pa[k]->x, rows_a[k]);
       _mm_store_ps(&pb[k]->x, rows_b[k]);
     }
@@ -465,7 +528,7 @@ void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, co
   }
 
 #if defined(__SSE2__)
-  if (piece.spring_groups != nullptr) {
+  if (piece.spring_groups != nullptr && piece.spring_lanes != nullptr) {
     StepSpringGroups(piece, P, next);
   } else {
     StepSprings(piece, P, next);
@@ -545,7 +608,8 @@ void ClothWriteOutput(ClothPiece* piece, const ClothWork& work) {
       }
     }
   }
-  for (uint32_t j = 0; j < n; ++j) {
+  uint32_t c = 0, r = 0;  // j's column and row, kept without a division
+  for (uint32_t j = 0; j < n; ++j, c = c + 1 < C ? c + 1 : 0, r += c == 0 ? 1 : 0) {
     KtMatrix& out = particles[j].output;
     KtVector pos = O[j];
     pos.w = 1.0f;
@@ -554,7 +618,6 @@ void ClothWriteOutput(ClothPiece* piece, const ClothWork& work) {
     if ((P.flags & ClothParams::kFlagIdentityRotation) != 0 || (first && P.root_share == 0.0f)) {
       out = kIdentity;
     } else if (C > 1) {
-      const uint32_t c = j % C, r = j / C;
       const KtVector T1 = Sub(O[(c + 1 < C ? c + 1 : c) + r * C], O[(c > 0 ? c - 1 : c) + r * C]);
       const KtVector T2 = Sub(O[c + (r + 1 < Rw ? r + 1 : r) * C], O[c + (r > 0 ? r - 1 : r) * C]);
       const KtVector X = Normalize3(KtVector{T1.x, T1.y, T1.z, 0});
@@ -562,10 +625,9 @@ void ClothWriteOutput(ClothPiece* piece, const ClothWork& work) {
       const KtVector Y = Cross3(Z, X);
       KtMatrix F = {{{X.x, X.y, X.z, 0}, {Y.x, Y.y, Y.z, 0}, {Z.x, Z.y, Z.z, 0}, {0, 0, 0, 1}}};
       F = Multiply(F, A);
-      KtMatrix frame;
-      QuaternionToMatrix(&frame, &particles[j].rest_frame);
+      const KtMatrix frame = InlineQuaternionMatrix(particles[j].rest_frame);
       const KtMatrix Bm = Multiply(Multiply(frame, *particles[j].inverse_bind), *particles[j].bone);
-      out = Multiply(RigidInverse(Bm), F);
+      out = Multiply(InlineRigidInverse(Bm), F);
       if (first) {
         for (int k = 0; k < 3; ++k) {
           KtVector row = Row(out, k);

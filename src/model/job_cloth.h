@@ -35,6 +35,19 @@ struct alignas(16) ClothPiece {
   // order. Made by AllocateWork; null steps the springs one by one.
   const uint32_t* spring_groups;
   uint32_t spring_group_count;
+  // Per group, what the step gathers for its lanes, taken once when grouping.
+  const struct ClothSpringLanes* spring_lanes;
+};
+
+// A spring group's lanes: the springs' ends and their kind (0 structural,
+// 1 shear, 2 bend); an empty lane reads spring 0 and particle 0 and is not
+// written back (bit k of `used` set for a lane that holds a spring).
+struct ClothSpringLanes {
+  uint32_t spring[4];
+  uint32_t a[4];
+  uint32_t b[4];
+  uint8_t kind[4];
+  uint32_t used;
 };
 
 constexpr uint32_t kClothNoSpring = 0xFFFFFFFFu;
@@ -129,6 +142,7 @@ class KtJobCloth : public KtJob {
   ClothPiece* pieces_ = nullptr;
   void* work_ = nullptr;
   uint32_t* spring_groups_ = nullptr;
+  ClothSpringLanes* spring_lanes_ = nullptr;
   ClothWork carved_ = {nullptr, nullptr, nullptr, nullptr};
   KtMatrix model_;
   KtMatrix previous_model_;

@@ -143,4 +143,50 @@ TEST(CapsuleTestsTest, BoundedSegmentTriangleClosestPointsMatchThePlainOnes) {
   EXPECT_GT(too_far, 10000);
 }
 
+// The quick "too far" by an axis across the segment and an edge must never
+// turn away a pair the full test finds within the limit: thin triangles,
+// segments nearly along an edge, limits just above the distance, far from
+// the origin (where the rounding grows) and near it.
+TEST(CapsuleTestsTest, BoundedClosestPointsKeepEveryPairWithinTheLimitFarFromTheOrigin) {
+  uint32_t state = 987654321u;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / float(1u << 24);
+  };
+  int within = 0;
+  for (const float offset : {0.0f, 40.0f, 700.0f}) {
+    auto point = [&](float spread) {
+      return KtVector{offset + next() * spread, offset - next() * spread, offset + next() * spread, 1.0f};
+    };
+    for (int i = 0; i < 20000; ++i) {
+      KtTriangle t{point(0.3f), point(0.3f), point(0.3f), {}};
+      if (i % 4 == 0) t.corner2 = KtVector{t.corner1.x + 1e-4f, t.corner1.y, t.corner1.z - 1e-4f, 1.0f};  // thin
+      const KtVector e1{t.corner1.x - t.corner0.x, t.corner1.y - t.corner0.y, t.corner1.z - t.corner0.z, 0};
+      const KtVector e2{t.corner2.x - t.corner0.x, t.corner2.y - t.corner0.y, t.corner2.z - t.corner0.z, 0};
+      KtVector n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x, 0};
+      const float l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      if (l > 0.0f) n = KtVector{n.x / l, n.y / l, n.z / l, 0};
+      t.normal = n;
+      KtSegment s{point(0.5f), point(0.5f)};
+      if (i % 5 == 0) {  // nearly along edge 0, a little off it
+        s.point0 = KtVector{t.corner0.x + 0.01f, t.corner0.y + 0.02f, t.corner0.z, 1.0f};
+        s.point1 = KtVector{t.corner1.x + 0.01f, t.corner1.y + 0.02f, t.corner1.z + 1e-5f, 1.0f};
+      }
+      KtVector a, b;
+      ClosestPointsSegmentTriangle(s, t, &a, &b);
+      const float d = Distance(a, b);
+      for (const float limit : {d * 1.0001f, d + 1e-6f, d * 1.01f, d * 1.02f, d * 1.1f}) {
+        if (!(limit > d)) continue;  // a crossing: nothing is within a limit of 0
+        KtVector c, e;
+        ASSERT_EQ(ClosestPointsSegmentTriangleWithin(s, t, limit, &c, &e), 1)
+            << "offset " << offset << ", case " << i << ", distance " << d << ", limit " << limit;
+        ASSERT_TRUE(c.x == a.x && c.y == a.y && c.z == a.z && e.x == b.x && e.y == b.y && e.z == b.z)
+            << "offset " << offset << ", case " << i;
+        ++within;
+      }
+    }
+  }
+  EXPECT_GT(within, 3 * 20000 * 4);
+}
+
 }  // namespace

@@ -60,5 +60,10 @@ void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& tr
 // gives, to the bit. Candidates whose boxes lie too far apart are skipped.
 int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTriangle& triangle, float limit,
                                            KtVector* on_segment, KtVector* on_triangle);
+// The same for a caller that has the heights of the segment's ends above the
+// triangle's plane already: h0 and h1 must be Dot3(normal, point0 - corner0)
+// and Dot3(normal, point1 - corner0), products added in x, y, z order.
+int32_t ClosestPointsSegmentTriangleWithinHeights(const KtSegment& segment, const KtTriangle& triangle, float limit,
+                                                  float h0, float h1, KtVector* on_segment, KtVector* on_triangle);
 // The oriented box of the axis-aligned box (minimum, maximum) moved by a matrix.
 void ObbFromAabb(KtObb* out, const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix);
