@@ -12,25 +12,19 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "bench_runner.h"
-#include "flash/flash_slots.h"
+#include "dig_bench_setup.h"
 #include "graphics/builtin_vertex_declarations.h"
 #include "graphics_bench_scene.h"
 #include "kernel/job.h"
 #include "kernel/job_server.h"
 #include "kernel/random.h"
 #include "resource/game_shader_set.h"
-#include "resource/resource_factory.h"
-#include "resource/resource_file.h"
 #include "trial_minigames/dig_colour_block.h"
 #include "trial_minigames/dig_game_pannel.h"
 #include "trial_minigames/dig_piece_task.h"
-#include "writers/dat_writer.h"
-#include "writers/dig_piece_textures.h"
-#include "writers/srd_writer.h"
 
 namespace {
 
@@ -77,38 +71,16 @@ void BM_DigGridArrange(benchmark::State& state) {
 }
 BENCHMARK(BM_DigGridArrange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-class DigBenchHost final : public DigKitHost {
- public:
-  DigDrawPlace Get2DLayer() override { return place; }
-  DigDrawPlace place;
-};
-
-// Every effect load is refused: the pool settles at once and plays nothing.
-class NoFlash final : public FlashSlots {};
-
 void BM_DigGridDrawFrame(benchmark::State& state) {
   q7bench::GraphicsBenchScene scene;
   const char* error = nullptr;
   if (!scene.Start(platform::GpuBackendKind::kNull, 1920, 1080, 32 << 20, &error)) return state.SkipWithError(error);
   if (!CreateBuiltinVertexDeclarations()) q7bench::SetupFailed("the built-in vertex declarations");
   CreateGameShaderSet();
-  SrdWriter writer;
-  SrdImages images;
-  std::string text_error;
-  if (!AddDigPieceTextures(&writer, &text_error) || !writer.Finish(&images, &text_error))
-    q7bench::SetupFailed("piece textures: " + text_error);
-  Kt2ResourceFile textures;
-  if (!Kt2ResourceFile::Load(&textures, images.srd.data(), images.srd.size(),
-                             images.srdi.empty() ? nullptr : images.srdi.data(), images.srdi.size(),
-                             images.srdv.empty() ? nullptr : images.srdv.data(), images.srdv.size(),
-                             Kt2ResourceFactory::GetInstance()))
-    q7bench::SetupFailed("the piece texture file does not load");
-  std::vector<uint8_t> colours;
-  if (!DatBuildFromText(DigPieceColoursTableText(), &colours, &text_error))
-    q7bench::SetupFailed("colour table: " + text_error);
+  q7bench::DigPieceData pieces;
 
-  DigBenchHost host;
-  NoFlash flash;
+  q7bench::DigBenchHost host;
+  q7bench::NoDigFlash flash;
   auto pannel = std::make_unique<DigGamePannel>(host, flash);
   if (!pannel->Setup(kCols, kRows, kColours, {})) q7bench::SetupFailed("the grid set-up");
   for (int32_t frame = 0; frame < 10 && !pannel->IsIdle(); ++frame) pannel->Step();
@@ -116,7 +88,7 @@ void BM_DigGridDrawFrame(benchmark::State& state) {
   // Vertical pairs: every piece can be removed, so every piece glows and is framed.
   for (int32_t r = 0; r < kRows; ++r)
     for (int32_t c = 0; c < kCols; ++c) pannel->PieceAt(c, r)->colour = (c + r / 2) % kColours;
-  pannel->Start(&textures, colours.data(), colours.size(), 1);
+  pannel->Start(&pieces.textures, pieces.colours.data(), pieces.colours.size(), 1);
   pannel->Step();
   DigGameDraw* draw = pannel->GetDrawTask();
   if (draw == nullptr) q7bench::SetupFailed("no draw task");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_runner.h"
+#include "dig_bench_setup.h"
 #include "kernel/job.h"
 #include "kernel/job_server.h"
 #include "kernel/random.h"
@@ -33,19 +34,6 @@ double ThreadSeconds() {
 }
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-std::vector<uint8_t> Disc(uint32_t side) {
-  std::vector<uint8_t> rgba(size_t(side) * side * 4);
-  for (uint32_t y = 0; y < side; ++y) {
-    for (uint32_t x = 0; x < side; ++x) {
-      const float dx = float(x) + 0.5f - side / 2.0f, dy = float(y) + 0.5f - side / 2.0f;
-      uint8_t* t = &rgba[(size_t(y) * side + x) * 4];
-      t[0] = t[1] = t[2] = 200;
-      t[3] = dx * dx + dy * dy <= side * side / 4.0f ? 255 : 0;
-    }
-  }
-  return rgba;
 }
 
 class PlaceBenchJob : public KtJob {
@@ -83,7 +71,7 @@ void Place(benchmark::State& state, int32_t cols, int32_t rows, std::vector<int3
   server.CreateCpuThreads();
   PlaceBenchJob job;
   job.side = 48;
-  job.picture = Disc(job.side);
+  job.picture = q7bench::DigDiscPicture(job.side);
   job.sizes = std::move(sizes);
   job.cols = cols;
   job.rows = rows;

@@ -225,6 +225,9 @@ int32_t WrdTrialMinigames::StepCourtBattle() {
     std::snprintf(line, sizeof(line), "the argument battle cannot run: %s", game.GetError());
     manager_.FailStoryAtNextStep(line);
   }
+  // The controller's time-over branch ("ChkTimeOut") rather than the lost one.
+  if (step == TheoryArmingChainGame::kLost && !game.HasFailed() && game.IsTimeOver() && !game.IsVoiceLost())
+    return 3;
   return step;
 }
 

@@ -75,6 +75,8 @@ class MinigameEndOverlay {
 
   void Load() { state_ = kLoadRequested; }
   bool IsIdle() const { return state_ == kIdle; }
+  // The game-over screen has played (or none was playing).
+  bool IsGameOverDone() const { return state_ != kGameOver; }
   bool CanLeave();
   void PlayGameOver();
   void PlayCrack();

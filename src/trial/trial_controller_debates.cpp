@@ -104,7 +104,9 @@ void TrialController::_Jump(int32_t number) {
 }
 
 void TrialController::_Label(const char* label) {
-  Report("trial: %s -> %s", RequestName(debates_->request), label);
+  // An empty label only lets the story go on (the vote screen's making and
+  // closing): the branch line is for results.
+  if (label[0] != '\0') Report("trial: %s -> %s", RequestName(debates_->request), label);
   _StartWork(phase, label);
   work_frames_ = 0;
   work_ended_ = true;

@@ -240,8 +240,12 @@ void TrialController::_StepCourtBattle() {
         _Jump(0);
         ++cleared_phases_;
         phase = 111;
+      } else if (r == 3) {
+        // Time over has a branch of its own, as every timed phase of the trial.
+        _Story().SetCameraDirectorActive(1);
+        _Label("ChkTimeOut");
+        phase = 111;
       } else if (r != 0) {
-        // Time over is a loss of this battle: the story's lost branch.
         _Story().SetCameraDirectorActive(1);
         _Jump(1);
         phase = 111;

@@ -67,7 +67,7 @@ class TrialMinigameLink {
   // Before the play: the opponent alone moves.
   virtual void UpdateCourtBattleOpponent() {}
   virtual void StartCourtBattle() {}
-  // 0 running, 1 won, 2 lost (time over included).
+  // 0 running, 1 won, 2 lost, 3 time over.
   virtual int32_t StepCourtBattle() { return 1; }
   // Its tables released and the battle deleted.
   virtual void DestroyCourtBattle() {}

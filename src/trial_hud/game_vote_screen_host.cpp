@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "files/package_manager.h"
+#include "flash/game_flash_manager.h"
 #include "kernel/random.h"
 #include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
@@ -85,3 +86,11 @@ void GameVoteScreenHost::ReleasePackage(const char* path) {
 }
 
 void GameVoteScreenHost::Report(const char* line) { ReportTrialLine(line); }
+
+void GameVoteScreenHost::PlacePlayer(int32_t slot, const float* position, const float* rotation, const float* scale) {
+  GameFlashManager* flash = GameFlashManager::GetInstance();
+  if (flash == nullptr) return;
+  flash->SetPositionVec(slot, position);
+  flash->SetRotationVec(slot, rotation);
+  flash->SetScaleVec(slot, scale);
+}

@@ -280,9 +280,9 @@ void VoteScreen::_Apply(int32_t kind) {
     if (slot < 0) continue;
     flash_.SetLayer(slot, layer);
     flash_.SetPriority(slot, base + i);
-    flash_.Set3DPosition(slot, position);
-    flash_.Set3DAngles(slot, rotation);
-    flash_.Set3DScale(slot, scale);
+    // The page's vectors are the player's own placement: the flash's extra 3D
+    // transform stays off, so that placement alone puts the page in the scene.
+    host_.PlacePlayer(slot, position, rotation, scale);
     flash_.SetDepthTest(slot, 0);
   }
 }

@@ -49,6 +49,11 @@ class VoteScreenHost {
   virtual bool IsPackageFailed(const char* /*path*/) { return false; }
   virtual void ReleasePackage(const char* /*path*/) {}
   virtual void Report(const char* /*line*/) {}
+  // Places a page's player in the 3D scene: its own position, rotation
+  // (degrees) and scale vectors, the ones its 3D drawing turns into the world
+  // matrix (not the extra 3D transform of the flash's 3D animation).
+  virtual void PlacePlayer(int32_t /*slot*/, const float* /*position*/, const float* /*rotation*/,
+                           const float* /*scale*/) {}
 };
 
 class GameVoteScreenHost final : public VoteScreenHost {
@@ -66,6 +71,7 @@ class GameVoteScreenHost final : public VoteScreenHost {
   bool IsPackageFailed(const char* path) override;
   void ReleasePackage(const char* path) override;
   void Report(const char* line) override;
+  void PlacePlayer(int32_t slot, const float* position, const float* rotation, const float* scale) override;
 
  private:
   int32_t voice_ = -1;

@@ -71,7 +71,7 @@ void RunImagination(ImaginationHost& host) {
 
 ImaginationGame::ImaginationGame(ImaginationHost& host)
     : host_(host), image_(host), pannel_(host, host.GetFlash()), bg_(host),
-      cut_in_(host.GetOverlayHost(), host.GetFlash()) {
+      cut_in_(host.GetOverlayHost(), host.GetFlash()), closing_(host.GetOverlayHost(), host.GetFlash()) {
   char path[128];
   std::snprintf(path, sizeof(path), kPackageFormat, host.GetLanguageWord());
   package_ = path;
@@ -233,6 +233,7 @@ void ImaginationGame::_StepParts() {
   banner_.Step(flash);
   miss_.Step(host_);
   question_.Step(flash, host_.GetPanelTexts());
+  closing_.Update();
 }
 
 bool ImaginationGame::IsReady() const {
@@ -589,6 +590,7 @@ void ImaginationGame::GameOver() {
   host_.StopSe("Q7_SE_314");
   cursor_.Leave(host_.GetFlash());
   question_.CloseGuide(host_.GetFlash(), host_.GetPanelTexts());
+  closing_.PlayGameOver();
 }
 
 void ImaginationGame::Teardown() {
@@ -746,6 +748,7 @@ bool ImaginationGame::Frame() {
       _StepParts();
       cut_in_.Update();
       if (IsReady() && cut_in_.IsDone()) {
+        closing_.Load();
         host_.FadeIn(60.0f);
         Start();
         cut_in_.PlayOut();
@@ -792,7 +795,8 @@ bool ImaginationGame::Frame() {
       _Refill();
       UpdateWorld(false);
       _StepParts();
-      if (counter_ >= 30) {
+      // Play waits for the closing screens too, so that any end can show them.
+      if (counter_ >= 30 && closing_.IsIdle()) {
         state_ = kPlay;
         host_.Report("picture dig: play");
       }
@@ -855,8 +859,17 @@ bool ImaginationGame::Frame() {
       // A cut-in that is not there or never ends holds the end up 5 s at most.
       if (slots_[kCutinFlash] == -1 || (counter_ > 1 && host_.GetFlash().IsPlayEnd(slots_[kCutinFlash])) ||
           counter_ >= 300) {
+        counter_ = 0;
+        state_ = kShatter;
+      }
+      break;
+    case kShatter:
+      _StepParts();
+      // The screen breaks once the shatter effect is free again (5 s at most).
+      if (host_.GetOverlayHost().IsShatterReady() || counter_ >= 300) {
         host_.Report("picture dig: cleared");
         Teardown();
+        closing_.PlayCrack();
         counter_ = 0;
         state_ = kUnloading;
       }
@@ -868,6 +881,7 @@ bool ImaginationGame::Frame() {
       if ((slots_[kTimeUpFlash] == -1 && counter_ >= 60) ||
           (slots_[kTimeUpFlash] != -1 && counter_ > 1 && host_.GetFlash().IsPlayEnd(slots_[kTimeUpFlash])) ||
           counter_ >= 300) {
+        closing_.PlayGameOver();
         counter_ = 0;
         state_ = kFailure;
       }
@@ -875,7 +889,8 @@ bool ImaginationGame::Frame() {
     case kFailure:
       UpdateWorld(false);
       _StepParts();
-      if (counter_ >= 60) {
+      // The game-over screen has played (one that never ends holds it 5 s at most).
+      if (closing_.IsGameOverDone() || counter_ >= 300) {
         Teardown();
         counter_ = 0;
         state_ = kUnloading;
@@ -893,6 +908,15 @@ bool ImaginationGame::Frame() {
       if (IsReady() || unload_overdue_) {
         if (package_requested_) host_.ReleasePackage(package_.c_str());
         package_requested_ = false;
+        counter_ = 0;
+        state_ = kClosing;
+      }
+      break;
+    case kClosing:
+      closing_.Update();
+      // The break or game-over screen plays out over the unloaded dig (5 s at most).
+      if (closing_.IsIdle() || counter_ >= 300) {
+        closing_.Destroy();
         state_ = kExit;
       }
       break;

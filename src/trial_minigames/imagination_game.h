@@ -32,7 +32,7 @@ class ImaginationGame {
   enum State : int32_t {
     kLoading = 0, kPreparing = 1, kIntro = 2, kRoller = 3, kReady = 4, kPlay = 5, kGrimbaulPause = 6,
     kConcentration = 7, kHelp = 8, kAnswer = 9, kBannerIn = 10, kBannerOut = 11, kSolvedPause = 12, kCutin = 13,
-    kTimeUp = 15, kFailure = 16, kUnloading = 17, kExit = 19,
+    kShatter = 14, kTimeUp = 15, kFailure = 16, kUnloading = 17, kClosing = 18, kExit = 19,
   };
   static constexpr const char* kPackageFormat = "minigame/imagination/imagination_%s.KTC";
   // Loading, preparing or unloading that has not ended after this many frames
@@ -61,6 +61,8 @@ class ImaginationGame {
   ImaginationClearBanner& Banner() { return banner_; }
   ImaginationQuestionPanel& Question() { return question_; }
   ImaginationMissHolder& Miss() { return miss_; }
+  // The closing screens: game over after a loss, the crack and the break after the answer.
+  MinigameEndOverlay& Closing() { return closing_; }
   // The five flash players: grid effect, background effect, grimbaul catch, time-up, cut-in.
   enum Slot : int32_t { kGridEffect = 0, kBgEffect = 1, kGrimbaulCatch = 2, kTimeUpFlash = 3, kCutinFlash = 4, kSlots = 5 };
   int32_t GetSlot(int32_t i) const { return i >= 0 && i < kSlots ? slots_[i] : -1; }
@@ -119,6 +121,7 @@ class ImaginationGame {
   ImaginationMissHolder miss_;
   ImaginationQuestionPanel question_;
   MinigameBreakOverlay cut_in_;
+  MinigameEndOverlay closing_;
   int32_t slots_[kSlots] = {-1, -1, -1, -1, -1};
   bool grimbaul_shown_ = false, question_open_ = false;
   int32_t help_return_ = kPlay;

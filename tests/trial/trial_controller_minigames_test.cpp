@@ -238,8 +238,8 @@ TEST_F(TrialMinigamePhasesTest, ChapterSixCourtBattleIsSteppedByTheController) {
     const char* pick;
     int32_t cleared;
   };
-  // Won goes on as cleared; lost (time over included) takes the lost branch.
-  const Case cases[] = {{1, "0", 1}, {2, "1", 0}};
+  // Won goes on as cleared; lost takes the lost branch, time over the story's "ChkTimeOut".
+  const Case cases[] = {{1, "0", 1}, {2, "1", 0}, {3, "ChkTimeOut", 0}};
   for (const Case& c : cases) {
     log.clear();
     TrialController court;

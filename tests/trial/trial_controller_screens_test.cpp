@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "support/recording_flash_slots.h"
 #include "trial/spot_select.h"
 #include "trial/spot_select_world.h"
@@ -150,6 +151,23 @@ TEST_F(ScreenPhasesTest, TheVoteScreenLivesFromRequestTwentyToTheTally) {
                                                  "priority 0 100000", "flag 0", "open 1 CHAPTER1_VOTE 0",
                                                  "priority 1 100000", "destroy"}));
   EXPECT_FLOAT_EQ(trial.GetVotePage().scale[0], 0.1532f);
+}
+
+// The screen's making and closing only let the story go on: the one line
+// about the vote is its result.
+TEST_F(ScreenPhasesTest, AVoteReportsOneBranchLine) {
+  const std::string out = q7test::CaptureLog(KtLogLevel::kInfo, [&] {
+    trial.request = TrialController::kRequestVote;
+    EXPECT_EQ(RunToPick(), "pick ");
+    trial.phase = 85;
+    EXPECT_EQ(RunToPick(), "pick 0");
+    trial.phase = 88;
+    EXPECT_EQ(RunToPick(), "pick ");
+  });
+  size_t lines = 0;
+  for (size_t at = out.find("trial: vote ->"); at != std::string::npos; at = out.find("trial: vote ->", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << out;
+  EXPECT_NE(out.find("trial: vote -> 0"), std::string::npos) << out;
 }
 
 TEST_F(ScreenPhasesTest, AfterTheVoteTheScreenStaysExactlyWhenTimeUpMatchesTheLastChapter) {

@@ -36,7 +36,11 @@ class FakeHost : public VoteScreenHost {
   }
   bool IsPackageLoaded(const char*) override { return true; }
   void Report(const char* line) override { reports.push_back(line); }
+  void PlacePlayer(int32_t slot, const float* position, const float* rotation, const float* scale) override {
+    placed[slot] = {position[0], position[1], position[2], rotation[0], rotation[1], rotation[2], scale[0], scale[1]};
+  }
 
+  std::map<int32_t, std::vector<float>> placed;
   VoteRow row;
   bool has_row = true;
   int32_t asked_chapter = 0, chapter_number = 1, jitter = 0;
@@ -113,6 +117,33 @@ TEST_F(VoteScreenTest, TheResourcesLoadFourteenPackagesInTheLanguageAndFourCopie
   EXPECT_EQ(flash.CountCalls("Load flash/trial/t_tohyo_start_US.ktc 10"), 1);
   EXPECT_EQ(flash.CountCalls("Load flash/trial/t_tosen_memori_US.ktc 10"), 1);
   EXPECT_EQ(flash.CountCalls("CreateInstance"), 4);
+}
+
+// The page's vectors become each player's own placement (what its 3D drawing
+// turns into the world matrix), never the flash's extra 3D transform, which
+// its drawing leaves off: placed there, the page sat at the scene's origin.
+TEST_F(VoteScreenTest, ThePagesVectorsPlaceEveryPlayerOfThePage) {
+  const float position[4] = {0.35911f, 0.997f, 1.8054f, 1.0f}, rotation[4] = {60.0f, 191.0f, 0.18f, 1.0f},
+              scale[4] = {0.00524f, 0.00524f, 0.0f, 1.0f};
+  screen.SetPositionVector(0, position);
+  screen.SetRotationVector(0, rotation);
+  screen.SetScaleVector(0, scale);
+  screen.SetLayer(0, 0);
+  screen.SetPriorityBase(0, 100000);
+  OpenSelection();
+  const std::vector<float> expected = {0.35911f, 0.997f, 1.8054f, 60.0f, 191.0f, 0.18f, 0.00524f, 0.00524f};
+  int32_t placed = 0;
+  for (int32_t slot : screen.GetSelect().players) {
+    if (slot < 0) continue;
+    ASSERT_TRUE(host.placed.count(slot)) << slot;
+    EXPECT_EQ(host.placed[slot], expected) << slot;
+    EXPECT_TRUE(flash.HasCall("SetDepthTest " + std::to_string(slot) + " 0")) << slot;
+    ++placed;
+  }
+  EXPECT_EQ(placed, 10);
+  EXPECT_EQ(flash.CountCalls("Set3DPosition"), 0);
+  EXPECT_EQ(flash.CountCalls("Set3DAngles"), 0);
+  EXPECT_EQ(flash.CountCalls("Set3DScale"), 0);
 }
 
 TEST_F(VoteScreenTest, TheCursorIsPlacedByAnyMoveThenWalksAndWrapsTheGrid) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/log_capture.h"
+#include "support/recording_flash_slots.h"
 #include "trial/minigame_overlay_host.h"
 #include "trial_minigames/imagination_game.h"
 #include "writers/dat_writer.h"
@@ -42,7 +43,9 @@ std::vector<uint8_t> Build(const char* text) {
 class StillHost : public MinigameOverlayHost {
  public:
   void UnfreezeScreen() override { ++unfreezes; }
+  void StartShatter(int32_t, float x, float y) override { shatters.push_back({x, y}); }
   int32_t unfreezes = 0;
+  std::vector<std::pair<float, float>> shatters;
 };
 
 class DigHost : public ImaginationHost {
@@ -319,6 +322,95 @@ TEST(ImaginationGame, TheCutInLetsTheTrialsStillGoBeforePlay) {
   EXPECT_NE(log.find("start screen could not be loaded"), std::string::npos) << log;
   dig.Finish();
   EXPECT_EQ(host.still.unfreezes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The dig's ends close under the trial's end screens, loaded before play: the
+// answer (and the debug skip) cracks the screen, breaks it and shatters it
+// from the centre; time up and a voice run out play the game-over screen
+// after their own flash. The game leaves only once the screen has closed.
+class ClosingHost : public DigHost {
+ public:
+  FlashSlots& GetFlash() override { return flash; }
+  bool IsHelpTrigger() override { return help; }
+  bool IsMinigameSkipOn() override { return true; }
+  RecordingFlashSlots flash;
+  bool help = false;
+};
+
+TEST(ImaginationGame, EveryEndClosesUnderTheTrialsEndScreens) {
+  enum End { kAnswer, kSkip, kTimeUp, kVoiceOut };
+  struct Case {
+    const char* name;
+    End end;
+    bool broken;  // crack and break, else game over
+  };
+  const Case cases[] = {
+      {"answer found", kAnswer, true},
+      {"debug skip", kSkip, true},
+      {"time up", kTimeUp, false},
+      {"voice out", kVoiceOut, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetImaginationProblem("dig_t");
+    ClosingHost host;
+    if (k.end == kVoiceOut) host.voice = 300;
+    Dig dig(host);
+    dig.ToPlay();
+    ASSERT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+    MinigameEndOverlay& closing = dig.game.Closing();
+    EXPECT_TRUE(closing.IsIdle()) << "loaded before play";
+    EXPECT_TRUE(host.flash.HasCall("Load flash/event/t_gameover_US.ktc 13 -1"));
+    EXPECT_TRUE(host.flash.HasCall("Load flash/event/t_minigame_crack.ktc 13 -1"));
+    EXPECT_TRUE(host.flash.HasCall("Load flash/event/t_minigame_break_US.ktc 13 -1"));
+    const int32_t game_over = closing.GetSlot(MinigameEndOverlay::kGameOverScreen);
+    const int32_t crack = closing.GetSlot(MinigameEndOverlay::kCrackScreen);
+    const int32_t breaking = closing.GetSlot(MinigameEndOverlay::kBreakScreen);
+    ASSERT_GE(game_over, 0);
+    ASSERT_GE(crack, 0);
+    ASSERT_GE(breaking, 0);
+
+    if (k.end == kAnswer || k.end == kVoiceOut) {
+      const int32_t picture = k.end == kAnswer ? 0 : 1;
+      dig.Uncover(picture);
+      int32_t c, r;
+      ASSERT_TRUE(dig.CellOf(picture, &c, &r));
+      dig.Press('s', c, r);
+    } else if (k.end == kSkip) {
+      host.help = true;
+      dig.game.Frame();
+      host.help = false;
+    }
+    // A closing screen still playing holds the exit.
+    if (k.broken) {
+      host.flash.playing.insert(breaking);
+    } else {
+      host.flash.playing.insert(game_over);
+    }
+    int32_t frames = 0;
+    while (frames < 3000 && dig.game.Frame() && closing.GetState() == MinigameEndOverlay::kIdle) ++frames;
+    for (int32_t i = 0; i < 20; ++i) ASSERT_TRUE(dig.game.Frame()) << "left while the screen plays";
+    host.flash.playing.clear();
+    dig.Finish();
+    EXPECT_EQ(dig.game.GetState(), ImaginationGame::kExit);
+    EXPECT_EQ(dig.game.IsFailed(), !k.broken);
+    if (k.broken) {
+      EXPECT_EQ(host.flash.LabelsOn(crack), (std::vector<std::string>{"fl_in", "fl_stop"}));
+      EXPECT_EQ(host.flash.LabelsOn(breaking), (std::vector<std::string>{"fl_in"}));
+      EXPECT_TRUE(host.flash.LabelsOn(game_over).empty());
+      ASSERT_EQ(host.still.shatters.size(), 1u);
+      EXPECT_EQ(host.still.shatters[0], std::make_pair(960.0f, 540.0f));
+    } else {
+      EXPECT_EQ(host.flash.LabelsOn(game_over), (std::vector<std::string>{"fl_in"}));
+      EXPECT_TRUE(host.flash.LabelsOn(crack).empty());
+      EXPECT_TRUE(host.still.shatters.empty());
+    }
+    EXPECT_TRUE(host.flash.HasCall("Release " + std::to_string(crack))) << "the screens go with the game";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/gpu/vulkan/gpu_vulkan.h"
 
@@ -625,6 +628,39 @@ void VulkanContext::BindSets(VkCommandBuffer cmd, VkPipelineBindPoint point, VkP
   }
 }
 
+namespace {
+
+// A pipeline or pipeline layout the driver refused leaves every draw that
+// needs it out; the first draw of each such failure says so on one line.
+std::mutex g_failure_lock;
+std::unordered_set<VulkanPipelineKey, VulkanPipelineKeyHash> g_failed_pipelines;
+std::unordered_set<uint64_t> g_failed_layouts;
+
+void LogPipelineFailure(const VulkanPipelineKey& key) {
+  {
+    const std::lock_guard<std::mutex> hold(g_failure_lock);
+    if (!g_failed_pipelines.insert(key).second) return;
+  }
+  std::fprintf(stderr,
+               "q7: error: the Vulkan driver refused a graphics pipeline (vertex shader %llu, pixel shader %llu, "
+               "input layout %llu, %u targets); its draws are left out\n",
+               static_cast<unsigned long long>(key.vertex), static_cast<unsigned long long>(key.pixel),
+               static_cast<unsigned long long>(key.layout), static_cast<unsigned>(key.color_count));
+}
+
+void LogPipelineLayoutFailure(uint64_t vertex, uint64_t pixel) {
+  {
+    const std::lock_guard<std::mutex> hold(g_failure_lock);
+    if (!g_failed_layouts.insert(vertex * 0x9E3779B97F4A7C15ull ^ pixel).second) return;
+  }
+  std::fprintf(stderr,
+               "q7: error: the Vulkan driver refused the pipeline layout of vertex shader %llu and pixel shader "
+               "%llu; their draws are left out\n",
+               static_cast<unsigned long long>(vertex), static_cast<unsigned long long>(pixel));
+}
+
+}  // namespace
+
 bool VulkanContext::PrepareDraw() {
   if (!core_->drawing || !vertex_shader_ || topology_ == GpuTopology::kUndefined) return false;
   auto* vs = &static_cast<VulkanVertexShader*>(vertex_shader_.get())->stage;
@@ -677,9 +713,15 @@ bool VulkanContext::PrepareDraw() {
     key.topology = static_cast<uint8_t>(ClassOf(topology_));
     VkPipelineLayout pipeline_layout = device_->pipelines().Layout(
         vs->set_layout, ps ? ps->set_layout : device_->pipelines().empty_layout());
-    if (pipeline_layout == VK_NULL_HANDLE) return false;
+    if (pipeline_layout == VK_NULL_HANDLE) {
+      LogPipelineLayoutFailure(vs->id, ps ? ps->id : 0);
+      return false;
+    }
     VkPipeline pipeline = device_->pipelines().Graphics(key, parts, pipeline_layout);
-    if (pipeline == VK_NULL_HANDLE) return false;
+    if (pipeline == VK_NULL_HANDLE) {
+      LogPipelineFailure(key);
+      return false;
+    }
     if (pipeline != bound_pipeline_) {
       vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
       bound_pipeline_ = pipeline;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -342,16 +344,48 @@ GpuPtr<GpuComputeShader> VulkanDevice::CreateComputeShader(const void* byte_code
   return GpuPtr<GpuComputeShader>::Adopt(shader);
 }
 
+namespace {
+
+// An input layout the device refuses leaves the draws that use it out; each
+// distinct refusal is said once, on one line.
+void LogInputLayoutRefusal(const std::string& why) {
+  static std::mutex lock;
+  static std::unordered_set<std::string> said;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!said.insert(why).second) return;
+  }
+  std::fprintf(stderr, "q7: error: input layout refused: %s\n", why.c_str());
+}
+
+std::string ElementName(const GpuInputElementDesc& e) { return e.semantic + std::to_string(e.semantic_index); }
+
+}  // namespace
+
 GpuPtr<GpuInputLayout> VulkanDevice::CreateInputLayout(const GpuInputElementDesc* elements, uint32_t count,
                                                        const void* vertex_shader_byte_code, size_t size) {
-  if (count > 0 && elements == nullptr) return nullptr;
+  if (count > 0 && elements == nullptr) {
+    LogInputLayoutRefusal(std::to_string(count) + " elements given without their descriptions");
+    return nullptr;
+  }
   uint32_t bad = 0;
-  if (GpuValidateInputElements(elements, count, &bad) != nullptr) return nullptr;
-  for (uint32_t i = 0; i < count; ++i)
-    if (VertexFormat(elements[i]) == VK_FORMAT_UNDEFINED) return nullptr;
+  if (const char* invalid = GpuValidateInputElements(elements, count, &bad)) {
+    LogInputLayoutRefusal("element " + std::to_string(bad) + (bad < count ? " (" + ElementName(elements[bad]) + ")" : "") +
+                          ": " + invalid);
+    return nullptr;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (VertexFormat(elements[i]) == VK_FORMAT_UNDEFINED) {
+      LogInputLayoutRefusal(ElementName(elements[i]) + ": a format the device cannot read as vertex data");
+      return nullptr;
+    }
+  }
   std::vector<GpuShaderInput> inputs;
   std::string error;
-  if (!GpuReadShaderInputs(vertex_shader_byte_code, size, &inputs, &error)) return nullptr;
+  if (!GpuReadShaderInputs(vertex_shader_byte_code, size, &inputs, &error)) {
+    LogInputLayoutRefusal("the vertex shader's inputs cannot be read: " + error);
+    return nullptr;
+  }
   // Per-instance data stepping by other than one instance needs the divisor
   // extension (a step of 0: never steps, its zero-divisor feature); Vulkan steps a
   // whole buffer slot, so the elements of one slot must agree. Refused otherwise:
@@ -391,7 +425,11 @@ GpuPtr<GpuInputLayout> VulkanDevice::CreateInputLayout(const GpuInputElementDesc
     for (uint32_t i = 0; i < count && match == nullptr; ++i)
       if (elements[i].semantic_index == input.semantic_index && SameSemantic(elements[i].semantic, input.semantic))
         match = &elements[i];
-    if (match == nullptr) return nullptr;  // an input the shader reads has no element
+    if (match == nullptr) {
+      LogInputLayoutRefusal("the vertex shader reads " + input.semantic + std::to_string(input.semantic_index) +
+                            ", which no element gives");
+      return nullptr;
+    }
     add(*match, input.location);
   }
   return held;
