@@ -403,12 +403,22 @@ TEST_F(SoundStreamTest, TheStreamerSleepsWhileNoVoiceAsks) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   // A poll every few milliseconds would have looked dozens of times by now.
   EXPECT_LE(SoundStreamerLooks() - before, 1u);
-  // Draining the ring asks for more, and the bytes come: the sound plays on.
+  // Draining the ring asks for more: the streamer wakes (on its own thread,
+  // so given a moment) and the sound plays to its end.
   const uint64_t idle = SoundStreamerLooks();
   bool sounding = false;
-  for (int32_t i = 0; i < 40; ++i) sounding = !Silent(Pull(4800)) || sounding;
+  for (int32_t i = 0; i < 5000 && CriAtomExPlaybackGetStatus(id) == kCriAtomExPlayerStatusPlaying; ++i) {
+    const int64_t starved = Stats().stream_starved_frames;
+    if (!Silent(Pull(4800))) sounding = true;
+    if (Stats().stream_starved_frames != starved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(sounding);
   EXPECT_GT(SoundStreamerLooks(), idle);
+  EXPECT_EQ(CriAtomExPlaybackGetStatus(id), kCriAtomExPlayerStatusPlayEnd);
+  int64_t samples = 0;
+  int32_t rate = 0;
+  ASSERT_TRUE(CriAtomExPlaybackGetNumPlayedSamples(id, &samples, &rate));
+  EXPECT_EQ(samples, kFrames);
   EXPECT_EQ(Stats().stream_read_errors, 0);
 }
 
