@@ -26,6 +26,16 @@ constexpr int32_t kWorkerStackSize = 0x40000;
 // EndFrame wakes the classes in this order.
 constexpr int32_t kEndFrameWakeOrder[kKtJobClassCount] = {kKtJobClassHigh, kKtJobClassNormal, kKtJobClassDraw,
                                                           kKtJobClassLow};
+// A wait for a ticket watches it this many times (about a microsecond of
+// pause instructions) before it sleeps.
+constexpr int32_t kWaitSpinChecks = 64;
+
+void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // WaitGroup collects this many tickets per pass under the push lock.
 constexpr int32_t kGroupBatch = 64;
 
@@ -350,7 +360,22 @@ int32_t KtJobServer::IsPending(uint64_t ticket) const {
 
 void KtJobServer::Wait(uint64_t ticket, int32_t /*yield*/) const {
   if (!IsPending(ticket)) return;
-  group_end_[KtJobTicket(ticket).GetGroup()].WaitUntil([this, ticket] { return !IsPending(ticket); });
+  KtJobSlot& slot = slots_[KtJobTicket(ticket).GetSlot()];
+  // A job about to end is cheaper to watch for a moment than to sleep for.
+  for (int32_t i = 0; i < kWaitSpinChecks; ++i) {
+    if (slot.ticket.load(std::memory_order_acquire) != ticket) return;
+    PauseProcessor();
+  }
+  std::atomic<int32_t>& sleepers = group_sleepers_[KtJobTicket(ticket).GetGroup()];
+  sleepers.fetch_add(1, std::memory_order_relaxed);
+  slot.waiters.fetch_add(1, std::memory_order_seq_cst);
+  // Pairs with the fence in RunSlot: either the worker sees this waiter, or
+  // the load below sees the cleared ticket. The wait itself returns at once
+  // when the ticket has already changed (the slot may even hold a new job's).
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  while (slot.ticket.load(std::memory_order_acquire) == ticket) slot.ticket.wait(ticket, std::memory_order_acquire);
+  slot.waiters.fetch_sub(1, std::memory_order_relaxed);
+  sleepers.fetch_sub(1, std::memory_order_release);
 }
 
 void KtJobServer::_WaitForAnyEnd(uint64_t seen) {
@@ -525,13 +550,14 @@ void KtJobServer::RunSlot(KtJobSlot* slot) {
     job->Execute();
     job->state_.store(0, std::memory_order_release);
   }
-  const int32_t group = KtJobTicket(slot->ticket.load(std::memory_order_relaxed)).GetGroup();
   // The job pointer goes first: once the ticket is 0 the slot may be taken
   // by the next push. After that store the job is no longer touched (its
   // owner may delete it).
   slot->job.store(nullptr, std::memory_order_relaxed);
   slot->ticket.store(0, std::memory_order_release);
-  group_end_[group].Ring();
+  // Pairs with the fence in Wait. The waiters of this ticket alone are woken.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (slot->waiters.load(std::memory_order_relaxed) != 0) slot->ticket.notify_all();
   _NoteEnded();
 }
 

@@ -25,11 +25,15 @@ struct KtEvent {
 };
 
 // One entry of the ticket table. The ticket is the completion signal: a worker
-// clears it (release) after Execute and rings the job's group; waiters sleep
-// on the group until it is cleared.
+// clears it (release) after Execute and wakes the threads waiting for that
+// ticket; a waiter sleeps on the ticket itself until it is cleared, so a job's
+// end wakes nobody who waits for another.
 struct KtJobSlot {
   std::atomic<uint64_t> ticket{0};
   std::atomic<KtJob*> job{nullptr};
+  // Threads asleep on this slot's ticket: the worker that clears the ticket
+  // wakes them, and only them (nobody else waits on this address).
+  std::atomic<int32_t> waiters{0};
 };
 
 // One entry of a frame-sync half.
@@ -167,7 +171,9 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   }
   bool usable() const { return slots_ != nullptr; }
   // Threads asleep in a wait for a job of the group, or for any job's end.
-  int32_t group_sleepers(int32_t group) const { return group_end_[static_cast<uint8_t>(group)].sleepers(); }
+  int32_t group_sleepers(int32_t group) const {
+    return group_sleepers_[static_cast<uint8_t>(group)].load(std::memory_order_acquire);
+  }
   int32_t any_end_sleepers() const { return any_end_.sleepers(); }
 
  private:
@@ -213,9 +219,10 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   int32_t pool_search_ = 0;
   std::mutex pool_lock_;
 
-  // Waiters for a ticket sleep on its group's completion; pushers and pool
-  // takers that found everything busy sleep on any_end_ until ended_ moves.
-  mutable KtCompletion group_end_[256];
+  // Waiters for a ticket sleep on its slot (counted here by group); pushers
+  // and pool takers that found everything busy sleep on any_end_ until
+  // ended_ moves.
+  mutable std::atomic<int32_t> group_sleepers_[256] = {};
   KtCompletion any_end_;
   std::atomic<uint64_t> ended_{0};
 

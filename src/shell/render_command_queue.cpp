@@ -1,5 +1,6 @@
 #include "shell/render_command_queue.h"
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -11,6 +12,9 @@
 namespace {
 
 const char kSourceFile[] = "render_command_queue";
+
+// A poster waiting for room looks again after this long even without a drain.
+constexpr int32_t kRoomWaitGuardMilliseconds = 100;
 
 KtErrorCategoryEntry g_post_category("RenderCommandQueue::Post()");
 
@@ -49,13 +53,13 @@ bool RenderCommandQueue::_ReserveArena(size_t size, size_t* offset) {
     // commands it has not reached yet.
     while (_ArenaBusy(old, kArenaSize)) {
       if (IsShuttingDown()) return false;
-      platform::SleepMilliseconds(1);
+      _WaitForRoom([&] { return !_ArenaBusy(old, kArenaSize); });
     }
     at = 0;  // the tail is skipped in this lap
   }
   while (_ArenaBusy(at, at + size)) {
     if (IsShuttingDown()) return false;
-    platform::SleepMilliseconds(1);
+    _WaitForRoom([&] { return !_ArenaBusy(at, at + size); });
   }
   *offset = at;
   return true;
@@ -80,7 +84,7 @@ bool RenderCommandQueue::Post(Function function, const void* payload, size_t siz
   while (_RingFull()) {
     lock.unlock();
     if (IsShuttingDown()) return false;
-    platform::SleepMilliseconds(1);
+    _WaitForRoom([&] { return !_RingFull(); });
     lock.lock();
   }
   Entry& entry = ring_[write_index_];
@@ -102,6 +106,33 @@ bool RenderCommandQueue::Post(Function function, const void* payload, size_t siz
   write_index_ = write_index_ + 1 == kRingSize ? 0 : write_index_ + 1;
   this_frame_count_.fetch_add(1);
   return true;
+}
+
+template <typename Room>
+void RenderCommandQueue::_WaitForRoom(Room room) {
+  room_waiters_.fetch_add(1, std::memory_order_seq_cst);
+  {
+    std::unique_lock<std::mutex> lock(room_lock_);
+    // Checked under the lock: a drain after this check notifies this sleeper.
+    const uint64_t seen = drains_;
+    if (!room() && !IsShuttingDown()) {
+      room_made_.wait_for(lock, std::chrono::milliseconds(kRoomWaitGuardMilliseconds),
+                          [&] { return drains_ != seen; });
+    }
+  }
+  room_waiters_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void RenderCommandQueue::_RoomMade() {
+  // Pairs with the count in _WaitForRoom: a poster counted before this sees
+  // the drain's result or is notified.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (room_waiters_.load(std::memory_order_relaxed) == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(room_lock_);
+    ++drains_;
+  }
+  room_made_.notify_all();
 }
 
 void RenderCommandQueue::Publish() {
@@ -146,8 +177,11 @@ int32_t RenderCommandQueue::Drain() {
     read_index_ = read_index_ + 1 == kRingSize ? 0 : read_index_ + 1;
     ++executed;
   }
-  std::lock_guard<std::mutex> counters(frame_counter_lock_);
-  published_count_ -= executed;
+  {
+    std::lock_guard<std::mutex> counters(frame_counter_lock_);
+    published_count_ -= executed;
+  }
+  if (executed > 0) _RoomMade();
   return executed;
 }
 

@@ -5,6 +5,7 @@
 // 60 Hz wait has ended. Payloads are copied into a bump arena that wraps, so a
 // post allocates nothing.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -26,8 +27,8 @@ class RenderCommandQueue {
 
   // On the window thread: runs function(payload) at once, ahead of anything
   // queued. Elsewhere: queues it. size 0 hands `payload` through unchanged;
-  // size > 0 copies the bytes now, so the caller may reuse its buffer. Waits in
-  // 1 ms sleeps while the ring or the arena is full. Returns false, queueing
+  // size > 0 copies the bytes now, so the caller may reuse its buffer. Sleeps
+  // while the ring or the arena is full, until the window thread drains. Returns false, queueing
   // nothing, when a payload is not smaller than the arena (after raising the
   // fatal report) or when shutdown was requested while the post had to wait.
   bool Post(Function function, const void* payload, size_t size);
@@ -47,7 +48,10 @@ class RenderCommandQueue {
 
   // Quitting: posters stop waiting for room and give up, so nothing hangs on a
   // window thread that no longer drains.
-  void RequestShutdown() { shutting_down_.store(true); }
+  void RequestShutdown() {
+    shutting_down_.store(true);
+    _RoomMade();
+  }
   // A game started again in the same process (the tests) posts as before.
   void CancelShutdown() { shutting_down_.store(false); }
   bool IsShuttingDown() const { return shutting_down_.load(); }
@@ -81,6 +85,12 @@ class RenderCommandQueue {
   };
 
   bool _OnWindowThread() const;
+  // Sleeps until a drain (or the shutdown) after which `room` may hold; the
+  // bounded wait only guards against a window thread that stopped draining.
+  template <typename Room>
+  void _WaitForRoom(Room room);
+  // Wakes the posters waiting for room.
+  void _RoomMade();
   bool _RingFull() const;
   bool _ArenaBusy(size_t begin, size_t end) const;
   // Under the queue lock: where a payload of `size` bytes goes; false on shutdown.
@@ -110,4 +120,9 @@ class RenderCommandQueue {
   std::atomic<int32_t> logic_frames_this_window_frame_{0};
   std::atomic<uint32_t> window_thread_id_{0};
   std::atomic<bool> shutting_down_{false};
+  // Posters asleep for room, and the drains they wait for.
+  std::mutex room_lock_;
+  std::condition_variable room_made_;
+  std::atomic<int32_t> room_waiters_{0};
+  uint64_t drains_ = 0;  // under room_lock_
 };

@@ -61,6 +61,8 @@ HcaSoundSource::~HcaSoundSource() {
   if (stream_ != nullptr) {
     // The streamer may be reading for it right now: it drops the feed afterwards.
     stream_->detached.store(true, std::memory_order_release);
+    // The streamer sleeps until asked: told now, it lets the feed's ring go.
+    if (stream_->by_streamer.load(std::memory_order_acquire)) SoundStreamerWake();
     stream_->Release();
   }
 }

@@ -1,6 +1,5 @@
 #include "sound/sound_stream.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -19,6 +18,7 @@ struct Streamer {
   std::mutex read_lock;        // held around every read of a bank file
   std::condition_variable wake;
   std::atomic<bool> poke{false};
+  std::atomic<uint64_t> looks{0};
   std::vector<SoundStream*> feeds;  // one reference each
   platform::Thread* thread = nullptr;
   bool running = false;
@@ -50,17 +50,13 @@ int32_t StreamerMain(void* /*unused*/) {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(s.lock);
-      // A short timed wait: the mix wakes the streamer without taking this lock,
-      // so a wake-up may be missed; the next look comes soon anyway.
-      if (!s.stop && !s.poke.load(std::memory_order_acquire)) {
-        if (s.feeds.empty()) {
-          s.wake.wait(lock, [&] { return s.stop || !s.feeds.empty(); });
-        } else {
-          s.wake.wait_for(lock, std::chrono::milliseconds(2));
-        }
-      }
+      // Sleeps until asked: a voice whose ring wants bytes, a new feed, a
+      // detached one or the stop all poke (see SoundStreamerWake for why no
+      // poke is missed). A feed whose ring is full asks again when it drains.
+      s.wake.wait(lock, [&] { return s.stop || s.poke.load(std::memory_order_acquire); });
       if (s.stop) return 0;
       s.poke.store(false, std::memory_order_relaxed);
+      s.looks.fetch_add(1, std::memory_order_relaxed);
       // Detached feeds go; the others are worked on outside the lock.
       size_t keep = 0;
       for (SoundStream* feed : s.feeds) {
@@ -270,10 +266,17 @@ bool SoundStreamerAdd(SoundStream* stream) {
 
 void SoundStreamerWake() {
   Streamer& s = TheStreamer();
-  s.poke.store(true, std::memory_order_release);
+  // Only the first poke since the streamer last looked pays for the lock; the
+  // others find it already set. Taking the lock orders the poke after the
+  // streamer's check (it then sleeps already, and the notify reaches it) or
+  // before it (it sees the poke), so no wake-up is lost.
+  if (s.poke.exchange(true, std::memory_order_acq_rel)) return;
+  { std::lock_guard<std::mutex> guard(s.lock); }
   s.wake.notify_one();
 }
 
 void SoundStreamerFence() {
   std::lock_guard<std::mutex> read(TheStreamer().read_lock);
 }
+
+uint64_t SoundStreamerLooks() { return TheStreamer().looks.load(std::memory_order_relaxed); }

@@ -112,3 +112,6 @@ bool SoundStreamerAdd(SoundStream* stream);
 void SoundStreamerWake();
 // Waits for a read in flight to end (a detached feed's bank is not read after).
 void SoundStreamerFence();
+// How many times the streamer has woken to look at its feeds (it sleeps while
+// no voice asks for bytes).
+uint64_t SoundStreamerLooks();

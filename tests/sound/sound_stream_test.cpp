@@ -383,6 +383,45 @@ TEST_F(SoundStreamTest, TheOfflineRenderDoesNotDependOnTheDisk) {
   EXPECT_EQ(Stats().stream_starved_frames, 0);
 }
 
+// The streamer sleeps while its voices' rings are full: it looks at its feeds
+// again only once a voice has drained its ring and asks for bytes, not on a
+// timer.
+TEST_F(SoundStreamTest, TheStreamerSleepsWhileNoVoiceAsks) {
+  const CriAtomExPlaybackId id = PlayStreamed();
+  ASSERT_NE(id, kCriAtomExInvalidPlaybackId);
+  ASSERT_TRUE(CriAtomExStartOutput(platform::AudioOutputOptions{}, &sink_));
+  ASSERT_TRUE(WaitStatus(id, kCriAtomExPlayerStatusPlaying));
+  // Some mixing takes the header in and lets the first bytes come.
+  for (int32_t i = 0; i < 4; ++i) Pull(480);
+  uint64_t before = SoundStreamerLooks();
+  for (int32_t settle = 0; settle < 100; ++settle) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t now = SoundStreamerLooks();
+    if (now == before) break;
+    before = now;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A poll every few milliseconds would have looked dozens of times by now.
+  EXPECT_LE(SoundStreamerLooks() - before, 1u);
+  // Draining the ring asks for more: the streamer wakes (on its own thread,
+  // so given a moment) and the sound plays to its end.
+  const uint64_t idle = SoundStreamerLooks();
+  bool sounding = false;
+  for (int32_t i = 0; i < 5000 && CriAtomExPlaybackGetStatus(id) == kCriAtomExPlayerStatusPlaying; ++i) {
+    const int64_t starved = Stats().stream_starved_frames;
+    if (!Silent(Pull(4800))) sounding = true;
+    if (Stats().stream_starved_frames != starved) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(sounding);
+  EXPECT_GT(SoundStreamerLooks(), idle);
+  EXPECT_EQ(CriAtomExPlaybackGetStatus(id), kCriAtomExPlayerStatusPlayEnd);
+  int64_t samples = 0;
+  int32_t rate = 0;
+  ASSERT_TRUE(CriAtomExPlaybackGetNumPlayedSamples(id, &samples, &rate));
+  EXPECT_EQ(samples, kFrames);
+  EXPECT_EQ(Stats().stream_read_errors, 0);
+}
+
 // Several streams of one bank file are read by the one streamer, in turns.
 TEST_F(SoundStreamTest, SeveralStreamsOfOneBankShareTheStreamer) {
   constexpr int32_t kVoices = 3;
