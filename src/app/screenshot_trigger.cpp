@@ -4,9 +4,7 @@
 
 ScreenshotTrigger::ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner,
                                      const FrameSource& logic_frames, uint64_t delay)
-    : text_(std::move(text)), inner_(std::move(inner)), logic_frames_(logic_frames), delay_(delay) {
-  for (uint64_t& marker : drawn_markers_) marker = UINT64_MAX;
-}
+    : text_(std::move(text)), inner_(std::move(inner)), logic_frames_(logic_frames), delay_(delay) {}
 
 void ScreenshotTrigger::Report(std::string_view event) {
   inner_->Report(event);
@@ -19,11 +17,4 @@ bool ScreenshotTrigger::IsDue(uint64_t executed_marker) const {
   // No marker has run yet while the queue's word is all ones.
   return seen != kNotSeen && executed_marker != UINT64_MAX && executed_marker >= seen &&
          executed_marker - seen >= delay_;
-}
-
-bool ScreenshotTrigger::FrameDrawn(uint64_t executed_marker) {
-  const uint64_t on_screen = drawn_markers_[0];
-  for (int32_t i = 0; i + 1 < kFramesToScreen; ++i) drawn_markers_[i] = drawn_markers_[i + 1];
-  drawn_markers_[kFramesToScreen - 1] = executed_marker;
-  return IsDue(on_screen);
 }

@@ -1,10 +1,9 @@
 // --screenshot-on's watch: the wrapped device still gets every report, and the
-// picture is due only once the screen shows a frame that ran the event's logic frame.
+// picture is due only once the window thread has run the event's logic frame.
 #include "app/screenshot_trigger.h"
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,30 +67,6 @@ TEST(ScreenshotTriggerTest, ADelayCountsLogicFramesFromTheEvent) {
   };
   const Case cases[] = {{UINT64_MAX, false}, {0, false}, {300, false}, {419, false}, {420, true}, {421, true}};
   for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.executed_marker), c.due) << c.executed_marker;
-}
-
-// The screen shows a frame one window frame after it was drawn: the picture
-// waits for the frame that ran the event's logic frame to be the one shown.
-TEST(ScreenshotTriggerTest, DueOnceTheFrameThatRanTheEventIsOnTheScreen) {
-  std::vector<std::string> reports;
-  SteppedFrames frames;
-  ScreenshotTrigger trigger("0092 BTN", std::make_unique<RecordingDevice>(&reports), frames, 2);
-  frames.frame = 10;
-  trigger.Report("chap0/prologue_top 0092 BTN");
-  // The markers each drawn frame ran to, and whether the picture is due after it.
-  struct Step {
-    uint64_t drawn_marker;
-    bool due;
-  };
-  const Step steps[] = {{UINT64_MAX, false}, {11, false}, {12, false}, {12, true}, {13, true}};
-  for (size_t i = 0; i < std::size(steps); ++i)
-    EXPECT_EQ(trigger.FrameDrawn(steps[i].drawn_marker), steps[i].due) << "frame " << i;
-
-  // The very first frame drawn shows nothing yet, whatever it ran.
-  ScreenshotTrigger first("BTN", std::make_unique<RecordingDevice>(&reports), frames);
-  first.Report("BTN");
-  EXPECT_FALSE(first.FrameDrawn(50));
-  EXPECT_TRUE(first.FrameDrawn(50));
 }
 
 }  // namespace
