@@ -70,6 +70,27 @@ void PostStyleBytes(GameFontSprite* sprite, uint8_t* GameFontSprite::*field, con
   KtWindowPostBatch::Post(&RunStyleBytes, bytes.data(), bytes.size());
 }
 
+// A posted copy of the characters' alphas, highlights and offsets: the
+// header, then count alphas, count highlights and count offsets.
+struct CharState {
+  GameFontSprite* sprite;
+  int32_t count;
+};
+
+void RunCharState(void* payload) {
+  CharState head;
+  std::memcpy(&head, payload, sizeof(head));
+  GameFontSprite& s = *head.sprite;
+  if (s.draw_alphas == nullptr || s.draw_highlights == nullptr || s.draw_offsets == nullptr) return;
+  const uint8_t* bytes = static_cast<const uint8_t*>(payload) + sizeof(head);
+  const size_t count = size_t(head.count);
+  // The text may have changed since: as much as both have.
+  const size_t n = size_t(std::max(std::min(head.count, s.text_length), 0));
+  std::memcpy(s.draw_alphas, bytes, n);
+  std::memcpy(s.draw_highlights, bytes + count, n);
+  std::memcpy(s.draw_offsets, bytes + 2 * count, n * sizeof(FontCharOffset));
+}
+
 template <typename T>
 T* NewArray(int32_t n) {
   return new T[size_t(n)];
@@ -106,12 +127,16 @@ void GameFontSprite::_FreeText() {
   delete[] char_alphas;
   delete[] highlights;
   delete[] offsets;
+  delete[] draw_alphas;
+  delete[] draw_highlights;
+  delete[] draw_offsets;
   delete[] layouts;
   delete[] draws;
   text = nullptr;
   color_styles = blend_styles = fonts = char_alphas = highlights = nullptr;
+  draw_alphas = draw_highlights = nullptr;
   char_scales = nullptr;
-  offsets = nullptr;
+  offsets = draw_offsets = nullptr;
   layouts = nullptr;
   draws = nullptr;
 }
@@ -140,13 +165,16 @@ void GameFontSprite::SetText(const char16_t* source, const uint8_t* styles, cons
   char_alphas = NewArray<uint8_t>(n);
   highlights = NewArray<uint8_t>(n);
   offsets = NewArray<FontCharOffset>(n);
+  draw_alphas = NewArray<uint8_t>(n);
+  draw_highlights = NewArray<uint8_t>(n);
+  draw_offsets = NewArray<FontCharOffset>(n);
   for (int32_t i = 0; i < n; ++i) {
     color_styles[i] = styles != nullptr ? styles[i] : 0;
     blend_styles[i] = 255;
     fonts[i] = font_array != nullptr ? font_array[i] : 0;
     char_scales[i] = scales != nullptr ? scales[i] : 1.0f;
-    char_alphas[i] = 255;
-    highlights[i] = 0;
+    char_alphas[i] = draw_alphas[i] = 255;
+    highlights[i] = draw_highlights[i] = 0;
   }
   // The glyphs and their sizes depend on the fonts and scales now known.
   Measure(text, fonts, char_scales, n * 2, true);
@@ -248,26 +276,55 @@ void GameFontSprite::SetCharScaleArray(const float* values) {
 }
 
 void GameFontSprite::SetCharAlpha(uint8_t value) {
-  if (char_alphas != nullptr) std::memset(char_alphas, value, size_t(text_length));
+  if (char_alphas == nullptr) return;
+  std::memset(char_alphas, value, size_t(text_length));
+  PostCharState();
 }
 
 void GameFontSprite::SetCharAlphaArray(const uint8_t* values) {
   if (char_alphas == nullptr) return;
   for (int32_t i = 0; i < text_length; ++i) char_alphas[i] = values != nullptr ? values[i] : 255;
+  PostCharState();
 }
 
 void GameFontSprite::SetCharHighlight(uint8_t value) {
-  if (highlights != nullptr) std::memset(highlights, value, size_t(text_length));
+  if (highlights == nullptr) return;
+  std::memset(highlights, value, size_t(text_length));
+  PostCharState();
 }
 
 void GameFontSprite::SetCharHighlightArray(const uint8_t* values) {
   if (highlights == nullptr) return;
   for (int32_t i = 0; i < text_length; ++i) highlights[i] = values != nullptr ? values[i] : 0;
+  PostCharState();
 }
 
 void GameFontSprite::ResetCharOffsets() {
   if (offsets == nullptr) return;
   for (int32_t i = 0; i < text_length; ++i) offsets[i] = FontCharOffset{};
+  PostCharState();
+}
+
+void GameFontSprite::PostCharAlpha(int32_t character, uint8_t value) {
+  if (char_alphas == nullptr || character < 0 || character >= text_length) return;
+  char_alphas[character] = value;
+  PostCharState();
+}
+
+void GameFontSprite::PostCharState() {
+  if (char_alphas == nullptr || highlights == nullptr || offsets == nullptr || text_length <= 0) return;
+  // The window thread lays the characters out from its copy while the caller
+  // goes on writing its own: the whole state travels, so the last copy run
+  // is the caller's state at that post.
+  const size_t count = size_t(text_length);
+  std::vector<uint8_t> bytes(sizeof(CharState) + count * (2 + sizeof(FontCharOffset)));
+  const CharState head{this, text_length};
+  std::memcpy(bytes.data(), &head, sizeof(head));
+  uint8_t* at = bytes.data() + sizeof(head);
+  std::memcpy(at, char_alphas, count);
+  std::memcpy(at + count, highlights, count);
+  std::memcpy(at + 2 * count, offsets, count * sizeof(FontCharOffset));
+  KtWindowPostBatch::Post(&RunCharState, bytes.data(), bytes.size());
 }
 
 // ------------------------------------------------------------------ release
@@ -364,13 +421,6 @@ FS_FLOAT(SetProgress, progress)
 #undef FS_PAIR
 #undef FS_TRIPLE
 #undef FS_VECTOR
-
-void GameFontSprite::PostCharAlpha(int32_t character, uint8_t alpha) {
-  PostCommand(this, [](GameFontSprite& s, const Command& c) {
-    // The text may have changed since: an index past it changes nothing.
-    if (s.char_alphas != nullptr && c.i[0] >= 0 && c.i[0] < s.text_length) s.char_alphas[c.i[0]] = uint8_t(c.i[1]);
-  }, character, alpha);
-}
 
 void GameFontSprite::SetRotation(float z) {
   PostFloats(this, [](GameFontSprite& s, const Command& c) { s.rotation[2] = GameFontSpriteWrapAngle(c.f[0]); }, z);

@@ -8,8 +8,11 @@
 // Threads: the text and per-character setters and the queries run on the
 // caller's thread (right after creation or on the window thread); every other
 // setter is posted to the window thread (game_font_sprite_poster.h) and takes
-// effect at its next frame. The queries read what the window thread handed
-// over (FontSpriteDrawn below), never the records a draw is writing.
+// effect at its next frame. The characters' alphas, highlights and offsets
+// are the caller's; the layout reads the window thread's copy of them, which
+// each change brings up to date with one posted copy (PostCharState). The
+// queries read what the window thread handed over (FontSpriteDrawn below),
+// never the records a draw is writing.
 // Layout: game_font_sprite_layout.cpp; drawing:
 // game_font_sprite_draw.cpp; queries and hit tests: game_font_sprite_query.cpp;
 // bars and progress line: game_font_sprite_bars.cpp.
@@ -78,6 +81,7 @@ struct FontCharDraw {
 // What the world matrix is built from: the sprite's transform and 3D flags.
 struct FontSpritePlacement {
   int32_t draw_3d = 0, view_space = 0, billboard = 0;
+  int32_t depth_test = 1;
   int32_t camera = -1;
   float position[4] = {0, 0, 0, 1};
   float rotation[4] = {0, 0, 0, 1};
@@ -148,7 +152,9 @@ class GameFontSprite {
   // Window thread (or before the sprite is drawn).
   int32_t UsesColorStyle(uint8_t style) const;
 
-  // --- per-character attributes (not posted; nothing without a text) ---
+  // --- per-character attributes (the caller's at once; nothing without a
+  // text). The alpha, highlight and offset setters post the window thread's
+  // copy of the three arrays with them. ---
   void SetFont(uint8_t font);
   void SetFontArray(const uint8_t* fonts);
   void SetCharScale(float scale);
@@ -158,6 +164,10 @@ class GameFontSprite {
   void SetCharHighlight(uint8_t value);
   void SetCharHighlightArray(const uint8_t* values);
   void ResetCharOffsets();
+  // Posts one copy of the caller's alphas, highlights and offsets for the
+  // layout: whoever writes those arrays directly (the animation, once per
+  // logic frame) posts them this way when done.
+  void PostCharState();
 
   // --- posted setters (take effect on the window thread) ---
   void SetVisible(int32_t v);
@@ -224,8 +234,8 @@ class GameFontSprite {
   void SetProgressLine(int32_t v);
   void SetProgress(float v);
   void SetProgressLineColor(int32_t segment, uint32_t color);
-  // One character's alpha, for a logic-thread change to a sprite already
-  // drawn (the per-character setters above write at once).
+  // One character's alpha (an index past the text changes nothing), with
+  // the copy posted as the setters above do.
   void PostCharAlpha(int32_t character, uint8_t alpha);
 
   // --- release (manager) ---
@@ -266,6 +276,8 @@ class GameFontSprite {
   // Those and the glyphs as the last layout and build placed them.
   void HandOverDrawn();
   FontSpritePlacement Placement() const;
+  // The placement as last handed over (any thread).
+  FontSpritePlacement GetDrawnPlacement() const;
 
   // --- 3D queries (game_font_sprite_world.cpp) ---
   // The world matrix as the queries use it (16 floats): with the view matrix
@@ -325,6 +337,10 @@ class GameFontSprite {
   uint8_t* char_alphas = nullptr;
   uint8_t* highlights = nullptr;
   FontCharOffset* offsets = nullptr;
+  // The window thread's copies of the three above, which the layout reads.
+  uint8_t* draw_alphas = nullptr;
+  uint8_t* draw_highlights = nullptr;
+  FontCharOffset* draw_offsets = nullptr;
   int32_t line_align = 0;
   int32_t anchor = 4;
   float position[4] = {0, 0, 0, 1};

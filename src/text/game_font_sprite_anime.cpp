@@ -123,8 +123,13 @@ void GameFontSpriteAnime::Start() {
 
 void GameFontSpriteAnime::PostStart() {
   GameFontSpriteAnime* self = this;
-  KtWindowPostBatch::Post([](void* payload) { (*static_cast<GameFontSpriteAnime**>(payload))->Start(); }, &self,
-                           sizeof(self));
+  KtWindowPostBatch::Post(
+      [](void* payload) { (*static_cast<GameFontSpriteAnime**>(payload))->restart_due_.store(1); }, &self,
+      sizeof(self));
+}
+
+void GameFontSpriteAnime::_TakeRestart() {
+  if (restart_due_.exchange(0) != 0) Start();
 }
 
 void GameFontSpriteAnime::_StartEntrance() {
@@ -260,7 +265,7 @@ void GameFontSpriteAnime::_RunShakeEffect() {
     }
     return;
   }
-  const bool in_3d = sprite->draw_3d != 0;
+  const bool in_3d = sprite->GetDrawnPlacement().draw_3d != 0;
   const float amplitude = in_3d ? 0.2f * std::max(scale[0], scale[1]) : 20.0f;
   const float r = amplitude * (kShakeFrames - t) / kShakeFrames;
   for (float& v : effect_position) v = RandomFloatRange(-r, r);
@@ -273,7 +278,7 @@ void GameFontSpriteAnime::_RunWholeSprite() {
     for (auto& group : effect_params) {
       for (float& v : group) v = 0.0f;
     }
-    const float mirror = sprite->draw_3d != 0 ? -1.0f : 1.0f;
+    const float mirror = sprite->GetDrawnPlacement().draw_3d != 0 ? -1.0f : 1.0f;
     float* p = effect_params[0];
     float* r = effect_params[1];
     float* s = effect_params[2];
@@ -366,8 +371,10 @@ void GameFontSpriteAnime::_RunPerCharacter() {
   }
   const float t = effect_time;
   const float d = GameFontSpriteCharDelay();
-  const bool in_3d = s.draw_3d != 0;
-  const float rz = s.rotation[2];
+  // The window thread owns the sprite's transform: the copy it handed over.
+  const FontSpritePlacement placed = s.GetDrawnPlacement();
+  const bool in_3d = placed.draw_3d != 0;
+  const float rz = placed.rotation[2];
   // The text may have been replaced since the directions were drawn: one per unit of the current text.
   const float* random = (effect == 23 || effect == 47) ? _RandomDirections(n) : nullptr;
   bool last_done = false;
@@ -424,6 +431,8 @@ void GameFontSpriteAnime::_RunPerCharacter() {
     }
     if (i == n - 1) last_done = done;
   }
+  // The layout reads the window thread's copy: this frame's result goes in one post.
+  s.PostCharState();
   if (!in) {
     // The progress line runs out with the characters. A one-unit text has no
     // units to count for the fast exit: count one rather than divide by zero.
@@ -447,7 +456,7 @@ void GameFontSpriteAnime::_RunPerCharacter() {
 void GameFontSpriteAnime::StartShake() {
   shake_elapsed = 0.0f;
   shake_duration = 30.0f;
-  shake_amplitude = (sprite != nullptr && sprite->draw_3d != 0) ? 0.1f : 10.0f;
+  shake_amplitude = (sprite != nullptr && sprite->GetDrawnPlacement().draw_3d != 0) ? 0.1f : 10.0f;
 }
 
 void GameFontSpriteAnime::SetJitter(int32_t kind) {
@@ -482,7 +491,8 @@ void GameFontSpriteAnime::_Shake(float step) {
     }
   }
   if (jitter_amplitude != 0.0f) {
-    const float x = jitter_amplitude * ((sprite != nullptr && sprite->draw_3d != 0) ? 0.01f : 1.0f);
+    const bool in_3d = sprite != nullptr && sprite->GetDrawnPlacement().draw_3d != 0;
+    const float x = jitter_amplitude * (in_3d ? 0.01f : 1.0f);
     for (float& v : jitter_offset) v = RandomFloatRange(-x, x);
   }
 }
@@ -522,6 +532,7 @@ void GameFontSpriteAnime::_Substitute() {
 
 void GameFontSpriteAnime::Update() {
   if (playing == 0 || sprite == nullptr) return;
+  _TakeRestart();
   const bool held = paused != 0 || stopped != 0 || started == 0 || (finished != 0 && loop == 0);
   if (delay_elapsed < start_delay) {
     if (held) return;
@@ -549,6 +560,7 @@ void GameFontSpriteAnime::Update() {
         if (restart_posted_ == 0) {
           restart_posted_ = 1;
           PostStart();
+          _TakeRestart();  // run at once when nothing stands between the threads
         }
       } else if (release_when_finished != 0) {
         _ReleaseSlot();

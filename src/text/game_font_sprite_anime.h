@@ -6,7 +6,9 @@
 // one controller vibration. It writes the sprite through its posted setters
 // (seen at the window thread's next frame), the colour-style substitution
 // included, and writes the per-character alpha, highlight and offset arrays
-// directly.
+// directly, posting the window thread one copy of them each frame it changes
+// them. What it reads of the sprite's transform (the 3D switch, the angle)
+// is the copy the window thread handed over.
 //
 // Effect kinds (the entrance and exit kinds of the setup map onto them):
 //   1 fade in over 20 frames, 2 in at once;
@@ -21,6 +23,7 @@
 // Whole-sprite turns, scalings and flights run t from 0 to 90 degrees at four
 // times the time step; per-character effects start each character d frames
 // after the one before (2 for English and French texts, else 4).
+#include <atomic>
 #include <cstdint>
 
 class GameFontSprite;
@@ -63,7 +66,9 @@ class GameFontSpriteAnime {
   void Setup(const FontAnimeSetup& setup);
   // Restarts the motion and the entrance; a sprite without text finishes at once.
   void Start();
-  // Start on the window thread at its next frame (the owner's start and the loop restart).
+  // A start asked for through the window thread (the loop restart): its next
+  // frame marks it due, and the next Update starts before it steps. The
+  // animation's fields stay the logic thread's.
   void PostStart();
   void Update();
   void StartShake();
@@ -123,4 +128,6 @@ class GameFontSpriteAnime {
   float* random_directions_ = nullptr;  // (x, y) per character of the running effect
   int32_t random_count_ = 0;
   int32_t restart_posted_ = 0;  // one posted restart at a time
+  std::atomic<int32_t> restart_due_{0};  // set by the posted restart
+  void _TakeRestart();
 };

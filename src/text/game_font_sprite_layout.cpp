@@ -151,9 +151,9 @@ void GameFontSprite::Place() {
     out.blend_style = blend_styles[l];
     out.font_factor = u;
     out.font = uint8_t(resolved);
-    out.char_scale = s * offsets[l].scale;
-    out.alpha = char_alphas[l];
-    out.highlight = uint8_t(highlights[l] | (highlight_all != 0 ? 1 : 0));
+    out.char_scale = s * draw_offsets[l].scale;
+    out.alpha = draw_alphas[l];
+    out.highlight = uint8_t(draw_highlights[l] | (highlight_all != 0 ? 1 : 0));
     if (out.highlight != 0 && out.alpha > 0) {
       any_highlight = 1;
       ++highlight_count;
@@ -200,9 +200,9 @@ void GameFontSprite::Place() {
       out.center[0] = x;
       out.center[1] = y;
     }
-    out.center[0] += offsets[l].dx;
-    out.center[1] += offsets[l].dy;
-    out.rotation += offsets[l].rotation;
+    out.center[0] += draw_offsets[l].dx;
+    out.center[1] += draw_offsets[l].dy;
+    out.rotation += draw_offsets[l].rotation;
     if (out.highlight != 0) {
       if (draw_3d == 0) {
         to_screen(jx + advance / 2, jy, out.box_center);
@@ -210,8 +210,8 @@ void GameFontSprite::Place() {
         out.box_center[0] = jx + advance / 2;
         out.box_center[1] = jy;
       }
-      out.box_center[0] += offsets[l].dx;
-      out.box_center[1] += offsets[l].dy;
+      out.box_center[0] += draw_offsets[l].dx;
+      out.box_center[1] += draw_offsets[l].dy;
       if (out.vertical_rotated != 0) {
         out.box_size[0] = line_spacing + line_h;
         out.box_size[1] = kCell * s;

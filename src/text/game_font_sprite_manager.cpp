@@ -57,7 +57,8 @@ int32_t FontSpriteWindow::Rebuild() {
 
 FontSpriteWindowState FontSpriteWindow::MakeState() const {
   FontSpriteWindowState state{};
-  const GameFontSprite& s = *sprite;
+  // The window thread owns the sprite's transform: the copy it handed over.
+  const FontSpritePlacement s = sprite->GetDrawnPlacement();
   for (int32_t k = 0; k < 4; ++k) {
     state.position[k] = s.position[k];
     state.scale[k] = s.scale[k];
@@ -72,8 +73,8 @@ FontSpriteWindowState FontSpriteWindow::MakeState() const {
   state.scale[1] *= scale_factor[1];
   state.rotation[1] += rotation_offset;
   state.layer = s.camera;
-  state.priority = s.priority - 5;  // behind its text
-  state.alpha = s.alpha * alpha_factor;
+  state.priority = sprite->GetDrawnPriority() - 5;  // behind its text
+  state.alpha = sprite->GetDrawnAlpha() * alpha_factor;
   state.draw_3d = s.draw_3d;
   state.depth_test = s.depth_test;
   state.no_3d_rotation = s.view_space;

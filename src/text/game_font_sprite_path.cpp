@@ -102,9 +102,9 @@ void GameFontSprite::PlaceOnPath() {
     FontCharLayout& out = layouts[g];
     int32_t resolved = 0;
     ResolveGlyph(fonts[l], c, &resolved, &out.glyph);
+    const uint8_t highlight = uint8_t(draw_highlights[l] | (highlight_all != 0 ? 1 : 0));
     out = FontCharLayout{l, {}, {}, {}, {}, {}, 0.0f, {1.0f, 1.0f}, 1.0f, 1.0f, c, color_styles[l], blend_styles[l],
-                         uint8_t(resolved), char_alphas[l], uint8_t(highlights[l] | (highlight_all != 0 ? 1 : 0)), 0,
-                         out.glyph};
+                         uint8_t(resolved), draw_alphas[l], highlight, 0, out.glyph};
     if (out.highlight != 0 && out.alpha > 0) {
       any_highlight = 1;
       ++highlight_count;
@@ -114,7 +114,7 @@ void GameFontSprite::PlaceOnPath() {
     const float advance = float(out.glyph.CellWidth());
     if (d < 0.0f || (d >= a.length && d >= b.length)) {
       if (d < 0.0f) last_hidden = l;
-      char_alphas[l] = 0;
+      draw_alphas[l] = 0;
       out.alpha = 0;
       d += gap / kBaseSize * advance;
       ++g;

@@ -318,6 +318,11 @@ int32_t GameFontSprite::GetGlyphScreenPoint(float* out, int32_t g) const {
   return 1;
 }
 
+FontSpritePlacement GameFontSprite::GetDrawnPlacement() const {
+  const Hold hold(drawn_lock_);
+  return drawn_.placement;
+}
+
 float GameFontSprite::GetDrawnAlpha() const {
   const Hold hold(drawn_lock_);
   return drawn_.alpha;

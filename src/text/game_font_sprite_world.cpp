@@ -76,6 +76,7 @@ FontSpritePlacement GameFontSprite::Placement() const {
   p.draw_3d = draw_3d;
   p.view_space = view_space;
   p.billboard = billboard;
+  p.depth_test = depth_test;
   p.camera = camera;
   for (int32_t k = 0; k < 4; ++k) {
     p.position[k] = position[k];

@@ -31,7 +31,7 @@ class FontStatementSprites final : public DebateStatementSprites {
     float follow_scale = 1.0f;
     const PackageIndex* plate = nullptr;
     float plate_scale = 0.0f, plate_second_size = 0.0f;
-    // The characters broken so far: the sprite's own alphas change on the window thread.
+    // The characters broken so far (a break counts once, whatever the alphas do after).
     std::vector<bool> broken;
     // The characters' tags as the logic thread set them: the sprite's own
     // colour styles change on the window thread.

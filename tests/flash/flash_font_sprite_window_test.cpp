@@ -76,6 +76,7 @@ TEST_F(FlashFontSpriteWindowTest, AWindowIsBuiltFromItsPackageOpenedAndPlacedBeh
   GameFontSprite* sprite = fonts->GetSprite(slot);
   sprite->priority = 20;
   sprite->camera = 4;
+  sprite->HandOverPlacement();  // the window follows what the window thread handed over
   FontSpriteWindow* window = fonts->CreateWindow(slot, package);
   ASSERT_NE(window, nullptr);
   ASSERT_GE(window->flash_slot, 0);

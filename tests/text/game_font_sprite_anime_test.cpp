@@ -43,6 +43,7 @@ struct Rig {
   explicit Rig(const char16_t* text, const FontAnimeSetup& setup, int32_t in_3d = 0) {
     sprite.SetTextSimple(text, nullptr, -1);
     sprite.draw_3d = in_3d;
+    sprite.HandOverPlacement();  // what the animation reads of the sprite's transform
     anime.setup = setup;
     anime.Start();
     anime.playing = 1;
@@ -259,6 +260,7 @@ TEST_F(FontSpriteAnimeTest, PerCharacterEntrances) {
 TEST_F(FontSpriteAnimeTest, PerCharacterSlidesFollowThe3DRotation) {
   Rig rig(u"AB", Still(18, 1, 300), 1);
   rig.sprite.rotation[2] = 90.0f;
+  rig.sprite.HandOverPlacement();
   rig.anime.rotation[2] = 90.0f;
   rig.Run(16);
   EXPECT_NEAR(rig.sprite.offsets[0].dx, -32.1539f, 1e-3f);
@@ -497,12 +499,13 @@ TEST_F(FontSpriteAnimeTest, LoopRestartsOnceThroughTheWindowThread) {
   rig.Run(3);
   EXPECT_EQ(poster.CountPayloadsOfSize(sizeof(void*)), 1);
   poster.RunAll();
-  EXPECT_EQ(rig.anime.finished, 0);
-  EXPECT_FLOAT_EQ(rig.anime.elapsed, 0.0f);
-  EXPECT_FLOAT_EQ(rig.anime.delay_elapsed, -1.0f);
+  // The window thread's frame marks the restart due; the next step makes it.
+  EXPECT_EQ(rig.anime.finished, 1);
   KtSetWindowCommandPoster(nullptr);
   rig.Run(1);
+  EXPECT_EQ(rig.anime.finished, 0);
   EXPECT_FLOAT_EQ(rig.anime.elapsed, 1.0f);
+  EXPECT_FLOAT_EQ(rig.anime.delay_elapsed, 0.0f);
   EXPECT_FLOAT_EQ(rig.sprite.alpha, 1.0f);
   rig.Run(4);  // and again at the end
   EXPECT_EQ(rig.anime.finished, 0);

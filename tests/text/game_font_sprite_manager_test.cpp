@@ -98,6 +98,7 @@ TEST_F(FontSpriteManagerTest, WindowFollowsItsSprite) {
   window->scale_factor[1] = 3.0f;
   window->rotation_offset = 15.0f;
   window->alpha_factor = 0.5f;
+  manager_->Update();  // the window thread's frame hands the sprite's placement over
   manager_->UpdateAnimes();
   ASSERT_EQ(effects_.states.size(), 1u);
   const FontSpriteWindowState& w = effects_.states[0];

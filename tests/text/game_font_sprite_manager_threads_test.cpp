@@ -5,6 +5,7 @@
 // (Run under the thread sanitizer, this is the race check.)
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <latch>
@@ -14,6 +15,7 @@
 #include "support/font_fixture.h"
 #include "support/threaded_poster.h"
 #include "text/game_font_sprite.h"
+#include "text/game_font_sprite_anime.h"
 #include "text/game_font_sprite_manager.h"
 
 namespace {
@@ -33,8 +35,9 @@ class FontSpriteManagerThreadsTest : public ::testing::Test {
 
   // A visible, hit-testable sprite at (100, 200) with its first frame drawn:
   // A covers 100-120 x 200-246, B 120-140.
-  GameFontSprite* MakeDrawnSprite(const char16_t* text, const uint8_t* styles, const char* name, int32_t* slot) {
-    *slot = manager_->Create(text, styles, -1, 0, name, -1);
+  GameFontSprite* MakeDrawnSprite(const char16_t* text, const uint8_t* styles, const char* name, int32_t* slot,
+                                  int32_t with_anime = 0) {
+    *slot = manager_->Create(text, styles, -1, with_anime, name, -1);
     if (*slot < 0) return nullptr;
     GameFontSprite* sprite = manager_->GetSprite(*slot);
     sprite->SetVisible(1);
@@ -204,6 +207,79 @@ TEST_F(FontSpriteManagerThreadsTest, StylesSetWhileTheWindowThreadDrawsTheSprite
   ASSERT_EQ(sprite->HitTestPoint(&source, &style, on_b), 1);
   EXPECT_EQ(source, 1);
   EXPECT_EQ(style, 9);
+}
+
+// The animation steps a drawn sprite on the logic thread (per-character
+// slides in and out, looping) while the window thread runs the posted
+// commands and lays the sprite out every frame; the caller changes the
+// characters' alphas, highlights and offsets meanwhile. The layout reads only
+// the window thread's copy of those arrays, the animation reads the sprite's
+// transform from the handed-over copy, and the loop restart is made on the
+// logic thread. At the end the layout shows the caller's last arrays.
+TEST_F(FontSpriteManagerThreadsTest, AnimatedCharactersWhileTheWindowThreadDrawsTheSprite) {
+  constexpr int32_t kFrames = 300;
+  int32_t slot = -1;
+  GameFontSprite* sprite = MakeDrawnSprite(u"ABC", nullptr, "anime", &slot, 1);
+  ASSERT_NE(sprite, nullptr);
+  GameFontSpriteAnime* anime = manager_->GetAnime(slot);
+  ASSERT_NE(anime, nullptr);
+  FontAnimeSetup setup;
+  setup.durations[0] = 12.0f;
+  setup.total_duration = 12;
+  setup.entrance = 17;  // characters slide in from the right
+  setup.exit = 15;      // and fade out one after the other
+  anime->Setup(setup);
+  anime->loop = 1;
+  anime->playing = 1;
+  anime->Start();
+
+  std::latch start(2);
+  std::atomic<bool> done{false};
+  std::thread window_thread([&] {
+    start.arrive_and_wait();
+    // Frames until the logic thread is done (at least one, at most a bound).
+    for (int32_t frame = 0; frame < 100 * kFrames && (frame == 0 || !done.load()); ++frame) {
+      threaded_.RunAll();
+      manager_->Update();
+      sprite->Prepare2D();
+    }
+  });
+  start.arrive_and_wait();
+  int32_t restarts = 0;
+  float last_elapsed = 0.0f;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    manager_->UpdateAnimes();
+    if (anime->elapsed < last_elapsed) ++restarts;
+    last_elapsed = anime->elapsed;
+    switch (frame % 4) {
+      case 0: sprite->SetCharHighlight(uint8_t(frame % 8 == 0)); break;
+      case 1: sprite->PostCharAlpha(1, uint8_t(frame)); break;
+      case 2: sprite->ResetCharOffsets(); break;
+      default: sprite->SetRotation(float(frame)); break;
+    }
+  }
+  done.store(true);
+  window_thread.join();
+  // The restart the window thread marked last, if it had not been made yet.
+  threaded_.RunAll();
+  manager_->UpdateAnimes();
+  if (anime->elapsed < last_elapsed) ++restarts;
+  EXPECT_GE(restarts, 1);
+
+  anime->playing = 0;
+  const uint8_t alphas[3] = {255, 0, 128}, highlights[3] = {0, 1, 0};
+  sprite->SetCharAlphaArray(alphas);
+  sprite->SetCharHighlightArray(highlights);
+  sprite->ResetCharOffsets();
+  threaded_.RunAll();
+  sprite->Prepare2D();
+  for (int32_t g = 0; g < 3; ++g) {
+    EXPECT_EQ(sprite->layouts[g].alpha, alphas[g]) << g;
+    EXPECT_EQ(sprite->layouts[g].highlight, highlights[g]) << g;
+    EXPECT_FLOAT_EQ(sprite->layouts[g].char_scale, 1.0f) << g;
+    EXPECT_FLOAT_EQ(sprite->draw_offsets[g].dx, 0.0f) << g;
+    EXPECT_FLOAT_EQ(sprite->draw_offsets[g].dy, 0.0f) << g;
+  }
 }
 
 }  // namespace

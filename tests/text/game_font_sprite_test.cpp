@@ -102,7 +102,7 @@ TEST_F(FontSpriteTest, PathLayoutHidesGlyphsBeforeTheStart) {
   sprite.rail_end[1][0] = 500; sprite.rail_end[1][1] = 146;
   sprite.path_offset = -10.0f;
   sprite.Prepare2D();
-  EXPECT_EQ(sprite.char_alphas[0], 0);
+  EXPECT_EQ(sprite.draw_alphas[0], 0);
   EXPECT_EQ(sprite.last_hidden, 0);
   EXPECT_EQ(sprite.on_path, 1);
   // The second glyph starts at d = -10 + 20 = 10 on the top rail.
@@ -309,8 +309,8 @@ TEST_F(FontSpriteTest, DrawRecordsOutlineThenMainLists) {
       {"clip keeps only the first", 255, 255, 1, 2},
   };
   for (const Case& c : cases) {
-    sprite.char_alphas[0] = c.a0;
-    sprite.char_alphas[1] = c.a1;
+    const uint8_t alphas[2] = {c.a0, c.a1};
+    sprite.SetCharAlphaArray(alphas);
     sprite.clip_enable = c.clip;
     sprite.clip_size[0] = 25.0f;  // the second cell (x 20-40) sticks out
     sprite.clip_size[1] = 100.0f;
