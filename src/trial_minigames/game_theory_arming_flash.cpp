@@ -43,6 +43,7 @@ int32_t GameTheoryArmingFlash::CreateInstance(int32_t library, int32_t layer, in
   }
   if (slot < kSlots) {
     pending_3d_[slot] = Pending3d{};
+    pending_3d_[slot].tracked = true;
     pending_3d_[slot].waiting = true;
     pending_3d_[slot].layer = static_cast<int16_t>(layer);
     pending_3d_[slot].priority = priority;
@@ -61,6 +62,7 @@ void GameTheoryArmingFlash::Place3d(int32_t flash, const float (&position)[3], c
     p.angles[i] = rotation[i];
     p.scale[i] = scale[i];
   }
+  const bool first = !p.placed;
   p.placed = true;
   if (p.waiting) {
     _Settle3d(flash);
@@ -69,6 +71,18 @@ void GameTheoryArmingFlash::Place3d(int32_t flash, const float (&position)[3], c
   slots_.Set3DPosition(flash, p.position);
   slots_.Set3DAngles(flash, p.angles);
   slots_.Set3DScale(flash, p.scale);
+  if (first && p.tracked) slots_.SetVisible(flash, p.visible ? 1 : 0);
+}
+
+void GameTheoryArmingFlash::SetVisible(int32_t flash, bool visible) {
+  _Settle3d(flash);
+  if (flash >= 0 && flash < kSlots && pending_3d_[flash].tracked) {
+    Pending3d& p = pending_3d_[flash];
+    p.visible = visible;
+    // Unplaced, it stays hidden; its first placement shows it as asked.
+    if (!p.placed || p.waiting) return;
+  }
+  slots_.SetVisible(flash, visible ? 1 : 0);
 }
 
 void GameTheoryArmingFlash::_Settle3d(int32_t flash) {
@@ -85,4 +99,5 @@ void GameTheoryArmingFlash::_Settle3d(int32_t flash) {
     slots_.Set3DAngles(flash, p.angles);
     slots_.Set3DScale(flash, p.scale);
   }
+  slots_.SetVisible(flash, p.placed && p.visible ? 1 : 0);
 }

@@ -33,10 +33,7 @@ class GameTheoryArmingFlash final : public TheoryArmingFlash {
     slots_.SetPosition(flash, x, y);
     slots_.SetScale(flash, scale_x, scale_y);
   }
-  void SetVisible(int32_t flash, bool visible) override {
-    _Settle3d(flash);
-    slots_.SetVisible(flash, visible ? 1 : 0);
-  }
+  void SetVisible(int32_t flash, bool visible) override;
   void SetPartPackageTexture(int32_t flash, const char* part, const char* package, const char* texture) override {
     slots_.SetChildPackageTextureByName(flash, part, package, texture);
   }
@@ -50,15 +47,19 @@ class GameTheoryArmingFlash final : public TheoryArmingFlash {
   // textures. An instance's player is made on the window thread, and what is
   // asked of a slot before it has one goes nowhere: its layer, priority, 3D
   // switches and last placement are kept and given to it by the first call
-  // on the slot (Place3d, Play, SetVisible) that finds it loaded.
+  // on the slot (Place3d, Play, SetVisible) that finds it loaded. An
+  // instance stays hidden until it has been placed: unplaced it would stand
+  // at the world's origin.
   int32_t CreateInstance(int32_t library, int32_t layer, int32_t priority) override;
   void Place3d(int32_t flash, const float (&position)[3], const float (&rotation)[3],
                const float (&scale)[3]) override;
 
  private:
   struct Pending3d {
-    bool waiting = false;
+    bool tracked = false;  // an instance of ours
+    bool waiting = false;  // its player not seen loaded yet
     bool placed = false;
+    bool visible = true;  // as last asked
     int16_t layer = -1;
     int32_t priority = 0;
     float position[4] = {0, 0, 0, 1};
