@@ -1,9 +1,11 @@
 // Scene trees culled and drawn: a model of 1,000 nodes and 300 meshes, 20
-// copies, culled by one view (a cull job per tree) and drawn, each drawn
-// mesh recording one small record on the thread that draws it.
-//   workers_vs_one: the 20 copies through cull and draw jobs on the draw
-//     workers, against the same work on one thread (jobs off). Goals: at most
-//     1 us per mesh drawn on one thread, the workers at least 3 times faster.
+// copies, culled by one view and drawn, each drawn mesh recording one small
+// record on the thread that draws it.
+//   workers_vs_one: the 20 copies through draw jobs on the draw workers (each
+//     job culls its tree's row first), against the same work on one thread
+//     (jobs off). Goals: at most 1 us per mesh drawn on one thread, the
+//     workers at least 3 times faster. workers_posting_ns_per_mesh is the
+//     part of the workers' pass spent posting the jobs.
 //   animation_vs_loop: a 100-node motion on 2 tracks calculated by the model
 //     animation (its job run on the calling thread), against a plain loop
 //     composing the same matrices from poses. Goal: at most 3 times the loop.
@@ -123,14 +125,17 @@ Yard* BuildYard() {
   return yard;
 }
 
-double DrawAll(Yard* yard, bool jobs) {
+// Seconds of the whole pass; the time until every job was posted goes to *posting.
+double DrawAll(Yard* yard, bool jobs, double* posting) {
   const auto start = std::chrono::steady_clock::now();
   for (auto& model : yard->models) {
     model->SetOptions(jobs ? Kt2Model::kOptionDrawJobs : 0);
     if (jobs) model->PostCullJobs();
     model->DrawMaskSet1(nullptr, nullptr, 0);
   }
+  const auto posted = std::chrono::steady_clock::now();
   for (auto& model : yard->models) model->WaitJobs();
+  *posting += std::chrono::duration<double>(posted - start).count();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -218,21 +223,21 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
     view_projection.m[0][0] = view_projection.m[1][1] = view_projection.m[2][2] = 0.05f;
     FrustumFromViewProjection(&planes, view_projection);
   }
-  double workers = 0, one = 0;
+  double workers = 0, one = 0, posting = 0, unused = 0;
   uint64_t drawn_workers = 0, drawn_one = 0;
   for (auto _ : state) {
     uint64_t before = yard->drawer.drawn.load();
     for (auto& model : yard->models) {
       model->SetCullMode(0);
     }
-    workers += DrawAll(yard, true);
+    workers += DrawAll(yard, true, &posting);
     drawn_workers += yard->drawer.drawn.load() - before;
     before = yard->drawer.drawn.load();
     for (auto& model : yard->models) {
       model->GetModelScene()->SetUserPointer0(&planes);
       model->SetCullMode(2);
     }
-    one += DrawAll(yard, false);
+    one += DrawAll(yard, false, &unused);
     drawn_one += yard->drawer.drawn.load() - before;
   }
   if (drawn_one == 0 || drawn_one != drawn_workers) {
@@ -242,6 +247,9 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
   state.counters["meshes_per_pass"] = double(drawn_one) / double(state.iterations());
   state.counters["one_thread_ns_per_mesh"] = one / double(drawn_one) * 1e9;
   state.counters["workers_ns_per_mesh"] = workers / double(drawn_workers) * 1e9;
+  // The share of the workers' pass spent posting: a wake-up that costs the
+  // poster its core shows here rather than in the drawing.
+  state.counters["workers_posting_ns_per_mesh"] = posting / double(drawn_workers) * 1e9;
   state.counters["speedup_of_workers"] = workers > 0 ? one / workers : 0;
 }
 BENCHMARK(BM_SceneTree_WorkersVsOne)->Unit(benchmark::kMillisecond)->UseRealTime();

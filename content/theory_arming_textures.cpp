@@ -110,7 +110,9 @@ bool WritePanels(const std::string& out_dir) {
       "t_riron_rythm_frame_onpu", "t_kai_cutin_boushi",
       "t_riron_rythm",
       "t_riron_todome_circle", "t_riron_todome_cross", "t_riron_todome_square", "t_riron_todome_triangle",
-      "t_riron_hit", "t_riron_kakusi_s1"};
+      "t_riron_hit", "t_riron_kakusi_s1",
+      // The courtroom battle's: its hidden attack, photo panels, joint glow and final cut-in.
+      "t_riron_kakusi6", "t_riron_photo", "t_riron_zel-k_ef", "t_vekto_cutin_final"};
   RgbaPicture panel;
   panel.width = panel.height = 32;
   panel.rgba.resize(32 * 32 * 4);

@@ -80,6 +80,8 @@ class FlashSlots {
   virtual void SetDepthTest(int32_t /*slot*/, int32_t /*on*/) {}
   virtual void SetBillboard(int32_t /*slot*/, int32_t /*on*/) {}
   virtual void SetNo3DRotation(int32_t /*slot*/, int32_t /*on*/) {}
+  // Placed by its own 3D position, angles and scale (below) rather than at the origin.
+  virtual void SetUse3DTransform(int32_t /*slot*/, int32_t /*on*/) {}
   virtual void Set3DPosition(int32_t /*slot*/, const float* /*xyzw*/) {}
   virtual void Set3DAngles(int32_t /*slot*/, const float* /*xyzw_degrees*/) {}
   virtual void Set3DScale(int32_t /*slot*/, const float* /*xyzw*/) {}

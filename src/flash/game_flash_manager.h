@@ -121,7 +121,7 @@ class GameFlashManager final : public FlashSlots {
   void SetDepthTest(int32_t slot, int32_t on) override;
   void SetBillboard(int32_t slot, int32_t on) override;
   void SetNo3DRotation(int32_t slot, int32_t on) override;
-  void SetUse3DTransform(int32_t slot, int32_t on);
+  void SetUse3DTransform(int32_t slot, int32_t on) override;
   void Set3DPosition(int32_t slot, const float* xyzw) override;
   void Set3DAngles(int32_t slot, const float* xyzw_degrees) override;
   void Set3DScale(int32_t slot, const float* xyzw) override;

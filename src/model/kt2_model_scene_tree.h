@@ -101,6 +101,8 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   // node's world matrix (times `matrix` when given).
   void DrawLights(const KtMatrix* matrix);
   // Posts the cull job of one view (its index is the row of cull bits it fills).
+  // A model that draws through jobs posts none: its first draw job of the row
+  // culls it on the worker that draws.
   void PostCull(const Kt2ModelCullView& view, uint32_t index);
   void ClearCullBits();
   // Waits for this tree's cull and draw jobs.

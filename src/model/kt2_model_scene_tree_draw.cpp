@@ -120,6 +120,14 @@ void Kt2ModelSceneTree::PostCull(const Kt2ModelCullView& view, uint32_t index) {
   row_finished_[index].store(0, std::memory_order_relaxed);
   row_claimed_[index].store(0, std::memory_order_relaxed);
   row_posted_[index].store(1, std::memory_order_release);
+  // A model that draws through jobs has the row culled by the first draw job
+  // that reads it, on the worker that draws (see _AwaitRow). A cull job of its
+  // own cost a second wake-up and a hand-over between two workers for a walk
+  // no longer than the draw's own, and the job server's cost per job was
+  // already more than a tree's whole draw.
+  if (const Kt2Model* model = GetModel(); model != nullptr && (model->GetOptions() & Kt2Model::kOptionDrawJobs) != 0) {
+    return;
+  }
   pending_jobs_.fetch_add(1, std::memory_order_acq_rel);
   KtCallFunctionJobInClass("Kt2ModelSceneTree::Cull", kKtJobClassDraw, &Kt2ModelSceneTree::_RunCullJob,
                            &cull_jobs_[index]);

@@ -232,6 +232,32 @@ TEST(Kt2ModelSceneTree, CullJobsMarkNodesAndDrawsSkipTheCulledOnes) {
   EXPECT_FALSE(tree->IsNodeDone(0, 0));
 }
 
+// Drawing through jobs, the row is culled by the draw job that reads it: no
+// cull job runs before the draw (nothing marks the row), and the draw marks it.
+TEST(Kt2ModelSceneTree, AModelDrawingThroughJobsHasItsDrawJobCullTheRow) {
+  EnsureTestJobServer();
+  ModelFixture f(Row());
+  Kt2ModelSceneTree* tree = f.Tree("scene");
+  f.model.SetOptions(Kt2Model::kOptionDrawJobs);
+  f.model.SetCullViewCount(1);
+  f.model.SetCullViewMatrices(0, nullptr, nullptr);
+  f.model.SetCullViewFrustum(0, ViewBox());
+  f.model.SetCulling(1);
+  f.model.PostCullJobs();
+  f.model.WaitJobs();
+  EXPECT_FALSE(tree->IsNodeDone(0, 0));
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  f.model.WaitJobs();
+  EXPECT_EQ(f.drawer.Names(), (std::vector<std::string>{"c1/crate", "c2/crate", "c3/crate"}));
+  EXPECT_EQ(f.drawer.unmarked, 0);
+  for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) EXPECT_TRUE(tree->IsNodeDone(0, i));
+  // Drawn directly, the row's cull job is posted and runs without a draw.
+  f.model.SetOptions(0);
+  f.model.PostCullJobs();
+  f.model.WaitJobs();
+  for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) EXPECT_TRUE(tree->IsNodeDone(0, i));
+}
+
 TEST(Kt2ModelSceneTree, ADrawByAViewWithoutACullJobDrawsUnculledInsteadOfWaiting) {
   ModelFixture f(Row());
   f.model.SetOptions(0);

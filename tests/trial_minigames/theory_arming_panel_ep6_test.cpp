@@ -69,8 +69,8 @@ TEST(TheoryArmingPanelEp6, TenPanelsPlacedFromTheirRowsComeInBreakBySectionAndEn
   f.Ready();
   ASSERT_EQ(f.flash.calls.size(), 11u);
   EXPECT_EQ(f.flash.calls[0], "load flash/trial/t_riron_photo.ktc -1 50");
-  EXPECT_EQ(f.flash.calls[1], "place 100 0 1");
-  EXPECT_EQ(f.flash.calls[10], "place 109 180 1");
+  EXPECT_EQ(f.flash.calls[1], "place 100 -250 12");
+  EXPECT_EQ(f.flash.calls[10], "place 109 250 12");
   EXPECT_EQ(f.panels.GetPanel(4).group, 1);
 
   f.panels.Show();

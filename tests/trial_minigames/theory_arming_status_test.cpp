@@ -87,13 +87,13 @@ TEST(TheoryArmingStatus, TheSetUpFollowsTheConcentrationAndTheSkills) {
     EXPECT_FLOAT_EQ(st.attack_multiplier, c.multiplier) << c.skill;
     EXPECT_EQ(st.time_limit, c.time_limit) << c.skill;
     EXPECT_EQ(st.time_left, c.time_limit) << c.skill;
-    // The stage: two sections of 300, one attack from 150 to 450, recovery a tenth of the HP.
+    // The stage: two sections of 300, one attack from 150 to 450; recovery 2.5 tenths of the HP.
     EXPECT_EQ(st.opponent_hp, 600);
     EXPECT_EQ(st.section_count, 2);
     EXPECT_EQ(st.attack_count, 1);
     EXPECT_EQ(st.attack_start[0], 150);
     EXPECT_EQ(st.attack_end[0], 450);
-    EXPECT_EQ(st.recovery, 60);
+    EXPECT_EQ(st.recovery, 150);
     EXPECT_EQ(st.tension, 10) << "the default stays";
     EXPECT_EQ(st.tension_base, 5000);
     EXPECT_EQ(st.chart_bpm[0], 120);
@@ -114,9 +114,9 @@ TEST(TheoryArmingStatus, DataTheBattleCannotRunOnIsRefusedWithALine) {
       // A fever of no frames would divide the drain by zero.
       {"theory_base",
        "theory_base_easy\t40\t9\t15\t5000\t10000\t120\t60\t0\t200\t0\t800\t400\t-1500\t1200\t-800\t1000.0\t1.0\t30."
-       "0\t1.0\t10",
+       "0\t2.5\t10",
        "theory_base_easy\t40\t9\t15\t5000\t10000\t120\t60\t0\t200\t0\t800\t400\t-1500\t1200\t-800\t1000.0\t1.0\t30."
-       "0\t1.0\t0",
+       "0\t2.5\t0",
        "theory_stage1", "a fever of 0 frames"},
       {"chart_level2", "BPM000\tbgm_trial\t120", "BPM000\tbgm_trial\t0", "theory_stage1", "has BPM 0"},
       {"chart_level2", "BPM000\t", "BPX000\t", "theory_stage1", "has no row \"BPM000\""},
