@@ -292,6 +292,7 @@ void InitAfterResidentLoad() {
 void DestroyGameSingletons() {
   // The late initialisation's first: they reach the ones made before them.
   SaibanManager::Destroy();
+  DestroyWorldManagers();
   LoadingScreen::Destroy();
   GameRenderManager::Destroy();
   Op::DefaultTextureSet::Destroy();

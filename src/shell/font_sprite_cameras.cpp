@@ -15,7 +15,7 @@ class FontSpriteCameras final : public GameFontSpriteCameras {
     *near_z = server->views().GetViewNearClip(view);
     *far_z = server->views().GetViewFarClip(view);
   }
-  const KtMatrix* GetCapturedViewMatrix(int32_t view) override { return GetViewMatrix(view); }
+  bool GetCapturedViewMatrix(int32_t view, KtMatrix* out) override { return GetViewMatrix(view, out); }
   bool ProjectToVirtualScreen(int32_t view, bool view_space, const KtVector& point, KtVector* out) override {
     if (view < 0 || view >= kViewMatrixSetCount) return false;
     if (view_space) {

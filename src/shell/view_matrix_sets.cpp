@@ -9,7 +9,7 @@ namespace {
 
 ViewMatrixSets g_sets;
 // The window thread stores while the logic thread projects: each store and
-// each projection's copy of its matrix is taken under this lock.
+// each reader's copy is taken under this lock.
 std::mutex g_sets_lock;
 
 // A copy of one stored matrix, taken under the lock.
@@ -28,7 +28,10 @@ bool ValidView(int32_t view) { return view >= 0 && view < kViewMatrixSetCount; }
 
 }  // namespace
 
-ViewMatrixSets& GetViewMatrixSets() { return g_sets; }
+ViewMatrixSets GetViewMatrixSets() {
+  std::lock_guard<std::mutex> hold(g_sets_lock);
+  return g_sets;
+}
 
 void ResetViewMatrices() {
   std::lock_guard<std::mutex> hold(g_sets_lock);
@@ -85,4 +88,8 @@ void ProjectViewSpaceToVirtualScreen(KtVector* out, const KtVector& point, int32
   if (ValidView(view)) ProjectWithMatrix(out, point, Stored(g_sets.fixed_projection, view));
 }
 
-const KtMatrix* GetViewMatrix(int32_t view) { return ValidView(view) ? &g_sets.view[view] : nullptr; }
+bool GetViewMatrix(int32_t view, KtMatrix* out) {
+  if (!ValidView(view) || out == nullptr) return false;
+  *out = Stored(g_sets.view, view);
+  return true;
+}

@@ -2,8 +2,8 @@
 // The matrices of views 0-2 as last drawn, for projecting points onto the
 // 1920 x 1080 virtual screen (origin top left, y down) from any thread. The
 // window thread stores them while it draws a view; the projections read a
-// copy taken under the store's lock (the last drawn frame, never a mix).
-// GetViewMatrixSets and GetViewMatrix hand out the stored matrices themselves.
+// copy taken under the store's lock (the last drawn frame, never a mix), and
+// so do the readers of the matrices themselves.
 #include <cstdint>
 
 #include "kernel/engine_math.h"
@@ -21,7 +21,8 @@ struct ViewMatrixSets {
   KtMatrix fixed_projection[kViewMatrixSetCount];
 };
 
-ViewMatrixSets& GetViewMatrixSets();
+// A copy of the nine matrices, taken under the store's lock.
+ViewMatrixSets GetViewMatrixSets();
 // All nine to identity (at start-up, before any view is drawn).
 void ResetViewMatrices();
 // The data half of the per-view store: copies the three matrices of one view.
@@ -42,5 +43,6 @@ void ProjectWithMatrix(KtVector* out, const KtVector& point, const KtMatrix& mat
 // pushed state, so the environment's own projection is untouched).
 void StoreViewMatrices(KtEnv* env, int32_t view, float near_clip, float far_clip);
 
-// The view's stored view matrix; null for a view outside 0-2.
-const KtMatrix* GetViewMatrix(int32_t view);
+// A copy of the view's stored view matrix, taken under the store's lock;
+// false (out untouched) for a view outside 0-2.
+bool GetViewMatrix(int32_t view, KtMatrix* out);

@@ -18,9 +18,9 @@ void FontSpriteViewClips(int32_t view, float* field_of_view, float* near_z, floa
   if (GameFontSpriteCameras* cameras = g_cameras.load()) cameras->GetViewClips(view, field_of_view, near_z, far_z);
 }
 
-const KtMatrix* FontSpriteCapturedViewMatrix(int32_t view) {
+bool FontSpriteCapturedViewMatrix(int32_t view, KtMatrix* out) {
   GameFontSpriteCameras* cameras = g_cameras.load();
-  return cameras != nullptr ? cameras->GetCapturedViewMatrix(view) : nullptr;
+  return cameras != nullptr && cameras->GetCapturedViewMatrix(view, out);
 }
 
 bool FontSpriteProject(int32_t view, bool view_space, const KtVector& point, KtVector* out) {

@@ -14,8 +14,9 @@ class GameFontSpriteCameras {
   virtual ~GameFontSpriteCameras() = default;
   // Field of view (degrees), near and far clip of view 0-7.
   virtual void GetViewClips(int32_t view, float* field_of_view, float* near_z, float* far_z) = 0;
-  // The view matrix captured this frame for view 0-2; null for other views.
-  virtual const KtMatrix* GetCapturedViewMatrix(int32_t view) = 0;
+  // A copy of the view matrix captured for view 0-2 (the window thread
+  // captures it while it draws); false for other views.
+  virtual bool GetCapturedViewMatrix(int32_t view, KtMatrix* out) = 0;
   // A world point onto the 1920 x 1080 virtual screen through view 0-2's
   // view-projection (or its fixed 60-degree projection with `view_space`):
   // out = (x, y, depth); false when the view cannot project.
@@ -29,6 +30,6 @@ GameFontSpriteCameras* GetGameFontSpriteCameras();
 
 // The defaults above behind the same calls, so callers need not test for none.
 void FontSpriteViewClips(int32_t view, float* field_of_view, float* near_z, float* far_z);
-const KtMatrix* FontSpriteCapturedViewMatrix(int32_t view);
+bool FontSpriteCapturedViewMatrix(int32_t view, KtMatrix* out);
 bool FontSpriteProject(int32_t view, bool view_space, const KtVector& point, KtVector* out);
 bool FontSpriteMapScreenPoint(int32_t camera, float* xyz);

@@ -97,8 +97,9 @@ void GameFontSprite::GetQueryWorldMatrix(const FontSpritePlacement& placement, f
     std::memcpy(out, &identity, sizeof(identity));
     return;
   }
-  const KtMatrix* captured = FontSpriteCapturedViewMatrix(camera);
-  ComputeWorld(placement, captured != nullptr ? &captured->m[0][0] : nullptr, out);
+  KtMatrix captured;
+  const bool has_captured = FontSpriteCapturedViewMatrix(camera, &captured);
+  ComputeWorld(placement, has_captured ? &captured.m[0][0] : nullptr, out);
 }
 
 bool GameFontSprite::ProjectLocal(const FontSpritePlacement& placement, const float* world_matrix, float x, float y,

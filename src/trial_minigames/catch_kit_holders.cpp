@@ -22,17 +22,38 @@ void Post(void (*function)(void*), const Payload& payload) {
 }  // namespace
 
 template <class Task>
+CatchTaskHolder<Task>::~CatchTaskHolder() {
+  _PostFree();
+}
+
+template <class Task>
 void CatchTaskHolder<Task>::_Create(void* payload) {
   const Command& command = *static_cast<const Command*>(payload);
-  command.holder->task_.store(new Task(command.host->GetTaskParent(), command.host->GetDrawStage()),
-                              std::memory_order_release);
+  command.slot->task.store(new Task(command.host->GetTaskParent(), command.host->GetDrawStage()),
+                           std::memory_order_release);
 }
 
 template <class Task>
 void CatchTaskHolder<Task>::_Kill(void* payload) {
   const Command& command = *static_cast<const Command*>(payload);
-  KillTask(command.holder->task_.load(std::memory_order_acquire));
-  command.holder->task_.store(nullptr, std::memory_order_release);
+  KillTask(command.slot->task.load(std::memory_order_acquire));
+  command.slot->task.store(nullptr, std::memory_order_release);
+}
+
+// Window thread, after every command posted before it: the slot holds the
+// last task made for it, if any.
+template <class Task>
+void CatchTaskHolder<Task>::_Free(void* payload) {
+  Slot* slot = static_cast<const Command*>(payload)->slot;
+  KillTask(slot->task.load(std::memory_order_acquire));
+  delete slot;
+}
+
+template <class Task>
+void CatchTaskHolder<Task>::_PostFree() {
+  if (slot_ == nullptr) return;
+  Post(&_Free, Command{slot_, nullptr});
+  slot_ = nullptr;
 }
 
 template <class Task>
@@ -42,7 +63,7 @@ void CatchTaskHolder<Task>::Step(CatchKitHost& host) {
       state_ = kCreating;
       break;
     case kCreating:
-      Post(&_Create, Command{this, &host});
+      Post(&_Create, Command{slot_, &host});
       state_ = kWaiting;
       break;
     case kWaiting:
@@ -66,17 +87,14 @@ void CatchTaskHolder<Task>::Step(CatchKitHost& host) {
 template <class Task>
 void CatchTaskHolder<Task>::Release() {
   state_ = kReleasing;
-  Post(&_Kill, Command{this, nullptr});
+  Post(&_Kill, Command{slot_, nullptr});
 }
 
 template <class Task>
 void CatchTaskHolder<Task>::Destroy() {
-  Task* task = task_.exchange(nullptr, std::memory_order_acq_rel);
-  if (task == nullptr) return;
-  struct Payload {
-    KtTask* task;
-  };
-  Post([](void* payload) { KillTask(static_cast<const Payload*>(payload)->task); }, Payload{task});
+  _PostFree();
+  slot_ = new Slot;
+  state_ = kIdle;
 }
 
 template class CatchTaskHolder<CatchCameraTask>;

@@ -2,7 +2,9 @@
 // The logic thread's side of the catch kit's tasks. A holder never touches
 // its task: it posts commands (kernel/window_command_poster.h) that run on the
 // window thread in posting order, and reads only its task pointer, which the
-// creation command writes and the release command clears.
+// creation command writes and the release command clears. The pointer lives
+// in a slot of its own on the heap: commands still queued when the holder goes
+// write into the slot, which a command posted behind them frees.
 //
 // Holder states: 0 idle, 1 creation requested, 2 creating (the creation
 // command posted), 3 waiting for the task, 4 start requested, 5 running (one
@@ -29,7 +31,8 @@ class CatchTaskHolder {
   CatchTaskHolder() = default;
   CatchTaskHolder(const CatchTaskHolder&) = delete;
   CatchTaskHolder& operator=(const CatchTaskHolder&) = delete;
-  virtual ~CatchTaskHolder() = default;
+  // Posts the slot's end: a task that a queued creation still makes is killed.
+  virtual ~CatchTaskHolder();
 
   void Request() { state_ = kRequested; }
   // One step of the state machine; every logic frame, whether or not it has work.
@@ -37,11 +40,12 @@ class CatchTaskHolder {
   bool IsIdle() const { return state_ == kIdle; }
   // Posts the kill; the state goes idle once the pointer is cleared.
   void Release();
-  // The game context's end: kill a task still held and forget it at once.
+  // The game context's end: kill a task still held (or still being made) and
+  // forget it at once; the holder is idle with an empty slot.
   void Destroy();
 
   int32_t GetState() const { return state_; }
-  Task* GetTask() const { return task_.load(std::memory_order_acquire); }
+  Task* GetTask() const { return slot_->task.load(std::memory_order_acquire); }
 
  protected:
   // The start command (first) or the per-frame one (later) of the kind.
@@ -49,16 +53,22 @@ class CatchTaskHolder {
   int32_t state_ = kIdle;
 
  private:
+  // Written by the creation and release commands on the window thread, read
+  // on the logic thread: the step that sees the task also sees it made.
+  struct Slot {
+    std::atomic<Task*> task{nullptr};
+  };
   struct Command {
-    CatchTaskHolder* holder;
+    Slot* slot;
     CatchKitHost* host;
   };
   static void _Create(void* payload);
   static void _Kill(void* payload);
+  static void _Free(void* payload);
+  // Hands the slot to a command behind every one queued for it.
+  void _PostFree();
 
-  // Written by the creation and release commands on the window thread, read
-  // on the logic thread: the step that sees the task also sees it made.
-  std::atomic<Task*> task_{nullptr};
+  Slot* slot_ = new Slot;
 };
 
 class CatchCameraHolder final : public CatchTaskHolder<CatchCameraTask> {

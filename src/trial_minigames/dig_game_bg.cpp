@@ -67,8 +67,16 @@ void DigGameBgTask::PrePhase3() {
 }
 
 DigGameBg::~DigGameBg() {
-  if (DigGameBgTask* task = DigTaskOf(task_)) DigPostKill(task);
-  DigSetTask(task_, static_cast<DigGameBgTask*>(nullptr));
+  // Window thread, after every command queued before it: the slot holds the
+  // task a queued creation made, if any.
+  DigPost(
+      [](void* p) {
+        DigGameBgTask** slot = static_cast<const KillCommand*>(p)->out;
+        DigKillTask(DigTaskOf(*slot));
+        delete slot;
+      },
+      KillCommand{task_});
+  task_ = nullptr;
   if (requested_) host_.ReleasePackage(package_.c_str());
 }
 
@@ -99,11 +107,11 @@ void DigGameBg::Step() {
         break;
       }
       if (!host_.IsPackageLoaded(package_.c_str())) break;
-      DigPostCreate(&task_, &host_);
+      DigPostCreate(task_, &host_);
       state_ = kCreating;
       break;
     case kCreating:
-      if (DigTaskOf(task_) != nullptr) state_ = kIdle;
+      if (DigTaskOf(*task_) != nullptr) state_ = kIdle;
       break;
     case kShowing:
     case kShown:
@@ -111,11 +119,11 @@ void DigGameBg::Step() {
           [](void* p) {
             if (DigGameBgTask* task = static_cast<const TaskCommand*>(p)->task) task->SetEnabled(1);
           },
-          TaskCommand{DigTaskOf(task_)});
+          TaskCommand{DigTaskOf(*task_)});
       state_ = kShown;
       break;
     case kFinishing:
-      if (DigTaskOf(task_) != nullptr) break;
+      if (DigTaskOf(*task_) != nullptr) break;
       if (requested_) host_.ReleasePackage(package_.c_str());
       requested_ = false;
       state_ = kIdle;
@@ -133,7 +141,7 @@ void DigGameBg::Show() {
         const auto& c = *static_cast<const ResourceCommand*>(p);
         if (c.task != nullptr) c.task->SetResource(c.resource);
       },
-      ResourceCommand{DigTaskOf(task_), resource});
+      ResourceCommand{DigTaskOf(*task_), resource});
 }
 
 void DigGameBg::Finish() {
@@ -144,5 +152,5 @@ void DigGameBg::Finish() {
         DigKillTask(DigTaskOf(*c.out));
         DigSetTask(*c.out, static_cast<DigGameBgTask*>(nullptr));
       },
-      KillCommand{&task_});
+      KillCommand{task_});
 }

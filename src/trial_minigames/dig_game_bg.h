@@ -7,10 +7,14 @@
 // 4 first show frame, 5 shown, 6 finishing. A package still loading keeps the
 // holder in state 2; one that failed to load is released and leaves it idle
 // and failed, so the game ends on broken data rather than waiting for ever.
+// The task pointer lives in a slot on the heap that the holder's end hands to
+// a command behind those still queued (a creation writes into it after the
+// holder may be gone).
 #include <cstdint>
 #include <string>
 
 #include "kernel/task.h"
+#include "trial_minigames/dig_kit_commands.h"
 #include "trial_minigames/dig_kit_host.h"
 
 class Kt2ResourceFile;
@@ -37,7 +41,7 @@ class DigGameBg {
  public:
   enum State : int32_t { kIdle = 0, kSetUp = 1, kLoading = 2, kCreating = 3, kShowing = 4, kShown = 5, kFinishing = 6 };
 
-  explicit DigGameBg(DigKitHost& host) : host_(host) {}
+  explicit DigGameBg(DigKitHost& host) : host_(host), task_(new DigGameBgTask*(nullptr)) {}
   ~DigGameBg();
   DigGameBg(const DigGameBg&) = delete;
   DigGameBg& operator=(const DigGameBg&) = delete;
@@ -52,12 +56,12 @@ class DigGameBg {
   bool HasFailed() const { return failed_; }
 
   int32_t GetState() const { return state_; }
-  DigGameBgTask* GetTask() const { return task_; }
+  DigGameBgTask* GetTask() const { return DigTaskOf(*task_); }
   const std::string& GetPackage() const { return package_; }
 
  private:
   DigKitHost& host_;
-  DigGameBgTask* task_ = nullptr;  // written by the creation and kill commands
+  DigGameBgTask** task_;  // the slot, written by the creation and kill commands
   int32_t state_ = kIdle;
   std::string package_;
   std::string resource_name_;

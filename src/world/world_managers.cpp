@@ -41,6 +41,11 @@ void CreateWorldManagers() {
 
 bool AreWorldManagersCreated() { return g_created.load(); }
 
+void DestroyWorldManagers() {
+  g_created.store(false);
+  TouchFilterTextures::GetInstance()->ReleaseTarget();
+}
+
 void UpdateWorldManagers(int32_t boot_state) {
   if (boot_state < kWorldBootStateInitialised || !g_created.load()) return;
   // The managers' frame steps come here as the managers arrive.

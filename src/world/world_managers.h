@@ -13,6 +13,10 @@ inline constexpr int32_t kWorldBootStateInitialised = 3;
 // pieces on first use); a second call does nothing.
 void CreateWorldManagers();
 bool AreWorldManagersCreated();
+// A game's tear-down, on the window thread while the device lives: the touch
+// filter gives up its display-size target (a singleton of the process, it
+// would otherwise carry the torn-down game's target into the next game).
+void DestroyWorldManagers();
 
 // Per logic frame, given the game server's boot state: nothing before the game
 // is initialised or before CreateWorldManagers.

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graphics/vertex_declaration.h"
@@ -132,6 +134,42 @@ TEST_F(ModelVertexDeclarationManagerTest, IdenticalLayoutsShareOneDeclarationUnt
   manager_->Release(second);
   EXPECT_EQ(manager_->GetCachedCount(), 0u);
   manager_->Release(nullptr);
+}
+
+// The draw jobs of several workers ask for declarations at once: each thread
+// takes and gives back the declarations of two layouts, one of them also held
+// throughout; every reference is counted and the cache keeps only the held one.
+TEST_F(ModelVertexDeclarationManagerTest, WorkersShareAndReleaseDeclarationsAtOnce) {
+  const Elements layout = {E(1, 0), E(2, 12), E(4, 24, 0, 0, "", 2)};
+  const Kt2VertexBuffer* narrow = Buffer(layout, {{0, 32}});
+  const Kt2VertexBuffer* wide = Buffer(layout, {{0, 36}});
+  const Kt2VertexShader* vs = Vs({In(1), In(2), In(4)});
+  Kt2ModelStreamSource held_streams[8];
+  int32_t held_count = 0;
+  MvDecl* held = manager_->GetDeclaration(narrow, 0, vs, nullptr, nullptr, 0, nullptr, held_streams, &held_count);
+  ASSERT_NE(held, nullptr);
+  constexpr int32_t kThreads = 4, kRounds = 400;
+  std::atomic<int32_t> wrong{0};
+  std::vector<std::thread> workers;
+  for (int32_t t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int32_t round = 0; round < kRounds; ++round) {
+        const bool use_wide = (round + t) % 2 == 1;
+        Kt2ModelStreamSource streams[8];
+        int32_t count = 0;
+        MvDecl* decl =
+            manager_->GetDeclaration(use_wide ? wide : narrow, 0, vs, nullptr, nullptr, 0, nullptr, streams, &count);
+        if (decl == nullptr || (!use_wide && decl != held) || (use_wide && decl == held)) ++wrong;
+        manager_->Release(decl);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(held->refs, 1);
+  EXPECT_EQ(manager_->GetCachedCount(), 1u);
+  manager_->Release(held);
+  EXPECT_EQ(manager_->GetCachedCount(), 0u);
 }
 
 TEST_F(ModelVertexDeclarationManagerTest, InputsAreMatchedToElements) {

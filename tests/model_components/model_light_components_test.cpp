@@ -20,6 +20,7 @@
 #include "graphics/render_state.h"
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/engine_services.h"
 #include "resource/shader_parameter_manager.h"
 #include "graphics/d3d_resource.h"
 #include "platform/gpu/gpu_context.h"
@@ -209,6 +210,55 @@ TEST(ModelLightProbeTest, TheTextureCarriesTheLastFinishedTexels) {
   EXPECT_EQ(read_back(texture), expected);
   server->EndFrame();
   probe.ReleaseProbe();
+}
+
+// Holds the deferred releases until the test lets them go, as the video
+// resource manager holds them for the frames in flight.
+class HeldReleases final : public KtIVideoResourceService {
+ public:
+  HeldReleases() : saved_(KtGetEngineServices().video_resources) { KtGetEngineServices().video_resources = this; }
+  ~HeldReleases() override {
+    Flush();
+    KtGetEngineServices().video_resources = saved_;
+  }
+  void DeferDestroy(void* object, void (*destroy)(void*)) override { pending_.push_back({object, destroy}); }
+  bool HasPendingReleases() override { return !pending_.empty(); }
+  bool Holds(const void* object) const {
+    for (const Pending& p : pending_)
+      if (p.object == object) return true;
+    return false;
+  }
+  void Flush() {
+    for (const Pending& p : pending_) p.destroy(p.object);
+    pending_.clear();
+  }
+
+ private:
+  struct Pending {
+    void* object;
+    void (*destroy)(void*);
+  };
+  KtIVideoResourceService* saved_;
+  std::vector<Pending> pending_;
+};
+
+// A character can go while the frame's recorded probe upload still names its
+// probe texture (the window thread runs it later): the texture goes through
+// the deferred release, alive until the frames in flight are done.
+TEST(ModelLightProbeTest, TheTextureOutlivesItsProbeUntilTheDeferredRelease) {
+  q7test::SmallGraphicServer gpu;
+  gpu.Start("ModelLightProbeTest", platform::GpuBackendKind::kNull);
+  HeldReleases releases;
+  auto* probe = new Op::ModelLightProbe;
+  Kt2Texture* texture = probe->UploadTexture(gpu.server->GetImmediateContext());
+  ASSERT_NE(texture, nullptr);
+  delete probe;
+  EXPECT_TRUE(releases.Holds(texture)) << "the texture went at once";
+  // What the recorded upload reads on the window thread.
+  KtD3DResourceTexture2D* device = texture->GetDeviceTexture();
+  ASSERT_NE(device, nullptr);
+  EXPECT_NE(device->GetTexture(), nullptr);
+  releases.Flush();
 }
 
 LightRecord PointAt(float x, float y, float z, float range, uint32_t priority, float red) {

@@ -218,7 +218,8 @@ TEST_F(GameDrawEntryHostTest, AViewRunsEveryPassInOrderAndKeepsItsMatrices) {
   EXPECT_STREQ(screen_->draw3d(1).node->name, "CAMERA0_3DUI");
 
   // The view drew with the camera the pass task gave it, and its matrices were kept.
-  const KtMatrix& kept = *GetViewMatrix(0);
+  KtMatrix kept{};
+  ASSERT_TRUE(GetViewMatrix(0, &kept));
   const KtMatrix& camera = task_->camera.GetViewMatrix();
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(kept.m[r][c], camera.m[r][c]) << r << c;

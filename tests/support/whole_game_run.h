@@ -37,7 +37,10 @@ inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) 
 // in first) on `data_dir` (".../data/WIN"), its story beginning at `script`
 // (null: the game's own start), with the user's and runtime folders under
 // `root`, which becomes the working folder; the caller checks `started()`.
-inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script) {
+// With `tear_down` its shut-down takes apart what it made, for a test that
+// starts another game in the same process.
+inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script,
+                               bool tear_down = false) {
   namespace fs = std::filesystem;
   fs::create_directories(root / "run");
   setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
@@ -52,6 +55,7 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   options.sync_mode = 0;
   options.language = "english";
   if (script != nullptr) options.start_script = script;
+  options.tear_down = tear_down;
   auto* game = new Game(options);
   static char program[] = "q7_app_tests_render";
   static char dir_option[] = "-dir";

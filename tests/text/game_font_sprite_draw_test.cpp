@@ -312,7 +312,11 @@ class FakeCameras final : public GameFontSpriteCameras {
     *near_z = 1.0f;
     *far_z = 100.0f;
   }
-  const KtMatrix* GetCapturedViewMatrix(int32_t view) override { return view == 0 ? &view_ : nullptr; }
+  bool GetCapturedViewMatrix(int32_t view, KtMatrix* out) override {
+    if (view != 0) return false;
+    *out = view_;
+    return true;
+  }
   bool ProjectToVirtualScreen(int32_t view, bool, const KtVector& p, KtVector* out) override {
     if (view < 0 || view > 2) return false;
     *out = KtVector{960.0f + 100.0f * p.x, 540.0f - 100.0f * p.y, 5.0f - p.z, 0.0f};

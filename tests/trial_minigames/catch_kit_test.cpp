@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/task.h"
 #include "media/pad_input_manager.h"
 #include "support/holding_poster.h"
 #include "support/log_capture.h"
@@ -70,6 +71,39 @@ TEST_F(CatchKitTest, HolderCreatesRunsAndReleasesItsTaskThroughPostedCommands) {
   EXPECT_EQ(spot.GetTask(), nullptr);
   Frame(spot);
   EXPECT_TRUE(spot.IsIdle());
+}
+
+// The game context can end while a holder's creation is still queued for the
+// window thread: the creation runs after the holder is gone (with and without
+// Destroy first), writes into the holder's own slot, not into freed memory,
+// and the task it makes is killed by the command posted behind it.
+TEST_F(CatchKitTest, AHolderThatGoesWithItsCreationStillQueuedLeavesNoTaskBehind) {
+  class ParentHost final : public CatchKitHost {
+   public:
+    KtTask* GetTaskParent() override { return &parent; }
+    KtTask parent{static_cast<KtTask*>(nullptr), "CatchTestParent"};
+  } host;
+  for (const bool destroy : {true, false}) {
+    SCOPED_TRACE(destroy ? "Destroy, then the holder goes" : "the holder goes");
+    auto* camera = new CatchCameraHolder;  // on the heap, so that a write into it once freed is caught
+    camera->Request();
+    camera->Step(host);
+    camera->Step(host);
+    ASSERT_EQ(camera->GetState(), CatchCameraHolder::kWaiting);
+    ASSERT_EQ(poster_.size(), 1u) << "the creation is queued";
+    if (destroy) {
+      camera->Destroy();
+      EXPECT_EQ(camera->GetTask(), nullptr);
+      EXPECT_TRUE(camera->IsIdle());
+    }
+    delete camera;
+    poster_.RunAll();
+    KtTask* made = host.parent.GetFirstChild();
+    ASSERT_NE(made, nullptr) << "the queued creation ran";
+    EXPECT_TRUE(made->IsDead()) << "the task made after its holder went is killed";
+    EXPECT_EQ(made->GetNext(), nullptr);
+    host.parent.DestroyChildrenNow();
+  }
 }
 
 TEST_F(CatchKitTest, SpotGrowsTowardsItsMaximumAndShrinksTenPixelsAStep) {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "media/pad_input_manager.h"
+#include "kernel/task.h"
 #include "resource/resource_file.h"
+#include "support/holding_poster.h"
 #include "support/log_capture.h"
 #include "support/recording_flash_slots.h"
 #include "trial_minigames/dig_game_bg.h"
@@ -99,6 +101,34 @@ TEST(DigGameBgTest, APackageThatFailedToLoadEndsTheWaitAsBrokenData) {
   // A new set-up starts clean.
   bg.Setup("imagination", "bg_dig2");
   EXPECT_FALSE(bg.HasFailed());
+}
+
+// The minigame can end while the background's creation is still queued for
+// the window thread: the creation runs after the holder is gone, into a slot
+// of its own rather than freed memory, and the task it made is killed by the
+// command the holder's end posted behind it.
+TEST(DigGameBgTest, TheHolderCanGoWhileItsTaskIsStillQueuedForCreation) {
+  class ParentHost final : public DigKitHost {
+   public:
+    KtTask* GetTaskParent() override { return &parent; }
+    bool IsPackageLoaded(const char*) override { return true; }
+    KtTask parent{static_cast<KtTask*>(nullptr), "DigTestParent"};
+  } host;
+  q7test::HoldingPoster poster;
+  KtSetWindowCommandPoster(&poster);
+  auto* bg = new DigGameBg(host);  // on the heap, so that a write into it once freed is caught
+  bg->Setup("imagination", "bg_dig");
+  bg->Step();
+  bg->Step();
+  ASSERT_EQ(bg->GetState(), DigGameBg::kCreating);
+  ASSERT_EQ(poster.size(), 1u) << "the creation is queued";
+  delete bg;
+  poster.RunAll();
+  KtSetWindowCommandPoster(nullptr);
+  KtTask* made = host.parent.GetFirstChild();
+  ASSERT_NE(made, nullptr) << "the queued creation ran";
+  EXPECT_TRUE(made->IsDead()) << "the task made after its holder went is killed";
+  host.parent.DestroyChildrenNow();
 }
 
 class DigCursorTest : public testing::Test {
