@@ -14,7 +14,9 @@
 #   lost     a player who never presses loses the voice: lost, marker 1 (LOC 3);
 #            a player who strikes every note but answers no question
 #            (chain_battle_timeout_input.txt) fails each question on its own
-#            clock until the battle's time is over: "time over", lost, marker 1.
+#            clock until the battle's time is over: "time over", lost, the
+#            story's time-over branch (ChkTimeOut), whose line is the loss's
+#            (LOC 3).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -89,7 +91,7 @@ lost)
   grep -v "question of section 0 asked" "$work/steps" >"$work/steps_left"
   mv "$work/steps_left" "$work/steps"
   expect_steps "trial: request 13 (court battle)" "theory arming (chapter 6): time over" \
-    "theory arming (chapter 6): lost" "trial: court battle -> 1"
+    "theory arming (chapter 6): lost" "trial: court battle -> ChkTimeOut"
   expect_markers "LOC 1" "LOC 3"
   grep -q "question of section 0 asked" "$work/out" || fail "no question was asked before the time ran out"
   echo "chapter 6's battle lost on time: ok"

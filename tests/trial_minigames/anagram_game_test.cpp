@@ -215,7 +215,9 @@ TEST_F(AnagramGameTest, ConcentrationModeNeedsMoreThan2000AndCostsItAtOnce) {
     host.rb = true;
     game.Frame();
     EXPECT_EQ(game.GetState(), c.state) << c.concentration;
-    if (c.state == AnagramGame::kConcentration) EXPECT_EQ(host.concentration, c.concentration + 20 - 2000);
+    if (c.state == AnagramGame::kConcentration) {
+      EXPECT_EQ(host.concentration, c.concentration + 20 - 2000);
+    }
   }
 }
 
