@@ -12,6 +12,7 @@
 #include "flash/flash_slots.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "trial_minigames/dig_piece_task.h"
 #include "trial_minigames/dig_kit_host.h"
 #include "writers/dat_writer.h"
 #include "writers/dig_piece_textures.h"
@@ -69,5 +70,13 @@ class DigBenchHost : public DigKitHost {
 
 // Every effect load is refused: the pool settles at once and plays nothing.
 class NoDigFlash final : public FlashSlots {};
+
+// The grid's draw task and its piece tasks through the window frame's phases.
+inline void RunDigDrawPhases(DigGameDraw* draw) {
+  for (KtTask* t = draw->GetFirstChild(); t != nullptr; t = t->GetNext()) t->PrePhase1();
+  draw->PrePhase3();
+  for (KtTask* t = draw->GetFirstChild(); t != nullptr; t = t->GetNext()) t->PrePhase3();
+  draw->PostPhase3();
+}
 
 }  // namespace q7bench

@@ -111,10 +111,7 @@ void BM_DigGridDrawFrame(benchmark::State& state) {
     const double start = q7bench::ThreadSeconds();
     KtEnv& env = scene.BeginScreenFrame(1920, 1080, 0.0f, 0.0f, 0.0f);
     host.place = {&env, env.GetPassNode(kKtPassRender), nullptr, nullptr};
-    for (KtTask* t = draw->GetFirstChild(); t != nullptr; t = t->GetNext()) t->PrePhase1();
-    draw->PrePhase3();
-    for (KtTask* t = draw->GetFirstChild(); t != nullptr; t = t->GetNext()) t->PrePhase3();
-    draw->PostPhase3();
+    q7bench::RunDigDrawPhases(draw);
     double submit = 0.0;
     scene.EndScreenFrame(q7bench::WallSeconds(), &submit);
     return scene.submitted_thread_seconds - start;

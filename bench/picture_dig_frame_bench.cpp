@@ -35,6 +35,7 @@
 #include "kernel/job_server.h"
 #include "kernel/window_command_poster.h"
 #include "resource/game_shader_set.h"
+#include "support/threaded_poster.h"
 #include "trial_minigames/dig_game_image.h"
 #include "trial_minigames/dig_game_pannel.h"
 #include "trial_minigames/dig_piece_task.h"
@@ -48,37 +49,6 @@ constexpr int32_t kCols = 16, kRows = 12, kColours = 6, kPictures = 10;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr uint32_t kPictureSide = 64;
 constexpr int32_t kSizes[kPictures] = {3, 3, 2, 2, 3, 2, 2, 3, 2, 2};
-
-// The render command queue between the two threads: posts from the logic
-// thread, played by the window thread at the start of its frame.
-class QueuePoster final : public KtWindowCommandPoster {
- public:
-  bool Post(Function function, const void* payload, size_t size) override {
-    Held held{function, size > 0 ? nullptr : payload, std::vector<uint8_t>(size)};
-    if (size > 0) std::memcpy(held.bytes.data(), payload, size);
-    const std::lock_guard<std::mutex> hold(lock_);
-    held_.push_back(std::move(held));
-    return true;
-  }
-  void RunAll() {
-    std::vector<Held> now;
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      now.swap(held_);
-    }
-    for (Held& held : now)
-      held.function(held.pointer != nullptr ? const_cast<void*>(held.pointer) : static_cast<void*>(held.bytes.data()));
-  }
-
- private:
-  struct Held {
-    Function function;
-    const void* pointer;
-    std::vector<uint8_t> bytes;
-  };
-  std::mutex lock_;
-  std::vector<Held> held_;
-};
 
 // The logic thread: runs one piece of work when asked and answers with the
 // CPU seconds it took on that thread. The caller sleeps until it is done.
@@ -195,7 +165,7 @@ void BM_PictureDigFrame(benchmark::State& state) {
   parameters.threads_per_class = 1;
   KtJobServer jobs(&parameters);
   jobs.CreateCpuThreads();
-  QueuePoster poster;
+  q7test::ThreadedPoster poster;
   KtSetWindowCommandPoster(&poster);
   {
     q7bench::DigPieceData pieces;
@@ -292,10 +262,7 @@ void BM_PictureDigFrame(benchmark::State& state) {
       KtEnv& env = scene.BeginScreenFrame(1920, 1080, 0.0f, 0.0f, 0.0f);
       host.place = {&env, env.GetPassNode(kKtPassRender), nullptr, nullptr};
       pictures->PrePhase3();
-      for (KtTask* t = draw->GetFirstChild(); t != nullptr; t = t->GetNext()) t->PrePhase1();
-      draw->PrePhase3();
-      for (KtTask* t = draw->GetFirstChild(); t != nullptr; t = t->GetNext()) t->PrePhase3();
-      draw->PostPhase3();
+      q7bench::RunDigDrawPhases(draw);
       double submit = 0.0;
       scene.EndScreenFrame(q7bench::WallSeconds(), &submit);
       return scene.submitted_thread_seconds - start;

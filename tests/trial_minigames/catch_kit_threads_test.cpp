@@ -27,15 +27,8 @@ bool StepUntilIdle(Holder& holder, CatchKitHost& host) {
 
 TEST(CatchKitThreadsTest, HoldersMakeRunAndEndTheirTasksWhileTheWindowThreadRunsTheCommands) {
   q7test::ThreadedPoster poster;
-  KtSetWindowCommandPoster(&poster);
+  q7test::PosterWindowThread window(poster);
   CatchKitHost host;
-  std::atomic<bool> done{false};
-  std::thread window_thread([&] {
-    while (!done.load(std::memory_order_acquire)) {
-      poster.RunAll();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
   for (int32_t round = 0; round < 3; ++round) {
     CatchCameraHolder camera;
     CatchSpotHolder spot;
@@ -60,10 +53,7 @@ TEST(CatchKitThreadsTest, HoldersMakeRunAndEndTheirTasksWhileTheWindowThreadRuns
     EXPECT_EQ(camera.GetTask(), nullptr);
     EXPECT_EQ(spot.GetTask(), nullptr);
   }
-  done.store(true, std::memory_order_release);
-  window_thread.join();
-  poster.RunAll();
-  KtSetWindowCommandPoster(nullptr);
+  window.Stop();
 }
 
 }  // namespace

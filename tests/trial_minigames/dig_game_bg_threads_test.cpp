@@ -31,15 +31,8 @@ bool StepUntil(DigGameBg& bg, Done done) {
 
 TEST(DigGameBgThreadsTest, TheBackgroundIsMadeShownAndEndedWhileTheWindowThreadRunsTheCommands) {
   q7test::ThreadedPoster poster;
-  KtSetWindowCommandPoster(&poster);
+  q7test::PosterWindowThread window(poster);
   LoadedPackageHost host;
-  std::atomic<bool> done{false};
-  std::thread window_thread([&] {
-    while (!done.load(std::memory_order_acquire)) {
-      poster.RunAll();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
   for (int32_t round = 0; round < 3; ++round) {
     DigGameBg bg(host);
     bg.Setup("imagination", "bg_dig");
@@ -52,10 +45,7 @@ TEST(DigGameBgThreadsTest, TheBackgroundIsMadeShownAndEndedWhileTheWindowThreadR
     ASSERT_TRUE(StepUntil(bg, [&] { return bg.IsIdle(); })) << "round " << round << ": the task never ended";
     EXPECT_EQ(bg.GetTask(), nullptr);
   }
-  done.store(true, std::memory_order_release);
-  window_thread.join();
-  poster.RunAll();
-  KtSetWindowCommandPoster(nullptr);
+  window.Stop();
 }
 
 }  // namespace

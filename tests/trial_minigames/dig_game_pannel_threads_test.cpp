@@ -19,16 +19,9 @@ constexpr char kFlashData[16] = {};
 
 TEST(DigGamePannelThreadsTest, TheGridSetsUpAndFinishesWhileTheWindowThreadMakesAndEndsItsTasks) {
   q7test::ThreadedPoster poster;
-  KtSetWindowCommandPoster(&poster);
+  q7test::PosterWindowThread window(poster);
   DigKitHost host;
   RecordingFlashSlots flash;
-  std::atomic<bool> done{false};
-  std::thread window_thread([&] {
-    while (!done.load(std::memory_order_acquire)) {
-      poster.RunAll();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
   const auto step_until_idle = [](DigGamePannel& pannel) {
     for (int32_t frame = 0; frame < 5000 && !pannel.IsIdle(); ++frame) {
       pannel.Step();
@@ -49,10 +42,7 @@ TEST(DigGamePannelThreadsTest, TheGridSetsUpAndFinishesWhileTheWindowThreadMakes
     ASSERT_TRUE(step_until_idle(pannel)) << "round " << round << ": the tasks never ended";
     EXPECT_EQ(pannel.GetDrawTask(), nullptr);
   }
-  done.store(true, std::memory_order_release);
-  window_thread.join();
-  poster.RunAll();
-  KtSetWindowCommandPoster(nullptr);
+  window.Stop();
 }
 
 }  // namespace
