@@ -69,6 +69,6 @@ struct TableWalk {
 bool UtfSpanMarks(const uint8_t* file, size_t size, uint64_t offset, std::vector<SpanMark>* marks,
                   std::vector<UtfSpanCell>* cells, int maxDepth) {
   if (offset >= size) return false;
-  TableWalk walk{file, size, marks, cells};
+  TableWalk walk{file, size, marks, cells, kMaxCells, {}};
   return walk.Table(offset, size - size_t(offset), 0, maxDepth);
 }
