@@ -15,7 +15,7 @@ ModelAbstract::ModelAbstract(Kt2IModelItemFactory* factory, uint32_t extra_kinds
 ModelAbstract::~ModelAbstract() { DestroyDrawSlotTables(); }
 
 uint32_t ModelAbstract::_ModeBit() const {
-  return mask_mode_ == 0 ? kFilterMask0 : mask_mode_ == 1 ? kFilterMask1 : 0;
+  return mask_mode_ == 0 ? uint32_t(kFilterMask0) : mask_mode_ == 1 ? uint32_t(kFilterMask1) : 0u;
 }
 
 void ModelAbstract::RefreshFilter() {
@@ -58,7 +58,7 @@ void ModelAbstract::_BothFilter(uint32_t bits, bool on) {
 
 void ModelAbstract::SetSilhouetteFilter(bool on) {
   if (on) {
-    const uint32_t bit = mask_mode_ == 0 ? kFilterSilhouette0 : mask_mode_ == 1 ? kFilterSilhouette1 : 0;
+    const uint32_t bit = mask_mode_ == 0 ? uint32_t(kFilterSilhouette0) : mask_mode_ == 1 ? uint32_t(kFilterSilhouette1) : 0u;
     _ModeFilter(bit, true);
   } else {
     _ModeFilter(kFilterSilhouette0 | kFilterSilhouette1, false);

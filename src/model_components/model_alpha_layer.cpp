@@ -55,7 +55,7 @@ int32_t ModelAlphaLayerBase::BeginLayer(KtEnv* env, ModelDrawParams* params, int
       scene->SetNodeMask(uint32_t(item->value.node), 0, requested ? 1 : 0);
       if (!requested || !normal || env == nullptr) continue;
       static const char* const kPrefixes[3] = {"cam0_", "cam1_", "cam2_"};
-      char name[16];
+      char name[48];
       std::snprintf(name, sizeof(name), "%s%s", kPrefixes[view >= 0 && view < 3 ? view : 0], item->value.name);
       if (KtPassNode* pass = env->FindPassNode(name)) {
         env->SetPassNode(pass);

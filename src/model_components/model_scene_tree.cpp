@@ -166,7 +166,7 @@ void ModelSceneTree::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceIte
       if (g >= 2) {
         ModelSilhouetteNode** at = &silhouettes_;
         while (*at != nullptr && (*at)->group != g) at = &(*at)->next;
-        if (*at == nullptr) *at = new (std::nothrow) ModelSilhouetteNode{g, 0, nullptr};
+        if (*at == nullptr) *at = new (std::nothrow) ModelSilhouetteNode{g, 0, nullptr, {}};
         if (*at != nullptr) ++(*at)->node_count;
         r.silhouette = *at;
       }

@@ -26,7 +26,7 @@ bool ShadowMapTargets::Create(ShadowServer& server, int32_t width, int32_t heigh
   Release();
   const int32_t count = server.GetCascadeCount() < kMaxCascades ? server.GetCascadeCount() : kMaxCascades;
   for (int32_t i = 0; i < count; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof(name), "SHADOW_MAP%02d", i);
     KtRenderTargetRecord record;
     record.name = name;
