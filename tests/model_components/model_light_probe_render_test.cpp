@@ -162,7 +162,9 @@ TEST_F(LightProbeRenderTest, ACharacterDarkensInTheQuaysShade) {
       material->GetShaderBlocks(1, &vs, &ps);
       ASSERT_NE(ps, nullptr);
       // The description's own materials (the pass copies have shaders of their passes).
-      if (material->GetResource() != nullptr) EXPECT_STREQ(ps->GetName(), "pixel_shader_light_probe.pcg") << m;
+      if (material->GetResource() != nullptr) {
+        EXPECT_STREQ(ps->GetName(), "pixel_shader_light_probe.pcg") << m;
+      }
     }
     EXPECT_EQ(model.GetLightProbe().IsNeeded(), 1);
     ASSERT_TRUE(model.GetLightProbe().SetProbe(&set));
