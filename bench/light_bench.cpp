@@ -85,14 +85,19 @@ void BM_LightProbe_UpdateVsPlainLoop(benchmark::State& state) {
   float history[48];
   for (int k = 0; k < 48; ++k) history[k] = light(random);
   float sums[64 * 3];
-  double ours = 0, loop = 0;
+  // Wall time and the thread's CPU time: on a loaded machine the wall time
+  // of such short sections carries other processes' turns.
+  double ours = 0, loop = 0, ours_cpu = 0, loop_cpu = 0;
   for (auto _ : state) {
+    double cpu = q7bench::ThreadSeconds();
     auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < 100; ++k) {
       const float position[3] = {float(k % 37) - 18.0f, 0.5f, float(k % 23) - 11.0f};
       benchmark::DoNotOptimize(probe.Update(index, position, 4, 0.2f));
     }
     ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ours_cpu += q7bench::ThreadSeconds() - cpu;
+    cpu = q7bench::ThreadSeconds();
     start = std::chrono::steady_clock::now();
     for (int k = 0; k < 100; ++k) {
       history[k % 48] += 0.001f;
@@ -106,7 +111,9 @@ void BM_LightProbe_UpdateVsPlainLoop(benchmark::State& state) {
       benchmark::DoNotOptimize(sums);
     }
     loop += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    loop_cpu += q7bench::ThreadSeconds() - cpu;
   }
+  state.counters["ratio_to_loop_cpu"] = loop_cpu > 0 ? ours_cpu / loop_cpu : 0;
   state.counters["update_ns"] = ours / (100.0 * double(state.iterations())) * 1e9;
   state.counters["loop_ns"] = loop / (100.0 * double(state.iterations())) * 1e9;
   state.counters["ratio_to_loop"] = loop > 0 ? ours / loop : 0;
@@ -145,14 +152,17 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
   }
   Op::Light::PointLightList list;
   size_t found_tree = 0, found_scan = 0;
-  double tree = 0, scan = 0;
+  double tree = 0, scan = 0, tree_cpu = 0, scan_cpu = 0;  // wall and the thread's CPU time
   for (auto _ : state) {
+    double cpu = q7bench::ThreadSeconds();
     auto start = std::chrono::steady_clock::now();
     for (size_t q = 0; q < boxes.size(); q += 2) {
       manager->QueryPointLights(boxes[q], boxes[q + 1], &list);
       found_tree += static_cast<size_t>(list.GetCount());
     }
     tree += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    tree_cpu += q7bench::ThreadSeconds() - cpu;
+    cpu = q7bench::ThreadSeconds();
     start = std::chrono::steady_clock::now();
     for (size_t q = 0; q < boxes.size(); q += 2) {
       const KtVector& lo = boxes[q];
@@ -185,6 +195,7 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
       found_scan += static_cast<size_t>(count);
     }
     scan += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    scan_cpu += q7bench::ThreadSeconds() - cpu;
   }
   if (found_tree != found_scan) {
     state.SkipWithError("the tree and the scan found different numbers of lights");
@@ -193,6 +204,7 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
   state.counters["tree_ns_per_query"] = tree / queries * 1e9;
   state.counters["scan_ns_per_query"] = scan / queries * 1e9;
   state.counters["ratio_to_scan"] = scan > 0 ? tree / scan : 0;
+  state.counters["ratio_to_scan_cpu"] = scan_cpu > 0 ? tree_cpu / scan_cpu : 0;
   state.counters["lights_per_query"] = double(found_tree) / queries;
   manager->DestroyNow();
   LightModuleSoftFinal();

@@ -9,6 +9,7 @@
 #include "model/light_shader_blocks.h"
 #include "model_components/shadow_map_targets.h"
 #include "model_components/shadow_server.h"
+#include "platform/gpu/gpu_descs.h"
 #include "resource/builtin_shader.h"
 #include "resource/shader_parameter_manager.h"
 
@@ -139,6 +140,15 @@ void LightPassFrame::Release() {
     KtReleaseRenderTarget(*target);
     *target = nullptr;
   }
+}
+
+uint64_t LightPassFrame::GetTargetBytes() const {
+  uint64_t bytes = 0;
+  for (const KtRenderTarget* target : {normal_, depth_copy_, diffuse_, specular_}) {
+    if (target != nullptr)
+      bytes += uint64_t(target->GetWidth()) * uint64_t(target->GetHeight()) * platform::GpuFormatBytes(target->format);
+  }
+  return bytes;
 }
 
 bool LightPassFrame::_MakeTargets(int32_t width, int32_t height) {

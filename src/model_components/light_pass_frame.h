@@ -71,6 +71,10 @@ class LightPassFrame {
               int32_t count, const Scene& scene, const Shadow& shadow);
   void Release();
   const Counts& GetCounts() const { return counts_; }
+  // The bytes of the pass's own targets (0 before the first Record). Views
+  // that draw one after another into targets of one size share them: each
+  // view's three steps run before the next view's begin.
+  uint64_t GetTargetBytes() const;
 
   // Step 2 alone, into the env's targets and node as they are (blend, depth
   // and the geometry buffer's textures the caller's): each light's draw for

@@ -8,8 +8,11 @@
 //   - The light pass (Op::LightPassFrame) of the current scene-light
 //     manager's ambient, directional and point lights over the view's colour
 //     and depth targets, the cascades shadowing the surfaces that receive.
-// A view without a stage model or without a scene-light manager is left as
-// drawn. The pass can be switched off for the whole run (the unlit picture,
+// One object serves every view of a frame: the views draw one after another
+// into the same render targets, and each view's shadows and light pass run
+// before the next view's begin, so one set of light targets and one pair of
+// shadow maps do. A view without a stage model or without a scene-light
+// manager is left as drawn. The pass can be switched off for the whole run (the unlit picture,
 // "--no-light-pass").
 #include <cstdint>
 #include <vector>

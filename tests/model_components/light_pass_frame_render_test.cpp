@@ -147,7 +147,10 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
   // the light pass with `lights`; the scene's colour read back into `rgba`.
   // With `region` (1-253) the view is drawn in a region whose stencil holds
   // that reference everywhere, the light pass tested against it; `after`
-  // lights a second light pass of the same view.
+  // lights a second light pass of the same view, or, with `next_view_` set,
+  // the next view: the same pass object (its targets shared) lights a second
+  // copy of the scene's colour under a node after the first view's, read back
+  // into `*next_view_`.
   void Render(const std::vector<const Kt2Light*>& lights, bool scissor, bool shadows, std::vector<uint8_t>* rgba,
               Op::LightPassFrame::Counts* counts, int32_t region = 0,
               const std::vector<const Kt2Light*>* after = nullptr) {
@@ -159,6 +162,8 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     record.width = record.height = record.pitch = kSize;
     record.name = "scene colour";
     auto* scene_colour = new KtRenderTarget(record);
+    record.name = "next view's colour";
+    auto* next_colour = new KtRenderTarget(record);
     record.name = "scene depth values";
     record.format = platform::GpuFormat::kR32Float;
     auto* depth_values = new KtRenderTarget(record);
@@ -168,6 +173,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     auto* scene_depth = new KtRenderTarget(record);
     graphic->GetDeferredContext()->UpdateTexture(depth_values->GetTexture(), 0, nullptr, depth.data(), kSize * 4);
     graphic->GetDeferredContext()->UpdateTexture(scene_colour->GetTexture(), 0, nullptr, colour.data(), kSize * 4);
+    graphic->GetDeferredContext()->UpdateTexture(next_colour->GetTexture(), 0, nullptr, colour.data(), kSize * 4);
     KtRenderTargetTextures<1> textures(KtRenderTargetTextureCache::WhenFull::kRefuse,
                                        KtRenderTargetTextureCache::Release::kAtOnce);
 
@@ -245,7 +251,12 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     }
     const bool recorded = frame.Record(env, render, camera, lights.data(), int32_t(lights.size()),
                                        Op::LightPassFrame::Scene{scene_colour, scene_depth}, shadow);
-    if (after != nullptr) {
+    target_bytes_ = frame.GetTargetBytes();
+    if (after != nullptr && next_view_ != nullptr) {
+      EXPECT_TRUE(frame.Record(env, env.CreateNode(render, "next view"), camera, after->data(), int32_t(after->size()),
+                               Op::LightPassFrame::Scene{next_colour, scene_depth}, Op::LightPassFrame::Shadow{}));
+      EXPECT_EQ(frame.GetTargetBytes(), target_bytes_) << "the next view made targets of its own";
+    } else if (after != nullptr) {
       EXPECT_TRUE(second.Record(env, render, camera, after->data(), int32_t(after->size()),
                                 Op::LightPassFrame::Scene{scene_colour, scene_depth}, Op::LightPassFrame::Shadow{}));
     }
@@ -261,16 +272,19 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     if (GetParam() == platform::GpuBackendKind::kVulkan) {
       EXPECT_TRUE(recorded);
       EXPECT_TRUE(graphic->ReadBackTarget(scene_colour, rgba, &w, &h));
+      if (next_view_ != nullptr) EXPECT_TRUE(graphic->ReadBackTarget(next_colour, next_view_, &w, &h));
     }
     *counts = frame.GetCounts();
     frame.Release();
     second.Release();
-    for (KtRenderTarget* t : {scene_colour, depth_values, scene_depth}) KtReleaseRenderTarget(t);
+    for (KtRenderTarget* t : {scene_colour, next_colour, depth_values, scene_depth}) KtReleaseRenderTarget(t);
   }
 
   bool Vulkan() const { return GetParam() == platform::GpuBackendKind::kVulkan; }
   q7test::RenderEngine engine_;
   bool volumes_ = true;  // bounded full-screen lights in front of the eye through their volumes
+  std::vector<uint8_t>* next_view_ = nullptr;
+  uint64_t target_bytes_ = 0;  // the pass's targets after the first view's record
 };
 
 TEST_P(LightPassFrameRenderTest, TheCrateLitWithItsShadow) {
@@ -361,6 +375,41 @@ TEST_P(LightPassFrameRenderTest, AVolumeLightKeepsTheViewsRegion) {
   for (size_t i = 0; i < plain.size(); i += 4)
     if (int(plain[i]) - int(only_small[i]) > 10) ++lit;
   EXPECT_GT(lit, 20) << "the lamp lit nothing";
+}
+
+// The views of a frame draw one after another into the same scene targets, so
+// one pass object serves them all: its four targets are made once, and each
+// view's three steps read only what that view wrote. Two views with other
+// lights (one with a volume light and a shadow, one with lights reaching
+// everywhere) give the pictures each gives alone.
+TEST_P(LightPassFrameRenderTest, ViewsShareOneSetOfTargets) {
+  Lights l;
+  Kt2LightPoint everywhere{"everywhere", nullptr, V(0.2f, 0.5f, 0.9f, 1), V(0.0f, 2.5f, -1.0f), V(1, 0, 0.1f, 0.0f),
+                           1.0f, 0.1f, 2.0f};
+  Kt2LightAmbient dim{"dim", nullptr, V(0.3f, 0.3f, 0.3f, 1), 1.0f};
+  const std::vector<const Kt2Light*> first = {&l.ambient, &l.sun, &l.lamp};
+  const std::vector<const Kt2Light*> next = {&dim, &everywhere};
+  std::vector<uint8_t> view0, view1, alone0, alone1;
+  Op::LightPassFrame::Counts counts;
+  next_view_ = &view1;
+  Render(first, true, true, &view0, &counts, 0, &next);
+  next_view_ = nullptr;
+  // Four targets of the scene's size: the normals, the depth copy, the diffuse and specular light.
+  EXPECT_EQ(target_bytes_, uint64_t(kSize) * kSize * 16);
+  if (!Vulkan()) return;
+  Render(first, true, true, &alone0, &counts);
+  Render(next, true, false, &alone1, &counts);
+  ASSERT_EQ(view0.size(), alone0.size());
+  ASSERT_EQ(view1.size(), alone1.size());
+  int32_t most0 = 0, most1 = 0, apart = 0;
+  for (size_t i = 0; i < view0.size(); ++i) {
+    most0 = std::max(most0, std::abs(int(view0[i]) - int(alone0[i])));
+    most1 = std::max(most1, std::abs(int(view1[i]) - int(alone1[i])));
+    apart = std::max(apart, std::abs(int(view0[i]) - int(view1[i])));
+  }
+  EXPECT_LE(most0, 1);
+  EXPECT_LE(most1, 1);
+  EXPECT_GT(apart, 40) << "the two views' lights give the same picture: the test shows nothing";
 }
 
 TEST_P(LightPassFrameRenderTest, SphereRectangles) {

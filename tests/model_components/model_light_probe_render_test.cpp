@@ -12,6 +12,11 @@
 // shade, every colour is dim and greyish blue, about a third of the right one's
 // brightness; on the right, in the sun, the colours are full. Surfaces facing
 // up (the top of the hair) are a little brighter than those facing the viewer.
+//
+// model_game_light_probe_factor (192 x 160): the figure in the shade again,
+// on the left at "lightProbeFactor" 0 (its own colours, a little below the
+// sun's picture, whose probe light is above 1), on the right at 0.5 (dimmer
+// and greyer: halfway between those and the dim shade picture).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -162,7 +167,9 @@ TEST_F(LightProbeRenderTest, ACharacterDarkensInTheQuaysShade) {
       material->GetShaderBlocks(1, &vs, &ps);
       ASSERT_NE(ps, nullptr);
       // The description's own materials (the pass copies have shaders of their passes).
-      if (material->GetResource() != nullptr) EXPECT_STREQ(ps->GetName(), "pixel_shader_light_probe.pcg") << m;
+      if (material->GetResource() != nullptr) {
+        EXPECT_STREQ(ps->GetName(), "pixel_shader_light_probe.pcg") << m;
+      }
     }
     EXPECT_EQ(model.GetLightProbe().IsNeeded(), 1);
     ASSERT_TRUE(model.GetLightProbe().SetProbe(&set));
@@ -197,6 +204,33 @@ TEST_F(LightProbeRenderTest, ACharacterDarkensInTheQuaysShade) {
       }
     }
     EXPECT_TRUE(q7test::MatchesGolden("model_game_light_probe_shade_sun", kWidth * 2, kHeight, both.data()));
+
+    // "lightProbeFactor" reaches the pair: in the shade at factor 0 the
+    // figure has its own colours, at 0.5 it lies between them and the full
+    // probe light's.
+    std::vector<uint8_t> unlit, half;
+    for (float factor : {0.0f, 0.5f}) {
+      model.GetLightProbe().SetFactor(factor);
+      for (int32_t frame = 0; frame < 60; ++frame) {
+        model.GetLightProbe().Update(places[0]);
+        jobs->EndFrame();
+      }
+      Render(model, factor == 0.0f ? &unlit : &half);
+      if (HasFatalFailure()) return;
+    }
+    int32_t unlit_pixels = 0, half_pixels = 0;
+    const double own = FigureLight(unlit, &unlit_pixels);
+    const double halfway = FigureLight(half, &half_pixels);
+    EXPECT_EQ(half_pixels, shade_pixels);
+    EXPECT_GT(own, shade * 1.5) << "factor 0 still lit by the probe";
+    EXPECT_GT(halfway, shade + (own - shade) * 0.35);
+    EXPECT_LT(halfway, shade + (own - shade) * 0.65);
+    std::vector<uint8_t> factors(size_t(kWidth) * 2 * kHeight * 4);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      std::copy_n(&unlit[size_t(y) * kWidth * 4], size_t(kWidth) * 4, &factors[size_t(y) * kWidth * 2 * 4]);
+      std::copy_n(&half[size_t(y) * kWidth * 4], size_t(kWidth) * 4, &factors[(size_t(y) * kWidth * 2 + kWidth) * 4]);
+    }
+    EXPECT_TRUE(q7test::MatchesGolden("model_game_light_probe_factor", kWidth * 2, kHeight, factors.data()));
     model.GetLightProbe().ReleaseProbe();
   }
 }

@@ -27,7 +27,12 @@
 //   background;
 // - model_game_hemisphere: a ball drawn with the test's hemisphere-light
 //   shader pair: sky blue on top shading to earth brown underneath (the
-//   model's hemisphere colours reaching the shader through the draw hooks).
+//   model's hemisphere colours reaching the shader through the draw hooks);
+// - model_game_light_map: two floor tiles seen from above and in front, drawn
+//   with the test's light-map pair: the left tile carries its light map (a
+//   4 x 4 map, warm orange in its first row shading to cool blue in its last,
+//   a white texel in the first row's first corner), the right tile names a map
+//   no file holds and is black.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +44,7 @@
 #include "graphics/env.h"
 #include "model_components/game_model_engine.h"
 #include "model_components/hemisphere_shader_blocks.h"
+#include "model_components/light_map_shader_blocks.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"
@@ -316,6 +322,66 @@ TEST_F(GameModelRenderTest, ProjectionMapLaysItsCheckerOverTheFigure) {
   if (HasFatalFailure()) return;
   EXPECT_GT(model.GetDrawer().GetPassDrawCount(8), 0u);
   EXPECT_TRUE(q7test::MatchesGolden("model_game_projection_map", kSize, kSize, rgba.data()));
+}
+
+// A node's light map reaches the colour pass through slot 6: the map of the
+// file that holds its texture, black for a node whose map no file holds.
+TEST_F(GameModelRenderTest, LightMapsShowOnTheirNodes) {
+  char description[512];
+  std::snprintf(description, sizeof(description),
+                "material tile color 0.8 0.8 0.8\n"
+                "mesh tile plane 1.6 1.6 material tile\n"
+                "node root\n"
+                "node mapped parent root translate -0.85 0 0 mesh tile\n"
+                "node unmapped parent root translate 0.85 0 0 mesh tile\n"
+                "node-attribute mapped OpbbLighMapData 1 0x%08X\n"
+                "node-attribute unmapped OpbbLighMapData 1 0x%08X\n",
+                unsigned(KtStringHash("floor_lightmap")), unsigned(KtStringHash("missing_lightmap")));
+  ASSERT_TRUE(Load(description));
+  constexpr uint32_t kEdge = 4;
+  std::vector<uint8_t> pixels(size_t(kEdge) * kEdge * 4);
+  for (uint32_t y = 0; y < kEdge; ++y) {
+    for (uint32_t x = 0; x < kEdge; ++x) {
+      const float t = float(y) / float(kEdge - 1);
+      uint8_t px[4] = {uint8_t(255 - 200 * t), uint8_t(150 - 20 * t + 15 * x), uint8_t(40 + 200 * t), 255};
+      if (x == 0 && y == 0) px[0] = px[1] = px[2] = 255;
+      std::copy(px, px + 4, &pixels[(size_t(y) * kEdge + x) * 4]);
+    }
+  }
+  SrdTexture texture;
+  std::string error;
+  ASSERT_TRUE(BuildSrdTexture("floor_lightmap", pixels.data(), kEdge, kEdge, SrdTextureEncoding::kRgba8, false,
+                              &texture, &error))
+      << error;
+  SrdWriter writer;
+  ASSERT_TRUE(AddSrdTexture(&writer, texture, &error)) << error;
+  SrdImages map_images;
+  ASSERT_TRUE(writer.Finish(&map_images, &error)) << error;
+  Kt2ResourceFactory factory;
+  Kt2ResourceFile maps;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&maps, map_images.srd.data(), map_images.srd.size(), nullptr, 0,
+                                    map_images.srdv.data(), map_images.srdv.size(), &factory));
+  std::unique_ptr<Kt2VertexShader> vs(
+      KtMakeShaderFromBlock<Kt2VertexShader>(kTestLightMapVertexShaderBlocks[0], "the test's light-map vertex shader"));
+  std::unique_ptr<Kt2PixelShader> ps(
+      KtMakeShaderFromBlock<Kt2PixelShader>(kTestLightMapPixelShaderBlocks[0], "the test's light-map pixel shader"));
+  ASSERT_NE(vs, nullptr);
+  ASSERT_NE(ps, nullptr);
+  {
+    Op::Model model;
+    ASSERT_EQ(model.AddResourceFile(file_.get(), nullptr, 0), 1);
+    model.Rebuild();
+    auto* tile = dynamic_cast<Op::ModelMaterial*>(model.FindMaterial(KtStringHash("tile")));
+    ASSERT_NE(tile, nullptr);
+    tile->SetShaders(1, model.AddVertexShader(vs.get(), 0), model.AddPixelShader(ps.get(), 0));
+    tile->Finish();
+    ASSERT_TRUE(model.GetLightMap().AddFile(&maps));
+    std::vector<uint8_t> rgba;
+    Render(model, Op::ModelPass::kColour, View(0, 3.4f, -2.4f, 0, 0, 0), &rgba);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(q7test::MatchesGolden("model_game_light_map", kSize, kSize, rgba.data()));
+    model.GetLightMap().RemoveFile(&maps);
+  }
 }
 
 }  // namespace
