@@ -28,6 +28,7 @@
 
 class GameServer;
 class KtTaskRoot;
+class KtThread;
 struct GamePartitions;
 struct PartitionDescriptor;
 struct PartitionArchiveRecord;
@@ -110,6 +111,15 @@ void InitAfterResidentLoad();
 // singletons of both go, the newest first (Game::ShutDown, once the logic
 // thread has stopped and the window thread draws no more).
 void DestroyGameSingletons();
+// The body of "MainThread": the mode dispatcher's MainThreadProc, after which
+// it tells LogicThreadEnded's waiters that it has returned.
+int32_t RunLogicThread(KtThread* thread, void* user_data);
+// Sleeps until the logic thread's body has returned or `milliseconds` have
+// passed; true when it has returned (also when no logic thread ever ran).
+bool WaitForLogicThreadEnd(int32_t milliseconds);
+// A game whose logic thread did not end could not be taken apart: no other
+// game may start in this process on top of its servers.
+bool IsEarlierGameStillUp();
 // The game's per-frame services in their slots of WaitNextFrame
 // (game_frame_services.cpp); CreateGameSingletons installs them.
 void InstallLogicFrameServices();
@@ -169,6 +179,10 @@ class Game : public KtGame {
   void FailStartUp(const std::string& text);
   // ShutDown's last step once the logic thread has stopped: what StartUp made goes.
   void TearDown();
+  // How long ShutDown waits for the logic thread: the game's own end, and a
+  // game that is to be taken apart for another one.
+  static constexpr int32_t kLogicWaitMilliseconds = 2000;
+  static constexpr int32_t kTearDownLogicWaitMilliseconds = 120000;
 
   GameOptions options_;
   std::unique_ptr<platform::InstanceLock> lock_;

@@ -1,5 +1,8 @@
 // The window messages the game watches itself, the quit request and the end.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/game.h"
 #include "kernel/debug/debug_remote_menu.h"
@@ -14,6 +17,7 @@
 #include "save/save_data_job.h"
 #include "shell/game_config.h"
 #include "shell/game_server.h"
+#include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
 #include "sound/sound_system_glue.h"
 
@@ -21,7 +25,40 @@ namespace {
 
 std::atomic<int32_t> g_quit_request{0};
 
+// The logic thread's end, as its body tells it: the shut-down sleeps on it.
+struct LogicThreadEnd {
+  std::mutex lock;
+  std::condition_variable ended;
+  int32_t running = 0;  // bodies started and not yet returned
+};
+LogicThreadEnd g_logic_end;
+
+// Set when a game's shut-down had to leave it up (its logic thread went on).
+std::atomic<bool> g_earlier_game_up{false};
+
 }  // namespace
+
+int32_t RunLogicThread(KtThread* thread, void* user_data) {
+  {
+    std::lock_guard<std::mutex> guard(g_logic_end.lock);
+    ++g_logic_end.running;
+  }
+  const int32_t result = MainThreadProc(thread, user_data);
+  {
+    std::lock_guard<std::mutex> guard(g_logic_end.lock);
+    --g_logic_end.running;
+  }
+  g_logic_end.ended.notify_all();
+  return result;
+}
+
+bool WaitForLogicThreadEnd(int32_t milliseconds) {
+  std::unique_lock<std::mutex> hold(g_logic_end.lock);
+  return g_logic_end.ended.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                                    [] { return g_logic_end.running == 0; });
+}
+
+bool IsEarlierGameStillUp() { return g_earlier_game_up.load(std::memory_order_acquire); }
 
 void RequestQuit() { g_quit_request.store(1, std::memory_order_release); }
 bool IsQuitRequested() { return g_quit_request.load(std::memory_order_acquire) != 0; }
@@ -87,7 +124,10 @@ int32_t Game::IsFinished() {
 // finish its frame, so that it is not cut off half-way through one. Like the
 // game, the servers are not torn down unless the options ask for it (another
 // game follows in the same process); a logic thread that did not stop may
-// still hold them, and they are left as they are.
+// still hold them, and they are left as they are. A game that is to be taken
+// apart waits far longer for it (its last frames may take seconds under a
+// sanitizer on a busy machine); one that still could not be is reported, and
+// no further game starts in the process on top of it.
 void Game::ShutDown() {
   if (!config_saved_) SaveConfig();
   SetDebugRemoteMenuShutdown();
@@ -96,14 +136,15 @@ void Game::ShutDown() {
   bool logic_stopped = true;
   if (KtThread* logic = server_ != nullptr ? server_->GetMainThread() : nullptr) {
     logic->RequestStop();
-    constexpr int kWaitMilliseconds = 2000;
-    for (int waited = 0; !logic->finished() && waited < kWaitMilliseconds; ++waited) platform::SleepMilliseconds(1);
-    if (logic->finished()) {
+    const int32_t limit = options_.tear_down ? kTearDownLogicWaitMilliseconds : kLogicWaitMilliseconds;
+    if (!logic->started() || WaitForLogicThreadEnd(limit)) {
       server_->SetMainThread(nullptr);  // joined
       KtLog(KtLogLevel::kInfo, "MainThread stopped");
     } else {
-      KtLog(KtLogLevel::kWarning, "MainThread did not stop within %d ms", kWaitMilliseconds);
+      KtLog(options_.tear_down ? KtLogLevel::kError : KtLogLevel::kWarning, "MainThread did not stop within %d ms%s",
+            limit, options_.tear_down ? "; the game is left up and no other game can start in this process" : "");
       logic_stopped = false;
+      if (options_.tear_down) g_earlier_game_up.store(true, std::memory_order_release);
     }
   }
   // The sound manager's players go while the sound server and library still

@@ -13,6 +13,8 @@
 #include "kernel/deferred_release.h"
 #include "kernel/heap.h"
 #include "kernel/log.h"
+#include "kernel/window_command_poster.h"
+#include "kernel/window_post_batch.h"
 
 namespace {
 
@@ -107,7 +109,8 @@ struct PackageManager::Record {
   KtFile* file;
   PackageIndex* index;
   int32_t memory_category;
-  int32_t reserved;
+  // Not 0: released off the window thread, its steps wait for the marker of this ticket.
+  uint32_t release_ticket;
   char name[1];  // name_length + 1 bytes, zero-padded to 16
 
   size_t Bytes() const { return kRecordHeaderSize + NameBytes(static_cast<size_t>(name_length)); }
@@ -154,6 +157,7 @@ bool PackageManager::Request(const char* name, int32_t category) {
   if (Record* record = _Find(name)) {
     if (record->state == kReleased1 || record->state == kReleased2) record->state = kLoaded;
     record->release_mark = 0;
+    record->release_ticket = 0;  // a marker still on its way finds nothing to start
     return true;
   }
   const size_t length = std::strlen(name);
@@ -198,9 +202,60 @@ PackageIndex* PackageManager::Find(const char* name) {
   return record != nullptr ? record->index : nullptr;
 }
 
+bool PackageManager::_OnWindowThread() const {
+  // Before the first frame step no thread is known to be the window thread:
+  // nothing can have been drawn from a package yet.
+  const std::thread::id window = window_thread_.load(std::memory_order_acquire);
+  return window == std::thread::id() || window == std::this_thread::get_id();
+}
+
 void PackageManager::Release(const char* name) {
+  uint32_t ticket = 0;
+  {
+    std::lock_guard<std::mutex> guard(request_lock_);
+    Record* record = _Find(name);
+    if (record == nullptr) return;
+    if (_OnWindowThread()) {
+      // The window thread has run whatever was posted before it: the steps start
+      // now, also for a release from another thread whose marker has not run yet.
+      record->release_mark = 1;
+      record->release_ticket = 0;
+      return;
+    }
+    if (record->release_mark != 0) return;  // released already; its steps or its marker are on their way
+    do {
+      ticket = ++last_ticket_;
+    } while (ticket == 0);
+    record->release_mark = 1;
+    record->release_ticket = ticket;
+  }
+  // Posted outside the lock: a post may wait for the window thread, which
+  // takes the lock in Update. With a post batch open the thread's earlier
+  // posts are still kept on it, and the marker goes behind them.
+  if (KtWindowPostBatch::IsOpen()) {
+    KtWindowPostBatch::Post(&PackageManager::_RunReleaseMarker, &ticket, sizeof ticket);
+    return;
+  }
+  // Nothing will run the marker (the game is quitting): the steps start now.
+  if (!KtGetWindowCommandPoster().Post(&PackageManager::_RunReleaseMarker, &ticket, sizeof ticket))
+    _StartRelease(ticket);
+}
+
+void PackageManager::_RunReleaseMarker(void* payload) {
+  uint32_t ticket = 0;
+  std::memcpy(&ticket, payload, sizeof ticket);
+  if (PackageManager* manager = GetInstance()) manager->_StartRelease(ticket);
+}
+
+void PackageManager::_StartRelease(uint32_t ticket) {
   std::lock_guard<std::mutex> guard(request_lock_);
-  if (Record* record = _Find(name)) record->release_mark = 1;
+  for (uint8_t* p = area_; p < end_; p += reinterpret_cast<Record*>(p)->Bytes()) {
+    Record* record = reinterpret_cast<Record*>(p);
+    if (record->release_ticket == ticket) {
+      record->release_ticket = 0;
+      return;
+    }
+  }
 }
 
 int32_t PackageManager::GetState(const char* name) {
@@ -274,7 +329,8 @@ bool PackageManager::_BuildFromMemory(Record* record) {
 
 bool PackageManager::_Step(Record* record, bool* queued) {
   for (;;) {
-    const bool marked = record->release_mark != 0;
+    // A release whose marker has not run yet does not count.
+    const bool marked = record->release_mark != 0 && record->release_ticket == 0;
     switch (record->state) {
       case kRequested: {
         if (marked) {
@@ -363,6 +419,7 @@ bool PackageManager::_Step(Record* record, bool* queued) {
 }
 
 void PackageManager::Update() {
+  window_thread_.store(std::this_thread::get_id(), std::memory_order_release);
   bool queued = false;
   {
     std::lock_guard<std::mutex> guard(request_lock_);

@@ -5,9 +5,19 @@
 // built with the copy jobs, the resource jobs run, and the package is loaded.
 // A released package is taken apart on the third frame step after its release;
 // a new request in between revives it.
+//
+// A release from another thread (the logic thread) does not start its steps at
+// once: the window thread may go on drawing with the package (a flash slot
+// showing one of its textures) until it has run the commands that thread
+// posted before the release, which may be frames later. The release posts a
+// marker through the window-command poster behind those commands, and its
+// steps start in the window frame that runs it. For the game the package is
+// given back at once (IsRequested is false).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class KtFile;
@@ -85,8 +95,10 @@ class PackageManager {
   bool IsLoaded(const char* name);
   bool IsFailed(const char* name);
   PackageIndex* Find(const char* name);
+  // Any thread; see above for a release made off the window thread.
   void Release(const char* name);
-  // The frame step (window thread, once per frame).
+  // The frame step (window thread, once per frame). The thread that calls it
+  // is taken as the window thread.
   void Update();
 
   // Images in memory may be requested by MakeMemoryPackageName's name only
@@ -116,6 +128,11 @@ class PackageManager {
   bool _Step(Record* record, bool* queued);
   void _TakeApart(Record* record);
   bool _BuildFromMemory(Record* record);
+  bool _OnWindowThread() const;
+  // The window thread ran the release's marker (or it could not be posted):
+  // the release with that ticket starts its steps.
+  void _StartRelease(uint32_t ticket);
+  static void _RunReleaseMarker(void* payload);
 
   std::mutex request_lock_;
   std::mutex resource_lock_;
@@ -126,6 +143,8 @@ class PackageManager {
     size_t size;
   };
   std::vector<MemoryImage> memory_images_;
+  uint32_t last_ticket_ = 0;  // the last release marker's ticket (under request_lock_)
+  std::atomic<std::thread::id> window_thread_{};
 };
 
 // The lock every maker of a resource from a relocating block takes: the

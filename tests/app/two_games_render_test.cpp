@@ -30,12 +30,10 @@ DeviceChildCounts CountDeviceChildren() {
   return {server->GetCount(kKtD3DListResources), server->GetCount(kKtD3DListViews)};
 }
 
-// Off for now: on a loaded machine (load 40-60) it still ends in a
-// segmentation fault in some runs (4 of 5 at one time, none of 10 once the
-// load fell to 10), before any expectation fails. Not yet found; one lead is
-// a logic thread that takes longer than Game::ShutDown's two seconds to stop,
-// which leaves the first game's servers up (no tear-down) under the second.
-TEST(TwoGamesRender, DISABLED_ASecondVulkanGameBootsAndDrawsAfterTheFirstIsTornDown) {
+// The first game's shut-down waits for its logic thread however busy the
+// machine is; a logic thread that never ends would leave the game up, and
+// the second one would refuse to start (an assertion, not a crash).
+TEST(TwoGamesRender, ASecondVulkanGameBootsAndDrawsAfterTheFirstIsTornDown) {
   const fs::path test_folder = fs::current_path();
   const DeviceChildCounts before = CountDeviceChildren();
   for (int32_t run = 0; run < 2; ++run) {

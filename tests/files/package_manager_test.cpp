@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/file_server.h"
@@ -15,6 +16,7 @@
 #include "kernel/heap.h"
 #include "platform/thread.h"
 #include "support/file_server_fixture.h"
+#include "support/holding_poster.h"
 #include "support/job_server_fixture.h"
 #include "support/package_fixture.h"
 #include "support/temp_folder.h"
@@ -246,6 +248,78 @@ TEST_F(PackageManagerTest, MemoryImagesLoadOnlyWhenRegistered) {
   ASSERT_TRUE(Frames([&] { return manager_->GetRecordCount() == 0; }));
   manager_->UnregisterMemoryImage(image);
   KtHeapFree(image);
+}
+
+// The logic thread gives a package back right after posting the command that
+// stops its last user (a flash slot's release): the window thread may go on
+// drawing with the package's data until it has run that command, which may be
+// frames later. The release counts its frames only from there. A request
+// made before the hand-over keeps the package; a hand-over that cannot be
+// posted (the game is quitting) lets the release count at once.
+TEST_F(PackageManagerTest, AReleaseFromAnotherThreadWaitsForTheCommandsThatThreadPostedBefore) {
+  WriteFile(root_ / "a.ktc", q7test::MakeSamplePackage(1).image);
+  Start();
+  ASSERT_TRUE(Request("a.ktc"));
+  ASSERT_TRUE(LoadOrFail("a.ktc"));  // this thread steps the manager: the window thread
+  const PackageIndex* index = manager_->Find("a.ktc");
+  ASSERT_NE(index, nullptr);
+  const uint8_t* data = static_cast<const uint8_t*>(index->GetData("script.bin"));
+  ASSERT_NE(data, nullptr);
+  const std::vector<uint8_t> bytes(data, data + 5000);
+
+  q7test::HoldingPoster poster;
+  KtSetWindowCommandPoster(&poster);
+  struct PosterReset {
+    ~PosterReset() { KtSetWindowCommandPoster(nullptr); }
+  } reset;
+  static bool drawing = false;
+  drawing = true;
+  const auto stop_drawing = [](void*) { drawing = false; };
+  const auto logic = [&](bool request_again) {
+    std::thread([&] {
+      KtGetWindowCommandPoster().Post(stop_drawing, nullptr, 0);
+      manager_->Release("a.ktc");
+      EXPECT_FALSE(manager_->IsRequested("a.ktc"));  // for the game, it is gone at once
+      if (request_again) manager_->Request("a.ktc", kMemoryResident);
+    }).join();
+  };
+
+  // The commands wait a few frames (the logic thread is ahead of the window).
+  logic(false);
+  for (int32_t frame = 0; frame < 8; ++frame) {
+    ASSERT_TRUE(drawing);
+    ASSERT_EQ(manager_->GetState("a.ktc"), PackageManager::kLoaded) << "taken apart at frame " << frame;
+    EXPECT_EQ(std::memcmp(data, bytes.data(), bytes.size()), 0);  // what a draw reads
+    Frame();
+  }
+  poster.RunAll();
+  EXPECT_FALSE(drawing);
+  for (int32_t step = 0; step < 3; ++step) {
+    EXPECT_NE(manager_->GetState("a.ktc"), -1) << "step " << step;
+    manager_->Update();
+  }
+  EXPECT_EQ(manager_->GetState("a.ktc"), -1);
+
+  // Requested again before the hand-over ran: the hand-over finds nothing to release.
+  ASSERT_TRUE(Request("a.ktc"));
+  ASSERT_TRUE(LoadOrFail("a.ktc"));
+  drawing = true;
+  logic(true);
+  for (int32_t frame = 0; frame < 4; ++frame) Frame();
+  poster.RunAll();
+  for (int32_t frame = 0; frame < 4; ++frame) Frame();
+  EXPECT_TRUE(manager_->IsLoaded("a.ktc"));
+  EXPECT_TRUE(manager_->IsRequested("a.ktc"));
+
+  // Nothing can be posted: the release counts from now.
+  class RefusingPoster final : public KtWindowCommandPoster {
+   public:
+    bool Post(Function, const void*, size_t) override { return false; }
+  } refusing;
+  KtSetWindowCommandPoster(&refusing);
+  std::thread([&] { manager_->Release("a.ktc"); }).join();
+  for (int32_t step = 0; step < 3; ++step) manager_->Update();
+  EXPECT_EQ(manager_->GetState("a.ktc"), -1);
 }
 
 }  // namespace
