@@ -119,6 +119,7 @@ KtJobCloth::~KtJobCloth() {
   ::operator delete[](work_, std::align_val_t(16), std::nothrow);
   ::operator delete[](spring_groups_, std::nothrow);
   ::operator delete[](spring_lanes_, std::nothrow);
+  ::operator delete[](triangle_corners_, std::nothrow);
   ::operator delete[](pieces_, std::align_val_t(16), std::nothrow);
 }
 
@@ -142,6 +143,7 @@ void KtJobCloth::SetUp(uint32_t index, const char* name, uint32_t columns, uint3
   p.shear_end = shear_end;
   p.triangles = triangles;
   p.triangle_count = triangle_count;
+  p.triangle_corners = nullptr;  // mapped again by the next AllocateWork
   p.capsules = capsules;
   if (capsule_count > kKtClothMaxCapsules) {
     KtLog(KtLogLevel::kWarning, "model: cloth \"%s\" collides with %u capsules; the first %u are kept", p.name,
@@ -176,6 +178,7 @@ bool KtJobCloth::AllocateWork() {
   const size_t codes = (size_t(largest_particles_) + 15) / 16 * 16;
   const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float) + codes;
   GroupSprings();
+  MapTriangleCorners();
   if (bytes == 0) return true;
   work_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
   if (work_ == nullptr) {
@@ -189,6 +192,31 @@ bool KtJobCloth::AllocateWork() {
   carved_.lengths = reinterpret_cast<float*>(v + vectors);
   carved_.codes = reinterpret_cast<uint8_t*>(carved_.lengths + floats);
   return true;
+}
+
+void KtJobCloth::MapTriangleCorners() {
+  ::operator delete[](triangle_corners_, std::nothrow);
+  triangle_corners_ = nullptr;
+  size_t words = 0;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    pieces_[i].triangle_corners = nullptr;
+    if (pieces_[i].triangles != nullptr) {
+      words += ClothTriangleCornerWords(pieces_[i].columns, pieces_[i].rows, pieces_[i].triangle_count);
+    }
+  }
+  if (words == 0) return;
+  // Without the map every later triangle is looked at after a push: the same result.
+  triangle_corners_ = static_cast<uint32_t*>(::operator new[](words * sizeof(uint32_t), std::nothrow));
+  if (triangle_corners_ == nullptr) return;
+  uint32_t* out = triangle_corners_;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    ClothPiece& p = pieces_[i];
+    if (p.triangles == nullptr) continue;
+    const size_t n = ClothTriangleCornerWords(p.columns, p.rows, p.triangle_count);
+    if (n == 0) continue;
+    if (ClothMapTriangleCorners(p.triangles, p.triangle_count, p.columns, p.rows, out)) p.triangle_corners = out;
+    out += n;
+  }
 }
 
 void KtJobCloth::GroupSprings() {
