@@ -167,6 +167,7 @@ bool KtJobCloth::AllocateWork() {
   work_ = nullptr;
   carved_ = ClothWork{nullptr, nullptr, nullptr, nullptr};
   largest_particles_ = largest_triangles_ = largest_rows_ = 0;
+  warned_outgrown_ = false;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     const ClothPiece& p = pieces_[i];
     if (p.columns * p.rows > largest_particles_) largest_particles_ = p.columns * p.rows;
@@ -301,7 +302,19 @@ void KtJobCloth::Execute() {
   if (piece_count_ == 0 || (work_ == nullptr && largest_particles_ != 0)) return;
   if (carved_.vectors == nullptr) return;
   for (uint32_t i = 0; i < piece_count_; ++i) {
-    if (pieces_[i].particles == nullptr || pieces_[i].params == nullptr) return;
+    const ClothPiece& p = pieces_[i];
+    if (p.particles == nullptr || p.params == nullptr) return;
+    // A piece set up larger than the work block was sized for would step
+    // past its end: nothing is stepped until the next AllocateWork.
+    if (uint64_t(p.columns) * p.rows > largest_particles_ || p.triangle_count > largest_triangles_ ||
+        p.rows > largest_rows_) {
+      if (!warned_outgrown_) {
+        KtLog(KtLogLevel::kWarning, "model: cloth \"%s\" outgrew the job's work block; it waits for AllocateWork",
+              p.name);
+        warned_outgrown_ = true;
+      }
+      return;
+    }
   }
   if (reset_ != 0) {
     for (uint32_t i = 0; i < piece_count_; ++i) {

@@ -137,7 +137,9 @@ class KtJobCloth : public KtJob {
              uint32_t shear_end, ClothTriangle* triangles, uint32_t triangle_count, ClothCapsule* capsules,
              uint32_t capsule_count, int32_t partner);
   void SetParams(uint32_t index, const ClothParams* params);
-  // False when memory runs out; the job then steps nothing.
+  // False when memory runs out; the job then steps nothing. A piece set up
+  // again larger than the pieces of the last call (particles, triangles or
+  // rows) steps nothing until the next call.
   bool AllocateWork();
   void SetAttachMatrix(uint32_t index, const KtMatrix& m);
   void SetModelMatrix(const KtMatrix& m);
@@ -161,6 +163,7 @@ class KtJobCloth : public KtJob {
   uint32_t largest_particles_ = 0;
   uint32_t largest_triangles_ = 0;
   uint32_t largest_rows_ = 0;
+  bool warned_outgrown_ = false;
   int32_t reset_ = 1;
   ClothPiece* pieces_ = nullptr;
   void* work_ = nullptr;

@@ -549,3 +549,29 @@ TEST(JobClothTest, TrianglesPastTheParticlesAreLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The work block is sized by AllocateWork for the pieces of that time: a
+// piece set up again larger (more particles, triangles and rows) would be
+// stepped past the block's end, so nothing is stepped until the next
+// AllocateWork; then it falls as usual.
+TEST(JobClothTest, APieceSetUpLargerThanTheWorkBlockWaitsForAllocateWork) {
+  auto small = MakeCloth(2, 2, 0, 0.01f, Hanging);
+  auto large = MakeCloth(6, 8, 0, 0.01f, Hanging);
+  auto job = MakeJob({small.get()});
+  Kt2ModelCloth& c = *large;
+  job->SetUp(0, "grown", c.GetColumns(), c.GetRows(), c.GetParticles(), c.GetSpringCount(), c.GetSprings(),
+             c.GetVerticalEnd(), c.GetStructuralEnd(), c.GetShearEnd(), c.GetTriangles(), c.GetTriangleCount(),
+             c.GetSlots(), c.GetSlotCount(), -1);
+  job->SetParams(0, &c.GetParams());
+  const float y = c.GetParticles()[47].position.y;
+  Step(job.get());
+  EXPECT_EQ(c.GetParticles()[47].position.y, y) << "stepped without room for it";
+  ASSERT_TRUE(job->AllocateWork());
+  Step(job.get());
+  Step(job.get());
+  EXPECT_LT(c.GetParticles()[47].position.y, y) << "the free corner falls once the block is sized again";
+}
+
+}  // namespace
