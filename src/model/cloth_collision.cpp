@@ -168,7 +168,7 @@ namespace {
 // triangles at once. The operations and their order are
 // those of the one-triangle tests, so a triangle passes here exactly when it
 // would pass there, to the bit.
-constexpr uint32_t kBatch = 32;
+constexpr uint32_t kBatch = kClothTriangleBatch;
 static_assert(kBatch <= 32, "a batch's passes are the bits of one word");
 
 // The capsule's axis as the one-triangle path takes it.
@@ -318,9 +318,11 @@ bool CornersInside(const ClothTriangle* triangles, uint32_t count, uint32_t part
 
 // ClothTrianglesVsCapsule; kChecked false for triangles known to lie inside
 // the particles (the sweep checks a piece's once per step, not per call).
+// `corners` (null for none): the map of ClothPiece::triangle_corners.
 template <bool kChecked>
 uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
-                            uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box, uint8_t* codes) {
+                            uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box, uint8_t* codes,
+                            const uint32_t* corners = nullptr) {
   CapsuleAxis axis;
   axis.ax = capsule.point0.x, axis.ay = capsule.point0.y, axis.az = capsule.point0.z;
   axis.bx = capsule.point1.x, axis.by = capsule.point1.y, axis.bz = capsule.point1.z;
@@ -387,16 +389,16 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
     for (uint32_t k = m; k % 4 != 0; ++k) slot[k] = slot[m - 1];
     const uint32_t pass = Filter(particles, batch, slot, m, axis);
     uint32_t moved_count = 0;
-    // Until a push moves a corner only the passing triangles are looked at,
-    // found by their bits; after one, every later triangle is.
+    // Only the passing triangles are looked at, found by their bits, and
+    // after a push those on its corners (with no map of the corners, every
+    // later triangle): the others' results stand.
+    const uint32_t* batch_corners = corners != nullptr ? corners + size_t(first / kBatch) * particle_count : nullptr;
+    uint32_t touched = 0;
     for (uint32_t i = 0;; ++i) {
-      if (moved_count == 0) {
-        const uint32_t rest = i < kBatch ? pass & (~0u << i) : 0u;
-        if (rest == 0) break;
-        i = uint32_t(__builtin_ctz(rest));
-      } else if (i >= n) {
-        break;
-      }
+      const uint32_t rest = i < kBatch ? (pass | touched) & (~0u << i) : 0u;
+      if (rest == 0) break;
+      i = uint32_t(__builtin_ctz(rest));
+      if (i >= n) break;
       const ClothTriangle& tri = batch[i];
       if (kChecked && (tri.i0 >= particle_count || tri.i1 >= particle_count || tri.i2 >= particle_count)) continue;
       uint8_t passes = uint8_t((pass >> i) & 1u);
@@ -416,6 +418,7 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
         for (uint32_t v : {tri.i0, tri.i1, tri.i2}) {
           codes[v] = uint8_t(Outcode(particles[v].position, capsule_box) | kMovedCorner);
           moved_corners[moved_count++] = v;
+          touched |= batch_corners != nullptr ? batch_corners[v] : ~0u;
         }
         ++moved;
       }
@@ -430,10 +433,34 @@ uint32_t TrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, c
 
 uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
                                  uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box,
-                                 uint8_t* codes) {
+                                 uint8_t* codes, const uint32_t* corners) {
   return CornersInside(triangles, count, particle_count)
-             ? TrianglesVsCapsule<false>(particles, particle_count, triangles, count, capsule, capsule_box, codes)
+             ? TrianglesVsCapsule<false>(particles, particle_count, triangles, count, capsule, capsule_box, codes,
+                                         corners)
              : TrianglesVsCapsule<true>(particles, particle_count, triangles, count, capsule, capsule_box, codes);
+}
+
+size_t ClothTriangleCornerWords(uint32_t columns, uint32_t rows, uint32_t count) {
+  if (columns < 2 || count == 0) return 0;
+  return (size_t(count) + kClothTriangleBatch - 1) / kClothTriangleBatch * columns * rows;
+}
+
+bool ClothMapTriangleCorners(const ClothTriangle* triangles, uint32_t count, uint32_t columns, uint32_t rows,
+                             uint32_t* masks) {
+  const size_t words = ClothTriangleCornerWords(columns, rows, count);
+  if (words == 0) return false;
+  std::memset(masks, 0, words * sizeof(uint32_t));
+  const size_t n = size_t(columns) * rows;
+  for (uint32_t i = 0; i < count; ++i) {
+    const ClothTriangle& t = triangles[i];
+    if (t.i0 >= n || t.i1 >= n || t.i2 >= n) return false;
+    uint32_t* batch = masks + size_t(i / kClothTriangleBatch) * n;
+    const uint32_t bit = 1u << (i % kClothTriangleBatch);
+    batch[t.i0] |= bit;
+    batch[t.i1] |= bit;
+    batch[t.i2] |= bit;
+  }
+  return true;
 }
 
 uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thickness, const KtCapsule& capsule) {
@@ -550,7 +577,8 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
   const bool grid = C > 1;
   const bool inside = grid && CornersInside(piece->triangles, piece->triangle_count, n);
   auto triangles_vs_capsule = [&](const KtCapsule& capsule, const KtAabb& box) {
-    return inside ? TrianglesVsCapsule<false>(p, n, piece->triangles, piece->triangle_count, capsule, box, work.codes)
+    return inside ? TrianglesVsCapsule<false>(p, n, piece->triangles, piece->triangle_count, capsule, box, work.codes,
+                                              piece->triangle_corners)
                   : TrianglesVsCapsule<true>(p, n, piece->triangles, piece->triangle_count, capsule, box, work.codes);
   };
   for (int32_t k = 0; k <= steps; ++k) {

@@ -119,6 +119,7 @@ KtJobCloth::~KtJobCloth() {
   ::operator delete[](work_, std::align_val_t(16), std::nothrow);
   ::operator delete[](spring_groups_, std::nothrow);
   ::operator delete[](spring_lanes_, std::nothrow);
+  ::operator delete[](triangle_corners_, std::nothrow);
   ::operator delete[](pieces_, std::align_val_t(16), std::nothrow);
 }
 
@@ -142,6 +143,7 @@ void KtJobCloth::SetUp(uint32_t index, const char* name, uint32_t columns, uint3
   p.shear_end = shear_end;
   p.triangles = triangles;
   p.triangle_count = triangle_count;
+  p.triangle_corners = nullptr;  // mapped again by the next AllocateWork
   p.capsules = capsules;
   if (capsule_count > kKtClothMaxCapsules) {
     KtLog(KtLogLevel::kWarning, "model: cloth \"%s\" collides with %u capsules; the first %u are kept", p.name,
@@ -165,6 +167,7 @@ bool KtJobCloth::AllocateWork() {
   work_ = nullptr;
   carved_ = ClothWork{nullptr, nullptr, nullptr, nullptr};
   largest_particles_ = largest_triangles_ = largest_rows_ = 0;
+  warned_outgrown_ = false;
   for (uint32_t i = 0; i < piece_count_; ++i) {
     const ClothPiece& p = pieces_[i];
     if (p.columns * p.rows > largest_particles_) largest_particles_ = p.columns * p.rows;
@@ -176,6 +179,7 @@ bool KtJobCloth::AllocateWork() {
   const size_t codes = (size_t(largest_particles_) + 15) / 16 * 16;
   const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float) + codes;
   GroupSprings();
+  MapTriangleCorners();
   if (bytes == 0) return true;
   work_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
   if (work_ == nullptr) {
@@ -189,6 +193,31 @@ bool KtJobCloth::AllocateWork() {
   carved_.lengths = reinterpret_cast<float*>(v + vectors);
   carved_.codes = reinterpret_cast<uint8_t*>(carved_.lengths + floats);
   return true;
+}
+
+void KtJobCloth::MapTriangleCorners() {
+  ::operator delete[](triangle_corners_, std::nothrow);
+  triangle_corners_ = nullptr;
+  size_t words = 0;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    pieces_[i].triangle_corners = nullptr;
+    if (pieces_[i].triangles != nullptr) {
+      words += ClothTriangleCornerWords(pieces_[i].columns, pieces_[i].rows, pieces_[i].triangle_count);
+    }
+  }
+  if (words == 0) return;
+  // Without the map every later triangle is looked at after a push: the same result.
+  triangle_corners_ = static_cast<uint32_t*>(::operator new[](words * sizeof(uint32_t), std::nothrow));
+  if (triangle_corners_ == nullptr) return;
+  uint32_t* out = triangle_corners_;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    ClothPiece& p = pieces_[i];
+    if (p.triangles == nullptr) continue;
+    const size_t n = ClothTriangleCornerWords(p.columns, p.rows, p.triangle_count);
+    if (n == 0) continue;
+    if (ClothMapTriangleCorners(p.triangles, p.triangle_count, p.columns, p.rows, out)) p.triangle_corners = out;
+    out += n;
+  }
 }
 
 void KtJobCloth::GroupSprings() {
@@ -273,7 +302,19 @@ void KtJobCloth::Execute() {
   if (piece_count_ == 0 || (work_ == nullptr && largest_particles_ != 0)) return;
   if (carved_.vectors == nullptr) return;
   for (uint32_t i = 0; i < piece_count_; ++i) {
-    if (pieces_[i].particles == nullptr || pieces_[i].params == nullptr) return;
+    const ClothPiece& p = pieces_[i];
+    if (p.particles == nullptr || p.params == nullptr) return;
+    // A piece set up larger than the work block was sized for would step
+    // past its end: nothing is stepped until the next AllocateWork.
+    if (uint64_t(p.columns) * p.rows > largest_particles_ || p.triangle_count > largest_triangles_ ||
+        p.rows > largest_rows_) {
+      if (!warned_outgrown_) {
+        KtLog(KtLogLevel::kWarning, "model: cloth \"%s\" outgrew the job's work block; it waits for AllocateWork",
+              p.name);
+        warned_outgrown_ = true;
+      }
+      return;
+    }
   }
   if (reset_ != 0) {
     for (uint32_t i = 0; i < piece_count_; ++i) {
@@ -414,6 +455,71 @@ void StepSpringGroups(const ClothPiece& piece, const ClothParams& P, KtVector* n
 }
 #endif
 
+#if defined(__SSE2__)
+// The wind on a grid's row r, four particles at a time (a particle a lane)
+// with the one-by-one loop's operations in its order; returns the first
+// column left to that loop.
+uint32_t WindRowInLanes(const ClothParticle* particles, KtVector* next, uint32_t C, uint32_t Rw, uint32_t r,
+                        const KtVector& wind_dir, float wind_floor, float scale) {
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minus_one = _mm_set1_ps(-1.0f);
+  const __m128 wx = _mm_set1_ps(wind_dir.x), wy = _mm_set1_ps(wind_dir.y), wz = _mm_set1_ps(wind_dir.z);
+  const __m128 keep = _mm_set1_ps(1.0f - wind_floor), floor = _mm_set1_ps(wind_floor);
+  const __m128 half = _mm_set1_ps(0.5f), vscale = _mm_set1_ps(scale);
+  const uint32_t up = (r + 1 < Rw ? r + 1 : r) * C, down = (r > 0 ? r - 1 : r) * C, row = r * C;
+  uint32_t c = 0;
+  for (; c + 4 <= C; c += 4) {
+    auto gather = [&](uint32_t k0, uint32_t k1, uint32_t k2, uint32_t k3, __m128* x, __m128* y, __m128* z) {
+      __m128 a = _mm_load_ps(&particles[k0].position.x), b = _mm_load_ps(&particles[k1].position.x);
+      __m128 d = _mm_load_ps(&particles[k2].position.x), w = _mm_load_ps(&particles[k3].position.x);
+      _MM_TRANSPOSE4_PS(a, b, d, w);
+      *x = a;
+      *y = b;
+      *z = d;
+    };
+    auto right = [&](uint32_t k) { return (k + 1 < C ? k + 1 : k) + row; };
+    auto left = [&](uint32_t k) { return (k > 0 ? k - 1 : k) + row; };
+    __m128 rx, ry, rz, lx, ly, lz, ux, uy, uz, dx, dy, dz;
+    gather(right(c), right(c + 1), right(c + 2), right(c + 3), &rx, &ry, &rz);
+    gather(left(c), left(c + 1), left(c + 2), left(c + 3), &lx, &ly, &lz);
+    gather(c + up, c + 1 + up, c + 2 + up, c + 3 + up, &ux, &uy, &uz);
+    gather(c + down, c + 1 + down, c + 2 + down, c + 3 + down, &dx, &dy, &dz);
+    const __m128 t1x = _mm_sub_ps(rx, lx), t1y = _mm_sub_ps(ry, ly), t1z = _mm_sub_ps(rz, lz);
+    const __m128 t2x = _mm_sub_ps(ux, dx), t2y = _mm_sub_ps(uy, dy), t2z = _mm_sub_ps(uz, dz);
+    __m128 nx = _mm_sub_ps(_mm_mul_ps(t1y, t2z), _mm_mul_ps(t1z, t2y));
+    __m128 ny = _mm_sub_ps(_mm_mul_ps(t1z, t2x), _mm_mul_ps(t1x, t2z));
+    __m128 nz = _mm_sub_ps(_mm_mul_ps(t1x, t2y), _mm_mul_ps(t1y, t2x));
+    // Normalize3: a zero (or NaN) length leaves a zero vector.
+    const __m128 l2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz));
+    const __m128 has_length = _mm_cmpgt_ps(l2, zero);
+    const __m128 length = _mm_sqrt_ps(_mm_or_ps(_mm_and_ps(has_length, l2), _mm_andnot_ps(has_length, one)));
+    nx = _mm_and_ps(has_length, _mm_div_ps(nx, length));
+    ny = _mm_and_ps(has_length, _mm_div_ps(ny, length));
+    nz = _mm_and_ps(has_length, _mm_div_ps(nz, length));
+    __m128 k = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, wx), _mm_mul_ps(ny, wy)), _mm_mul_ps(nz, wz));
+    // Facing away: the normal turned round (times -1) and k negated.
+    const __m128 away = _mm_cmplt_ps(k, zero);
+    auto pick = [&](__m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(away, yes), _mm_andnot_ps(away, no)); };
+    nx = pick(_mm_mul_ps(nx, minus_one), nx);
+    ny = pick(_mm_mul_ps(ny, minus_one), ny);
+    nz = pick(_mm_mul_ps(nz, minus_one), nz);
+    k = pick(_mm_xor_ps(k, _mm_set1_ps(-0.0f)), k);
+    const __m128 s = _mm_mul_ps(_mm_mul_ps(half, _mm_add_ps(_mm_mul_ps(keep, k), floor)), vscale);
+    KtVector* d = next + row + c;
+    __m128 ox = _mm_load_ps(&d[0].x), oy = _mm_load_ps(&d[1].x), oz = _mm_load_ps(&d[2].x), ow = _mm_load_ps(&d[3].x);
+    _MM_TRANSPOSE4_PS(ox, oy, oz, ow);
+    ox = _mm_add_ps(ox, _mm_mul_ps(_mm_add_ps(nx, wx), s));
+    oy = _mm_add_ps(oy, _mm_mul_ps(_mm_add_ps(ny, wy), s));
+    oz = _mm_add_ps(oz, _mm_mul_ps(_mm_add_ps(nz, wz), s));
+    _MM_TRANSPOSE4_PS(ox, oy, oz, ow);
+    _mm_store_ps(&d[0].x, ox);
+    _mm_store_ps(&d[1].x, oy);
+    _mm_store_ps(&d[2].x, oz);
+    _mm_store_ps(&d[3].x, ow);
+  }
+  return c;
+}
+#endif
+
 }  // namespace
 
 void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, const ClothFrame& f,
@@ -454,7 +560,11 @@ void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, co
     const float scale = P.wind_scale * wind_mag;
     if (C > 1) {
       for (uint32_t r = 0; r < Rw; ++r) {
-        for (uint32_t c = 0; c < C; ++c) {
+        uint32_t c = 0;
+#if defined(__SSE2__)
+        c = WindRowInLanes(particles, next, C, Rw, r, wind_dir, P.wind_floor, scale);
+#endif
+        for (; c < C; ++c) {
           const KtVector T1 = Sub(particles[(c + 1 < C ? c + 1 : c) + r * C].position,
                                   particles[(c > 0 ? c - 1 : c) + r * C].position);
           const KtVector T2 = Sub(particles[c + (r + 1 < Rw ? r + 1 : r) * C].position,

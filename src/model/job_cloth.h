@@ -37,6 +37,13 @@ struct alignas(16) ClothPiece {
   uint32_t spring_group_count;
   // Per group, what the step gathers for its lanes, taken once when grouping.
   const struct ClothSpringLanes* spring_lanes;
+  // Grids: per batch of kClothTriangleBatch triangles and per particle, the
+  // mask of the batch's triangles with a corner on that particle
+  // ([batch][particle]): after a push in a batch only the triangles on its
+  // corners are looked at again, besides those that passed. Made by
+  // AllocateWork for a grid whose triangles' corners lie inside its
+  // particles; null looks at every later triangle after a push.
+  const uint32_t* triangle_corners;
 };
 
 // A spring group's lanes: the springs' ends and their kind (0 structural,
@@ -51,6 +58,10 @@ struct ClothSpringLanes {
 };
 
 constexpr uint32_t kClothNoSpring = 0xFFFFFFFFu;
+
+// A grid piece meets a capsule this many triangles at a time (a batch's
+// triangles are the bits of one word).
+constexpr uint32_t kClothTriangleBatch = 32;
 
 // A piece collides with at most this many capsules.
 constexpr uint32_t kKtClothMaxCapsules = 16;
@@ -82,6 +93,15 @@ void ClothResetPiece(ClothPiece* piece);
 // particles are left out (the step skips them).
 uint32_t ClothGroupSprings(const ClothSpring* springs, uint32_t spring_count, uint32_t particle_count,
                            uint32_t* groups, uint32_t* scratch);
+// The number of uint32 words ClothMapTriangleCorners fills for a grid of
+// `columns` x `rows` particles and `count` triangles; 0 for a strand or a
+// piece without triangles.
+size_t ClothTriangleCornerWords(uint32_t columns, uint32_t rows, uint32_t count);
+// Fills `masks` (ClothTriangleCornerWords words) as ClothPiece::
+// triangle_corners says; false (and nothing to use) when a triangle has a
+// corner past the particles.
+bool ClothMapTriangleCorners(const ClothTriangle* triangles, uint32_t count, uint32_t columns, uint32_t rows,
+                             uint32_t* masks);
 void ClothStepPiece(uint32_t index, ClothPiece* pieces, uint32_t piece_count, const ClothFrame& frame,
                     const ClothWork& work);
 void ClothWriteOutput(ClothPiece* piece, const ClothWork& work);
@@ -92,10 +112,12 @@ KtObb ClothPieceBox(const ClothParticle* particles, uint32_t columns, uint32_t r
 // Pushes the triangle out of the capsule; 1 when a contact was handled.
 int32_t ClothPushTriangle(KtTriangle* triangle, const KtCapsule& capsule);
 // Number of triangles moved. `codes` holds a byte per particle (scratch).
-// Triangles with a corner past the particle count are left alone.
+// Triangles with a corner past the particle count are left alone. `corners`:
+// the triangles' corner map (ClothMapTriangleCorners for these particles and
+// triangles), or null; the result is the same either way.
 uint32_t ClothTrianglesVsCapsule(ClothParticle* particles, uint32_t particle_count, const ClothTriangle* triangles,
                                  uint32_t count, const KtCapsule& capsule, const KtAabb& capsule_box,
-                                 uint8_t* codes);
+                                 uint8_t* codes, const uint32_t* corners = nullptr);
 // Number of segments touching the capsule.
 uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thickness, const KtCapsule& capsule);
 // 1 when the segment (a capsule of the piece's thickness) was moved off the triangle.
@@ -115,7 +137,9 @@ class KtJobCloth : public KtJob {
              uint32_t shear_end, ClothTriangle* triangles, uint32_t triangle_count, ClothCapsule* capsules,
              uint32_t capsule_count, int32_t partner);
   void SetParams(uint32_t index, const ClothParams* params);
-  // False when memory runs out; the job then steps nothing.
+  // False when memory runs out; the job then steps nothing. A piece set up
+  // again larger than the pieces of the last call (particles, triangles or
+  // rows) steps nothing until the next call.
   bool AllocateWork();
   void SetAttachMatrix(uint32_t index, const KtMatrix& m);
   void SetModelMatrix(const KtMatrix& m);
@@ -132,17 +156,20 @@ class KtJobCloth : public KtJob {
 
  private:
   void GroupSprings();
+  void MapTriangleCorners();
 
   uint32_t piece_count_ = 0;
   float time_step_ = 0.016666668f;
   uint32_t largest_particles_ = 0;
   uint32_t largest_triangles_ = 0;
   uint32_t largest_rows_ = 0;
+  bool warned_outgrown_ = false;
   int32_t reset_ = 1;
   ClothPiece* pieces_ = nullptr;
   void* work_ = nullptr;
   uint32_t* spring_groups_ = nullptr;
   ClothSpringLanes* spring_lanes_ = nullptr;
+  uint32_t* triangle_corners_ = nullptr;
   ClothWork carved_ = {nullptr, nullptr, nullptr, nullptr};
   KtMatrix model_;
   KtMatrix previous_model_;

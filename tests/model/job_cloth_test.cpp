@@ -347,8 +347,8 @@ TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
       {"a leg through its side", true, KtCapsule{{0.0f, -0.2f, 0.0f, 1.0f}, {0.5f, -0.3f, 0.1f, 1.0f}, 0.05f}, true},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<Kt2ModelCloth> plain, fast;
-    for (auto* cloth : {&plain, &fast}) {
+    std::unique_ptr<Kt2ModelCloth> plain, fast, mapped;
+    for (auto* cloth : {&plain, &fast, &mapped}) {
       *cloth = std::make_unique<Kt2ModelCloth>();
       const uint32_t columns = c.ring ? 8 : 4, rows = c.ring ? 8 : 6;
       ASSERT_TRUE((*cloth)->BuildGrid(columns, rows, 1, 0.02f, c.ring));
@@ -365,11 +365,24 @@ TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
     const uint32_t moved_fast = ClothTrianglesVsCapsule(fast->GetParticles(), fast->GetParticleCount(),
                                                         fast->GetTriangles(), fast->GetTriangleCount(), c.capsule,
                                                         box, codes.data());
+    // With the corner map, which looks again only at the triangles on a
+    // pushed corner.
+    std::vector<uint32_t> corners(
+        ClothTriangleCornerWords(mapped->GetColumns(), mapped->GetRows(), mapped->GetTriangleCount()));
+    ASSERT_FALSE(corners.empty()) << c.what;
+    ASSERT_TRUE(ClothMapTriangleCorners(mapped->GetTriangles(), mapped->GetTriangleCount(), mapped->GetColumns(),
+                                        mapped->GetRows(), corners.data()));
+    const uint32_t moved_mapped = ClothTrianglesVsCapsule(mapped->GetParticles(), mapped->GetParticleCount(),
+                                                          mapped->GetTriangles(), mapped->GetTriangleCount(),
+                                                          c.capsule, box, codes.data(), corners.data());
     EXPECT_EQ(moved_fast, moved_plain) << c.what;
+    EXPECT_EQ(moved_mapped, moved_plain) << c.what;
     EXPECT_EQ(moved_plain > 0, c.touches) << c.what;
     for (uint32_t j = 0; j < plain->GetParticleCount(); ++j) {
       const KtVector a = plain->GetParticles()[j].position, b = fast->GetParticles()[j].position;
+      const KtVector m = mapped->GetParticles()[j].position;
       EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c.what << ", particle " << j;
+      EXPECT_TRUE(a.x == m.x && a.y == m.y && a.z == m.z) << c.what << ", particle " << j << " (with the map)";
     }
   }
   // A skirt stepped by its job against a swinging leg: before every frame's
@@ -385,6 +398,7 @@ TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
   skirt->InitRestState();
   skirt->SetSlotRadius(0, 0.07f);
   auto job = MakeJob({skirt.get()});
+  ASSERT_NE(job->GetPiece(0)->triangle_corners, nullptr);
   std::vector<ClothParticle> copy(skirt->GetParticleCount());
   std::vector<uint8_t> codes(skirt->GetParticleCount());
   uint32_t total = 0;
@@ -397,9 +411,11 @@ TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
     ComputeCapsuleAabb(leg, &box);
     std::copy(skirt->GetParticles(), skirt->GetParticles() + copy.size(), copy.begin());
     const uint32_t plain = PlainTrianglesVsCapsule(copy.data(), skirt->GetTriangles(), skirt->GetTriangleCount(), leg, box);
+    // Every other frame with the job's own corner map.
     const uint32_t fast = ClothTrianglesVsCapsule(skirt->GetParticles(), skirt->GetParticleCount(),
                                                   skirt->GetTriangles(), skirt->GetTriangleCount(), leg, box,
-                                                  codes.data());
+                                                  codes.data(), frame % 2 == 0 ? job->GetPiece(0)->triangle_corners
+                                                                               : nullptr);
     ASSERT_EQ(fast, plain) << "frame " << frame;
     total += fast;
     for (uint32_t j = 0; j < copy.size(); ++j) {
@@ -517,6 +533,9 @@ TEST(JobClothTest, TrianglesPastTheParticlesAreLeftAlone) {
   with_bad.insert(with_bad.begin() + 10, ClothTriangle{9, 10, n + 5});
   with_bad.push_back(ClothTriangle{n, 1, 2});
   std::vector<uint8_t> codes(n);
+  // Such triangles have no corner map.
+  std::vector<uint32_t> corners(ClothTriangleCornerWords(4, 6, uint32_t(with_bad.size())));
+  EXPECT_FALSE(ClothMapTriangleCorners(with_bad.data(), uint32_t(with_bad.size()), 4, 6, corners.data()));
   const uint32_t moved_plain =
       PlainTrianglesVsCapsule(plain->GetParticles(), plain->GetTriangles(), plain->GetTriangleCount(), capsule, box);
   const uint32_t moved_fast = ClothTrianglesVsCapsule(fast->GetParticles(), n, with_bad.data(),
@@ -527,6 +546,32 @@ TEST(JobClothTest, TrianglesPastTheParticlesAreLeftAlone) {
     const KtVector a = plain->GetParticles()[j].position, b = fast->GetParticles()[j].position;
     EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "particle " << j;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The work block is sized by AllocateWork for the pieces of that time: a
+// piece set up again larger (more particles, triangles and rows) would be
+// stepped past the block's end, so nothing is stepped until the next
+// AllocateWork; then it falls as usual.
+TEST(JobClothTest, APieceSetUpLargerThanTheWorkBlockWaitsForAllocateWork) {
+  auto small = MakeCloth(2, 2, 0, 0.01f, Hanging);
+  auto large = MakeCloth(6, 8, 0, 0.01f, Hanging);
+  auto job = MakeJob({small.get()});
+  Kt2ModelCloth& c = *large;
+  job->SetUp(0, "grown", c.GetColumns(), c.GetRows(), c.GetParticles(), c.GetSpringCount(), c.GetSprings(),
+             c.GetVerticalEnd(), c.GetStructuralEnd(), c.GetShearEnd(), c.GetTriangles(), c.GetTriangleCount(),
+             c.GetSlots(), c.GetSlotCount(), -1);
+  job->SetParams(0, &c.GetParams());
+  const float y = c.GetParticles()[47].position.y;
+  Step(job.get());
+  EXPECT_EQ(c.GetParticles()[47].position.y, y) << "stepped without room for it";
+  ASSERT_TRUE(job->AllocateWork());
+  Step(job.get());
+  Step(job.get());
+  EXPECT_LT(c.GetParticles()[47].position.y, y) << "the free corner falls once the block is sized again";
 }
 
 }  // namespace
