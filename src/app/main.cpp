@@ -6,7 +6,7 @@
 //   --headless          no window on screen and no dialogs (the default without a display)
 //   --frames N          quit after N frames
 //   --screenshot PATH   write the last presented frame as PNG when quitting
-//   --screenshot-on TEXT  take that picture on the first frame drawn after a reported event containing TEXT, and quit
+//   --screenshot-on TEXT  take that picture once the screen shows the logic frame of a reported event containing TEXT, and quit
 //   --screenshot-after N  with --screenshot-on: the picture N logic frames after the event
 //   --audio-out PATH    write the mixed sound as WAV while it plays
 //   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
@@ -42,6 +42,7 @@
 #include "platform/message_box.h"
 #include "platform/pad_motor.h"
 #include "platform/process.h"
+#include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 
 namespace {
@@ -54,7 +55,7 @@ void PrintUsage() {
       "  --headless                   no window on screen, no dialogs (default without a display)\n"
       "  --frames N                   quit after N frames\n"
       "  --screenshot PATH            write the last presented frame as PNG when quitting\n"
-      "  --screenshot-on TEXT         take the --screenshot picture on the first frame drawn after a\n"
+      "  --screenshot-on TEXT         take the --screenshot picture once the screen shows the frame of a\n"
       "                               reported event containing TEXT (the events --input's 'after'\n"
       "                               lines wait on), then quit; exit status 1 when none came\n"
       "  --screenshot-after N         with --screenshot-on: the picture N logic frames after the event\n"
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
   while (!game->IsFinished() && (options.frames < 0 || frames < options.frames)) {
     game->Frame();
     ++frames;
-    if (trigger != nullptr && trigger->IsDue(RenderCommandQueue::Instance().executed_frame_marker())) {
+    if (trigger != nullptr && game->server() != nullptr && trigger->IsDue(game->server()->presented_frame_marker())) {
       shot_due = true;
       KtLog(KtLogLevel::kInfo, "screenshot on \"%s\": taken at frame %ld", trigger->text().c_str(), frames);
       break;

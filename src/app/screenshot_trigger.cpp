@@ -12,9 +12,9 @@ void ScreenshotTrigger::Report(std::string_view event) {
     seen_frame_.store(logic_frames_.CurrentLogicFrame());
 }
 
-bool ScreenshotTrigger::IsDue(uint64_t executed_marker) const {
+bool ScreenshotTrigger::IsDue(uint64_t presented_marker) const {
   const uint64_t seen = seen_frame_.load();
-  // No marker has run yet while the queue's word is all ones.
-  return seen != kNotSeen && executed_marker != UINT64_MAX && executed_marker >= seen &&
-         executed_marker - seen >= delay_;
+  // Nothing was presented yet while the marker is all ones.
+  return seen != kNotSeen && presented_marker != UINT64_MAX && presented_marker >= seen &&
+         presented_marker - seen >= delay_;
 }

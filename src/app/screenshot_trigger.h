@@ -2,9 +2,15 @@
 // --screenshot-on TEXT: the input device the game reads, wrapped so that the
 // events the game reports to it (the lines scripted input waits on) are
 // watched for TEXT too. The first one containing it marks the logic frame it
-// came in; the picture is taken once the window thread has drawn that frame,
-// or the frame `delay` logic frames later (a moment the game reports no event
-// for, such as a line typed out after the command that shows it).
+// came in; the picture is taken once the screen shows a window frame that ran
+// that logic frame's commands, or the frame `delay` logic frames later (a
+// moment the game reports no event for, such as a line typed out after the
+// command that shows it).
+//
+// A window frame reaches the screen one window frame after it was drawn (the
+// video thread plays its commands back while the next one is drawn, whose end
+// presents them), so the marker watched is the game server's presented one:
+// the logic frame whose commands the picture on the screen holds.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -25,10 +31,10 @@ class ScreenshotTrigger final : public platform::InputDevice {
   ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner, const FrameSource& logic_frames,
                     uint64_t delay = 0);
 
-  // Window thread, after a frame: true once the frame just drawn ran the
-  // commands of the event's logic frame plus the delay (`executed_marker`,
-  // the queue's last executed frame marker; UINT64_MAX while none ran).
-  bool IsDue(uint64_t executed_marker) const;
+  // Window thread, after a frame: true once the picture on the screen holds
+  // the commands of the event's logic frame plus the delay (`presented_marker`,
+  // the logic frame marker of the presented frame; UINT64_MAX while none was).
+  bool IsDue(uint64_t presented_marker) const;
   bool seen() const { return seen_frame_.load() != kNotSeen; }
   const std::string& text() const { return text_; }
 

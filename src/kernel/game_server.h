@@ -228,6 +228,17 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   void DropVideoCommandLists();
   _ktGameServerVideoThread* video_thread() const { return video_thread_; }
 
+  // --- the logic frame on the screen ---
+  // Window thread, while drawing a frame: the logic frame marker whose
+  // commands this frame ran (the layer above's command queue; UINT64_MAX
+  // while none ran). The marker travels with the frame's commands to the
+  // video thread and on to the present that shows them.
+  void SetDrawnFrameMarker(uint64_t marker) { drawn_frame_marker_ = marker; }
+  // The marker of the frame whose picture the last present showed (UINT64_MAX
+  // before any): a frame reaches the screen at the end of the window frame
+  // after the one that drew it, and a frame dropped for a window change never does.
+  uint64_t presented_frame_marker() const { return presented_frame_marker_.load(); }
+
   // The final frame of KtFinalModulesSoft: a frame with sync mode 1, then
   // windowed mode applied at once.
   virtual void RunFinalFrame();
@@ -338,6 +349,14 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   int32_t frame_counter_ = 0;
   int32_t summed_present_intervals_ = 0;
   _ktGameServerVideoThread* video_thread_ = nullptr;
+  // The frame marker at each stage: the frame being drawn, the one handed to
+  // the video thread, the one it plays back, the one executed into the back
+  // buffer (window thread only), and the one last presented.
+  uint64_t drawn_frame_marker_ = UINT64_MAX;
+  uint64_t handed_frame_marker_ = UINT64_MAX;
+  uint64_t playing_frame_marker_ = UINT64_MAX;
+  uint64_t back_buffer_frame_marker_ = UINT64_MAX;
+  std::atomic<uint64_t> presented_frame_marker_{UINT64_MAX};
   uint64_t previous_end_time_ = 0;
   uint64_t current_end_time_ = 0;
 

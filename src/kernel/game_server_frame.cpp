@@ -197,7 +197,8 @@ void KtGameServer::ExecuteCommandList() {
   const bool pending = (pending_requests_ & (kKtRequestDisplaySize | kKtRequestDeviceRecreation)) != 0;
   if (pending) DropVideoCommandLists();
   if (servers.graphic == nullptr) return;
-  servers.graphic->FinishAndExecuteCommandList(!pending);
+  const bool executed = servers.graphic->FinishAndExecuteCommandList(!pending);
+  if (executed && !pending) back_buffer_frame_marker_ = playing_frame_marker_;
   if (!pending && servers.postprocess != nullptr) {
     servers.graphic->CopyResource(servers.postprocess->GetCaptureTexture(frame_counter_ & 3),
                                   servers.postprocess->GetFinalTarget());
@@ -236,6 +237,7 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
   } else if (graphic != nullptr) {
     result = graphic->Present(0, flags);
   }
+  presented_frame_marker_.store(back_buffer_frame_marker_);
   frame_clock_state_ = 1;
   last_present_time_ = held_time_ = GetTimeMicroseconds();
   if (result >= 0) {
@@ -258,10 +260,12 @@ void KtGameServer::PumpMessages() {
 }
 
 void KtGameServer::HandOverToVideoThread(KtEnv* env) {
+  handed_frame_marker_ = drawn_frame_marker_;
   if (video_thread_ != nullptr) video_thread_->HandOver(env, worker_envs_, kKtGameServerWorkerCount, main_packet_);
 }
 
 void KtGameServer::StartVideoPlayback() {
+  playing_frame_marker_ = handed_frame_marker_;
   if (video_thread_ != nullptr) video_thread_->StartPlayback();
 }
 

@@ -201,6 +201,8 @@ void GameServer::BeginFrame() {
   views_.ResetFrameShapeSlots();
   queue_.ResetLogicFramesThisWindowFrame();
   queue_.Drain();
+  // This frame draws the logic frames run so far: their marker goes with it to the screen.
+  SetDrawnFrameMarker(queue_.executed_frame_marker());
   draw_lists_.BeginExecute();
 }
 

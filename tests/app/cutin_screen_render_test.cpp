@@ -77,12 +77,11 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
 
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
-  q7test::ShownLogicFrame shown;
   int32_t posted[3] = {-2, -2, -2};
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
-    if (g_phase != kShot || !shown.Shown(g_asked)) continue;  // the logic frame that asked is on the screen
+    if (g_phase != kShot || !q7test::IsLogicFrameOnScreen(g_asked)) continue;  // the logic frame that asked is on the screen
     picture = q7test::TakeDisplayPicture(&width, &height);
     // A window frame with no logic frame behind it (a loaded machine) keeps
     // its views unshaped until the next logic frame's record: read the slots

@@ -98,10 +98,9 @@ TEST(DigBackgroundRender, TheSampleBackgroundBehindTheGrid) {
   game->Start();
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
-  q7test::ShownLogicFrame shown;
   q7test::RunSampleGameFrames(
       game, [] { return g_phase == kDone || g_phase == kFailed; },
-      [&] { return g_phase == kShot && shown.Shown(g_asked); },
+      [&] { return g_phase == kShot && q7test::IsLogicFrameOnScreen(g_asked); },
       [&](std::vector<uint8_t> shot, int32_t w, int32_t h) {
         picture = std::move(shot);
         width = w;

@@ -1,5 +1,5 @@
 // --screenshot-on's watch: the wrapped device still gets every report, and the
-// picture is due only once the window thread has run the event's logic frame.
+// picture is due only once the presented frame holds the event's logic frame.
 #include "app/screenshot_trigger.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +42,11 @@ TEST(ScreenshotTriggerTest, DueOnceTheEventsLogicFrameHasBeenDrawn) {
   trigger.Report("movie 3: caption line 1 on screen again");  // the first one counts
   ASSERT_TRUE(trigger.seen());
   struct Case {
-    uint64_t executed_marker;
+    uint64_t presented_marker;
     bool due;
   };
   const Case cases[] = {{UINT64_MAX, false}, {0, false}, {56, false}, {57, true}, {58, true}};
-  for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.executed_marker), c.due) << c.executed_marker;
+  for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.presented_marker), c.due) << c.presented_marker;
 
   const std::vector<std::string> passed = {"movie 3: caption line 0 on screen", "movie 3: caption line 1 on screen",
                                            "movie 3: caption line 1 on screen again"};
@@ -62,11 +62,11 @@ TEST(ScreenshotTriggerTest, ADelayCountsLogicFramesFromTheEvent) {
   frames.frame = 300;
   trigger.Report("chap0/prologue_top 0092 BTN");
   struct Case {
-    uint64_t executed_marker;
+    uint64_t presented_marker;
     bool due;
   };
   const Case cases[] = {{UINT64_MAX, false}, {0, false}, {300, false}, {419, false}, {420, true}, {421, true}};
-  for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.executed_marker), c.due) << c.executed_marker;
+  for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.presented_marker), c.due) << c.presented_marker;
 }
 
 }  // namespace

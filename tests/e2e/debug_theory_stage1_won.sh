@@ -10,10 +10,11 @@
 # the debug title's stage menu comes back.
 #
 # Then the same play on the GPU (lavapipe on a machine without one), stopped
-# when the fifth note reaches its impact: the battle's screen below the time
-# display (the hall, the gauges, the opponent, the fifth note at its point
-# with its word) is
-# compared with the kept golden
+# 34 logic frames after the fifth note came, growing at its point some 25
+# frames before its impact (at the impact itself the press already shatters
+# it, and a screen that lags the story shows the fragments): the battle's
+# screen below the time display (the hall, the gauges, the opponent, the
+# fifth note at its point with its word) is compared with the kept golden
 # (expected/theory_stage1_battle.png; Q7_UPDATE_GOLDEN=1 writes it anew, to be
 # looked at before it is committed).
 q7="$1"
@@ -47,9 +48,9 @@ done
 echo "debug title, argument battle stage 1 won by presses: ok"
 
 run_sample_game 300 --gpu vulkan --frames 6000 --mode 15 --debug-menu-level 1 --input "$input" \
-  --screenshot-on "theory arming: note 5 at its impact" --screenshot "$work/battle.png" \
+  --screenshot-on "theory arming: note 5 spawned" --screenshot-after 34 --screenshot "$work/battle.png" \
   >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
-grep -q "screenshot on \"theory arming: note 5 at its impact\": taken" "$work/out" ||
+grep -q "screenshot on \"theory arming: note 5 spawned\": taken" "$work/out" ||
   fail "no picture at the fifth note: $(grep -E 'theory arming|screenshot' "$work/out")"
 # Below the time display, whose thousandths jitter at random.
 golden="$here/expected/theory_stage1_battle.png"
@@ -57,10 +58,11 @@ if [ "${Q7_UPDATE_GOLDEN:-0}" != 0 ]; then
   "$png_compare" "$work/battle.png" "$golden" 12 0 160 1920 920 >"$work/check" 2>&1 ||
     fail "the golden was not written: $(cat "$work/check")"
 else
-  # The fifth note (its yellow face 360-440 x 260-340, its rim to about
-  # 348-452 x 248-352, around its point) may be shot a frame earlier or later,
-  # a pixel smaller or larger: a band around its edge is left out and its face
-  # compared inside it; its word, growing with it across the point (about
+  # The fifth note (its face around its point at 400 x 300) grows from frame
+  # to frame, and a loaded machine's screen may show a moment up to about 25
+  # logic frames later: from its 26th frame to its impact the face covers
+  # 370-430 x 270-330 and the note with its rim stays inside 280-520 x
+  # 240-360, so that band is left out and the face compared inside it; its word, growing with it across the point (about
   # 290-510 x 275-320), is left out with the band; the rest compared whole.
   # Each piece is cut from the picture and from the golden (which starts at y 160).
   for piece in "0 160 1920 80" "0 240 280 120" "520 240 1400 120" "0 360 1920 720" "370 270 60 60"; do

@@ -38,9 +38,9 @@ echo "the ring opened, showed its answers, played the chosen voice; the story we
 # The open ring on the GPU with the outer answer under the pointer (its line
 # under the ring, the pointer past the inner circle on the right), taken 70
 # logic frames after the answer came under it: the pointer stopped some 60
-# frames before and the choice comes 20 after, so the picture is the same
-# however many frames the screen lags behind the story (a slow build shows
-# an older one).
+# frames before and the choice comes 40 after, so the picture is the same
+# for a screen that lags the story by up to 40 logic frames (a loaded
+# machine's lavapipe lagged by some 25).
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/reaction_demo --trace-script \
   --input "$here/reaction_ring_input.txt" --screenshot "$work/ring.png" --screenshot-on "reaction ring: answer 10" \
   --screenshot-after 70 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"

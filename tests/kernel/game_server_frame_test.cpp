@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,37 @@ TEST_F(GameServerFrameTest, AudioFailureIsReportedOnceAtOnce) {
   EXPECT_TRUE(present < event && event < post_end);  // delivered inside the message pump
   Frame();
   EXPECT_THAT(server_->events, ElementsAre(kKtWindowEventAudioFailed));
+}
+
+// A frame's logic frame marker reaches the screen with its picture: at the
+// end of the window frame after the one that drew it; a frame dropped for a
+// window change is never shown, so the marker on the screen stays the older one.
+TEST_F(GameServerFrameTest, TheDrawnFramesMarkerIsPresentedWithItsPicture) {
+  Start();
+  EXPECT_EQ(server_->presented_frame_marker(), UINT64_MAX);
+  struct Step {
+    uint64_t drawn_marker;
+    bool change_display;  // a display size change is asked for while the frame is drawn
+    uint64_t presented_after;
+  };
+  const Step steps[] = {
+      {UINT64_MAX, false, UINT64_MAX},  // nothing ran yet, and nothing was drawn before
+      {4, false, UINT64_MAX},           // the empty first frame is on the screen
+      {5, false, 4},
+      {5, false, 5},   // a window frame that ran no new logic frame shows the same one again
+      {6, true, 5},    // frame 5's second drawing is dropped with the change
+      {7, false, 6},
+      {9, false, 7},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    server_->BeginFrame();
+    server_->SetDrawnFrameMarker(steps[i].drawn_marker);
+    if (steps[i].change_display) server_->RequestDisplaySize(1280, 720);
+    server_->EndFrame(0);
+    server_->WaitVideoThread();
+    EXPECT_EQ(server_->presented_frame_marker(), steps[i].presented_after);
+  }
 }
 
 TEST_F(GameServerFrameTest, BlitCopiesOrLetterboxes) {
