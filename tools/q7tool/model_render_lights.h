@@ -30,16 +30,17 @@ class ModelRenderLights {
   ModelRenderLights(const ModelRenderLights&) = delete;
   ModelRenderLights& operator=(const ModelRenderLights&) = delete;
 
-  // Reads the files (null: not given). False with one line's reason naming
-  // the file when one cannot be read or is damaged, or when shadows are asked
-  // of lights without a directional one.
+  // After the engine has started: reads the files (null: not given), the
+  // lights' shared resources made first, and steps the manager's tree once.
+  // False with one line's reason naming the file when one cannot be read or
+  // is damaged, or when shadows are asked of lights without a directional one.
   bool Load(const char* lights_path, const char* probe_path, bool shadows, std::string* error);
   bool HasLights() const { return lights_.GetManager() != nullptr; }
 
-  // After the engine has started: the light module's shared resources, the
-  // shadow server (with shadows), the probe instance given to the model and
-  // updated at the centre of its bounds, and the model's drawer that can
-  // also draw its depth alone. False with the reason.
+  // After the model is built: the game's shadow server (with shadows), the
+  // probe instance given to the model and updated at the centre of its
+  // bounds, and the model's drawer that can also draw its depth alone. False
+  // with the reason.
   bool Attach(Op::Model& model, std::string* error);
 
   // What the frame draws: `inner` (the model's colour), then the light pass.
