@@ -107,7 +107,7 @@ a record count no file holds|$work/count.lar|$srd $out --gpu null --lights $work
 an empty light array|$work/empty.lar|$srd $out --gpu null --lights $work/empty.lar
 shadows without a sun|no directional light|$srd $out --gpu null --lights $work/ambient.lar --shadows
 shadows without lights|--shadows needs --lights|$srd $out --gpu null --shadows
-lights with a component pass|--pass|$srd $out --gpu null --lights $work/scene.lar --pass edge
+lights with a component pass|light the colour pass|$srd $out --gpu null --lights $work/scene.lar --pass edge
 a missing probe set|$work/none.lps|$srd $out --gpu null --probe $work/none.lps
 a cut probe set|$work/cut.lps|$srd $out --gpu null --probe $work/cut.lps
 an empty probe set|$work/empty.lps|$srd $out --gpu null --probe $work/empty.lps

@@ -151,15 +151,15 @@ int ModelRenderCommand(int argc, char** argv) {
   }
   if (positional.size() != 2) return ToolUsageError("model", "render");
   Op::ModelPass pass = Op::ModelPass::kColour;
-  if (pass_name != nullptr && !game) return ToolError("model render: --pass needs --game");
-  if (pass_name != nullptr && !Op::ParseModelPass(pass_name, &pass))
-    return ToolError("model render: unknown pass \"%s\" (edge, silhouette, concentration, bloom, aocolor, sea or offscreen)",
-                     pass_name);
   if (shadows && lights_path == nullptr) return ToolError("model render: --shadows needs --lights (its sun casts them)");
   // The scene's light falls on the game's model, as on the stage's.
   const bool lit = lights_path != nullptr || probe_path != nullptr;
   if (lit && pass_name != nullptr) return ToolError("model render: --lights and --probe light the colour pass, not --pass");
   if (lit) game = true;
+  if (pass_name != nullptr && !game) return ToolError("model render: --pass needs --game");
+  if (pass_name != nullptr && !Op::ParseModelPass(pass_name, &pass))
+    return ToolError("model render: unknown pass \"%s\" (edge, silhouette, concentration, bloom, aocolor, sea or offscreen)",
+                     pass_name);
   const std::string input = positional[0], output = positional[1];
 
   std::vector<uint8_t> srd, srdi, srdv;
