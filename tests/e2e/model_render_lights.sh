@@ -66,9 +66,11 @@ render lit "$work/crate.srd" --lights "$work/scene.lar"
 render shadows "$work/crate.srd" --lights "$work/scene.lar" --shadows
 render plain "$work/probed.srd" --game
 render probe "$work/probed.srd" --probe "$work/set.lps"
+render all "$work/probed.srd" --lights "$work/scene.lar" --shadows --probe "$work/set.lps"
 cmp -s "$work/unlit.png" "$work/lit.png" && fail "the lights changed nothing"
 cmp -s "$work/lit.png" "$work/shadows.png" && fail "--shadows changed nothing"
 cmp -s "$work/plain.png" "$work/probe.png" && fail "the probe set changed nothing"
+cmp -s "$work/probe.png" "$work/all.png" && fail "the lights changed nothing on the probe-lit crate"
 # The shadow falls behind the crate, to the right: only darker there.
 "$png_darker" "$work/shadows.png" "$work/lit.png" 64 40 64 60 30 >"$work/check" 2>&1 ||
   fail "no shadow behind the crate: $(cat "$work/check")"
