@@ -60,6 +60,12 @@ bool BgStageLightPass::IsEnabled() { return g_enabled.load(std::memory_order_rel
 
 bool BgStageLightPass::Record(KtEnv& env, BgStageModel& stage) {
   if (!IsEnabled() || !stage.HasModel()) return false;
+  StageCaster caster(stage);
+  return Record(env, caster);
+}
+
+bool BgStageLightPass::Record(KtEnv& env, Op::ShadowCaster& casters) {
+  if (!IsEnabled()) return false;
   // The lights are read until the pass is recorded: the list is held so the
   // logic thread cannot unload the stage's manager meanwhile.
   Op::Light::ManagerListHold hold;
@@ -111,8 +117,7 @@ bool BgStageLightPass::Record(KtEnv& env, BgStageModel& stage) {
         env.PushState();
         maps_.ClearMaps(env, node);
         Op::ShadowDepthPassGpu pass(env, maps_, node);
-        StageCaster caster(stage);
-        server->AddCaster(&caster, 0);
+        server->AddCaster(&casters, 0);
         server->DrawDepth(0, pass);
         server->ClearCasters();
         env.PopState();

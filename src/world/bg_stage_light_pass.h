@@ -22,6 +22,9 @@
 
 class BgStageModel;
 class Kt2Light;
+namespace Op {
+class ShadowCaster;
+}
 struct KtEnv;
 
 class BgStageLightPass {
@@ -41,6 +44,9 @@ class BgStageLightPass {
   // recorded (switched off, no stage model, no manager, no lights, or the
   // pass could not be made).
   bool Record(KtEnv& env, BgStageModel& stage);
+  // The same for any casters (a tool's one model): the sun's cascades are
+  // drawn when a shadow server exists, each through `casters`.
+  bool Record(KtEnv& env, Op::ShadowCaster& casters);
   const Op::LightPassFrame& GetFrame() const { return frame_; }
 
  private:

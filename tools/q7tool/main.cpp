@@ -241,13 +241,15 @@ const ToolCommand kCommands[] = {
     {"lightprobe", "eval", "FILE.lps --pos X,Y,Z [--bands N] [--rate R] [--frames N]",
      "the probe texture at a position after N finished updates (default 1; bands 4,\n"
      "rate 1): its 256 texel bytes in memory order as one hexadecimal line", LightProbeEvalCommand},
-    {"model", "render", "FILE.srd OUT.png [--frame N] [--camera EX,EY,EZ[,TX,TY,TZ]] [--size WxH] [--gpu vulkan|null] [--game [--pass edge|silhouette|concentration|bloom|aocolor|sea|offscreen]]",
+    {"model", "render", "FILE.srd OUT.png [--frame N] [--camera EX,EY,EZ[,TX,TY,TZ]] [--size WxH] [--gpu vulkan|null] [--game [--pass edge|silhouette|concentration|bloom|aocolor|sea|offscreen]] [--lights FILE.lar [--shadows]] [--probe FILE.lps]",
      "draw the model through the engine (scene trees culled by the camera, materials,\n"
      "meshes, skinning) into an offscreen picture, 256 x 256 by default; --frame N: its first\n"
      "animation played to frame N; the default camera frames the model's bounds from the front,\n"
      "right and above (--camera: from the eye point, at the target or the bounds' centre);\n"
      "--game: as the game's model (its item factory, components and draw hooks), --pass:\n"
-     "that component's pass drawn after the colour pass",
+     "that component's pass drawn after the colour pass; --lights: the game's model under a light\n"
+     "array's ambient, directional and point lights, as the stage's light pass lays them;\n"
+     "--shadows: with the sun's cascaded shadows; --probe: lit by the probe set at its centre",
      ModelRenderCommand},
     {"spot", "probe", "PACKAGE.KTC X,Y ...",
      "for each screen point, the spot (0-10) the game finds in a spot selection mask package\n"

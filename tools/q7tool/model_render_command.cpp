@@ -28,6 +28,7 @@
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "model_render_lights.h"
 #include "tool_common.h"
 #include "tool_render_engine.h"
 
@@ -109,6 +110,9 @@ int ModelRenderCommand(int argc, char** argv) {
   long frame = -1;
   bool game = false;
   const char* pass_name = nullptr;
+  const char* lights_path = nullptr;
+  const char* probe_path = nullptr;
+  bool shadows = false;
   for (int i = 1; i < argc; ++i) {
     const bool has_value = i + 1 < argc;
     if (std::strcmp(argv[i], "--frame") == 0 && has_value) {
@@ -132,6 +136,12 @@ int ModelRenderCommand(int argc, char** argv) {
       game = true;
     } else if (std::strcmp(argv[i], "--pass") == 0 && has_value) {
       pass_name = argv[++i];
+    } else if (std::strcmp(argv[i], "--lights") == 0 && has_value) {
+      lights_path = argv[++i];
+    } else if (std::strcmp(argv[i], "--shadows") == 0) {
+      shadows = true;
+    } else if (std::strcmp(argv[i], "--probe") == 0 && has_value) {
+      probe_path = argv[++i];
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       ToolError("model render: unknown option \"%s\" (or it lacks its value)", argv[i]);
       return 2;
@@ -141,6 +151,11 @@ int ModelRenderCommand(int argc, char** argv) {
   }
   if (positional.size() != 2) return ToolUsageError("model", "render");
   Op::ModelPass pass = Op::ModelPass::kColour;
+  if (shadows && lights_path == nullptr) return ToolError("model render: --shadows needs --lights (its sun casts them)");
+  // The scene's light falls on the game's model, as on the stage's.
+  const bool lit = lights_path != nullptr || probe_path != nullptr;
+  if (lit && pass_name != nullptr) return ToolError("model render: --lights and --probe light the colour pass, not --pass");
+  if (lit) game = true;
   if (pass_name != nullptr && !game) return ToolError("model render: --pass needs --game");
   if (pass_name != nullptr && !Op::ParseModelPass(pass_name, &pass))
     return ToolError("model render: unknown pass \"%s\" (edge, silhouette, concentration, bloom, aocolor, sea or offscreen)",
@@ -156,6 +171,10 @@ int ModelRenderCommand(int argc, char** argv) {
 
   ToolRenderEngine engine;
   if (!engine.Start(backend, "model render", &error)) return ToolError("model render: %s", error.c_str());
+  // Read before the model is made and gone after it: the model's drawer and
+  // probe instance are its.
+  ModelRenderLights lights;
+  if (lit && !lights.Load(lights_path, probe_path, shadows, &error)) return ToolError("%s", error.c_str());
   ModelModule module;
   Kt2ResourceFile file;
   if (!Kt2ResourceFile::Load(&file, srd.data(), srd.size(), srdi.empty() ? nullptr : srdi.data(), srdi.size(),
@@ -185,13 +204,16 @@ int ModelRenderCommand(int argc, char** argv) {
       model.GetSceneTree(i)->SetCulling(1);
       model.GetSceneTree(i)->SetCullMode(1);
     }
+    if (lit && !lights.Attach(model, &error)) return ToolError("%s", error.c_str());
     Op::ModelPassRender draw(model, pass);
     draw.Prepare();
-    view.draw = &draw;
+    ModelRenderLights::LitDraw lit_draw(lights, draw);
+    view.draw = lit ? static_cast<Kt2IModelRenderDraw*>(&lit_draw) : &draw;
     if (!Kt2ModelRenderOffscreen(engine.server(), model, view, &rgba, &error))
       return ToolError("model render: %s", error.c_str());
     if (pass != Op::ModelPass::kColour && model.GetDrawer().GetDrawCount() == 0)
       return ToolError("model render: the model drew nothing");
+    if (lights.HasLights() && !lit_draw.IsLit()) return ToolError("model render: the light pass could not be drawn");
     model.DeleteAnimation();
     if (!platform::WritePng(output, uint32_t(view.width), uint32_t(view.height), rgba.data(),
                             uint32_t(view.width) * 4, &error))
