@@ -4,6 +4,7 @@
 
 #include "kernel/heap.h"
 #include "kernel/log.h"
+#include "kernel/timer.h"
 #include "platform/thread.h"
 
 namespace {
@@ -29,12 +30,6 @@ constexpr int32_t kEndFrameWakeOrder[kKtJobClassCount] = {kKtJobClassHigh, kKtJo
 // A wait for a ticket watches it this many times (about a microsecond of
 // pause instructions) before it sleeps.
 constexpr int32_t kWaitSpinChecks = 64;
-
-void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 // WaitGroup collects this many tickets per pass under the push lock.
 constexpr int32_t kGroupBatch = 64;
@@ -111,12 +106,57 @@ int32_t _ktJobServerExecCpuThread::thread_count() const {
 }
 
 void _ktJobServerExecCpuThread::WakeForJob() {
-  // Pairs with the fence in StopSearchingAndSleep: either this sees the
-  // searching worker, or that worker sees the job just queued.
+  // Pairs with the fence in StopSearchingAndSleep (either this sees the
+  // searching worker, or that worker sees the job just queued) and with the
+  // one after a worker's job ends (either this sees it still running, or it
+  // looks at the rings after this job was queued).
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (searching_.load(std::memory_order_relaxed) != 0) return;
+  if (wake_pending_.load(std::memory_order_acquire)) return;
+  if (waiter_sleeps_.load(std::memory_order_seq_cst) == 0 && _RunningWorkersCover()) return;
   if (wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
   Wake();
+}
+
+bool _ktJobServerExecCpuThread::_RunningWorkersCover() const {
+  const int64_t queued = server_->queued(class_);
+  if (queued <= 0) return true;
+  const uint64_t now = GetTimeMicroseconds();
+  int64_t room = 0;
+  for (const std::atomic<uint64_t>& start_time : job_start_) {
+    const uint64_t start = start_time.load(std::memory_order_seq_cst);
+    if (start == 0) continue;
+    const uint64_t elapsed = now > start ? now - start : 0;
+    if (elapsed < kKtJobWakeWorthMicroseconds) room += int64_t(kKtJobWakeWorthMicroseconds - elapsed);
+  }
+  return room > 0 && queued * int64_t(mean_us_.load(std::memory_order_relaxed)) <= room;
+}
+
+void _ktJobServerExecCpuThread::BeginWaiterSleep() {
+  waiter_sleeps_.fetch_add(1, std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (server_->queued(class_) > 0) WakeForJob();
+}
+
+void _ktJobServerExecCpuThread::NoteJobStart(int32_t worker, uint64_t now) {
+  if (worker < 0 || worker >= kKtJobThreadsPerClass) return;
+  job_start_[worker].store(now != 0 ? now : 1, std::memory_order_seq_cst);
+}
+
+void _ktJobServerExecCpuThread::NoteJobEnd(int32_t worker, uint64_t microseconds) {
+  if (worker < 0 || worker >= kKtJobThreadsPerClass) return;
+  job_start_[worker].store(0, std::memory_order_seq_cst);
+  // A mean over the last several jobs; the workers' updates may race, which
+  // only loses a sample.
+  const uint32_t mean = mean_us_.load(std::memory_order_relaxed);
+  const uint32_t sample = microseconds > 1000000 ? 1000000u : uint32_t(microseconds);
+  mean_us_.store(sample >= mean ? mean + (sample - mean + 7) / 8 : mean - (mean - sample) / 8,
+                 std::memory_order_relaxed);
+}
+
+int32_t _ktJobServerExecCpuThread::TakeWorkerNumber() {
+  const int32_t number = worker_numbers_.fetch_add(1, std::memory_order_relaxed);
+  return number < kKtJobThreadsPerClass ? number : -1;
 }
 
 void _ktJobServerExecCpuThread::StartSearching() {
@@ -139,6 +179,7 @@ int32_t JobWorkerProc(KtThread* thread, void* class_object) {
   auto* worker_class = static_cast<_ktJobServerExecCpuThread*>(class_object);
   KtJobServer* server = worker_class->server();
   const int32_t job_class = worker_class->job_class();
+  const int32_t worker = worker_class->TakeWorkerNumber();
   while (!thread->stop_requested()) {
     thread->WaitWake(0);
     // One wake may stand for several pushes (the class's event is auto-reset,
@@ -158,10 +199,16 @@ int32_t JobWorkerProc(KtThread* thread, void* class_object) {
         if (worker_class->StopSearchingAndSleep()) break;
         continue;
       }
+      // Counted as running before the searching count drops, so that a push
+      // in between sees a worker that will look at the rings again.
+      const uint64_t start = GetTimeMicroseconds();
+      worker_class->NoteJobStart(worker, start);
       worker_class->StopSearching();
       if (more) worker_class->WakeForJob();
       server->RunSlot(slot);
       worker_class->StartSearching();
+      const uint64_t end = GetTimeMicroseconds();
+      worker_class->NoteJobEnd(worker, end > start ? end - start : 0);
     }
   }
   return 0;
@@ -308,6 +355,7 @@ void KtJobServer::Enqueue(int32_t kind, int32_t job_class, int32_t slot) {
   // while its job holds a slot, so the write position is always free.
   _Ring(ring_kind, job_class)[write_index_[index]].store(&slots_[slot], std::memory_order_release);
   write_index_[index] = write_index_[index] + 1 < slot_count_ ? write_index_[index] + 1 : 0;
+  if (ring_kind == kKtJobRingImmediate) queued_[job_class].fetch_add(1, std::memory_order_seq_cst);
 }
 
 uint64_t KtJobServer::Push(KtJob* job, int32_t wait, int32_t yield) {
@@ -366,14 +414,22 @@ void KtJobServer::Wait(uint64_t ticket, int32_t /*yield*/) const {
     if (slot.ticket.load(std::memory_order_acquire) != ticket) return;
     PauseProcessor();
   }
-  std::atomic<int32_t>& sleepers = group_sleepers_[KtJobTicket(ticket).GetGroup()];
+  const KtJobTicket record(ticket);
+  std::atomic<int32_t>& sleepers = group_sleepers_[record.GetGroup()];
   sleepers.fetch_add(1, std::memory_order_relaxed);
   slot.waiters.fetch_add(1, std::memory_order_seq_cst);
   // Pairs with the fence in RunSlot: either the worker sees this waiter, or
-  // the load below sees the cleared ticket. The wait itself returns at once
-  // when the ticket has already changed (the slot may even hold a new job's).
+  // the wait below sees the cleared ticket. The wait returns at once when the
+  // ticket has already changed (the slot may even hold a new job's). It sleeps
+  // on a condition variable: the standard atomic wait gives the core away
+  // several times before it sleeps, each a switch on a busy machine.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  while (slot.ticket.load(std::memory_order_acquire) == ticket) slot.ticket.wait(ticket, std::memory_order_acquire);
+  _ktJobServerExecCpuThread* worker_class = cpu_thread(record.GetClass() & 3);
+  if (worker_class != nullptr) worker_class->BeginWaiterSleep();
+  const int32_t index = record.GetSlot();
+  ticket_ends_[index % kKtJobTicketWaitBuckets].WaitUntil(
+      [&slot, ticket] { return slot.ticket.load(std::memory_order_acquire) != ticket; });
+  if (worker_class != nullptr) worker_class->EndWaiterSleep();
   slot.waiters.fetch_sub(1, std::memory_order_relaxed);
   sleepers.fetch_sub(1, std::memory_order_release);
 }
@@ -491,9 +547,10 @@ void KtJobServer::EndFrame() {
     std::lock_guard<std::mutex> ring(ring_lock_);
     parity_.store(1 - parity_.load(std::memory_order_relaxed), std::memory_order_release);
   }
-  // As many workers as there are jobs to take, up to the class's count: a
+  // As many workers as the jobs to take need, by the class's mean job time
+  // (one for a few small jobs), at most one per job and the class's count: a
   // woken worker keeps taking until the rings are empty, so more wake-ups
-  // than jobs only wake threads that find nothing.
+  // only wake threads that find little or nothing.
   for (int32_t job_class : kEndFrameWakeOrder) {
     int32_t queued = 0;
     {
@@ -506,7 +563,19 @@ void KtJobServer::EndFrame() {
         at = at + 1 < slot_count_ ? at + 1 : 0;
       }
     }
-    if (queued > 0) _WakeTimes(job_class, queued);
+    if (queued == 0) continue;
+    _ktJobServerExecCpuThread* worker_class = cpu_thread(job_class);
+    const uint64_t mean = worker_class != nullptr ? worker_class->mean_job_microseconds() : kKtJobWakeWorthMicroseconds;
+    const uint64_t needed = (uint64_t(queued) * mean + kKtJobWakeWorthMicroseconds - 1) / kKtJobWakeWorthMicroseconds;
+    _WakeTimes(job_class, needed < 1 ? 1 : needed > uint64_t(queued) ? queued : int32_t(needed));
+  }
+  WakeForQueuedJobs();
+}
+
+void KtJobServer::WakeForQueuedJobs() {
+  for (int32_t job_class = 0; job_class < kKtJobClassCount; ++job_class) {
+    if (queued(job_class) == 0) continue;
+    if (_ktJobServerExecCpuThread* worker_class = cpu_thread(job_class)) worker_class->WakeForJob();
   }
 }
 
@@ -522,6 +591,7 @@ KtJobSlot* KtJobServer::_TakeFromRing(int32_t ring_kind, int32_t job_class) {
   if (slot == nullptr) return nullptr;
   entry.store(nullptr, std::memory_order_relaxed);
   read_index_[index] = read_index_[index] + 1 < slot_count_ ? read_index_[index] + 1 : 0;
+  if (ring_kind == kKtJobRingImmediate) queued_[job_class].fetch_sub(1, std::memory_order_seq_cst);
   return slot;
 }
 
@@ -557,7 +627,7 @@ void KtJobServer::RunSlot(KtJobSlot* slot) {
   slot->ticket.store(0, std::memory_order_release);
   // Pairs with the fence in Wait. The waiters of this ticket alone are woken.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (slot->waiters.load(std::memory_order_relaxed) != 0) slot->ticket.notify_all();
+  if (slot->waiters.load(std::memory_order_relaxed) != 0) ticket_ends_[(slot - slots_) % kKtJobTicketWaitBuckets].Ring();
   _NoteEnded();
 }
 

@@ -31,8 +31,9 @@ struct KtEvent {
 struct KtJobSlot {
   std::atomic<uint64_t> ticket{0};
   std::atomic<KtJob*> job{nullptr};
-  // Threads asleep on this slot's ticket: the worker that clears the ticket
-  // wakes them, and only them (nobody else waits on this address).
+  // Threads asleep on this slot's ticket (in the server's bucket for the
+  // slot): the worker that clears the ticket rings that bucket only when
+  // there are any.
   std::atomic<int32_t> waiters{0};
 };
 
@@ -51,6 +52,14 @@ constexpr int32_t kKtJobRingCount = kKtJobRingKindCount * 4;
 
 class KtJobServer;
 
+// A sleeping worker takes some tens of microseconds to wake (more on a busy
+// machine) and costs the pusher a system call and often its core. A queued
+// job that a running worker of its class can reach within this span of its
+// own start waits for that worker instead.
+inline constexpr uint32_t kKtJobWakeWorthMicroseconds = 200;
+// Ticket waits sleep on one of these, chosen by the slot.
+inline constexpr int32_t kKtJobTicketWaitBuckets = 64;
+
 // One worker class: its threads share the class's auto-reset wake event.
 class _ktJobServerExecCpuThread {
  public:
@@ -65,11 +74,30 @@ class _ktJobServerExecCpuThread {
   void StartThreads(uint32_t core_mask, int32_t max_threads);
   void Wake() { KtEvent::Set(&event_); }
   // A job was queued: wakes a worker unless one is already awake and looking
-  // for work (it takes the job, and wakes the next one while more is queued)
-  // or a wake is already on its way. A frame's burst of small jobs then wakes
-  // the workers one after another as they are needed, instead of a thread per
-  // push that mostly finds the rings already drained.
+  // for work (it takes the job, and wakes the next one while more is queued),
+  // a wake is already on its way, or the workers running jobs of the class
+  // will be back for the queued ones sooner than a sleeping one could wake
+  // (see _RunningWorkersCover). A frame's burst of small jobs then runs on as
+  // few workers as keep up with it, instead of a thread per push that mostly
+  // finds the rings already drained.
   void WakeForJob();
+  // A thread is about to sleep until a job of this class ends: every queued
+  // job may be the one it needs, so a worker is woken for them unless one is
+  // searching, and while such a sleeper exists the workers hand wakes on for
+  // as long as jobs are queued (the estimate above is not trusted: the job
+  // running may be waiting for the one queued).
+  void BeginWaiterSleep();
+  void EndWaiterSleep() { waiter_sleeps_.fetch_sub(1, std::memory_order_seq_cst); }
+
+  // Worker side: the worker numbered `worker` (its order of start) runs a job
+  // from `now` (microseconds) / has ended it, which took `microseconds`.
+  void NoteJobStart(int32_t worker, uint64_t now);
+  void NoteJobEnd(int32_t worker, uint64_t microseconds);
+  // The number of the calling worker within its class, in the order the
+  // workers asked for one; -1 beyond the class's size.
+  int32_t TakeWorkerNumber();
+  // The class's running mean of a job's time, in microseconds.
+  uint32_t mean_job_microseconds() const { return mean_us_.load(std::memory_order_relaxed); }
 
   // Worker side: counted while awake and not running a job. `StopSearching`
   // returns true when the worker may sleep; false when a job was queued while
@@ -86,10 +114,21 @@ class _ktJobServerExecCpuThread {
  private:
   KtJobServer* server_;
   int32_t class_;
+  // Whether the workers now running jobs of the class can take the queued
+  // ones within kKtJobWakeWorthMicroseconds of their start: the queued count
+  // times the mean job time against what each of them has left of that span.
+  bool _RunningWorkersCover() const;
+
   KtThread* threads_[kKtJobThreadsPerClass] = {};
   KtEventHandle event_ = nullptr;
   std::atomic<int32_t> searching_{0};     // workers awake and not running a job
   std::atomic<bool> wake_pending_{false};  // a wake is set and no worker has come up for it yet
+  std::atomic<int32_t> waiter_sleeps_{0};  // threads asleep until a job of the class ends
+  std::atomic<int32_t> worker_numbers_{0};
+  // When each worker started the job it runs (microseconds), 0 while it runs none.
+  std::atomic<uint64_t> job_start_[kKtJobThreadsPerClass] = {};
+  // Until the first jobs have been timed, a job counts as long: pushes wake.
+  std::atomic<uint32_t> mean_us_{kKtJobWakeWorthMicroseconds};
 };
 
 // The body of every worker thread; its data is the class object.
@@ -175,6 +214,12 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
     return group_sleepers_[static_cast<uint8_t>(group)].load(std::memory_order_acquire);
   }
   int32_t any_end_sleepers() const { return any_end_.sleepers(); }
+  // Jobs of the class in its immediate ring, not yet taken by a worker.
+  int32_t queued(int32_t job_class) const { return queued_[job_class].load(std::memory_order_seq_cst); }
+  // The classes with jobs queued and no worker on the way get one (a worker
+  // that is running a long job no longer counts); the end of every frame
+  // calls it, so no job waits longer than a frame for a worker.
+  void WakeForQueuedJobs();
 
  private:
   std::atomic<KtJobSlot*>* _Ring(int32_t ring_kind, int32_t job_class) const {
@@ -225,6 +270,9 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   mutable std::atomic<int32_t> group_sleepers_[256] = {};
   KtCompletion any_end_;
   std::atomic<uint64_t> ended_{0};
+  // Sleepers for a ticket, by its slot modulo the bucket count.
+  mutable KtCompletion ticket_ends_[kKtJobTicketWaitBuckets];
+  std::atomic<int32_t> queued_[kKtJobClassCount] = {};
 
   int32_t threads_per_class_ = kKtJobThreadsPerClass;
   bool threads_created_ = false;

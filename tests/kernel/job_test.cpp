@@ -544,6 +544,46 @@ TEST_F(JobTest, BurstReachesEveryWorkerOfTheClass) {
   }
 }
 
+// Once the class has run many small jobs, a push made while a worker runs one
+// of them wakes nobody: that worker takes the new job next. A job queued
+// behind a job that turns out long must still get a worker of its own, at the
+// end of the frame and at once when a thread goes to sleep waiting for it.
+TEST_F(JobTest, AJobQueuedBehindALongOneGetsAWorker) {
+  for (const bool by_wait : {false, true}) {
+    SCOPED_TRACE(by_wait ? "a thread waits for it" : "the frame ends");
+    std::atomic<int32_t> quick_ran{0};
+    for (int32_t i = 0; i < 64; ++i) {
+      CountJob quick(kKtJobKindImmediate, kKtJobClassNormal, 0x32, &quick_ran);
+      KtJobPush(&quick, 1, 1);
+    }
+    ASSERT_EQ(quick_ran, 64);
+    std::atomic<bool> started{false};
+    std::atomic<bool> gate{false};
+    LambdaJob long_job(kKtJobKindImmediate, kKtJobClassNormal, 0x32, [&] {
+      started = true;
+      for (int32_t i = 0; i < 5000 && !gate; ++i) std::this_thread::sleep_for(milliseconds(1));
+    });
+    std::atomic<int32_t> behind_ran{0};
+    CountJob behind(kKtJobKindImmediate, kKtJobClassNormal, 0x33, &behind_ran);
+    KtJobPush(&long_job, 0, 1);
+    ASSERT_TRUE(EventuallyTrue([&] { return started.load(); }));
+    KtJobPush(&behind, 0, 1);
+    // Longer than a running worker is counted on to come back.
+    std::this_thread::sleep_for(milliseconds(2));
+    std::thread waiter;
+    if (by_wait) {
+      waiter = std::thread([&] { behind.Wait(1); });
+    } else {
+      server_->EndFrame();
+    }
+    EXPECT_TRUE(EventuallyTrue([&] { return behind_ran == 1; }));
+    EXPECT_TRUE(long_job.IsPending()) << "the queued job waited for the long one";
+    gate = true;
+    if (waiter.joinable()) waiter.join();
+    long_job.Wait(1);
+  }
+}
+
 // Run in a fresh process of its own: the server of the test binary stays.
 TEST(JobServerDeathTest, DeleteInstanceStopsWorkersAndRunsWhatIsQueued) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
