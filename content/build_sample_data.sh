@@ -572,7 +572,8 @@ stage_pier
 # The courtroom's stage package model/bg/COURT.KTC (map COURT, chapter 6's
 # argument battle): models/court/*.desc built and read back as the harbour's
 # are, its setting table models/place/COURT.tsv (the opponent, character 7,
-# on the rug in the middle) and its lights models/court/court.lights; the
+# on the rug in the middle), its lights models/court/court.lights and light
+# probes models/court/court_probes.json (the opponent is lit by them); the
 # opponent Ordell's package model/chara/stand_007_000.KTC from
 # models/chara/ordell.desc (a few joints and an idle loop).
 stage_court() {
@@ -585,6 +586,7 @@ stage_court() {
   done
   "$q7tool" dat build "$content/models/place/COURT.tsv" "$dir/place.dat"
   "$q7tool" lights build "$content/models/court/court.lights" "$dir/COURT.lar"
+  "$q7tool" lightprobe build "$content/models/court/court_probes.json" "$dir/COURT.lps"
   "$q7tool" ktc pack "$dir" "$shared/model/bg/COURT.KTC"
   "$q7tool" model build "$content/models/chara/ordell.desc" "$chara/model.srd"
   "$q7tool" model dump "$chara/model.srd" --skeleton >"$work/chara_ordell.txt"
