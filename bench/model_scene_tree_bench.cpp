@@ -1,9 +1,11 @@
 // Scene trees culled and drawn: a model of 1,000 nodes and 300 meshes, 20
 // copies, culled by one view and drawn, each drawn mesh recording one small
 // record on the thread that draws it.
-//   workers_vs_one: the 20 copies through draw jobs on the draw workers (each
-//     job culls its tree's row first), against the same work on one thread
-//     (jobs off). Goals: at most 1 us per mesh drawn on one thread, the
+//   workers_vs_one: the 20 copies through draw jobs on the draw workers,
+//     gathered by a draw batch into one run of consecutive trees a worker
+//     (each tree's draw culls its row first), against the same work on one
+//     thread (jobs off); speedup_of_job_per_tree is the pass with one job a
+//     tree, as without a batch. Goals: at most 1 us per mesh drawn on one thread, the
 //     workers at least 3 times faster. workers_posting_ns_per_mesh is the
 //     part of the workers' pass spent posting the jobs.
 //   animation_vs_loop: a 100-node motion on 2 tracks calculated by the model
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,13 +128,21 @@ Yard* BuildYard() {
   return yard;
 }
 
+enum class Pass { kOneThread, kJobPerTree, kBatched };
+
 // Seconds of the whole pass; the time until every job was posted goes to *posting.
-double DrawAll(Yard* yard, bool jobs, double* posting) {
+double DrawAll(Yard* yard, Pass pass, double* posting) {
+  const bool jobs = pass != Pass::kOneThread;
   const auto start = std::chrono::steady_clock::now();
-  for (auto& model : yard->models) {
-    model->SetOptions(jobs ? Kt2Model::kOptionDrawJobs : 0);
-    if (jobs) model->PostCullJobs();
-    model->DrawMaskSet1(nullptr, nullptr, 0);
+  {
+    // Batched: the twenty trees' draws go to the workers as one run each.
+    std::optional<Kt2ModelSceneTreeDrawBatch> batch;
+    if (pass == Pass::kBatched) batch.emplace();
+    for (auto& model : yard->models) {
+      model->SetOptions(jobs ? Kt2Model::kOptionDrawJobs : 0);
+      if (jobs) model->PostCullJobs();
+      model->DrawMaskSet1(nullptr, nullptr, 0);
+    }
   }
   const auto posted = std::chrono::steady_clock::now();
   for (auto& model : yard->models) model->WaitJobs();
@@ -223,24 +234,27 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
     view_projection.m[0][0] = view_projection.m[1][1] = view_projection.m[2][2] = 0.05f;
     FrustumFromViewProjection(&planes, view_projection);
   }
-  double workers = 0, one = 0, posting = 0, unused = 0;
-  uint64_t drawn_workers = 0, drawn_one = 0;
+  double workers = 0, per_tree = 0, one = 0, posting = 0, unused = 0;
+  uint64_t drawn_workers = 0, drawn_per_tree = 0, drawn_one = 0;
   for (auto _ : state) {
     uint64_t before = yard->drawer.drawn.load();
     for (auto& model : yard->models) {
       model->SetCullMode(0);
     }
-    workers += DrawAll(yard, true, &posting);
+    workers += DrawAll(yard, Pass::kBatched, &posting);
     drawn_workers += yard->drawer.drawn.load() - before;
+    before = yard->drawer.drawn.load();
+    per_tree += DrawAll(yard, Pass::kJobPerTree, &unused);
+    drawn_per_tree += yard->drawer.drawn.load() - before;
     before = yard->drawer.drawn.load();
     for (auto& model : yard->models) {
       model->GetModelScene()->SetUserPointer0(&planes);
       model->SetCullMode(2);
     }
-    one += DrawAll(yard, false, &unused);
+    one += DrawAll(yard, Pass::kOneThread, &unused);
     drawn_one += yard->drawer.drawn.load() - before;
   }
-  if (drawn_one == 0 || drawn_one != drawn_workers) {
+  if (drawn_one == 0 || drawn_one != drawn_workers || drawn_one != drawn_per_tree) {
     state.SkipWithError("the workers and the one thread drew different meshes");
     return;
   }
@@ -251,6 +265,8 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
   // poster its core shows here rather than in the drawing.
   state.counters["workers_posting_ns_per_mesh"] = posting / double(drawn_workers) * 1e9;
   state.counters["speedup_of_workers"] = workers > 0 ? one / workers : 0;
+  // The same pass with one job per tree (no batch), for comparison.
+  state.counters["speedup_of_job_per_tree"] = per_tree > 0 ? one / per_tree : 0;
 }
 BENCHMARK(BM_SceneTree_WorkersVsOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 

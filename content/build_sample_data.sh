@@ -569,6 +569,31 @@ stage_pier() {
 }
 stage_pier
 
+# The courtroom's stage package model/bg/COURT.KTC (map COURT, chapter 6's
+# argument battle): models/court/*.desc built and read back as the harbour's
+# are, its setting table models/place/COURT.tsv (the opponent, character 7,
+# on the rug in the middle), its lights models/court/court.lights and light
+# probes models/court/court_probes.json (the opponent is lit by them); the
+# opponent Ordell's package model/chara/stand_007_000.KTC from
+# models/chara/ordell.desc (a few joints and an idle loop).
+stage_court() {
+  local dir="$work/stage_COURT" chara="$work/chara_stand_007" desc name
+  mkdir -p "$dir" "$chara" "$shared/model/bg" "$shared/model/chara"
+  for desc in "$content"/models/court/*.desc; do
+    name="$(basename "$desc" .desc)"
+    "$q7tool" model build "$desc" "$dir/$name.srd"
+    "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
+  done
+  "$q7tool" dat build "$content/models/place/COURT.tsv" "$dir/place.dat"
+  "$q7tool" lights build "$content/models/court/court.lights" "$dir/COURT.lar"
+  "$q7tool" lightprobe build "$content/models/court/court_probes.json" "$dir/COURT.lps"
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/COURT.KTC"
+  "$q7tool" model build "$content/models/chara/ordell.desc" "$chara/model.srd"
+  "$q7tool" model dump "$chara/model.srd" --skeleton >"$work/chara_ordell.txt"
+  "$q7tool" ktc pack "$chara" "$shared/model/chara/stand_007_000.KTC"
+}
+stage_court
+
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor
 # flash/trial/program/riron_stage1/riron_stage1.ktc (texture.srd),

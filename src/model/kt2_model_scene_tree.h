@@ -6,9 +6,11 @@
 // visibility and filter bits, and attachments bound by name to the model's
 // meshes, collision meshes and lights. World matrices and boxes are
 // recomputed only below changed nodes; nodes are culled against up to eight
-// cull views by jobs, and drawn directly or by a draw job per tree and call.
+// cull views by jobs, and drawn directly or by a draw job per tree and call
+// (or a few large jobs for many trees, through a draw batch).
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "kernel/engine_math.h"
 #include "model/kt2_model_item.h"
@@ -66,6 +68,49 @@ struct alignas(16) Kt2ModelSceneTreeNode {
 
   // Sets 0x40 here and on each ancestor until one already has it.
   void MarkChanged();
+};
+
+// Gathers the draw jobs that scene trees post on this thread while it is
+// open, and posts them as a few large jobs rather than one per tree: a
+// tree's draw is a few microseconds, less than the job server's cost of one
+// job, so twenty trees as twenty jobs drew slower on the workers than on one
+// thread. `Post` (and the close) splits what was gathered into at most
+// `jobs` runs of consecutive draws of about equal nodes, each run one job
+// that draws its trees in the order they were posted. A tree waited for
+// (`Kt2ModelSceneTree::WaitJobs`) on the gathering thread posts the batch
+// first. Every draw of one batch runs with the caller's render state as it
+// is at the post, so open one around draws between which the caller sets
+// no state of its own (the records carry everything a tree's draw reads).
+// One open batch a thread; batches do not nest (an inner one gathers nothing).
+class Kt2ModelSceneTreeDrawBatch {
+ public:
+  // `jobs` 0: one job per draw worker of the job server (one without a server).
+  explicit Kt2ModelSceneTreeDrawBatch(int32_t jobs = 0);
+  ~Kt2ModelSceneTreeDrawBatch();
+  Kt2ModelSceneTreeDrawBatch(const Kt2ModelSceneTreeDrawBatch&) = delete;
+  Kt2ModelSceneTreeDrawBatch& operator=(const Kt2ModelSceneTreeDrawBatch&) = delete;
+
+  // Posts what has been gathered; the batch stays open for further draws.
+  void Post();
+  // The draws gathered and not yet posted; the jobs posted so far.
+  uint32_t GetGatheredCount() const { return static_cast<uint32_t>(gathered_.size()); }
+  uint32_t GetPostedJobCount() const { return posted_jobs_; }
+
+  // The batch open on the calling thread (null: none).
+  static Kt2ModelSceneTreeDrawBatch* GetCurrent();
+
+ private:
+  friend class Kt2ModelSceneTree;
+  struct Entry {
+    void* job;  // a tree's draw job
+    uint32_t weight;
+  };
+  void _Add(void* job, uint32_t weight) { gathered_.push_back({job, weight}); }
+
+  std::vector<Entry> gathered_;
+  int32_t jobs_ = 1;
+  uint32_t posted_jobs_ = 0;
+  bool owner_ = false;  // this one is the thread's open batch
 };
 
 class Kt2ModelSceneTree : public Kt2ModelItem {
@@ -156,6 +201,8 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   struct DrawJob;
   static void _RunCullJob(void* data, struct KtRenderState*);
   static void _RunDrawJob(void* data, struct KtRenderState*);
+  static void _RunDrawRun(void* data, struct KtRenderState*);
+  friend class Kt2ModelSceneTreeDrawBatch;
   int32_t _Step(uint32_t i) const;
   void _Free();
   bool _DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2ModelSceneTreeDrawRecord& record) const;

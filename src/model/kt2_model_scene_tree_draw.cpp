@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "collision/tests/shape_tests.h"
 #include "graphics/camera_block.h"
@@ -13,6 +14,7 @@
 #include "kernel/dynamic_packet.h"
 #include "kernel/job.h"
 #include "kernel/job_function_call.h"
+#include "kernel/job_server.h"
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
@@ -107,7 +109,78 @@ bool Kt2ModelSceneTree::_AwaitRow(uint32_t row) const {
   return true;
 }
 
+// ---------------------------------------------------------------- draw batches
+
+namespace {
+thread_local Kt2ModelSceneTreeDrawBatch* t_open_batch = nullptr;
+}  // namespace
+
+// The draw jobs of one run, drawn in order by one job.
+struct Kt2ModelSceneTreeDrawRun {
+  std::vector<void*> jobs;
+};
+
+Kt2ModelSceneTreeDrawBatch::Kt2ModelSceneTreeDrawBatch(int32_t jobs) {
+  if (jobs <= 0) {
+    jobs = 1;
+    if (const KtJobServer* server = KtJobServer::GetInstance(); server != nullptr && server->usable()) {
+      if (const _ktJobServerExecCpuThread* draw = server->cpu_thread(kKtJobClassDraw)) jobs = draw->thread_count();
+    }
+  }
+  jobs_ = jobs > 0 ? jobs : 1;
+  if (t_open_batch == nullptr) {
+    t_open_batch = this;
+    owner_ = true;
+  }
+}
+
+Kt2ModelSceneTreeDrawBatch::~Kt2ModelSceneTreeDrawBatch() {
+  Post();
+  if (owner_) t_open_batch = nullptr;
+}
+
+Kt2ModelSceneTreeDrawBatch* Kt2ModelSceneTreeDrawBatch::GetCurrent() { return t_open_batch; }
+
+void Kt2ModelSceneTreeDrawBatch::Post() {
+  if (gathered_.empty()) return;
+  uint64_t total = 0;
+  for (const Entry& e : gathered_) total += uint64_t(e.weight) + 1;  // an empty tree still costs its job's walk
+  const uint32_t runs = static_cast<uint32_t>(gathered_.size() < size_t(jobs_) ? gathered_.size() : size_t(jobs_));
+  // Consecutive draws go to one run until it holds its share of the nodes,
+  // so each run is about as long and the posting order is kept within it.
+  std::vector<Kt2ModelSceneTreeDrawRun*> made(runs, nullptr);
+  uint64_t before = 0;
+  for (const Entry& e : gathered_) {
+    uint32_t r = static_cast<uint32_t>(before * runs / total);
+    if (r >= runs) r = runs - 1;
+    before += uint64_t(e.weight) + 1;
+    void* job = e.job;
+    if (made[r] == nullptr) made[r] = new (std::nothrow) Kt2ModelSceneTreeDrawRun;
+    if (made[r] == nullptr) {
+      Kt2ModelSceneTree::_RunDrawJob(job, nullptr);  // no memory for a run: drawn here
+      continue;
+    }
+    made[r]->jobs.push_back(job);
+  }
+  gathered_.clear();
+  for (Kt2ModelSceneTreeDrawRun* run : made) {
+    if (run == nullptr) continue;
+    ++posted_jobs_;
+    KtCallDrawFunctionJob("Kt2ModelSceneTree::DrawRun", &Kt2ModelSceneTree::_RunDrawRun, run);
+  }
+}
+
+void Kt2ModelSceneTree::_RunDrawRun(void* data, KtRenderState* state) {
+  auto* run = static_cast<Kt2ModelSceneTreeDrawRun*>(data);
+  for (void* job : run->jobs) _RunDrawJob(job, state);
+  delete run;
+}
+
 void Kt2ModelSceneTree::WaitJobs() {
+  // Draws of this thread's open batch not posted yet would never finish.
+  if (Kt2ModelSceneTreeDrawBatch* batch = t_open_batch; batch != nullptr && batch->GetGatheredCount() != 0) {
+    batch->Post();
+  }
   for (uint32_t pending = pending_jobs_.load(std::memory_order_acquire); pending != 0;
        pending = pending_jobs_.load(std::memory_order_acquire)) {
     pending_jobs_.wait(pending, std::memory_order_acquire);
@@ -270,6 +343,10 @@ void Kt2ModelSceneTree::Draw(KtEnv* env, int32_t mask_set, const KtMatrix* extra
     job->record.user_data = copy;
   }
   pending_jobs_.fetch_add(1, std::memory_order_acq_rel);
+  if (Kt2ModelSceneTreeDrawBatch* batch = t_open_batch) {
+    batch->_Add(job, node_count_);
+    return;
+  }
   KtCallDrawFunctionJob("Kt2ModelSceneTree::Draw", &Kt2ModelSceneTree::_RunDrawJob, job);
 }
 

@@ -4,6 +4,7 @@
 #include "tables/game_resident_manager.h"
 #include "trial/saiban_court_world.h"
 #include "world/camera_manager.h"
+#include "world/view_camera_handover.h"
 #include "world/bg_model.h"
 #include "world/chara_model.h"
 #include "world/chara_model_extra_motion.h"
@@ -109,7 +110,15 @@ void GameTheoryArmingCourt::SetSpeed(int32_t slot, float speed) {
   }
 }
 
+GameTheoryArmingCourt::~GameTheoryArmingCourt() {
+  if (camera_held_) TakeGameCameraFromView(0);
+}
+
 void GameTheoryArmingCourt::SetCamera(const TheoryArmingCamera& camera) {
+  // The window frame puts the views back to the default camera each frame:
+  // camera 0 drives view 0 for as long as the battle runs, not one frame.
+  if (!camera_held_) HandGameCameraToView(0);
+  camera_held_ = true;
   SaibanCameraShot shot;
   for (int i = 0; i < 3; ++i) shot.position[i] = camera.position[i];
   shot.yaw = camera.yaw;

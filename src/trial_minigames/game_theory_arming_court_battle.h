@@ -54,6 +54,11 @@ class TheoryArmingChainFlashScreen final : public TheoryArmingScreen {
 // The courtroom in the game: the mode's resident package and the voices.
 class GameTheoryArmingCourt final : public TheoryArmingCourt {
  public:
+  GameTheoryArmingCourt() = default;
+  // Gives camera 0 back to the default view camera, if the battle held it.
+  ~GameTheoryArmingCourt() override;
+  GameTheoryArmingCourt(const GameTheoryArmingCourt&) = delete;
+  GameTheoryArmingCourt& operator=(const GameTheoryArmingCourt&) = delete;
   void RequestModeResident(int32_t mode) override;
   bool IsModeResidentReady() override;
   void UpdateModeResident() override;
@@ -67,9 +72,15 @@ class GameTheoryArmingCourt final : public TheoryArmingCourt {
   void StartMotion(int32_t slot, int32_t motion) override;
   void SetSpeed(int32_t slot, float speed) override;
   // Camera 0: its eye at the position, looking by yaw and pitch (as the
-  // courtroom's own shots), turned by the roll, with the field of view.
+  // courtroom's own shots), turned by the roll, with the field of view. From
+  // the first call on the battle holds camera 0 on view 0, so the opponent,
+  // the panels and the chains are seen through it even on a courtroom whose
+  // stage holds no model (a stage with models holds it too; the holds count).
   void SetCamera(const TheoryArmingCamera& camera) override;
   void GetCameraPosition(float (&out)[3]) override;
+
+ private:
+  bool camera_held_ = false;
 };
 
 class GameTheoryArmingCourtBattle {

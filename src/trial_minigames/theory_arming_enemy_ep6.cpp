@@ -24,17 +24,22 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 void TheoryArmingEnemyEp6::Place(const TheoryMovePatternEp6Table& moves) {
-  if (slot_ < 0 || !model_.Exists(slot_)) return;
   const DataTableRow row = moves.FindRow("MOVE000");
   if (!row.IsValid()) return;
+  // The camera starts at the row's shot even without a model: a courtroom
+  // whose opponent has no model is still seen from there, never through a
+  // camera of field of view 0 at the origin.
+  const bool model = slot_ >= 0 && model_.Exists(slot_);
   Values values;
   // The table's x runs the other way round from the model's.
-  values.position[0] = -row.GetF32(kX) / 100.0f;
-  values.position[1] = row.GetF32(kY) / 100.0f;
-  values.position[2] = row.GetF32(kZ) / 100.0f;
-  values.angles[0] = row.GetF32(kAngleX);
-  values.angles[1] = row.GetF32(kAngleY);
-  values.angles[2] = row.GetF32(kAngleZ);
+  if (model) {
+    values.position[0] = -row.GetF32(kX) / 100.0f;
+    values.position[1] = row.GetF32(kY) / 100.0f;
+    values.position[2] = row.GetF32(kZ) / 100.0f;
+    values.angles[0] = row.GetF32(kAngleX);
+    values.angles[1] = row.GetF32(kAngleY);
+    values.angles[2] = row.GetF32(kAngleZ);
+  }
   values.camera.position[0] = row.GetF32(kCameraX);
   values.camera.position[1] = row.GetF32(kCameraY);
   values.camera.position[2] = row.GetF32(kCameraZ);

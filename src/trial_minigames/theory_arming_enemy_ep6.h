@@ -50,7 +50,8 @@ class TheoryArmingEnemyEp6 {
   void Load() { state_ = kReady; }
   bool IsReady() const { return state_ == kReady; }
   void Show() { state_ = kShown; }
-  // Row "MOVE000": from and to are the row's values (nothing without a model).
+  // Row "MOVE000": from and to are the row's values; without a model only
+  // its camera (the opponent stays at the origin).
   void Place(const TheoryMovePatternEp6Table& moves);
   // Row "MOVE%03d"; a row the table lacks leaves the opponent where it is.
   void StartMove(const TheoryMovePatternEp6Table& moves, int32_t move);

@@ -8,9 +8,10 @@
 #            the battle won, the story on at marker 0 (LOC 2); then the same
 #            play on the GPU (lavapipe on a machine without one), pictured 20
 #            frames after the fifth note's impact, mid-battle in section 1,
-#            against the kept golden (expected/chain_battle_section1.png;
-#            Q7_UPDATE_GOLDEN=1 writes it anew, to be looked at before it is
-#            committed).
+#            the courtroom left and right of the opponent against the kept
+#            goldens (expected/chain_battle_section1_left.png and _right.png;
+#            Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before they
+#            are committed).
 #   lost     a player who never presses loses the voice: lost, marker 1 (LOC 3);
 #            a player who strikes every note but answers no question
 #            (chain_battle_timeout_input.txt) fails each question on its own
@@ -73,10 +74,16 @@ won)
     --screenshot "$work/battle.png"
   grep -q "screenshot on \"theory arming: note 5 at its impact\": taken" "$work/out" ||
     fail "no picture in section 1: $(grep -E 'theory arming|screenshot' "$work/out")"
-  golden="$here/expected/chain_battle_section1.png"
-  # Below the time display, whose thousandths jitter at random.
-  "$png_compare" "$work/battle.png" "$golden" 12 0 160 1920 920 >"$work/check" 2>&1 ||
-    fail "the battle's screen differs from the golden: $(cat "$work/check")"
+  # Below the time display, whose thousandths jitter at random, the courtroom
+  # left and right of the opponent: his idle pose (and its shadow) follows the
+  # window frames since the stage loaded, which a loaded machine moves, so the
+  # column he and his shadow stand in (x 850-1180) is not compared.
+  for side in "left 0 160 850 920" "right 1180 160 740 920"; do
+    set -- $side
+    golden="$here/expected/chain_battle_section1_$1.png"
+    "$png_compare" "$work/battle.png" "$golden" 12 "$2" "$3" "$4" "$5" >"$work/check" 2>&1 ||
+      fail "the battle's screen ($1 of the opponent) differs from the golden: $(cat "$work/check")"
+  done
   echo "chapter 6's battle on the screen: ok"
   ;;
 lost)

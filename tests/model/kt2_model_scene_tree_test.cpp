@@ -350,6 +350,79 @@ TEST(Kt2ModelSceneTree, DrawsThroughJobsEqualDirectDraws) {
   EXPECT_EQ(f.drawer.unmarked, 0);
 }
 
+// A draw batch gathers the trees' draw jobs and posts them as a few runs:
+// what they draw equals the direct draws, each run keeps the trees in the
+// order they were drawn, and a wait on the gathering thread posts the batch
+// first rather than sleeping on draws nobody posted.
+TEST(Kt2ModelSceneTree, DrawsThroughABatchEqualDirectDrawsInTreeOrder) {
+  EnsureTestJobServer();
+  std::string text = "mesh crate box 1 1 1 group crates\n";
+  for (int t = 0; t < 9; ++t) {
+    text += "tree t" + std::to_string(t) + "\nnode r" + std::to_string(t) + "\n";
+    for (int i = 0; i < 40; ++i) {
+      text += "node n" + std::to_string(t) + "_" + std::to_string(i) + " parent r" + std::to_string(t) +
+              " translate " + std::to_string(i % 8 - 4) + " " + std::to_string(i / 8 - 2) + " 5 mesh crate\n";
+    }
+  }
+  ModelFixture f(text);
+  f.model.SetCullViewCount(1);
+  f.model.SetCullViewMatrices(0, nullptr, nullptr);
+  f.model.SetCullViewFrustum(0, ViewBox());
+  f.model.SetCulling(1);
+  f.model.SetOptions(0);
+  f.model.PostCullJobs();
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  f.model.WaitJobs();
+  const std::vector<std::string> direct = f.drawer.Names();
+  ASSERT_GT(direct.size(), 9u);
+  // The trees' order of a thread's draws: the tree of each draw, in order.
+  const auto tree_runs = [&] {
+    std::vector<std::string> runs;
+    for (const auto& d : f.drawer.draws) {
+      const std::string tree = std::get<0>(d).substr(1, std::get<0>(d).find('_') - 1);
+      if (runs.empty() || runs.back() != tree) runs.push_back(tree);
+    }
+    return runs;
+  };
+  const std::vector<std::string> direct_order = tree_runs();
+  ASSERT_EQ(direct_order.size(), 9u);
+  const struct {
+    int32_t jobs;
+    uint32_t posted;
+  } kCases[] = {{1, 1}, {3, 3}, {4, 4}, {20, 9}};
+  for (const auto& c : kCases) {
+    f.drawer.Clear();
+    f.model.SetOptions(Kt2Model::kOptionDrawJobs);
+    {
+      Kt2ModelSceneTreeDrawBatch batch(c.jobs);
+      EXPECT_EQ(Kt2ModelSceneTreeDrawBatch::GetCurrent(), &batch);
+      f.model.PostCullJobs();
+      f.model.DrawMaskSet1(nullptr, nullptr, 0);
+      EXPECT_EQ(batch.GetGatheredCount(), 9u) << c.jobs;
+      // Waited for inside the batch: posted first, then waited.
+      f.model.WaitJobs();
+      EXPECT_EQ(batch.GetGatheredCount(), 0u);
+      EXPECT_EQ(batch.GetPostedJobCount(), c.posted) << c.jobs;
+    }
+    EXPECT_EQ(Kt2ModelSceneTreeDrawBatch::GetCurrent(), nullptr);
+    EXPECT_EQ(f.drawer.Names(), direct) << c.jobs;
+    if (c.jobs == 1) {
+      // One run: the nine trees drawn in the order the model drew them directly.
+      EXPECT_EQ(tree_runs(), direct_order);
+    }
+  }
+  // Draws gathered and never waited for are posted when the batch closes.
+  f.drawer.Clear();
+  {
+    Kt2ModelSceneTreeDrawBatch batch(2);
+    f.model.PostCullJobs();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  }
+  f.model.WaitJobs();
+  EXPECT_EQ(f.drawer.Names(), direct);
+  EXPECT_EQ(f.drawer.unmarked, 0);
+}
+
 // Whichever reaches a posted row first culls it, its job or a draw: many
 // frames of cull jobs racing their draws (through jobs and on this thread)
 // draw what the first frame drew and never pass an unmarked node.

@@ -233,7 +233,7 @@ TEST(TheoryArmingChain, DataItCannotDrawWithIsKeptUsable) {
 
   // A pattern count and a reference length of 0 read 1; a fly-in of 0 frames is in at once.
   ChainFixture zero(ChainRow(0, 0, 0));
-  zero.host.Replace("theory_chain_common_ep6", "CHAIN_COMMON\t4\t100.0", "CHAIN_COMMON\t0\t0.0");
+  zero.host.Replace("theory_chain_common_ep6", "CHAIN_COMMON\t4\t0.8", "CHAIN_COMMON\t0\t0.0");
   zero.Ready();
   EXPECT_FLOAT_EQ(zero.view.common.pattern_step, 1.0f);
   EXPECT_FLOAT_EQ(zero.view.common.length, 1.0f);

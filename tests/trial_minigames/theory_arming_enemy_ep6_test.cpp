@@ -59,8 +59,8 @@ struct EnemyFixture {
 
 TEST(TheoryArmingEnemyEp6, MovesEaseTheModelAndLeadTheCameraLinearly) {
   EnemyFixture f;
-  EXPECT_FLOAT_EQ(f.enemy.GetCamera().position[2], -400.0f);
-  EXPECT_FLOAT_EQ(f.enemy.GetCamera().fov, 45.0f);
+  EXPECT_FLOAT_EQ(f.enemy.GetCamera().position[2], -4.2f);
+  EXPECT_FLOAT_EQ(f.enemy.GetCamera().fov, 72.0f);
   f.enemy.StartMove(f.param.GetMovePatternEp6Table(), 1);
   EXPECT_EQ(f.model.lines, (std::vector<std::string>{"light 1 2", "motion 7", "speed 2.000000"}));
   EXPECT_EQ(f.host.lines.size(), 1u);  // one of the three move sounds
@@ -68,7 +68,7 @@ TEST(TheoryArmingEnemyEp6, MovesEaseTheModelAndLeadTheCameraLinearly) {
   const struct {
     int32_t frames;
     float x, y, fov;
-  } kCases[] = {{1, 0.0f, 0.0f, 45.0f}, {5, -0.5f, 1.0f, 57.5f}, {5, -1.0f, 2.0f, 70.0f}, {20, -1.0f, 2.0f, 70.0f}};
+  } kCases[] = {{1, 0.0f, 0.0f, 72.0f}, {5, -0.5f, 1.0f, 71.0f}, {5, -1.0f, 2.0f, 70.0f}, {20, -1.0f, 2.0f, 70.0f}};
   for (const auto& c : kCases) {
     f.Steps(c.frames);
     EXPECT_NEAR(f.enemy.GetPosition()[0], c.x, 1e-4f) << c.frames;
@@ -112,6 +112,12 @@ TEST(TheoryArmingEnemyEp6, AMotionHandsOverToStandingOnlyAfterItEnds) {
 
 TEST(TheoryArmingEnemyEp6, ASlotOfMinusOneLeavesTheModelAloneButTheCameraMoves) {
   EnemyFixture f(-1);
+  // Placed without a model, the camera still starts at the first row's shot
+  // (a field of view of 0 would show nothing), the opponent at the origin.
+  EXPECT_FLOAT_EQ(f.enemy.GetCamera().position[1], 1.4f);
+  EXPECT_FLOAT_EQ(f.enemy.GetCamera().position[2], -4.2f);
+  EXPECT_FLOAT_EQ(f.enemy.GetCamera().fov, 72.0f);
+  EXPECT_FLOAT_EQ(f.enemy.GetPosition()[0], 0.0f);
   f.enemy.StartMove(f.param.GetMovePatternEp6Table(), 1);
   f.enemy.Break();
   f.Steps(12);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "theory_arming_fixture.h"
 #include "trial_minigames/theory_arming_param.h"
 
@@ -25,8 +27,9 @@ class InstanceFlash final : public TheoryArmingFlash {
     return instances < max_instances ? 100 + instances++ : -1;
   }
   void Place3d(int32_t flash, const float (&p)[3], const float (&)[3], const float (&s)[3]) override {
-    calls.push_back("place " + std::to_string(flash) + " " + std::to_string(static_cast<int>(p[0])) + " " +
-                    std::to_string(static_cast<int>(s[0])));
+    // In hundredths: the sample's panels stand in world units.
+    calls.push_back("place " + std::to_string(flash) + " " + std::to_string(std::lround(p[0] * 100.0f)) + " " +
+                    std::to_string(std::lround(s[0] * 100.0f)));
   }
   void Play(int32_t flash, const char* label) override { plays.push_back(std::to_string(flash) + " " + label); }
   void Release(int32_t flash) override { released.push_back(flash); }
@@ -69,8 +72,8 @@ TEST(TheoryArmingPanelEp6, TenPanelsPlacedFromTheirRowsComeInBreakBySectionAndEn
   f.Ready();
   ASSERT_EQ(f.flash.calls.size(), 11u);
   EXPECT_EQ(f.flash.calls[0], "load flash/trial/t_riron_photo.ktc -1 50");
-  EXPECT_EQ(f.flash.calls[1], "place 100 -250 12");
-  EXPECT_EQ(f.flash.calls[10], "place 109 250 12");
+  EXPECT_EQ(f.flash.calls[1], "place 100 -240 40");
+  EXPECT_EQ(f.flash.calls[10], "place 109 240 40");
   EXPECT_EQ(f.panels.GetPanel(4).group, 1);
 
   f.panels.Show();
