@@ -33,6 +33,10 @@ class AdvFlashScreen {
   // True once the last label has played to its stop (at once without a picture).
   bool IsLabelDone() const;
   const char* GetLabel() const { return label_; }
+  // A label asked for before the load, which the load's end will play.
+  bool IsLabelPending() const { return label_pending_; }
+  // Forgets such a label: the screen comes up as it loads, playing nothing.
+  void DropPendingLabel() { label_pending_ = false; }
   // The package was asked for and can never be had (no slot, or its load failed).
   bool IsMissing() const { return missing_; }
   // Calls on the loaded package (nothing before the load or without a picture).

@@ -147,6 +147,13 @@ int32_t AdvMessageWindow::PlayLabel(int32_t part, const char* name) {
   }
   if (HasFlash() && !window.IsLoaded()) {
     window.Load();
+    // Callers close the window once and go on (exploration, the scene's end):
+    // a close that had to be asked again would be lost, and the load's end
+    // would then play the opening still waiting and show the window for good.
+    if ((part == kConversation || part == kEvent) && IsLabel(name, "fl_out")) {
+      _CloseWhileLoading();
+      return 1;
+    }
     return 0;
   }
   _Play(part, name);
@@ -258,6 +265,20 @@ void AdvMessageWindow::_Close() {
   typing_.EndLine();
   plate_.Close(_PlateScene());
   typing_.SetState(kClosed);
+}
+
+// The window never reached the screen: no out-animation to wait for. The
+// labels its opening left for the loads are dropped, so that the packages come
+// up inactive; the story's side ends as after a played close.
+void AdvMessageWindow::_CloseWhileLoading() {
+  if (typing_.GetState() == kClosed) return;
+  for (AdvFlashScreen& screen : screens_) {
+    if (!screen.IsLoaded()) screen.DropPendingLabel();
+  }
+  if (story_->IsMessageWaiting()) story_->SetMessageShown(0);
+  auto_icon_shown_ = 0;
+  window_shown_ = 0;
+  _Close();
 }
 
 void AdvMessageWindow::_ApplyLook() {

@@ -59,6 +59,8 @@ class AdvMessageWindow : private AdvPageIconLooks {
   void ShowPageIcon(int32_t flag);
   void SetWaitButton(int32_t flag) { typing_.SetWaitButton(flag); }
   // 0 while the window of the current style is still loading (ask again), else 1.
+  // A close ("fl_out" on the window) is taken while it loads: the window
+  // closes at once, with nothing on the screen to play out.
   int32_t PlayLabel(int32_t part, const char* name);
   // Once a frame; `auto_mode` is the story's auto mode of this frame.
   void Update(const AdvInput& input, bool auto_mode);
@@ -124,6 +126,7 @@ class AdvMessageWindow : private AdvPageIconLooks {
   AdvNamePlate::Scene _PlateScene();
   void _Play(int32_t part, const char* name);
   void _Close();
+  void _CloseWhileLoading();
   void _ApplyLook();
   void _LoadScreens();
   void _PlayAutoLook(const char* name);

@@ -362,4 +362,52 @@ TEST(AdvMessageWindowFaults, AWindowWithoutASlotEndsTheStory) {
   KtSetWindowCommandPoster(nullptr);
 }
 
+// A machine slow to load: the window's packages are still loading when its
+// line comes and when the story closes it (free exploration starting, the
+// scene ending: both ask once). The close is taken, the window ends closed
+// and not shown, and no opening is left for the load's end to play (it showed
+// the window again, empty, over what came next).
+TEST(AdvMessageWindowFaults, ACloseAskedWhileThePackagesLoadIsNotLostToTheLoad) {
+  q7test::HoldingPoster poster;  // the loads are asked for and never run: still loading
+  KtSetWindowCommandPoster(&poster);
+  GameFlashManager::Create();
+  {
+    RecordingStory story;
+    RecordingSound sound;
+    AdvMessageWindow window;
+    window.SetServices(&story, &sound);
+    window.Update(AdvInput{}, false);  // the packages are asked for
+    window.SetMessageText(u"Have a look around.", 1024.0f);
+    window.SetWaitButton(1);
+    story.waiting = 1;
+    for (int i = 0; i < 3; ++i) window.Update(AdvInput{}, false);
+    const AdvFlashScreen& conversation = window.GetFlash(AdvMessageWindow::kConversation);
+    ASSERT_FALSE(conversation.IsLoaded());
+    ASSERT_TRUE(window.IsOpen());
+    ASSERT_TRUE(conversation.IsLabelPending()) << "the opening waits for the load";
+
+    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1) << "taken, not to be asked again";
+    window.Update(AdvInput{}, false);
+    EXPECT_EQ(window.GetWindowState(), AdvMessageWindow::kClosed);
+    EXPECT_EQ(window.IsWindowShown(), 0);
+    EXPECT_EQ(story.waiting, 0) << "the story is not held by a close it cannot see";
+    EXPECT_EQ(story.shown, 0);
+    for (int32_t part = 0; part < AdvMessageWindow::kParts; ++part) {
+      EXPECT_FALSE(window.GetFlash(part).IsLabelPending()) << "part " << part << " would play on at its load";
+    }
+    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1) << "closed: nothing more to do";
+    EXPECT_EQ(window.GetWindowState(), AdvMessageWindow::kClosed);
+
+    // The next line opens it again, as its load ends.
+    window.SetMessageText(u"The laundry room door.", 1024.0f);
+    EXPECT_TRUE(window.IsOpen());
+    EXPECT_TRUE(conversation.IsLabelPending());
+    EXPECT_STREQ(conversation.GetLabel(), "fl_in");
+    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_nomal_in"), 0)
+        << "any other label still waits for the load";
+  }
+  GameFlashManager::Destroy();
+  KtSetWindowCommandPoster(nullptr);
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 // headless on lavapipe, over the sample game's data build. At the kinema
 // talk's second line (six lines read, two of them voiced, by two speakers)
 // the player takes over from auto mode and, once the line waits in full,
-// opens the backlog as BACK does; the frame is compared with a golden
+// opens the backlog as BACK does (once the cut-in's panels have ended their
+// turns); the frame is compared with a golden
 // picture once the screen takes input with its rows set: the last four lines
 // with faces, name pictures, texts and voice marks, the cursor on the newest,
 // and the scroll bar at the end of its track; the panel, the cursor's name
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "adventure/adv_backlog.h"
+#include "adventure/adv_cutin_screen.h"
 #include "adventure/adv_ui_manager.h"
 #include "script/wrd_scene_objects.h"
 #include "script/wrd_script_manager.h"
@@ -77,6 +79,13 @@ void BacklogFrame() {
       manager->SetAutoMode(0);
       adv->SetAutoMode(0);
       if (state->message_waiting == 0 || !adv->GetMessageWindow().IsComplete()) return;
+      // Talvi's panel turns once from the command before his name (a second);
+      // the name plate's picture may take longer than that to load on a busy
+      // machine, or less: the backlog opens over the panels at rest.
+      for (int32_t panel = 0; panel < AdvCutInScreen::kPanels; ++panel) {
+        const AdvCutInScreen::Panel& p = adv->GetCutInScreen().GetPanel(panel);
+        if (p.rotation_a.frames > 0 || p.rotation_b.frames > 0) return;
+      }
       if (!backlog->IsClosed() || !backlog->HasEntries()) {
         g_backlog_phase = kBacklogFailed;
         return;

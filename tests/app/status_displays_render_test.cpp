@@ -13,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +72,19 @@ enum StatusPhase : int32_t { kToChoice = 0, kLinked = 1, kShot = 2, kStatusDone 
 std::atomic<int32_t> g_status_phase{kToChoice};
 std::atomic<int> g_status_settle{0};
 std::atomic<uint64_t> g_status_asked{0};
+// The logic thread holds the game at the asking logic frame until the window
+// thread has its picture: the bars, the page icon and the panels are then
+// that frame's, however far the window thread lags behind or runs ahead.
+std::mutex g_status_hold_lock;
+std::condition_variable g_status_hold;
+
+void SetStatusPhase(int32_t phase) {
+  {
+    std::lock_guard<std::mutex> hold(g_status_hold_lock);
+    g_status_phase = phase;
+  }
+  g_status_hold.notify_all();
+}
 
 bool BarsStand(const AdvStatusDisplays& displays) {
   if (displays.GetVisualiserCounter() < 30) return false;
@@ -102,6 +117,12 @@ void StatusFrame() {
       g_status_phase = kShot;
       return;
     }
+    case kShot: {
+      // The next logic frame: the asking one's commands and its end marker are posted.
+      std::unique_lock<std::mutex> hold(g_status_hold_lock);
+      g_status_hold.wait_for(hold, q7test::kWholeGameRunLimit, [] { return g_status_phase != kShot; });
+      return;
+    }
     default:
       return;
   }
@@ -125,7 +146,7 @@ TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
     q7test::ShownLogicFrame shown;
     while (!game->IsFinished() && !shown.Shown(g_status_asked)) game->Frame();
     picture = q7test::TakeDisplayPicture(&width, &height);
-    g_status_phase = kStatusDone;
+    SetStatusPhase(kStatusDone);  // the logic thread is let go
     RequestQuit();
   }
   const int32_t phase = g_status_phase.load();

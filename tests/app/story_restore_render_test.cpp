@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "shell/mode_dispatcher.h"
 #include "support/golden_image.h"
 #include "support/music_panel_area.h"
+#include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -70,6 +73,30 @@ WrdScriptState g_after_restore;
 std::string g_failure;  // written on the logic thread before kFailed
 std::atomic<int> g_settle{0};  // counted on the logic thread, reset by the test thread
 std::unique_ptr<SaveSlotManager> g_slots;
+// The logic frame that asked for the picture. The logic thread holds the game
+// at it until the window thread has its picture: the screen (the name plate's
+// and the window's animations, the stage) is then that frame's, however far
+// the window thread lags behind or runs ahead.
+std::atomic<uint64_t> g_asked{0};
+std::mutex g_hold_lock;
+std::condition_variable g_hold;
+
+bool IsShot(int32_t phase) { return phase == kShotAtSave || phase == kShotRestored; }
+
+// Test thread: moves the scenario on and lets the held logic thread go.
+void SetPhase(int32_t phase) {
+  {
+    std::lock_guard<std::mutex> hold(g_hold_lock);
+    g_phase = phase;
+  }
+  g_hold.notify_all();
+}
+
+// Logic thread, the frame after the asking one (its commands and end marker are posted by now).
+void HoldWhileShot() {
+  std::unique_lock<std::mutex> hold(g_hold_lock);
+  g_hold.wait_for(hold, q7test::kWholeGameRunLimit, [] { return !IsShot(g_phase.load()); });
+}
 
 void Fail(const std::string& why) {
   g_failure = why;
@@ -103,6 +130,7 @@ void StoryFrame() {
         if (label == nullptr || std::strcmp(label, kSavePoint) != 0) return Fail("the scene set no save point");
         g_saved_pc = state->pc[state->depth];
         g_at_save = *state;
+        g_asked = q7test::CurrentLogicFrame();
         g_phase = kShotAtSave;
       }
       break;
@@ -132,8 +160,13 @@ void StoryFrame() {
         g_restored_pc = state->pc[state->depth];
         g_restored_line = state->message_line;
         g_after_restore = *state;
+        g_asked = q7test::CurrentLogicFrame();
         g_phase = kShotRestored;
       }
+      break;
+    case kShotAtSave:
+    case kShotRestored:
+      HoldWhileShot();
       break;
     default:
       break;
@@ -173,21 +206,28 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
 
   std::vector<uint8_t> saved, restored;
   int32_t width = 0, height = 0;
+  q7test::ShownLogicFrame shown;
   q7test::RunSampleGameFrames(
       game, [] { return g_phase == kDone || g_phase == kFailed; },
-      [] { return g_phase == kShotAtSave || g_phase == kShotRestored; },
+      [&] { return IsShot(g_phase.load()) && shown.Shown(g_asked); },
       [&](std::vector<uint8_t> picture, int32_t w, int32_t h) {
         width = w;
         height = h;
+        shown.Reset();
         if (g_phase == kShotAtSave) {
           saved = std::move(picture);
           g_settle = 0;
-          g_phase = kSaving;
+          SetPhase(kSaving);
         } else {
           restored = std::move(picture);
-          g_phase = kDone;
+          SetPhase(kDone);
         }
-      });
+      },
+      1);
+  if (IsShot(g_phase.load())) {
+    g_failure = "the run ended before the asking frame was on the screen";
+    SetPhase(kFailed);  // the logic thread is let go
+  }
   const int32_t phase = g_phase.load();
   game->ShutDown();
   WrdScriptManager::SetFrameWait(nullptr);
