@@ -36,6 +36,7 @@ ModelVertexAnimationPlants::ModelVertexAnimationPlants() = default;
 ModelVertexAnimationPlants::~ModelVertexAnimationPlants() {
   KtDeferredDelete(vs_);
   KtDeferredDelete(touch_vs_);
+  KtDeferredDelete(shadow_vs_);
   KtDeferredDelete(ps_);
 }
 
@@ -54,6 +55,10 @@ bool ModelVertexAnimationPlants::SetUp(Model& model) {
     if (touch_vs_ == nullptr) {
       touch_vs_ = KtMakeShaderFromBlock<Kt2VertexShader>(kSwayVertexShaderBlocks[kSwayTouchVs],
                                                          "the sway touch vertex shader");
+    }
+    if (shadow_vs_ == nullptr) {
+      shadow_vs_ = KtMakeShaderFromBlock<Kt2VertexShader>(kSwayVertexShaderBlocks[kSwayShadowVs],
+                                                          "the sway shadow vertex shader");
     }
   }
   if (vs_ == nullptr || ps_ == nullptr) {

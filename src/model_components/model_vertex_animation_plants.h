@@ -47,11 +47,15 @@ class ModelVertexAnimationPlants {
   // filter's outputs); null before SetUp.
   const Kt2VertexShader* GetVertexShader() const { return vs_; }
   const Kt2VertexShader* GetTouchVertexShader() const { return touch_vs_; }
+  // Its shadow caster's form ("vertex_shader_sway_shadow.vcg": the same
+  // lean, the position alone); null before SetUp.
+  const Kt2VertexShader* GetShadowVertexShader() const { return shadow_vs_; }
 
  private:
   std::unique_ptr<ModelVertexAnimationNodes> nodes_;
   Kt2VertexShader* vs_ = nullptr;
   Kt2VertexShader* touch_vs_ = nullptr;
+  Kt2VertexShader* shadow_vs_ = nullptr;
   Kt2PixelShader* ps_ = nullptr;
   float strength_ = 0.6f;
   uint32_t frame_ = 0;

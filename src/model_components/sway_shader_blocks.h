@@ -6,8 +6,9 @@
 
 enum : int32_t {
   kSwayVs = 0,       // "vertex_shader_sway.vcg"
-  kSwayTouchVs = 1,  // "vertex_shader_sway_touch.vcg"
-  kSwayVertexShaderCount = 2,
+  kSwayTouchVs = 1,   // "vertex_shader_sway_touch.vcg"
+  kSwayShadowVs = 2,  // "vertex_shader_sway_shadow.vcg"
+  kSwayVertexShaderCount = 3,
   kSwayPs = 0,  // "pixel_shader_sway.pcg"
   kSwayPixelShaderCount = 1,
 };

@@ -10,6 +10,7 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_report.h"
 #include "trial_hud/vote_screen_host.h"
+#include "world/view_camera_handover.h"
 
 bool GameVoteScreenHost::FindVoteRow(int32_t chapter, VoteRow* out) {
   char label[32];
@@ -93,4 +94,12 @@ void GameVoteScreenHost::PlacePlayer(int32_t slot, const float* position, const 
   flash->SetPositionVec(slot, position);
   flash->SetRotationVec(slot, rotation);
   flash->SetScaleVec(slot, scale);
+}
+
+void GameVoteScreenHost::HoldCourtCamera(bool on) {
+  if (on) {
+    HandGameCameraToView(0);
+  } else {
+    TakeGameCameraFromView(0);
+  }
 }

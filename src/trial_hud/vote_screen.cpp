@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "flash/flash_slots.h"
@@ -125,12 +126,18 @@ void VoteResources::Update() {
     case kCopying: {
       bool ready = true;
       for (int32_t i = 0; i < 2; ++i) {
-        for (auto [copy, source] : {std::pair{&frame_copies_[i], kFrame}, std::pair{&portrait_copies_[i], kPortrait}}) {
-          if (*copy < 0 && players_[source] >= 0) {
-            *copy = flash_.CreateInstance(players_[source], nullptr, -1);
-            if (*copy >= 0) _SetUp(*copy);
+        for (auto [copy, source, set_up] : {std::tuple{&frame_copies_[i], kFrame, &copies_set_up_[0][i]},
+                                            std::tuple{&portrait_copies_[i], kPortrait, &copies_set_up_[1][i]}}) {
+          if (*copy < 0 && players_[source] >= 0) *copy = flash_.CreateInstance(players_[source], nullptr, -1);
+          if (*copy < 0 || flash_.IsFailed(*copy)) continue;
+          // A copy is made on the window thread: settings posted before it
+          // exists would find no player, so it takes its 3D drawing once made.
+          if (!flash_.IsLoaded(*copy)) {
+            ready = false;
+          } else if (!*set_up) {
+            _SetUp(*copy);
+            *set_up = true;
           }
-          if (*copy >= 0 && !flash_.IsLoaded(*copy) && !flash_.IsFailed(*copy)) ready = false;
         }
       }
       if (ready) state_ = kReady;
@@ -150,6 +157,7 @@ void VoteResources::ReleaseAll() {
     if (*copy >= 0) flash_.Release(*copy);
     *copy = -1;
   }
+  for (auto& kind : copies_set_up_) kind[0] = kind[1] = false;
   for (int32_t i = 0; i < vote::kPackages; ++i) {
     if (players_[i] >= 0) flash_.Release(players_[i]);
     players_[i] = -1;
@@ -188,9 +196,13 @@ const char* VoteResources::GetPortrait(int32_t slot) {
 VoteScreen::VoteScreen(FlashSlots& flash, VoteScreenHost& host) : flash_(flash), host_(host), resources_(flash, host) {
   std::fill(std::begin(select_.players), std::end(select_.players), -1);
   std::fill(std::begin(result_.players), std::end(result_.players), -1);
+  host_.HoldCourtCamera(true);
 }
 
-VoteScreen::~VoteScreen() { resources_.ReleaseAll(); }
+VoteScreen::~VoteScreen() {
+  resources_.ReleaseAll();
+  host_.HoldCourtCamera(false);
+}
 
 void VoteScreen::RequestResources() { resources_.Request(); }
 

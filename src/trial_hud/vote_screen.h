@@ -76,6 +76,7 @@ class VoteResources {
   int32_t player_states_[vote::kPackages] = {};
   int32_t frame_copies_[2] = {-1, -1};
   int32_t portrait_copies_[2] = {-1, -1};
+  bool copies_set_up_[2][2] = {};  // [frame, portrait][copy]: drawn in 3D once made
   char portraits_[2][256] = {};
   bool portrait_requested_[2] = {};
 };

@@ -54,6 +54,11 @@ class VoteScreenHost {
   // matrix (not the extra 3D transform of the flash's 3D animation).
   virtual void PlacePlayer(int32_t /*slot*/, const float* /*position*/, const float* /*rotation*/,
                            const float* /*scale*/) {}
+  // The pages stand in the courtroom and are seen through its camera: the
+  // screen holds the courtroom camera (game camera 0) on view 0 from its
+  // making to its end (on: true), whether or not the courtroom has a stage
+  // model of its own to hand it over.
+  virtual void HoldCourtCamera(bool /*on*/) {}
 };
 
 class GameVoteScreenHost final : public VoteScreenHost {
@@ -72,6 +77,7 @@ class GameVoteScreenHost final : public VoteScreenHost {
   void ReleasePackage(const char* path) override;
   void Report(const char* line) override;
   void PlacePlayer(int32_t slot, const float* position, const float* rotation, const float* scale) override;
+  void HoldCourtCamera(bool on) override;
 
  private:
   int32_t voice_ = -1;

@@ -9,6 +9,7 @@
 #include "kernel/log.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
+#include "model/kt2_model_material.h"
 #include "model/kt2_model_foot_floor.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -16,7 +17,10 @@
 #include "model/kt2_light.h"
 #include "model/kt_light_probe.h"
 #include "model/light_shader_blocks.h"
+#include "model_components/model_items.h"
+#include "model_components/model_vertex_animation_nodes.h"
 #include "resource/resource_file.h"
+#include "resource/shader.h"
 
 namespace {
 
@@ -275,13 +279,31 @@ bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMateri
   if (touch_fields_ != nullptr) return env != nullptr && _PrepareTouchFilter(env, material, node, matrices, record);
   if (!depth_only_) return Op::ModelMeshDrawer::PrepareDraw(env, mesh, material, node, matrices, record);
   if (env == nullptr) return true;
-  Kt2VertexShader* depth = GetLightVertexShader(kKt2LightVsShadowDepth);
+  const Kt2ResourceItem* depth = _ShadowVertexShader(material, record);
   if (depth == nullptr) return false;
   // The material's declaration feeds the position from the same location.
   env->SetVertexShader(depth);
+  if (sway_ != nullptr && depth == sway_->GetShadowVertexShader() && sway_->GetNodes() != nullptr) {
+    // The plant's lean of this frame, as its colour pass drew it.
+    const auto* game_material = dynamic_cast<const Op::ModelMaterial*>(material);
+    sway_->GetNodes()->SetWindConstant(env, game_material != nullptr ? game_material->GetVertexAnimationType() : 0,
+                                       node, matrices.world);
+  }
   env->SetPixelShader(nullptr);
   env->SetCullMode(kCullFrontFaces);
   return true;
+}
+
+const Kt2ResourceItem* BgStageMeshDraw::_ShadowVertexShader(Kt2ModelMaterial* material,
+                                                            const Kt2ModelSceneTreeDrawRecord& record) const {
+  const Kt2ResourceItem* own_vs = nullptr;
+  const Kt2ResourceItem* own_ps = nullptr;
+  if (material != nullptr) material->GetShaderBlocks(record.mask_set == 0 ? 0 : 1, &own_vs, &own_ps);
+  // A swaying plant casts the shadow of where it leans, not of the upright blade.
+  if (sway_ != nullptr && own_vs != nullptr && own_vs == sway_->GetVertexShader() &&
+      sway_->GetShadowVertexShader() != nullptr)
+    return sway_->GetShadowVertexShader();
+  return GetLightVertexShader(kKt2LightVsShadowDepth);
 }
 
 void BgStageModel::DrawShadowDepth() {

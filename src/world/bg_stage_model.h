@@ -59,7 +59,8 @@ class BgStageMeshDraw final : public Op::ModelMeshDrawer {
   }
   // The stage's swaying plants (null: none): under the touch filter their
   // materials take the plants' touch vertex shader and the node's wind, so
-  // the ink lies on the plant where it leans.
+  // the ink lies on the plant where it leans; as shadow casters, the plants'
+  // shadow vertex shader, so the shadow leans with them.
   void SetSway(const Op::ModelVertexAnimationPlants* sway) { sway_ = sway; }
 
  protected:
@@ -71,6 +72,10 @@ class BgStageMeshDraw final : public Op::ModelMeshDrawer {
  private:
   bool _PrepareTouchFilter(KtEnv* env, Kt2ModelMaterial* material, const Kt2ModelSceneTreeNode& node,
                            const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord& record);
+  // The shadow depth vertex shader for a material: the plants' shadow form
+  // for a swaying one, else the lights' plain one.
+  const Kt2ResourceItem* _ShadowVertexShader(Kt2ModelMaterial* material,
+                                             const Kt2ModelSceneTreeDrawRecord& record) const;
   // The touch vertex shader for a material drawn with `vs`: the plants' for a swaying one.
   const Kt2ResourceItem* _TouchVertexShader(const Kt2ResourceItem* vs) const;
   bool depth_only_ = false;

@@ -12,7 +12,12 @@
 # (trial_spot_vote_shot_input.txt), taken 30 logic frames after the cursor
 # locked on the desk: the cursor has stopped and its colour has turned from
 # white to the locked yellow by then (at the lock itself a loaded machine
-# showed a frame or two later than a quiet one, mid-fade).
+# showed a frame or two later than a quiet one, mid-fade). The vote's page
+# stands on the podium in the courtroom, seen through the courtroom camera
+# that the story aims at it (ptnCourtVote): its picture with the cursor on
+# cell 1 (trial_vote_shot_input.txt, 30 logic frames after the move) is the
+# kept golden trial_vote_select.png, cropped below the top edge where the
+# spot selection's clock may still show for a few frames.
 q7="$1"
 data_dir="$2"
 q7tool="$3"
@@ -56,4 +61,9 @@ run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --screenshot-on "spot select: cursor on spot 2" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
 "$png_compare" "$work/spot.png" "$here/expected/trial_spot_select.png" 12 268 143 1384 800 >"$work/check" 2>&1 ||
   fail "the spot selection's picture differs from the golden: $(cat "$work/check")"
-echo "spot selection and vote played, the mask probed, the picture compared: ok"
+run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
+  --input "$here/trial_vote_shot_input.txt" --screenshot "$work/vote.png" \
+  --screenshot-on "vote: cursor on cell 1" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
+"$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 140 1600 820 >"$work/check" 2>&1 ||
+  fail "the vote's picture differs from the golden: $(cat "$work/check")"
+echo "spot selection and vote played, the mask probed, the pictures compared: ok"

@@ -40,7 +40,10 @@ class FakeHost : public VoteScreenHost {
     placed[slot] = {position[0], position[1], position[2], rotation[0], rotation[1], rotation[2], scale[0], scale[1]};
   }
 
+  void HoldCourtCamera(bool on) override { camera_holds.push_back(on); }
+
   std::map<int32_t, std::vector<float>> placed;
+  std::vector<bool> camera_holds;
   VoteRow row;
   bool has_row = true;
   int32_t asked_chapter = 0, chapter_number = 1, jitter = 0;
@@ -117,6 +120,46 @@ TEST_F(VoteScreenTest, TheResourcesLoadFourteenPackagesInTheLanguageAndFourCopie
   EXPECT_EQ(flash.CountCalls("Load flash/trial/t_tohyo_start_US.ktc 10"), 1);
   EXPECT_EQ(flash.CountCalls("Load flash/trial/t_tosen_memori_US.ktc 10"), 1);
   EXPECT_EQ(flash.CountCalls("CreateInstance"), 4);
+}
+
+// A copy is made on the window thread some frames after it was asked for: its
+// 3D drawing is set once it is there (set before, the post found no player
+// and the page's backdrop never showed), once, and the resources wait for it.
+TEST(VoteResourcesTest, CopiesTakeTheirThreeDDrawingOnceMade) {
+  class LateCopies final : public RecordingFlashSlots {
+   public:
+    int32_t CreateInstance(int32_t source_slot, const char* name, int32_t slot) override {
+      const int32_t made = RecordingFlashSlots::CreateInstance(source_slot, name, slot);
+      if (made >= 0) copies.push_back(made);
+      if (made >= 0) pending.insert(made);
+      return made;
+    }
+    std::vector<int32_t> copies;
+  };
+  LateCopies flash;
+  FakeHost host;
+  VoteScreen screen(flash, host);
+  screen.RequestResources();
+  for (int i = 0; i < 10; ++i) screen.Update();
+  ASSERT_EQ(flash.copies.size(), 4u);
+  EXPECT_FALSE(screen.AreResourcesReady());
+  for (int32_t copy : flash.copies) EXPECT_EQ(flash.CountCalls("SetDraw3D " + std::to_string(copy) + " "), 0) << copy;
+  flash.pending.clear();
+  for (int i = 0; i < 3; ++i) screen.Update();
+  EXPECT_TRUE(screen.AreResourcesReady());
+  for (int32_t copy : flash.copies) EXPECT_EQ(flash.CountCalls("SetDraw3D " + std::to_string(copy) + " 1"), 1) << copy;
+}
+
+// The pages are seen through the courtroom camera: the screen holds it on
+// its view from its making to its end.
+TEST(VoteResourcesTest, TheScreenHoldsTheCourtCameraWhileItLives) {
+  RecordingFlashSlots flash;
+  FakeHost host;
+  {
+    VoteScreen screen(flash, host);
+    EXPECT_EQ(host.camera_holds, std::vector<bool>{true});
+  }
+  EXPECT_EQ(host.camera_holds, (std::vector<bool>{true, false}));
 }
 
 // The page's vectors become each player's own placement (what its 3D drawing

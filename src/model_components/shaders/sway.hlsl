@@ -13,7 +13,14 @@ float4 Lean(float4 p) {
   return mul(p, _kt_world_view_projection_matrix);
 }
 
-#if defined(TOUCH)
+#if defined(SHADOW)
+// The shadow caster's depth: the same lean through the light's camera, so a
+// leaning plant casts a leaning shadow.
+struct VertexIn {
+  LOC(LOC_IN_POSITION) float4 position : POSITION0;
+};
+float4 main(VertexIn i) : SV_Position { return Lean(float4(i.position.xyz, 1.0)); }
+#elif defined(TOUCH)
 struct VertexIn {
   LOC(LOC_IN_POSITION) float4 position : POSITION0;
 };
