@@ -4,16 +4,6 @@
 
 namespace {
 
-// A task outside every tree has no deletion pass to free it.
-void KillTask(KtTask* task) {
-  if (task == nullptr) return;
-  if (task->GetParent() != nullptr) {
-    task->Kill();
-  } else {
-    task->Release();
-  }
-}
-
 template <class Payload>
 void Post(void (*function)(void*), const Payload& payload) {
   KtGetWindowCommandPoster().Post(function, &payload, sizeof(payload));
@@ -22,48 +12,13 @@ void Post(void (*function)(void*), const Payload& payload) {
 }  // namespace
 
 template <class Task>
-CatchTaskHolder<Task>::~CatchTaskHolder() {
-  _PostFree();
-}
-
-template <class Task>
-void CatchTaskHolder<Task>::_Create(void* payload) {
-  const Command& command = *static_cast<const Command*>(payload);
-  command.slot->task.store(new Task(command.host->GetTaskParent(), command.host->GetDrawStage()),
-                           std::memory_order_release);
-}
-
-template <class Task>
-void CatchTaskHolder<Task>::_Kill(void* payload) {
-  const Command& command = *static_cast<const Command*>(payload);
-  KillTask(command.slot->task.load(std::memory_order_acquire));
-  command.slot->task.store(nullptr, std::memory_order_release);
-}
-
-// Window thread, after every command posted before it: the slot holds the
-// last task made for it, if any.
-template <class Task>
-void CatchTaskHolder<Task>::_Free(void* payload) {
-  Slot* slot = static_cast<const Command*>(payload)->slot;
-  KillTask(slot->task.load(std::memory_order_acquire));
-  delete slot;
-}
-
-template <class Task>
-void CatchTaskHolder<Task>::_PostFree() {
-  if (slot_ == nullptr) return;
-  Post(&_Free, Command{slot_, nullptr});
-  slot_ = nullptr;
-}
-
-template <class Task>
 void CatchTaskHolder<Task>::Step(CatchKitHost& host) {
   switch (state_) {
     case kRequested:
       state_ = kCreating;
       break;
     case kCreating:
-      Post(&_Create, Command{slot_, &host});
+      slot_.PostCreate(&host, [](CatchKitHost* h) { return new Task(h->GetTaskParent(), h->GetDrawStage()); });
       state_ = kWaiting;
       break;
     case kWaiting:
@@ -87,13 +42,12 @@ void CatchTaskHolder<Task>::Step(CatchKitHost& host) {
 template <class Task>
 void CatchTaskHolder<Task>::Release() {
   state_ = kReleasing;
-  Post(&_Kill, Command{slot_, nullptr});
+  slot_.PostKill();
 }
 
 template <class Task>
 void CatchTaskHolder<Task>::Destroy() {
-  _PostFree();
-  slot_ = new Slot;
+  slot_.Renew();
   state_ = kIdle;
 }
 

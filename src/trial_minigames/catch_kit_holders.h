@@ -3,17 +3,17 @@
 // its task: it posts commands (kernel/window_command_poster.h) that run on the
 // window thread in posting order, and reads only its task pointer, which the
 // creation command writes and the release command clears. The pointer lives
-// in a slot of its own on the heap: commands still queued when the holder goes
-// write into the slot, which a command posted behind them frees.
+// in a MinigameTaskSlot: commands still queued when the holder goes write into
+// its cell on the heap, which a command posted behind them frees.
 //
 // Holder states: 0 idle, 1 creation requested, 2 creating (the creation
 // command posted), 3 waiting for the task, 4 start requested, 5 running (one
 // command a frame), 6 releasing (waiting for the pointer to clear).
-#include <atomic>
 #include <cstdint>
 
 #include "trial_minigames/catch_kit_host.h"
 #include "trial_minigames/catch_kit_tasks.h"
+#include "trial_minigames/minigame_task_slot.h"
 
 template <class Task>
 class CatchTaskHolder {
@@ -31,8 +31,8 @@ class CatchTaskHolder {
   CatchTaskHolder() = default;
   CatchTaskHolder(const CatchTaskHolder&) = delete;
   CatchTaskHolder& operator=(const CatchTaskHolder&) = delete;
-  // Posts the slot's end: a task that a queued creation still makes is killed.
-  virtual ~CatchTaskHolder();
+  // The slot's end is posted: a task that a queued creation still makes is killed.
+  virtual ~CatchTaskHolder() = default;
 
   void Request() { state_ = kRequested; }
   // One step of the state machine; every logic frame, whether or not it has work.
@@ -45,7 +45,7 @@ class CatchTaskHolder {
   void Destroy();
 
   int32_t GetState() const { return state_; }
-  Task* GetTask() const { return slot_->task.load(std::memory_order_acquire); }
+  Task* GetTask() const { return slot_.Get(); }
 
  protected:
   // The start command (first) or the per-frame one (later) of the kind.
@@ -54,21 +54,8 @@ class CatchTaskHolder {
 
  private:
   // Written by the creation and release commands on the window thread, read
-  // on the logic thread: the step that sees the task also sees it made.
-  struct Slot {
-    std::atomic<Task*> task{nullptr};
-  };
-  struct Command {
-    Slot* slot;
-    CatchKitHost* host;
-  };
-  static void _Create(void* payload);
-  static void _Kill(void* payload);
-  static void _Free(void* payload);
-  // Hands the slot to a command behind every one queued for it.
-  void _PostFree();
-
-  Slot* slot_ = new Slot;
+  // on the logic thread.
+  MinigameTaskSlot<Task> slot_;
 };
 
 class CatchCameraHolder final : public CatchTaskHolder<CatchCameraTask> {

@@ -12,9 +12,6 @@
 
 namespace {
 
-struct KillCommand {
-  DigGameBgTask** out;
-};
 struct TaskCommand {
   DigGameBgTask* task;
 };
@@ -67,16 +64,9 @@ void DigGameBgTask::PrePhase3() {
 }
 
 DigGameBg::~DigGameBg() {
-  // Window thread, after every command queued before it: the slot holds the
-  // task a queued creation made, if any.
-  DigPost(
-      [](void* p) {
-        DigGameBgTask** slot = static_cast<const KillCommand*>(p)->out;
-        DigKillTask(DigTaskOf(*slot));
-        delete slot;
-      },
-      KillCommand{task_});
-  task_ = nullptr;
+  // Behind every command queued before it, the slot's end kills the task a
+  // queued creation made, if any.
+  task_.PostFree();
   if (requested_) host_.ReleasePackage(package_.c_str());
 }
 
@@ -107,11 +97,11 @@ void DigGameBg::Step() {
         break;
       }
       if (!host_.IsPackageLoaded(package_.c_str())) break;
-      DigPostCreate(task_, &host_);
+      task_.PostCreate(&host_, [](DigKitHost* host) { return new DigGameBgTask(host->GetTaskParent(), host); });
       state_ = kCreating;
       break;
     case kCreating:
-      if (DigTaskOf(*task_) != nullptr) state_ = kIdle;
+      if (task_.Get() != nullptr) state_ = kIdle;
       break;
     case kShowing:
     case kShown:
@@ -119,11 +109,11 @@ void DigGameBg::Step() {
           [](void* p) {
             if (DigGameBgTask* task = static_cast<const TaskCommand*>(p)->task) task->SetEnabled(1);
           },
-          TaskCommand{DigTaskOf(*task_)});
+          TaskCommand{task_.Get()});
       state_ = kShown;
       break;
     case kFinishing:
-      if (DigTaskOf(*task_) != nullptr) break;
+      if (task_.Get() != nullptr) break;
       if (requested_) host_.ReleasePackage(package_.c_str());
       requested_ = false;
       state_ = kIdle;
@@ -141,16 +131,10 @@ void DigGameBg::Show() {
         const auto& c = *static_cast<const ResourceCommand*>(p);
         if (c.task != nullptr) c.task->SetResource(c.resource);
       },
-      ResourceCommand{DigTaskOf(*task_), resource});
+      ResourceCommand{task_.Get(), resource});
 }
 
 void DigGameBg::Finish() {
   state_ = kFinishing;
-  DigPost(
-      [](void* p) {
-        const auto& c = *static_cast<const KillCommand*>(p);
-        DigKillTask(DigTaskOf(*c.out));
-        DigSetTask(*c.out, static_cast<DigGameBgTask*>(nullptr));
-      },
-      KillCommand{task_});
+  task_.PostKill();
 }

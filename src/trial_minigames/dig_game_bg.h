@@ -7,15 +7,16 @@
 // 4 first show frame, 5 shown, 6 finishing. A package still loading keeps the
 // holder in state 2; one that failed to load is released and leaves it idle
 // and failed, so the game ends on broken data rather than waiting for ever.
-// The task pointer lives in a slot on the heap that the holder's end hands to
-// a command behind those still queued (a creation writes into it after the
-// holder may be gone).
+// The task pointer lives in a MinigameTaskSlot, whose cell on the heap the
+// holder's end hands to a command behind those still queued (a creation writes
+// into it after the holder may be gone).
 #include <cstdint>
 #include <string>
 
 #include "kernel/task.h"
 #include "trial_minigames/dig_kit_commands.h"
 #include "trial_minigames/dig_kit_host.h"
+#include "trial_minigames/minigame_task_slot.h"
 
 class Kt2ResourceFile;
 
@@ -41,7 +42,7 @@ class DigGameBg {
  public:
   enum State : int32_t { kIdle = 0, kSetUp = 1, kLoading = 2, kCreating = 3, kShowing = 4, kShown = 5, kFinishing = 6 };
 
-  explicit DigGameBg(DigKitHost& host) : host_(host), task_(new DigGameBgTask*(nullptr)) {}
+  explicit DigGameBg(DigKitHost& host) : host_(host) {}
   ~DigGameBg();
   DigGameBg(const DigGameBg&) = delete;
   DigGameBg& operator=(const DigGameBg&) = delete;
@@ -56,12 +57,12 @@ class DigGameBg {
   bool HasFailed() const { return failed_; }
 
   int32_t GetState() const { return state_; }
-  DigGameBgTask* GetTask() const { return DigTaskOf(*task_); }
+  DigGameBgTask* GetTask() const { return task_.Get(); }
   const std::string& GetPackage() const { return package_; }
 
  private:
   DigKitHost& host_;
-  DigGameBgTask** task_;  // the slot, written by the creation and kill commands
+  MinigameTaskSlot<DigGameBgTask> task_;  // written by the creation and kill commands
   int32_t state_ = kIdle;
   std::string package_;
   std::string resource_name_;

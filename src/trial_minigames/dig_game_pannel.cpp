@@ -10,18 +10,11 @@
 
 namespace {
 
-struct CreateDrawCommand {
-  DigGameDraw** out;
-  DigKitHost* host;
-};
 struct DrawSetupCommand {
   DigGameDraw* draw;
   Kt2ResourceFile* textures;
   int32_t piece_count;
   DigPieceColours colours;
-};
-struct KillDrawCommand {
-  DigGameDraw** out;
 };
 struct CreatePieceCommand {
   DigGamePieceTask** out;
@@ -46,22 +39,10 @@ struct FlyCommand {
 struct KillPieceCommand {
   DigGamePieceTask** out;
 };
-struct KillTaskCommand {
-  KtTask* task;
-};
 
-void RunCreateDraw(void* payload) {
-  const auto& c = *static_cast<const CreateDrawCommand*>(payload);
-  DigSetTask(*c.out, new DigGameDraw(c.host->GetTaskParent(), c.host));
-}
 void RunDrawSetup(void* payload) {
   const auto& c = *static_cast<const DrawSetupCommand*>(payload);
   if (c.draw != nullptr) c.draw->Setup(c.textures, c.piece_count, c.colours);
-}
-void RunKillDraw(void* payload) {
-  const auto& c = *static_cast<const KillDrawCommand*>(payload);
-  DigKillTask(*c.out);
-  DigSetTask(*c.out, static_cast<DigGameDraw*>(nullptr));
 }
 void RunCreatePiece(void* payload) {
   const auto& c = *static_cast<const CreatePieceCommand*>(payload);
@@ -88,21 +69,17 @@ void RunKillPiece(void* payload) {
   DigKillTask(*c.out);
   DigSetTask(*c.out, static_cast<DigGamePieceTask*>(nullptr));
 }
-void RunKillTask(void* payload) { DigKillTask(static_cast<const KillTaskCommand*>(payload)->task); }
 
-struct ReleaseSlotsCommand {
+struct ReleasePiecesCommand {
   DigGamePiece* pieces;
   int32_t count;
-  DigGameTaskSlots* slots;
 };
-// Window thread: every command queued before it has run, so the slots hold
-// every task made for this grid.
-void RunReleaseSlots(void* payload) {
-  const auto& c = *static_cast<const ReleaseSlotsCommand*>(payload);
+// Window thread: every command queued before it has run, so the pieces hold
+// every piece task made for this grid.
+void RunReleasePieces(void* payload) {
+  const auto& c = *static_cast<const ReleasePiecesCommand*>(payload);
   for (int32_t i = 0; i < c.count; ++i) DigKillTask(c.pieces[i].task);
-  if (c.slots != nullptr) DigKillTask(c.slots->draw);
   delete[] c.pieces;
-  delete c.slots;
 }
 
 constexpr float kPi = 3.14159265358979f;
@@ -122,11 +99,10 @@ DigGamePannel::~DigGamePannel() {
 
 void DigGamePannel::_Release() {
   // Creation and kill commands still queued write into the pieces' and the
-  // draw's task slots: the slots go on the window thread after them, with
-  // the tasks those commands made.
-  if (pieces_ != nullptr || slots_ != nullptr)
-    DigPost(&RunReleaseSlots, ReleaseSlotsCommand{pieces_, pieces_ != nullptr ? cols_ * rows_ : 0, slots_});
-  slots_ = nullptr;
+  // draw's task pointers: the pieces, then the draw's cell, go on the window
+  // thread after them, with the tasks those commands made.
+  if (pieces_ != nullptr) DigPost(&RunReleasePieces, ReleasePiecesCommand{pieces_, cols_ * rows_});
+  draw_.PostFree();
   effects_.ReleaseAll(flash_);
   delete[] undo_columns_;
   delete[] undo_rows_;
@@ -148,7 +124,7 @@ bool DigGamePannel::Setup(int32_t cols, int32_t rows, int32_t colour_count, cons
   rows_ = rows;
   colour_count_ = colour_count;
   const int32_t n = cols * rows;
-  slots_ = new DigGameTaskSlots;
+  draw_.Renew();
   pieces_ = new DigGamePiece[n];
   for (int32_t i = 0; i < n; ++i) pieces_[i].task_state = 1;
   undo_columns_ = new int32_t[n];
@@ -186,13 +162,13 @@ void DigGamePannel::Step() {
       job_.panel = this;
       SeedRandomState(&job_.random, uint32_t(RandomRaw31()));
       KtJobPush(&job_, 0, 0);
-      DigPost(&RunCreateDraw, CreateDrawCommand{&slots_->draw, &host_});
+      draw_.PostCreate(&host_, [](DigKitHost* host) { return new DigGameDraw(host->GetTaskParent(), host); });
       state_ = kWaitDrawTask;
       break;
     case kWaitDrawTask:
-      if (DigTaskOf(slots_->draw) == nullptr) break;
+      if (draw_.Get() == nullptr) break;
       for (int32_t i = 0; i < cols_ * rows_; ++i)
-        DigPost(&RunCreatePiece, CreatePieceCommand{&pieces_[i].task, slots_->draw});
+        DigPost(&RunCreatePiece, CreatePieceCommand{&pieces_[i].task, draw_.Get()});
       state_ = kWaitJob;
       break;
     case kWaitJob:
@@ -202,7 +178,7 @@ void DigGamePannel::Step() {
       state_ = kRunning;
       break;
     case kFinishing:
-      if (DigTaskOf(slots_->draw) == nullptr && effects_.GetState() == DigGameEffectPool::kIdle) {
+      if (draw_.Get() == nullptr && effects_.GetState() == DigGameEffectPool::kIdle) {
         shader_ = nullptr;  // the shader set keeps the item
         state_ = kIdle;
       }
@@ -280,7 +256,7 @@ void DigGamePannel::Start(Kt2ResourceFile* pieces, const void* colour_table, siz
       p.task_state = 4;
     }
   }
-  DigPost(&RunDrawSetup, DrawSetupCommand{slots_->draw, pieces, cols_ * rows_, colours});
+  DigPost(&RunDrawSetup, DrawSetupCommand{draw_.Get(), pieces, cols_ * rows_, colours});
 }
 
 void DigGamePannel::Update(float dt) {
@@ -328,7 +304,7 @@ void DigGamePannel::Finish() {
     pieces_[i].task_state = 6;
     DigPost(&RunKillPiece, KillPieceCommand{&pieces_[i].task});
   }
-  if (slots_ != nullptr) DigPost(&RunKillDraw, KillDrawCommand{&slots_->draw});
+  draw_.PostKill();
 }
 
 int32_t DigGamePannel::ColumnAt(float x) const { return int32_t(std::floor((x - origin_x_) / kCellSize)); }

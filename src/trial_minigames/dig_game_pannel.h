@@ -22,6 +22,7 @@
 #include "kernel/random.h"
 #include "trial_minigames/dig_effect_pool.h"
 #include "trial_minigames/dig_kit_host.h"
+#include "trial_minigames/minigame_task_slot.h"
 #include "trial_minigames/piece_colors_table.h"
 
 class DigGameDraw;
@@ -70,11 +71,6 @@ struct DigGamePiece {
   DigGamePiece* next = nullptr;
 
   bool IsRemoved() const { return display_state == kDigPieceVanishing || display_state == kDigPieceGone; }
-};
-
-// The grid's window-thread task slot besides the pieces' own.
-struct DigGameTaskSlots {
-  DigGameDraw* draw = nullptr;
 };
 
 class DigGamePannel {
@@ -145,7 +141,7 @@ class DigGamePannel {
   DigGamePiece* PieceAt(int32_t c, int32_t r) { return IsValidCell(c, r) ? &pieces_[c + r * cols_] : nullptr; }
   const DigGamePiece* GetSelected() const { return selected_; }
   const DigGamePiece* GetCracked() const { return cracked_; }
-  DigGameDraw* GetDrawTask() const { return slots_ != nullptr ? slots_->draw : nullptr; }
+  DigGameDraw* GetDrawTask() const { return draw_.Get(); }
   const DigGameEffectPool& GetEffects() const { return effects_; }
   // Tests and the owner's start: the colours at once on the calling thread.
   void ArrangeNow();
@@ -174,10 +170,11 @@ class DigGamePannel {
 
   DigKitHost& host_;
   FlashSlots& flash_;
-  // The draw task's slot, written by the creation and kill commands. Like the
-  // pieces (whose task slots the commands write too) it goes back by a command
-  // of its own, run after every command queued before the release.
-  DigGameTaskSlots* slots_ = nullptr;
+  // The draw task's slot (a cell from Setup on), written by the creation and
+  // kill commands. Like the pieces (whose task pointers the commands write
+  // too) its cell goes back by a command run after every one queued before
+  // the release.
+  MinigameTaskSlot<DigGameDraw> draw_{MinigameTaskSlot<DigGameDraw>::kEmpty};
   int32_t state_ = kIdle;
   ArrangeJob job_;
   DigGameEffectPool effects_;

@@ -5,22 +5,15 @@
 
 #include "kernel/task.h"
 #include "kernel/window_command_poster.h"
+#include "trial_minigames/minigame_task_slot.h"
 
 template <class Payload>
 void DigPost(void (*function)(void*), const Payload& payload) {
   KtGetWindowCommandPoster().Post(function, &payload, sizeof(payload));
 }
 
-// A task outside every tree has no deletion pass to free it: it goes at once,
-// with its children; one in the tree is marked dead for the deletion pass.
-inline void DigKillTask(KtTask* task) {
-  if (task == nullptr) return;
-  if (task->GetParent() != nullptr) {
-    task->Kill();
-  } else {
-    task->DestroyNow();
-  }
-}
+// Ends a task on the window thread (see KillMinigameTask).
+inline void DigKillTask(KtTask* task) { KillMinigameTask(task); }
 
 // Makes a window-thread task `Task(host->GetTaskParent(), host)` and hands it
 // to *out, which the logic thread reads once it is set.
