@@ -118,7 +118,12 @@ class AdvMessageWindow : private AdvPageIconLooks {
   bool PostText(const char16_t* text) override;
   bool TakesAutoToggle() const override { return page_icon_enabled_ != 0; }
   void JumpPageIcon(const char* label) override { screens_[kPageIcon].PlayLabel(label); }
-  void PlayPageIcon(const char* label) override { PlayLabel(kPageIcon, label); }
+  // While the window's package still loads, the icon keeps the label for its
+  // own load (a line can type and wait before the window is in; its auto mark
+  // or arrow is not asked again).
+  void PlayPageIcon(const char* label) override {
+    if (PlayLabel(kPageIcon, label) == 0) screens_[kPageIcon].PlayLabel(label);
+  }
   bool HoldsWaiting() const override { return story_->IsRestoringScene(); }
   bool HoldsAdvance() const override { return story_->IsReactionVoiceBusy(); }
 

@@ -410,4 +410,36 @@ TEST(AdvMessageWindowFaults, ACloseAskedWhileThePackagesLoadIsNotLostToTheLoad) 
   KtSetWindowCommandPoster(nullptr);
 }
 
+
+// A machine slow to load, in auto mode: the story turns auto mode on with the
+// window's first line, and the line has typed and waits before the window's
+// package is in. The auto mark asked for then waits for the icon's load
+// instead of being dropped (it never came for the rest of the scene).
+TEST(AdvMessageWindowFaults, TheAutoMarkAskedWhileTheWindowLoadsIsShownOnceItIsIn) {
+  q7test::HoldingPoster poster;  // the loads are asked for and never run: still loading
+  KtSetWindowCommandPoster(&poster);
+  GameFlashManager::Create();
+  {
+    RecordingStory story;
+    RecordingSound sound;
+    AdvMessageWindow window;
+    window.SetServices(&story, &sound);
+    window.Update(AdvInput{}, false);  // the packages are asked for
+    story.auto_mode = 1;               // as the line's command does, before the line
+    window.SetMessageText(u"The lamp was lit at nine.", 1024.0f);
+    window.SetWaitButton(1);
+    story.waiting = 1;
+    for (int i = 0; i < 3 && window.GetWindowState() != AdvMessageWindow::kWaiting; ++i)
+      window.Update(AdvInput{}, true);
+    ASSERT_EQ(window.GetWindowState(), AdvMessageWindow::kWaiting);
+    ASSERT_FALSE(window.GetFlash(AdvMessageWindow::kConversation).IsLoaded());
+    const AdvFlashScreen& icon = window.GetFlash(AdvMessageWindow::kPageIcon);
+    EXPECT_TRUE(icon.IsLabelPending()) << "the auto mark was dropped";
+    EXPECT_STREQ(icon.GetLabel(), "fl_auto_in");
+    EXPECT_NE(window.IsAutoIconShown(), 0);
+  }
+  GameFlashManager::Destroy();
+  KtSetWindowCommandPoster(nullptr);
+}
+
 }  // namespace

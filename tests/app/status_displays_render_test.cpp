@@ -7,7 +7,7 @@
 // gauge half full, and the eight bars at their levels, beside the key-item
 // screen's three items. The frame is compared with a golden picture once
 // every package is in, the bars have reached their levels and the
-// in-animations have played.
+// in-animations have played (the message window's page icon with them).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -108,7 +108,9 @@ void StatusFrame() {
       return;
     case kLinked: {
       const AdvStatusDisplays* displays = adv->GetStatusDisplays();
-      if (displays == nullptr || !displays->IsAllLoaded() || !BarsStand(*displays)) {
+      // The message window's packages too: its page icon (the auto mark) comes with its own load.
+      if (displays == nullptr || !displays->IsAllLoaded() || !BarsStand(*displays) ||
+          !adv->GetMessageWindow().IsAllLoaded()) {
         g_status_settle = 0;
         return;
       }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The reaction ring in an adventure scene, on the sample game's data,
 # headless: "--script chap1/reaction_demo" by scripted input
-# (reaction_ring_input.txt). While Veska's line waits, the stick opens the
-# ring; the pointer going right shows the inner answer, then the outer one;
-# decide plays the outer answer's voice; the story goes on to Talvi's line,
-# which opens no ring (he is the player), and ends. Then a picture on the GPU
-# of the open ring with the outer answer under the pointer, against the kept
-# golden.
+# (reaction_ring_input.txt), with auto mode turned off so that the lines wait
+# for presses however slowly the packages load. While Veska's line waits, the
+# stick opens the ring; the pointer going right shows the inner answer, then
+# the outer one; decide plays the outer answer's voice; a later decide takes
+# the story on to Talvi's line, which opens no ring (he is the player), and to
+# its end. Then a picture on the GPU of the open ring with the outer answer
+# under the pointer, against the kept golden.
 q7="$1"
 data_dir="$2"
 png_compare="$3"
