@@ -25,30 +25,21 @@ echo "model render: ok"
 printf 'mesh crate box 1 1 1\nnode crate mesh crate\n' >"$work/still.desc"
 "$q7tool" model build "$work/still.desc" "$work/still.srd" || fail "model build of a still model"
 head -c 100 "$work/lamp.srd" >"$work/cut.srd"
-refused() {  # WHY ARGS...: refused with one line, no picture
-  local why="$1"
-  shift
-  rm -f "$work/out.png"
-  "$q7tool" model render "$@" 2>"$work/err" && fail "$why: taken"
-  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$why: not one line: $(cat "$work/err")"
-  [ -e "$work/out.png" ] && fail "$why: a picture was written"
-  return 0
-}
-refused "a missing file" "$work/none.srd" "$work/out.png"
-refused "a cut container" "$work/cut.srd" "$work/out.png"
-refused "two camera numbers" "$work/lamp.srd" "$work/out.png" --camera 1,2
-refused "four camera numbers" "$work/lamp.srd" "$work/out.png" --camera 1,2,3,4
-refused "seven camera numbers" "$work/lamp.srd" "$work/out.png" --camera 1,2,3,4,5,6,7
-refused "camera words" "$work/lamp.srd" "$work/out.png" --camera a,b,c
-refused "the eye on the target" "$work/lamp.srd" "$work/out.png" --camera 1,1,1,1,1,1
-refused "a size of 0" "$work/lamp.srd" "$work/out.png" --size 0x10
-refused "a size without a height" "$work/lamp.srd" "$work/out.png" --size 10
-refused "a size too large" "$work/lamp.srd" "$work/out.png" --size 5000x5000
-refused "a negative frame" "$work/lamp.srd" "$work/out.png" --frame -1
-refused "a frame word" "$work/lamp.srd" "$work/out.png" --frame x
-refused "a frame without an animation" "$work/still.srd" "$work/out.png" --frame 3
-refused "an unknown GPU" "$work/lamp.srd" "$work/out.png" --gpu metal
-refused "an unknown option" "$work/lamp.srd" "$work/out.png" --bogus
-refused "an option without its value" "$work/lamp.srd" "$work/out.png" --size
-refused "no picture named" "$work/lamp.srd"
+model_render_refused "a missing file" "$work/none.srd" "$work/out.png"
+model_render_refused "a cut container" "$work/cut.srd" "$work/out.png"
+model_render_refused "two camera numbers" "$work/lamp.srd" "$work/out.png" --camera 1,2
+model_render_refused "four camera numbers" "$work/lamp.srd" "$work/out.png" --camera 1,2,3,4
+model_render_refused "seven camera numbers" "$work/lamp.srd" "$work/out.png" --camera 1,2,3,4,5,6,7
+model_render_refused "camera words" "$work/lamp.srd" "$work/out.png" --camera a,b,c
+model_render_refused "the eye on the target" "$work/lamp.srd" "$work/out.png" --camera 1,1,1,1,1,1
+model_render_refused "a size of 0" "$work/lamp.srd" "$work/out.png" --size 0x10
+model_render_refused "a size without a height" "$work/lamp.srd" "$work/out.png" --size 10
+model_render_refused "a size too large" "$work/lamp.srd" "$work/out.png" --size 5000x5000
+model_render_refused "a negative frame" "$work/lamp.srd" "$work/out.png" --frame -1
+model_render_refused "a frame word" "$work/lamp.srd" "$work/out.png" --frame x
+model_render_refused "a frame without an animation" "$work/still.srd" "$work/out.png" --frame 3
+model_render_refused "an unknown GPU" "$work/lamp.srd" "$work/out.png" --gpu metal
+model_render_refused "an unknown option" "$work/lamp.srd" "$work/out.png" --bogus
+model_render_refused "an option without its value" "$work/lamp.srd" "$work/out.png" --size
+model_render_refused "no picture named" "$work/lamp.srd"
 echo "bad input refused: ok"

@@ -48,16 +48,7 @@ done
   fail "model render --game on the null GPU: $(cat "$work/err")"
 echo "model render --game: ok"
 
-refused() {  # WHY ARGS...: refused with one line, no picture
-  local why="$1"
-  shift
-  rm -f "$work/out.png"
-  "$q7tool" model render "$@" 2>"$work/err" && fail "$why: taken"
-  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$why: not one line: $(cat "$work/err")"
-  [ -e "$work/out.png" ] && fail "$why: a picture was written"
-  return 0
-}
-refused "a pass without --game" "$work/figure.srd" "$work/out.png" --pass edge
-refused "an unknown pass" "$work/figure.srd" "$work/out.png" --game --pass glow
-refused "a pass without its name" "$work/figure.srd" "$work/out.png" --game --pass
+model_render_refused "a pass without --game" "$work/figure.srd" "$work/out.png" --pass edge
+model_render_refused "an unknown pass" "$work/figure.srd" "$work/out.png" --game --pass glow
+model_render_refused "a pass without its name" "$work/figure.srd" "$work/out.png" --game --pass
 echo "bad input refused: ok"

@@ -80,16 +80,6 @@ for name in lit shadows probe; do
 done
 echo "model render with lights, shadows and probes: ok"
 
-refused() {  # WHY ARGS...: refused with one line, no picture
-  local why="$1"
-  shift
-  rm -f "$work/out.png"
-  "$q7tool" model render "$@" 2>"$work/err" && fail "$why: taken"
-  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$why: not one line: $(cat "$work/err")"
-  [ -e "$work/out.png" ] && fail "$why: a picture was written"
-  [ -n "${expect:-}" ] && ! grep -qF -- "$expect" "$work/err" && fail "$why: the line does not say \"$expect\": $(cat "$work/err")"
-  return 0
-}
 head -c 100 "$work/scene.lar" >"$work/cut.lar"
 head -c 10 "$work/scene.lar" >"$work/short.lar"
 { head -c 8 "$work/scene.lar"; printf '\377\377\377\377'; tail -c +13 "$work/scene.lar"; } >"$work/count.lar"
@@ -100,7 +90,7 @@ srd="$work/crate.srd"
 out="$work/out.png"
 while IFS='|' read -r why expect args; do
   # shellcheck disable=SC2086
-  expect="$expect" refused "$why" $args
+  expect="$expect" model_render_refused "$why" $args
 done <<END
 a missing light array|$work/none.lar|$srd $out --gpu null --lights $work/none.lar
 a light array cut in its records|$work/cut.lar|$srd $out --gpu null --lights $work/cut.lar

@@ -66,3 +66,18 @@ run_sample_game() {
   shift
   timeout "$(e2e_seconds "$seconds")" "$q7" --headless --verbose --language english -dir "$work/good" "$@"
 }
+
+# Runs "$q7tool" model render with the arguments after WHY, which must be
+# refused: a non-zero status, one line on standard error (saying "$expect"
+# when the caller sets it) and no picture at "$work/out.png". Arguments: why
+# args...
+model_render_refused() {
+  local why="$1"
+  shift
+  rm -f "$work/out.png"
+  "$q7tool" model render "$@" 2>"$work/err" && fail "$why: taken"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$why: not one line: $(cat "$work/err")"
+  [ -e "$work/out.png" ] && fail "$why: a picture was written"
+  [ -n "${expect:-}" ] && ! grep -qF -- "$expect" "$work/err" && fail "$why: the line does not say \"$expect\": $(cat "$work/err")"
+  return 0
+}
