@@ -21,6 +21,29 @@ constexpr float kIntroTo[3] = {0.41944f, 0.98f, 2.10868f};
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
+// A row's place of the opponent, in metres; the table's x runs the other way
+// round from the model's.
+void ReadPlace(const DataTableRow& row, float position[3], float angles[3]) {
+  position[0] = -row.GetF32(kX) / 100.0f;
+  position[1] = row.GetF32(kY) / 100.0f;
+  position[2] = row.GetF32(kZ) / 100.0f;
+  angles[0] = row.GetF32(kAngleX);
+  angles[1] = row.GetF32(kAngleY);
+  angles[2] = row.GetF32(kAngleZ);
+}
+
+TheoryArmingCamera ReadCamera(const DataTableRow& row) {
+  TheoryArmingCamera camera;
+  camera.position[0] = row.GetF32(kCameraX);
+  camera.position[1] = row.GetF32(kCameraY);
+  camera.position[2] = row.GetF32(kCameraZ);
+  camera.yaw = row.GetF32(kYaw);
+  camera.pitch = row.GetF32(kPitch);
+  camera.roll = row.GetF32(kRoll);
+  camera.fov = row.GetF32(kFov);
+  return camera;
+}
+
 }  // namespace
 
 void TheoryArmingEnemyEp6::Place(const TheoryMovePatternEp6Table& moves) {
@@ -31,22 +54,8 @@ void TheoryArmingEnemyEp6::Place(const TheoryMovePatternEp6Table& moves) {
   // camera of field of view 0 at the origin.
   const bool model = slot_ >= 0 && model_.Exists(slot_);
   Values values;
-  // The table's x runs the other way round from the model's.
-  if (model) {
-    values.position[0] = -row.GetF32(kX) / 100.0f;
-    values.position[1] = row.GetF32(kY) / 100.0f;
-    values.position[2] = row.GetF32(kZ) / 100.0f;
-    values.angles[0] = row.GetF32(kAngleX);
-    values.angles[1] = row.GetF32(kAngleY);
-    values.angles[2] = row.GetF32(kAngleZ);
-  }
-  values.camera.position[0] = row.GetF32(kCameraX);
-  values.camera.position[1] = row.GetF32(kCameraY);
-  values.camera.position[2] = row.GetF32(kCameraZ);
-  values.camera.yaw = row.GetF32(kYaw);
-  values.camera.pitch = row.GetF32(kPitch);
-  values.camera.roll = row.GetF32(kRoll);
-  values.camera.fov = row.GetF32(kFov);
+  if (model) ReadPlace(row, values.position, values.angles);
+  values.camera = ReadCamera(row);
   from_ = to_ = values;
   for (int i = 0; i < 3; ++i) {
     position_[i] = values.position[i];
@@ -65,19 +74,8 @@ void TheoryArmingEnemyEp6::StartMove(const TheoryMovePatternEp6Table& moves, int
     from_.angles[i] = angles_[i];
   }
   from_.camera = camera_;
-  to_.position[0] = -row.GetF32(kX) / 100.0f;
-  to_.position[1] = row.GetF32(kY) / 100.0f;
-  to_.position[2] = row.GetF32(kZ) / 100.0f;
-  to_.angles[0] = row.GetF32(kAngleX);
-  to_.angles[1] = row.GetF32(kAngleY);
-  to_.angles[2] = row.GetF32(kAngleZ);
-  to_.camera.position[0] = row.GetF32(kCameraX);
-  to_.camera.position[1] = row.GetF32(kCameraY);
-  to_.camera.position[2] = row.GetF32(kCameraZ);
-  to_.camera.yaw = row.GetF32(kYaw);
-  to_.camera.pitch = row.GetF32(kPitch);
-  to_.camera.roll = row.GetF32(kRoll);
-  to_.camera.fov = row.GetF32(kFov);
+  ReadPlace(row, to_.position, to_.angles);
+  to_.camera = ReadCamera(row);
   move_frames_ = row.GetS32(kFrames);
   move_frame_ = 0;
   const bool model = slot_ >= 0 && model_.Exists(slot_);

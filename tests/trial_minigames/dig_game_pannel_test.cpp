@@ -389,14 +389,16 @@ TEST(DigColourBlockTest, EveryBlockKeepsItsQuotasAndNoThreeInALineOverManySeeds)
               ASSERT_LT(k, c.colours);
               ++counts[size_t(k)];
               // Three in a line inside the block, across or down.
-              if (c.colours > 1 && x >= 2)
+              if (c.colours > 1 && x >= 2) {
                 EXPECT_FALSE(k == grid[size_t((by + y) * c.cols + bx + x - 1)] &&
                              k == grid[size_t((by + y) * c.cols + bx + x - 2)])
                     << "seed " << seed << " block " << bx << ", " << by;
-              if (c.colours > 1 && y >= 2)
+              }
+              if (c.colours > 1 && y >= 2) {
                 EXPECT_FALSE(k == grid[size_t((by + y - 1) * c.cols + bx + x)] &&
                              k == grid[size_t((by + y - 2) * c.cols + bx + x)])
                     << "seed " << seed << " block " << bx << ", " << by;
+              }
             }
           const int32_t n = w * h;
           for (int32_t k = 0; k < c.colours; ++k) {
