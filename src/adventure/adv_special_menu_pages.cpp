@@ -37,7 +37,7 @@ void AdvSpecialMenuController::_RandomPanels() {
     }
   }
   for (int32_t p = 0; p < 4; ++p) {
-    char label[16];
+    char label[24];
     std::snprintf(label, sizeof(label), "fl_in_%d", 2 + panel_order_[p]);
     _Play(panels_[p][kPanelAnim], label);
   }
@@ -45,7 +45,7 @@ void AdvSpecialMenuController::_RandomPanels() {
 
 void AdvSpecialMenuController::_PanelsOut() {
   for (int32_t p = 0; p < 4; ++p) {
-    char label[16];
+    char label[24];
     std::snprintf(label, sizeof(label), "fl_out_%d", 2 + panel_order_[p]);
     _Play(panels_[p][kPanelAnim], label);
   }
@@ -110,7 +110,7 @@ void AdvSpecialMenuController::_TitleInput(const AdvSpecialMenuInput& input, boo
   if (!moved) return;
   _Report("title", scroll_ + cursor_);
   host_.PlaySe("Q7_SE_857");
-  char label[16];
+  char label[24];
   std::snprintf(label, sizeof(label), "fl_wait_%d", 1 + cursor_);
   _Play(main_[kTitles], label);
   std::snprintf(label, sizeof(label), "fl_wait_%d", 1 + scroll_ + cursor_);
@@ -137,7 +137,7 @@ void AdvSpecialMenuController::_MenuInput(const AdvSpecialMenuInput& input, int3
   if (cursor_ == before) return;
   _Report("entry", cursor_);
   host_.PlaySe("Q7_SE_857");
-  char label[16];
+  char label[24];
   std::snprintf(label, sizeof(label), "fl_wait_%d", 1 + cursor_);
   _Play(main_[menu], label);
 }

@@ -115,7 +115,7 @@ void AdvStatusDisplays::_Reaction(float sx, float sy, const AdvStatusInput& inpu
   }
   if (input.reaction_decide) {
     story_.PlayVoice(story_.ReactionVoice(answer), 1.0f);
-    char event[96];
+    char event[128];
     std::snprintf(event, sizeof event, "reaction ring: answer %d chosen, voice \"%.64s\"", answer,
                   story_.ReactionVoice(answer));
     AdvReport(event);

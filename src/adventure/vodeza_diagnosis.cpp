@@ -129,7 +129,7 @@ void VodezaDiagnosis::_UpdateParts() {
     const int32_t points = std::min(point_hearts_[i], kMaxHearts);
     const int32_t bonds = std::min(bond_hearts_[i], kMaxHearts - points);
     for (int32_t k = 0; k < points + bonds; ++k) {
-      char part[16];
+      char part[24];
       std::snprintf(part, sizeof(part), "p_hearts_%03d", k);
       flash_.SetChildTextureIndex(card, part, k < points ? kPointHeartTexture : kBondHeartTexture);
     }

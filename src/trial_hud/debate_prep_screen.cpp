@@ -89,7 +89,7 @@ void DebatePrepScreen::_LoadPlayers() {
       p.state = kReady;
     } else if (p.state == 2 && (!p.Has() || flash_->IsFailed(p.slot))) {
       // A package the data lacks is left out (logged) rather than holding the trial for ever.
-      char line[320];
+      char line[352];
       std::snprintf(line, sizeof(line), "debate prep: \"%s\" cannot be loaded; the briefing goes on without it",
                     p.path);
       _Report(line);

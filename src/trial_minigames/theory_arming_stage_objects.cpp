@@ -40,7 +40,7 @@ void TheoryArmingBg::_SetTextures(const TheoryArmingStatus& status) {
       {"p_ceiling_000", "p_ceiling_001", "p_ceiling_002", nullptr, nullptr, nullptr},
       {"p_end", nullptr, nullptr, nullptr, nullptr, nullptr}};
   const int32_t number = (status.stage_index >= 0 && status.stage_index < 6 ? status.stage_index : 0) + 1;
-  char package[64];
+  char package[80];
   std::snprintf(package, sizeof(package), "flash/trial/program/riron_stage%d/riron_stage%d.ktc", number, number);
   TheoryArmingFlash& flash = set_.GetPlayer();
   for (int32_t variant = 0; variant < 2; ++variant) {
