@@ -31,8 +31,16 @@ class SystemClock final : public ClockSource {
   }
 };
 
-SystemClock g_system_clock;
-std::atomic<ClockSource*> g_source{&g_system_clock};
+// Never destroyed: a thread still running while the process exits (a job
+// worker, a detached helper) may read the clock after static destructors ran.
+union SystemClockStorage {
+  constexpr SystemClockStorage() : clock() {}
+  ~SystemClockStorage() {}
+  SystemClock clock;
+};
+constinit SystemClockStorage g_system_clock_storage;
+SystemClock& g_system_clock = g_system_clock_storage.clock;
+constinit std::atomic<ClockSource*> g_source{&g_system_clock_storage.clock};
 
 }  // namespace
 

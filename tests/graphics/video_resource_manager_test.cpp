@@ -208,7 +208,7 @@ class CountingPoster final : public KtWindowCommandPoster {
  public:
   bool Post(Function function, const void* payload, size_t size) override {
     Held held{function, {}};
-    std::memcpy(held.bytes, payload, size < sizeof held.bytes ? size : sizeof held.bytes);
+    if (size != 0) std::memcpy(held.bytes, payload, size < sizeof held.bytes ? size : sizeof held.bytes);
     held_.push_back(held);
     ++serial_;
     return true;

@@ -352,6 +352,9 @@ TEST_F(AnagramGameTest, NegativeSkillChangesClampAtZero) {
     ASSERT_TRUE(RunUntil(game, AnagramGame::kNormal, 100));
     EXPECT_EQ(host_.voice, 5000u) << "a negative damage neither costs nor heals";
   }
+  // The first game went with its release commands unrun: they name its pool,
+  // which is gone.
+  poster_.Clear();
   host_.skills.clear();
   host_.skills["PONDER"] = -50;
   AnagramGame game(host_, "stage000", true);
