@@ -144,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       Check(model.RemoveResourceFile(&file) == 1);
       model.Rebuild();
+      // The drawer goes before the model, whose end tells its drawer to forget it.
+      model.SetMeshDrawer(nullptr);
     }
   }
   Check(KtHeapUsedBlockCount(kKtHeapKernel) == kernel_blocks);

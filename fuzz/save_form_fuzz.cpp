@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::vector<uint8_t> file(kSaveFileSize, 0);
-  std::memcpy(file.data(), data, size < file.size() ? size : file.size());
+  if (size != 0) std::memcpy(file.data(), data, size < file.size() ? size : file.size());
   std::string reason;
   CheckFileRoundTrip(file, CheckSaveFile(file.data(), file.size(), &reason));
   return 0;
