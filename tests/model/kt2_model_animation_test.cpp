@@ -207,8 +207,39 @@ TEST_F(Kt2ModelAnimationTest, NodesPastTheCapacityAreLeftOut) {
   animation.Calc();
   animation.Wait();
   int32_t found = 1;
-  animation.FindNodeByName("lid", 1, &found);
+  const uint32_t lid = animation.FindNodeByName("lid", 1, &found);
   EXPECT_EQ(found, 0);
+  // The "no node" answer is never used as an index: it reads as the identity, not animated.
+  EXPECT_EQ(lid, Kt2ModelAnimation::kNoNode);
+  EXPECT_FALSE(animation.IsNodeAnimated(lid));
+  const KtMatrix* none = animation.GetNodeMatrix(lid);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(none->m[r][c], r == c ? 1.0f : 0.0f) << r << c;
+  }
+  EXPECT_EQ(animation.GetKindNodeCount(7), 0u);
+  EXPECT_EQ(animation.GetKindNodeHash(1, 1), 0u);
+
+  // Values past the capacity: none room for a second; tracks past the count are no tracks.
+  Kt2ModelAnimation no_values(1, 4, 1, 0);
+  SrdModelAnimation desc;
+  desc.duration = 10.0f;
+  for (const char* name : {"flag", "lamp"}) {
+    SrdModelAnimation::ValueTrack value;
+    value.name = name;
+    value.times = {0.0f};
+    value.values = {1.0f};
+    desc.value_tracks.push_back(value);
+  }
+  std::vector<uint8_t> file;
+  Kt2ModelAnimationData two_values;
+  Write(desc, &file, &two_values);
+  EXPECT_TRUE(no_values.SetData(0, &two_values, 1));
+  EXPECT_EQ(no_values.GetValueCount(0), 1u);
+  EXPECT_FALSE(no_values.IsValueAnimated(0, 1));
+  EXPECT_EQ(no_values.GetValue(0, 1), 0.0f);
+  EXPECT_FALSE(no_values.SetData(1, &motion_, 1));
+  EXPECT_FALSE(no_values.SetData(-1, &motion_, 1));
+  EXPECT_EQ(no_values.GetTrack(1), nullptr);
 }
 
 }  // namespace
