@@ -4,14 +4,17 @@
 //   workers_vs_one: the 20 copies through draw jobs on the draw workers,
 //     gathered by a draw batch into one run of consecutive trees a worker
 //     (each tree's draw culls its row first), against the same work on one
-//     thread (jobs off); speedup_of_job_per_tree is the pass with one job a
-//     tree, as without a batch. Goals: at most 1 us per mesh drawn on one thread, the
+//     thread (jobs off, each draw culling its row there too);
+//     speedup_of_job_per_tree is the pass with one job a tree, as without a
+//     batch; the *_plane_cull figures are one thread culling by a plane set
+//     instead (untransformed boxes, a cheaper test than the view's). Goals: at most 1 us per mesh drawn on one thread, the
 //     workers at least 3 times faster. workers_posting_ns_per_mesh is the
 //     part of the workers' pass spent posting the jobs.
 //   animation_vs_loop: a 100-node motion on 2 tracks calculated by the model
 //     animation (its job run on the calling thread), against a plain loop
 //     composing the same matrices from poses. Goal: at most 3 times the loop.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -128,26 +131,46 @@ Yard* BuildYard() {
   return yard;
 }
 
-enum class Pass { kOneThread, kJobPerTree, kBatched };
+enum class Pass { kOneThread, kOneThreadRowCull, kJobPerTree, kBatched };
 
-// Seconds of the whole pass; the time until every job was posted goes to *posting.
-double DrawAll(Yard* yard, Pass pass, double* posting) {
-  const bool jobs = pass != Pass::kOneThread;
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Seconds of the whole pass; the time until every job was posted goes to
+// *posting, the CPU time of the whole process during the pass (every thread:
+// the workers' draws, wake-ups and waits) to *cpu.
+double DrawAll(Yard* yard, Pass pass, double* posting, double* cpu = nullptr) {
+  const bool jobs = pass == Pass::kJobPerTree || pass == Pass::kBatched;
+  const double cpu_start = cpu != nullptr ? ProcessCpuSeconds() : 0.0;
   const auto start = std::chrono::steady_clock::now();
   {
     // Batched: the twenty trees' draws go to the workers as one run each.
     std::optional<Kt2ModelSceneTreeDrawBatch> batch;
     if (pass == Pass::kBatched) batch.emplace();
     for (auto& model : yard->models) {
-      model->SetOptions(jobs ? Kt2Model::kOptionDrawJobs : 0);
-      if (jobs) model->PostCullJobs();
+      if (pass == Pass::kOneThreadRowCull) {
+        // The rows posted as a model that draws through jobs posts them (no
+        // cull job), then drawn here: each draw culls its row on this thread,
+        // the same tests the workers' draws make.
+        model->SetOptions(Kt2Model::kOptionDrawJobs);
+        model->PostCullJobs();
+        model->SetOptions(0);
+      } else {
+        model->SetOptions(jobs ? uint32_t(Kt2Model::kOptionDrawJobs) : 0u);
+        if (jobs) model->PostCullJobs();
+      }
       model->DrawMaskSet1(nullptr, nullptr, 0);
     }
   }
   const auto posted = std::chrono::steady_clock::now();
   for (auto& model : yard->models) model->WaitJobs();
   *posting += std::chrono::duration<double>(posted - start).count();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (cpu != nullptr) *cpu += ProcessCpuSeconds() - cpu_start;
+  return seconds;
 }
 
 void BM_Animation_VsPlainLoop(benchmark::State& state) {
@@ -234,14 +257,27 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
     view_projection.m[0][0] = view_projection.m[1][1] = view_projection.m[2][2] = 0.05f;
     FrustumFromViewProjection(&planes, view_projection);
   }
-  double workers = 0, per_tree = 0, one = 0, posting = 0, unused = 0;
-  uint64_t drawn_workers = 0, drawn_per_tree = 0, drawn_one = 0;
+  // One untimed round first: the first pass touches every tree's bits and the
+  // workers' stacks for the first time.
+  {
+    double ignored = 0;
+    for (auto& model : yard->models) model->SetCullMode(0);
+    DrawAll(yard, Pass::kOneThreadRowCull, &ignored);
+    DrawAll(yard, Pass::kBatched, &ignored);
+    DrawAll(yard, Pass::kJobPerTree, &ignored);
+  }
+  double workers = 0, per_tree = 0, one = 0, one_row_cull = 0, posting = 0, unused = 0;
+  double workers_cpu = 0, one_row_cull_cpu = 0;
+  uint64_t drawn_workers = 0, drawn_per_tree = 0, drawn_one = 0, drawn_one_row_cull = 0;
   for (auto _ : state) {
     uint64_t before = yard->drawer.drawn.load();
     for (auto& model : yard->models) {
       model->SetCullMode(0);
     }
-    workers += DrawAll(yard, Pass::kBatched, &posting);
+    one_row_cull += DrawAll(yard, Pass::kOneThreadRowCull, &unused, &one_row_cull_cpu);
+    drawn_one_row_cull += yard->drawer.drawn.load() - before;
+    before = yard->drawer.drawn.load();
+    workers += DrawAll(yard, Pass::kBatched, &posting, &workers_cpu);
     drawn_workers += yard->drawer.drawn.load() - before;
     before = yard->drawer.drawn.load();
     per_tree += DrawAll(yard, Pass::kJobPerTree, &unused);
@@ -254,20 +290,31 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
     one += DrawAll(yard, Pass::kOneThread, &unused);
     drawn_one += yard->drawer.drawn.load() - before;
   }
-  if (drawn_one == 0 || drawn_one != drawn_workers || drawn_one != drawn_per_tree) {
+  if (drawn_one == 0 || drawn_one != drawn_workers || drawn_one != drawn_per_tree || drawn_one != drawn_one_row_cull) {
     state.SkipWithError("the workers and the one thread drew different meshes");
     return;
   }
   state.counters["meshes_per_pass"] = double(drawn_one) / double(state.iterations());
-  state.counters["one_thread_ns_per_mesh"] = one / double(drawn_one) * 1e9;
+  // One thread with the cull the workers make (each tree's row by the view's
+  // frustum, every mesh node's box turned into the view), and with the
+  // cheaper plane-set cull of untransformed boxes.
+  state.counters["one_thread_ns_per_mesh"] = one_row_cull / double(drawn_one) * 1e9;
+  state.counters["one_thread_plane_cull_ns_per_mesh"] = one / double(drawn_one) * 1e9;
   state.counters["workers_ns_per_mesh"] = workers / double(drawn_workers) * 1e9;
   // The share of the workers' pass spent posting: a wake-up that costs the
   // poster its core shows here rather than in the drawing.
   state.counters["workers_posting_ns_per_mesh"] = posting / double(drawn_workers) * 1e9;
-  state.counters["speedup_of_workers"] = workers > 0 ? one / workers : 0;
-  // The same pass with one job per tree (no batch), for comparison.
-  state.counters["speedup_of_job_per_tree"] = per_tree > 0 ? one / per_tree : 0;
+  // The goal's ratio: the same work on one thread against the workers.
+  state.counters["speedup_of_workers"] = workers > 0 ? one_row_cull / workers : 0;
+  // Against the plane-set pass, and the pass with one job per tree (no batch).
+  state.counters["speedup_of_workers_vs_plane_cull"] = workers > 0 ? one / workers : 0;
+  state.counters["speedup_of_job_per_tree"] = per_tree > 0 ? one_row_cull / per_tree : 0;
+  // CPU time of the whole process a mesh, which a loaded machine changes less
+  // than the wall time: what the workers' pass costs beyond the one thread's
+  // work is the posting, waking and waiting.
+  state.counters["one_thread_cpu_ns_per_mesh"] = one_row_cull_cpu / double(drawn_one) * 1e9;
+  state.counters["workers_cpu_ns_per_mesh"] = workers_cpu / double(drawn_workers) * 1e9;
 }
-BENCHMARK(BM_SceneTree_WorkersVsOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneTree_WorkersVsOne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

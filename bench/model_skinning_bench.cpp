@@ -4,8 +4,14 @@
 // the same run, is the same wait with nothing dispatched.
 //
 // Counters: skin_ms (the iteration less the baseline) and frame_share
-// (skin_ms over the 16.67 ms frame; the goal is under 0.10).
+// (skin_ms over the 16.67 ms frame; the goal is under 0.10). On a loaded
+// machine the wall time is mostly the rasteriser's threads waiting for a
+// core, so skin_cpu_ms gives the CPU time of the whole process (the driver's
+// threads included) the iteration took, less the baseline's: the work itself,
+// which a quiet machine spreads over its cores.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -28,9 +34,18 @@ struct Influence {
   uint32_t indices[4];
 };
 
-double MillisecondsPerWait(GraphicsBenchScene& scene, int rounds) {
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// Wall and process CPU milliseconds of one wait with nothing dispatched.
+double MillisecondsPerWait(GraphicsBenchScene& scene, int rounds, double* cpu_ms) {
+  const double cpu_start = ProcessCpuMs();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < rounds; ++i) scene.WaitForGpu();
+  *cpu_ms = (ProcessCpuMs() - cpu_start) / rounds;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
@@ -54,8 +69,9 @@ void BM_ComputeSkinning(benchmark::State& state) {
   }
   std::vector<KtMatrix> bones(kBones);
   platform::GpuContext* context = scene.device()->GetImmediateContext();
-  const double baseline = MillisecondsPerWait(scene, 50);
-  double total = 0.0;
+  double baseline_cpu = 0.0;
+  const double baseline = MillisecondsPerWait(scene, 50, &baseline_cpu);
+  double total = 0.0, total_cpu = 0.0;
   int64_t iterations = 0;
   for (auto _ : state) {
     const float t = float(iterations) * 0.01f;
@@ -63,17 +79,20 @@ void BM_ComputeSkinning(benchmark::State& state) {
       const float c = std::cos(t + b), s = std::sin(t + b);
       bones[b] = {{{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0.1f * b, 0, 0, 1}}};
     }
+    const double cpu_start = ProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
     skinning.SetBoneMatrices(bones.data(), kBones);
     skinning.RunSkinningCommand(context);
     scene.WaitForGpu();
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    total_cpu += ProcessCpuMs() - cpu_start;
     ++iterations;
   }
   const double skin_ms = iterations > 0 ? total / double(iterations) - baseline : 0.0;
   state.counters["skin_ms"] = skin_ms;
   state.counters["frame_share"] = skin_ms / kFrameMs;
   state.counters["baseline_ms"] = baseline;
+  state.counters["skin_cpu_ms"] = iterations > 0 ? total_cpu / double(iterations) - baseline_cpu : 0.0;
   skinning.Release();
   Kt2ModelShaders::Destroy();
 }

@@ -203,6 +203,12 @@ bool Kt2ModelAnimation::SetData(int32_t track_index, const Kt2ModelAnimationData
   for (int32_t kind = 0; kind < Kt2ModelAnimationData::kKindCount; ++kind) {
     const AnimationTrack* list = data->GetTracks(kind);
     for (uint32_t i = 0; i < data->GetTrackCount(kind); ++i) {
+      // The node map holds 16-bit track numbers, 0xFFFF meaning none: a
+      // motion's four kinds may hold more tracks than that between them.
+      if (size_t(&list[i] - all) >= kAnimationNoTrack) {
+        ++refused;
+        continue;
+      }
       const uint32_t node = _RegisterNode(list[i].name_hash, list[i].key, kind);
       if (node == kNoNode) {
         ++refused;

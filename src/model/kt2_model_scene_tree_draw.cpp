@@ -77,11 +77,19 @@ bool Kt2ModelSceneTree::IsNodeCulled(uint32_t row, uint32_t index) const {
 void Kt2ModelSceneTree::_MarkRange(uint32_t row, uint32_t first, uint32_t end, bool culled) const {
   std::atomic<uint8_t>* done = done_bits_ + size_t(row) * row_bytes_;
   std::atomic<uint8_t>* marks = culled_bits_ + size_t(row) * row_bytes_;
-  // Culled bits first, so that a reader that sees a node done sees its culled bit too.
-  if (culled) {
-    for (uint32_t i = first; i < end; ++i) marks[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_relaxed);
+  // Only the thread that claimed the row writes its bits (and the owner
+  // clears them with no job running), so each byte is read and stored once
+  // rather than changed bit by bit with locked instructions, which cost more
+  // than the cull's own tests. Culled bits first, so that a reader that sees
+  // a node done sees its culled bit too.
+  for (uint32_t i = first; i < end;) {
+    const uint32_t byte = i / 8;
+    const uint32_t stop = end < (byte + 1) * 8 ? end : (byte + 1) * 8;
+    uint8_t bits = 0;
+    for (; i < stop; ++i) bits = uint8_t(bits | (1u << (i % 8)));
+    if (culled) marks[byte].store(uint8_t(marks[byte].load(std::memory_order_relaxed) | bits), std::memory_order_relaxed);
+    done[byte].store(uint8_t(done[byte].load(std::memory_order_relaxed) | bits), std::memory_order_release);
   }
-  for (uint32_t i = first; i < end; ++i) done[i / 8].fetch_or(uint8_t(1u << (i % 8)), std::memory_order_release);
 }
 
 bool Kt2ModelSceneTree::_ClaimAndCull(uint32_t row) const {

@@ -14,6 +14,7 @@
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "support/log_capture.h"
 #include "writers/model_description.h"
 #include "writers/srd_model_writer.h"
 #include "writers/srd_writer.h"
@@ -207,8 +208,74 @@ TEST_F(Kt2ModelAnimationTest, NodesPastTheCapacityAreLeftOut) {
   animation.Calc();
   animation.Wait();
   int32_t found = 1;
+  const uint32_t lid = animation.FindNodeByName("lid", 1, &found);
+  EXPECT_EQ(found, 0);
+  // The "no node" answer is never used as an index: it reads as the identity, not animated.
+  EXPECT_EQ(lid, Kt2ModelAnimation::kNoNode);
+  EXPECT_FALSE(animation.IsNodeAnimated(lid));
+  const KtMatrix* none = animation.GetNodeMatrix(lid);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(none->m[r][c], r == c ? 1.0f : 0.0f) << r << c;
+  }
+  EXPECT_EQ(animation.GetKindNodeCount(7), 0u);
+  EXPECT_EQ(animation.GetKindNodeHash(1, 1), 0u);
+
+  // Values past the capacity: none room for a second; tracks past the count are no tracks.
+  Kt2ModelAnimation no_values(1, 4, 1, 0);
+  SrdModelAnimation desc;
+  desc.duration = 10.0f;
+  for (const char* name : {"flag", "lamp"}) {
+    SrdModelAnimation::ValueTrack value;
+    value.name = name;
+    value.times = {0.0f};
+    value.values = {1.0f};
+    desc.value_tracks.push_back(value);
+  }
+  std::vector<uint8_t> file;
+  Kt2ModelAnimationData two_values;
+  Write(desc, &file, &two_values);
+  EXPECT_TRUE(no_values.SetData(0, &two_values, 1));
+  EXPECT_EQ(no_values.GetValueCount(0), 1u);
+  EXPECT_FALSE(no_values.IsValueAnimated(0, 1));
+  EXPECT_EQ(no_values.GetValue(0, 1), 0.0f);
+  EXPECT_FALSE(no_values.SetData(1, &motion_, 1));
+  EXPECT_FALSE(no_values.SetData(-1, &motion_, 1));
+  EXPECT_EQ(no_values.GetTrack(1), nullptr);
+}
+
+// The node map numbers a motion's tracks in 16 bits, 0xFFFF meaning none: a
+// track past that number is left out (and said) rather than stored truncated,
+// which made it no track or another one.
+TEST_F(Kt2ModelAnimationTest, TracksPastTheNodeMapsNumbersAreLeftOut) {
+  SrdModelAnimation desc;
+  desc.duration = 10.0f;
+  SrdModelAnimation::Track filler;
+  filler.name = "arm";
+  filler.times[0] = {0.0f};
+  filler.translations = {{1, 0, 0, 1}};
+  desc.tracks[0].assign(0xFFFF, filler);  // tracks 0-65534
+  SrdModelAnimation::Track lid;
+  lid.name = "lid";
+  lid.times[0] = {0.0f};
+  lid.translations = {{0, 2, 0, 1}};
+  desc.tracks[1] = {lid};  // track 65535
+  std::vector<uint8_t> file;
+  Kt2ModelAnimationData data;
+  Write(desc, &file, &data);
+  ASSERT_EQ(data.GetTrackCount(), 0x10000u);
+  Kt2ModelAnimation animation;
+  const std::string log =
+      q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_TRUE(animation.SetData(0, &data, 1)); });
+  EXPECT_NE(log.find("1 tracks past"), std::string::npos) << log;
+  int32_t found = 1;
   animation.FindNodeByName("lid", 1, &found);
   EXPECT_EQ(found, 0);
+  animation.Calc();
+  animation.Wait();
+  const uint32_t arm = animation.FindNodeByName("arm", 0, &found);
+  ASSERT_EQ(found, 1);
+  EXPECT_TRUE(animation.IsNodeAnimated(arm));
+  EXPECT_FLOAT_EQ(animation.GetNodeMatrix(arm)->m[3][0], 1.0f);
 }
 
 }  // namespace

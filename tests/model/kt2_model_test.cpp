@@ -3,6 +3,7 @@
 // the scene's mask groups and cull views, lights and volume trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "model/kt2_model_scene_tree.h"
 #include "model/model_test_support.h"
 #include "resource/model_data.h"
+#include "support/log_capture.h"
 #include "writers/srd_model_writer.h"
 
 namespace {
@@ -286,6 +288,45 @@ TEST(Kt2ModelVolumeTree, DepthStepsLinkCellsAndTheSceneHangsTreesUnderItsRoot) {
   EXPECT_EQ(root->entry_count, 1u);
   EXPECT_FLOAT_EQ(root->maximum.x, 4.0f);
   EXPECT_EQ(root->refit_needed, 1u);
+}
+
+// The volume root holds 16 trees: a seventeenth is left out with one line, the
+// sixteen before it stay linked and the root's bounds are theirs.
+TEST(Kt2ModelVolumeTree, TheVolumeRootRefusesASeventeenthTree) {
+  SrdWriter writer;
+  std::string error;
+  for (int i = 0; i < 17; ++i) {
+    SrdModelVolumeTree volume;
+    const float x = float(i);
+    volume.nodes = {{{x, 0, 0}, {x + 1, 1, 1}, "cell", "", 0, 0}};
+    ASSERT_TRUE(SrdModelWriter::AddVolumeTree(&writer, SrdInfo(("room" + std::to_string(i)).c_str()), volume, &error))
+        << error;
+  }
+  // Volume trees join the volume root when the scene trees are rebuilt.
+  SrdModelSceneTree scene_tree;
+  scene_tree.nodes.resize(1);
+  scene_tree.nodes[0].name = "house";
+  ASSERT_TRUE(SrdModelWriter::AddSceneTree(&writer, SrdInfo("house"), scene_tree, &error)) << error;
+  q7test::LoadedModelFile loaded;
+  ASSERT_TRUE(writer.Finish(&loaded.images, &error)) << error;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&loaded.file, loaded.images.srd.data(), loaded.images.srd.size(), nullptr, 0,
+                                    nullptr, 0, Kt2ResourceFactory::GetInstance()));
+  Kt2Model model(nullptr, 0);
+  model.AddResourceFile(&loaded.file, nullptr, 0);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { model.Rebuild(); });
+  KtCollisionTreeNode* root = model.GetModelScene()->GetVolumeRoot();
+  EXPECT_EQ(root->entry_count, 16u);
+  uint32_t linked = 0, loose = 0;
+  for (uint32_t i = 0; i < 17; ++i) {
+    Kt2ModelVolumeTree* tree = model.GetVolumeTree(i);
+    ASSERT_NE(tree, nullptr) << i;
+    (tree->GetCell(0)->parent == root ? linked : loose) += 1;
+  }
+  EXPECT_EQ(linked, 16u);
+  EXPECT_EQ(loose, 1u);
+  EXPECT_FLOAT_EQ(root->maximum.x - root->minimum.x, 16.0f);  // sixteen unit cells side by side
+  EXPECT_NE(log.find("the volume root holds 16 trees"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST(KtCollisionTreeNode, ACellRefusesASeventeenthEntry) {
