@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <latch>
 #include <random>
 #include <thread>
@@ -73,18 +74,52 @@ void Replay(const Sequence& sequence, std::vector<void*>& table) {
   benchmark::DoNotOptimize(table.data());
 }
 
-// The engine heap's and malloc's times over `ops` operations, and their ratio.
-void ReportRatio(benchmark::State& state, double ours, double theirs, double ops) {
-  state.counters["heap_ns_per_op"] = ours / ops * 1e9;
-  state.counters["malloc_ns_per_op"] = theirs / ops * 1e9;
-  state.counters["ratio_to_malloc"] = theirs > 0 ? ours / theirs : 0;
+// Wall and CPU seconds of one timed stretch.
+struct Seconds {
+  double wall = 0;
+  double cpu = 0;
+  Seconds& operator+=(const Seconds& other) {
+    wall += other.wall;
+    cpu += other.cpu;
+    return *this;
+  }
+};
+
+// CPU time of the calling thread (`clockid` CLOCK_THREAD_CPUTIME_ID) or of the
+// whole process (CLOCK_PROCESS_CPUTIME_ID, for the threaded runs).
+double CpuSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Times `run` on the wall clock and on `clock`.
+template <typename Run>
+Seconds Measure(clockid_t clock, Run&& run) {
+  const double cpu_start = CpuSeconds(clock);
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  Seconds seconds;
+  seconds.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  seconds.cpu = CpuSeconds(clock) - cpu_start;
+  return seconds;
+}
+
+// The engine heap's and malloc's times over `ops` operations, and their
+// ratios. On a loaded machine the wall times carry other processes' turns; the
+// CPU times count only this benchmark's own work.
+void ReportRatio(benchmark::State& state, const Seconds& ours, const Seconds& theirs, double ops) {
+  state.counters["heap_ns_per_op"] = ours.wall / ops * 1e9;
+  state.counters["malloc_ns_per_op"] = theirs.wall / ops * 1e9;
+  state.counters["ratio_to_malloc"] = theirs.wall > 0 ? ours.wall / theirs.wall : 0;
+  state.counters["heap_cpu_ns_per_op"] = ours.cpu / ops * 1e9;
+  state.counters["malloc_cpu_ns_per_op"] = theirs.cpu / ops * 1e9;
+  state.counters["cpu_ratio_to_malloc"] = theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0;
 }
 
 template <typename Allocator>
-double TimeReplay(const Sequence& sequence, std::vector<void*>& table) {
-  auto start = std::chrono::steady_clock::now();
-  Replay<Allocator>(sequence, table);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+Seconds TimeReplay(const Sequence& sequence, std::vector<void*>& table) {
+  return Measure(CLOCK_THREAD_CPUTIME_ID, [&] { Replay<Allocator>(sequence, table); });
 }
 
 // Both allocators in the same iteration, alternating which goes first, so the
@@ -98,7 +133,7 @@ void BM_HeapVsMalloc(benchmark::State& state) {
   Replay<EngineHeap>(sequence, table);
   Replay<CMalloc>(sequence, table);
 
-  double ours = 0, theirs = 0;
+  Seconds ours, theirs;
   bool engine_first = true;
   for (auto _ : state) {
     if (engine_first) {
@@ -126,7 +161,7 @@ BENCHMARK(BM_HeapVsMalloc)
 // Every thread replays its own sequence from a common start; the time is the
 // wall time until the last one is done.
 template <typename Allocator>
-double TimeThreads(const std::vector<Sequence>& sequences, std::vector<std::vector<void*>>& tables) {
+Seconds TimeThreads(const std::vector<Sequence>& sequences, std::vector<std::vector<void*>>& tables) {
   std::latch start(1);
   std::vector<std::thread> threads;
   threads.reserve(sequences.size());
@@ -135,10 +170,10 @@ double TimeThreads(const std::vector<Sequence>& sequences, std::vector<std::vect
       start.wait();
       Replay<Allocator>(sequences[t], tables[t]);
     });
-  auto begin = std::chrono::steady_clock::now();
-  start.count_down();
-  for (std::thread& thread : threads) thread.join();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  return Measure(CLOCK_PROCESS_CPUTIME_ID, [&] {
+    start.count_down();
+    for (std::thread& thread : threads) thread.join();
+  });
 }
 
 // Eight threads at once on the shared Main heap, against malloc with eight
@@ -152,10 +187,17 @@ void BM_HeapVsMallocThreads(benchmark::State& state) {
     sequences.push_back(MakeSequence(slots, 100000, static_cast<uint32_t>(state.range(1)), 1000 + t));
   TimeThreads<EngineHeap>(sequences, tables);
   TimeThreads<CMalloc>(sequences, tables);
-  double ours = 0, theirs = 0;
+  Seconds ours, theirs;
+  bool engine_first = true;
   for (auto _ : state) {
-    ours += TimeThreads<EngineHeap>(sequences, tables);
-    theirs += TimeThreads<CMalloc>(sequences, tables);
+    if (engine_first) {
+      ours += TimeThreads<EngineHeap>(sequences, tables);
+      theirs += TimeThreads<CMalloc>(sequences, tables);
+    } else {
+      theirs += TimeThreads<CMalloc>(sequences, tables);
+      ours += TimeThreads<EngineHeap>(sequences, tables);
+    }
+    engine_first = !engine_first;
   }
   double ops = 0;
   for (const Sequence& sequence : sequences) ops += static_cast<double>(sequence.ops.size());
@@ -170,7 +212,7 @@ BENCHMARK(BM_HeapVsMallocThreads)
     ->Args({4096, 10})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(0.5);
+    ->MinTime(2.0);
 
 // The same from the back of the heap, as the long-lived engine blocks are taken.
 void BM_HeapBackVsMalloc(benchmark::State& state) {
@@ -183,7 +225,7 @@ void BM_HeapBackVsMalloc(benchmark::State& state) {
   std::vector<void*> table(slots, nullptr);
   Replay<EngineHeapBack>(sequence, table);
   Replay<CMalloc>(sequence, table);
-  double ours = 0, theirs = 0;
+  Seconds ours, theirs;
   for (auto _ : state) {
     ours += TimeReplay<EngineHeapBack>(sequence, table);
     theirs += TimeReplay<CMalloc>(sequence, table);
@@ -216,13 +258,13 @@ void BM_HeapManyHolesVsMalloc(benchmark::State& state) {
   }
   constexpr int kRequests = 1000;
   std::vector<void*> table(kRequests);
-  double heap_seconds = 0, malloc_seconds = 0;
+  Seconds heap_seconds, malloc_seconds;
   for (auto _ : state) {
     auto run = [&](auto allocate, auto release) {
-      auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < kRequests; ++i) table[i] = allocate(256 + i % 256);
-      for (int i = 0; i < kRequests; ++i) release(table[i]);
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      return Measure(CLOCK_THREAD_CPUTIME_ID, [&] {
+        for (int i = 0; i < kRequests; ++i) table[i] = allocate(256 + i % 256);
+        for (int i = 0; i < kRequests; ++i) release(table[i]);
+      });
     };
     heap_seconds += run(EngineHeap::Alloc, EngineHeap::Free);
     malloc_seconds += run(CMalloc::Alloc, CMalloc::Free);

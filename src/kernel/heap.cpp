@@ -261,6 +261,13 @@ struct KtHeapFreeIndex {
   int32_t* row[kMaxLevels];
   int64_t row_size[kMaxLevels];  // entries, a multiple of sixteen
   bool wide_max;                 // the processor has SSE4.1's packed maximum
+  // The rows kept up to date: every entry lies below slot `reach` (16 to the
+  // power of `used_levels`), so row used_levels - 1 holds one group, the root
+  // of the part of the heap in use. The rows above it are not read or written
+  // until a block lies beyond `reach`. A heap whose low end is in use then
+  // pays for the rows that part needs, not for the rows of the whole heap.
+  int32_t used_levels;
+  int64_t reach;
 };
 
 namespace {
@@ -306,6 +313,8 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   auto* index = static_cast<KtHeapFreeIndex*>(memory);
   index->slot_count = slots;
   index->levels = levels;
+  index->used_levels = 1;
+  index->reach = kFan;
   index->bytes = bytes;
 #if defined(__SSE2__)
   __builtin_cpu_init();  // the table is built during static initialisation
@@ -373,7 +382,7 @@ inline int32_t GroupMax(const KtHeapFreeIndex* index, const int32_t* group) {
 // the tree only as far as a group's largest value changes. A group is scanned
 // only when its largest entry shrinks.
 void Propagate(KtHeapFreeIndex* index, int32_t k, int64_t i, int32_t old, int32_t value) {
-  for (; k < index->levels && value != old; ++k) {
+  for (; k < index->used_levels && value != old; ++k) {
     const int32_t* group = index->row[k - 1] + (i & ~kGroupMask);
     i >>= kFanShift;
     int32_t* parent = index->row[k] + i;
@@ -390,7 +399,19 @@ void Propagate(KtHeapFreeIndex* index, int32_t k, int64_t i, int32_t old, int32_
   }
 }
 
+// A block is listed at `slot`: the rows in use grow until they cover it, each
+// new root made from the group below it (the only one in use there).
+inline void Reach(KtHeapFreeIndex* index, int64_t slot) {
+  while (slot >= index->reach && index->used_levels < index->levels) {
+    const int32_t k = index->used_levels;
+    index->row[k][0] = GroupMax(index, index->row[k - 1]);
+    index->used_levels = k + 1;
+    index->reach <<= kFanShift;
+  }
+}
+
 void SetEntry(KtHeapFreeIndex* index, int64_t slot, int32_t value) {
+  if (value != 0) Reach(index, slot);
   const int32_t old = index->row[0][slot];
   index->row[0][slot] = value;
   Propagate(index, 1, slot, old, value);
@@ -399,7 +420,7 @@ void SetEntry(KtHeapFreeIndex* index, int64_t slot, int32_t value) {
 // A free block moved from slot `from` to the empty slot `to` (a split or a
 // merge). Both usually lie in one group, which is then updated once.
 void MoveEntry(KtHeapFreeIndex* index, int64_t from, int64_t to, int32_t value) {
-  if ((from >> kFanShift) != (to >> kFanShift) || index->levels < 2) {
+  if ((from >> kFanShift) != (to >> kFanShift) || index->used_levels < 2) {
     SetEntry(index, from, 0);
     SetEntry(index, to, value);
     return;
@@ -436,7 +457,7 @@ inline uint32_t GroupFits(const int32_t* group, int32_t threshold) {
 // down: a nearby answer costs a row or two.
 int64_t FirstSlotAtLeast(const KtHeapFreeIndex* index, int64_t from, int32_t threshold) {
   if (from < 0) from = 0;
-  if (from >= index->slot_count) return -1;
+  if (from >= index->slot_count || from >= index->reach) return -1;
   int64_t i = from;
   int32_t k = 0;
   for (;;) {
@@ -446,7 +467,7 @@ int64_t FirstSlotAtLeast(const KtHeapFreeIndex* index, int64_t from, int32_t thr
       i = group + std::countr_zero(bits);
       break;
     }
-    if (k + 1 >= index->levels) return -1;
+    if (k + 1 >= index->used_levels) return -1;
     i = (group >> kFanShift) + 1;  // the next group's parent entry
     ++k;
     if (i >= index->row_size[k]) return -1;
@@ -462,6 +483,7 @@ int64_t FirstSlotAtLeast(const KtHeapFreeIndex* index, int64_t from, int32_t thr
 // The highest slot at or before `to` whose entry is at least `threshold`; -1 when none.
 int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t threshold) {
   if (to >= index->slot_count) to = index->slot_count - 1;
+  if (to >= index->reach) to = index->reach - 1;  // nothing lies above
   if (to < 0) return -1;
   int64_t i = to;
   int32_t k = 0;
@@ -472,7 +494,7 @@ int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t thresh
       i = group + 31 - std::countl_zero(bits);
       break;
     }
-    if (k + 1 >= index->levels || group == 0) return -1;
+    if (k + 1 >= index->used_levels || group == 0) return -1;
     i = (group >> kFanShift) - 1;  // the previous group's parent entry
     ++k;
   }
