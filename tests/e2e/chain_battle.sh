@@ -8,8 +8,9 @@
 #            the battle won, the story on at marker 0 (LOC 2); then the same
 #            play on the GPU (lavapipe on a machine without one), pictured 20
 #            frames after the fifth note's impact, mid-battle in section 1,
-#            the courtroom left and right of the opponent against the kept
-#            goldens (expected/chain_battle_section1_left.png and _right.png;
+#            the courtroom left and right of the opponent, with the three
+#            chains still held after section 0's broke (flown in long
+#            before, in their steady animation), against the kept goldens (expected/chain_battle_section1_left.png and _right.png;
 #            Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before they
 #            are committed).
 #   lost     a player who never presses loses the voice: lost, marker 1 (LOC 3);
