@@ -75,11 +75,14 @@ won)
     --screenshot "$work/battle.png"
   grep -q "screenshot on \"theory arming: note 5 at its impact\": taken" "$work/out" ||
     fail "no picture in section 1: $(grep -E 'theory arming|screenshot' "$work/out")"
-  # Below the time display, whose thousandths jitter at random, the courtroom
-  # left and right of the opponent: his idle pose (and its shadow) follows the
-  # window frames since the stage loaded, which a loaded machine moves, so the
-  # column he and his shadow stand in (x 850-1180) is not compared.
-  for side in "left 0 160 850 920" "right 1180 160 740 920"; do
+  # Below the time display, whose thousandths jitter at random, and the rows
+  # of the gauges' pieces above y 300, which slide with the logic frame the
+  # picture happens to show on a loaded machine, the courtroom left and right
+  # of the opponent with the chains, steady once held: his idle pose (and its
+  # shadow) follows the window frames since the stage loaded, which a loaded
+  # machine moves, so the column he and his shadow stand in (x 850-1180) is
+  # not compared.
+  for side in "left 0 300 850 780" "right 1180 300 740 780"; do
     set -- $side
     golden="$here/expected/chain_battle_section1_$1.png"
     "$png_compare" "$work/battle.png" "$golden" 12 "$2" "$3" "$4" "$5" >"$work/check" 2>&1 ||
