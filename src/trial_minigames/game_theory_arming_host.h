@@ -5,6 +5,7 @@
 // numbers, the game's sound manager and the logic thread's frame wait. Logic
 // thread only.
 #include "flash/game_flash_manager.h"
+#include "kernel/game_server.h"
 #include "text/game_font_sprite_manager.h"
 #include "trial_minigames/game_anagram_host.h"
 #include "trial_minigames/game_theory_arming_flash.h"
@@ -28,6 +29,9 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   const void* GetPackageFile(const char* path, const char* name, size_t* size) override {
     return packages_.GetPackageFile(path, name, size);
   }
+  Kt2ResourceFile* GetPackageResource(const char* path, const char* name) override {
+    return packages_.GetPackageResource(path, name);
+  }
   int32_t GetSecondDifficulty() override { return packages_.GetSecondDifficulty(); }
   int32_t GetFirstDifficulty() override { return packages_.GetFirstDifficulty(); }
   int32_t GetTextLanguage() override;
@@ -44,6 +48,13 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
   KtRandom& GetDisplayRandom() override { return *GetRandomState(); }
   void WaitNextFrame() override { packages_.WaitNextFrame(); }
   bool IsQuitting() override { return packages_.IsQuitting(); }
+  // The package manager steps once a window-thread frame.
+  bool HaveLoadsRun() override {
+    const int32_t frame = KtGetFrameCounter();
+    const bool ran = frame != load_frame_;
+    load_frame_ = frame;
+    return ran;
+  }
 
   int32_t GetVoice() override { return static_cast<int32_t>(packages_.GetVoice()); }
   int32_t GetVoiceMax() override { return static_cast<int32_t>(packages_.GetVoiceMax()); }
@@ -81,6 +92,7 @@ class GameTheoryArmingHost final : public TheoryArmingHost {
  private:
   AnagramResultSink& results_;
   KtRandom random_{};
+  int32_t load_frame_ = -1;  // the window thread's frame at the last HaveLoadsRun
   GameAnagramHost packages_;  // its packages, save data, texts and pad only: no tasks
   GameTheoryArmingFlash flash_{GameFlashManager::GetSlots()};
   GameTheoryArmingSprites sprites_{GameFontSpriteManager::GetInstance()};

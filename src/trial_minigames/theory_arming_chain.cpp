@@ -155,9 +155,7 @@ void TheoryArmingChain::Update() {
 }
 
 void TheoryArmingChain::_Setup() {
-  size_t size = 0;
-  const void* texture = host_.GetPackageFile(kPackage, kTexture, &size);
-  view_.SetTexture(texture, texture != nullptr ? size : 0);
+  view_.SetTexture(host_.GetPackageResource(kPackage, kTexture));
   view_.SetModelSlot(model_slot_);
 
   const DataTableRow common = param_.GetChainCommonEp6Table().FindRow("CHAIN_COMMON");

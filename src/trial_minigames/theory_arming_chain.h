@@ -16,6 +16,7 @@
 
 #include "tables/data_table_row.h"
 
+class Kt2ResourceFile;
 class TheoryArmingHost;
 class TheoryArmingParam;
 class TheoryChainAnimationEp6Table;
@@ -47,8 +48,9 @@ class TheoryArmingChainView {
   // The task exists on the window thread (the game's answers from a flag the
   // window thread sets; the base's at once).
   virtual bool HasTask() { return true; }
-  // The package's chain texture file (null, size 0 when the package lacks it).
-  virtual void SetTexture(const void* /*file*/, size_t /*size*/) {}
+  // The package's chain picture (null when the package lacks it); the task
+  // draws with its first texture.
+  virtual void SetTexture(Kt2ResourceFile* /*file*/) {}
   virtual void SetModelSlot(int32_t /*slot*/) {}
   virtual void SetCommon(const TheoryArmingChainCommon& /*common*/) {}
   virtual void Push(const TheoryArmingChainDraw (& /*chains*/)[kChains]) {}

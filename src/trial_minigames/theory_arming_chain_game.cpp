@@ -145,17 +145,43 @@ void TheoryArmingChainGame::UpdateLoad() {
         load_state_ = 0;
         return;
       }
-      if (resource_.IsStageReady() && resource_.IsReady(TheoryArmingResource::kFont29) &&
-          resource_.IsReady(TheoryArmingResource::kFont19) && screen_.IsReady() && music_.IsReady() &&
-          lq_.IsReady() && court_.IsModeResidentReady() && enemy_.IsReady() && panels_.IsReady() &&
-          chain_.IsReady() && effect_.IsReady()) {
+      const struct {
+        bool ready;
+        const char* name;
+      } parts[] = {{resource_.IsStageReady(), "stage"},
+                   {resource_.IsReady(TheoryArmingResource::kFont29), "font 29"},
+                   {resource_.IsReady(TheoryArmingResource::kFont19), "font 19"},
+                   {screen_.IsReady(), "screen"},
+                   {music_.IsReady(), "music"},
+                   {lq_.IsReady(), "question"},
+                   {court_.IsModeResidentReady(), "resident"},
+                   {enemy_.IsReady(), "opponent"},
+                   {panels_.IsReady(), "panels"},
+                   {chain_.IsReady(), "chains"},
+                   {effect_.IsReady(), "effects"}};
+      int32_t ready = 0;
+      for (const auto& part : parts) ready += part.ready ? 1 : 0;
+      if (ready == static_cast<int32_t>(sizeof(parts) / sizeof(parts[0]))) {
         load_state_ = 6;
         break;
       }
       // Nothing shows a loading screen here: a package that never loads would
-      // hold the courtroom for good.
-      if (++load_wait_ >= kLoadLimitFrames) {
-        _Fail("the battle's packages and objects were not ready in 30 s");
+      // hold the courtroom for good. Only frames in which the loads could move
+      // on count, from the last part that became ready.
+      if (ready > load_ready_parts_) {
+        load_ready_parts_ = ready;
+        load_wait_ = 0;
+      }
+      if (host_.HaveLoadsRun() && ++load_wait_ >= kLoadLimitFrames) {
+        char line[192];
+        int32_t at = std::snprintf(line, sizeof(line), "the battle's packages and objects were not ready in 30 s (");
+        for (const auto& part : parts) {
+          if (part.ready || at < 0 || at >= static_cast<int32_t>(sizeof(line)) - 2) continue;
+          at += std::snprintf(line + at, sizeof(line) - static_cast<size_t>(at), "%s%s",
+                              line[at - 1] == '(' ? "" : ", ", part.name);
+        }
+        if (at > 0 && at < static_cast<int32_t>(sizeof(line)) - 1) std::snprintf(line + at, sizeof(line) - static_cast<size_t>(at), ")");
+        _Fail(line);
         load_state_ = 0;
         return;
       }

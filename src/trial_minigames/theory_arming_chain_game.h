@@ -49,7 +49,8 @@ class TheoryArmingChainGame {
   static constexpr const char* kStage = "theory_stage6";
   // The courtroom's stage object of each section.
   static constexpr int32_t kStageObjects[TheoryArmingStatus::kSections] = {18, 18, 20, 22};
-  // A package that has not loaded after this many frames ends the load failed.
+  // The load ends failed when none of its parts has become ready for this
+  // many frames in which the loads could move on (the host's HaveLoadsRun).
   static constexpr int32_t kLoadLimitFrames = 30 * 60;
   // How long a question's end waits for the voices to stop (10 s).
   static constexpr int32_t kVoiceWaitFrames = 10 * 60;
@@ -137,6 +138,7 @@ class TheoryArmingChainGame {
   uint32_t fade_at_end_ = 0;
   int32_t start_wait_ = 0;
   int32_t load_wait_ = 0;
+  int32_t load_ready_parts_ = 0;  // parts ready when load_wait_ last restarted
   int32_t voice_wait_ = 0;
   bool destroyed_ = false;
   TheoryArmingPad pad_;

@@ -11,6 +11,7 @@
 #include "kernel/matrix_functions.h"
 #include "kernel/window_command_poster.h"
 #include "resource/builtin_shader.h"
+#include "resource/resource_file.h"
 #include "resource/shader_parameter_manager.h"
 
 namespace {
@@ -39,6 +40,10 @@ struct CreateCommand {
 };
 struct CellCommand {
   TheoryArmingChainTaskCell* cell;
+};
+struct TextureCommand {
+  TheoryArmingChainTaskCell* cell;
+  Kt2ResourceFile* file;
 };
 struct SlotCommand {
   TheoryArmingChainTaskCell* cell;
@@ -208,6 +213,15 @@ void GameTheoryArmingChainView::CreateTask() {
                             std::memory_order_release);
       },
       CreateCommand{parent_, &world_, cell_});
+}
+
+// The package stays loaded until the chain object has ended the task.
+void GameTheoryArmingChainView::SetTexture(Kt2ResourceFile* file) {
+  if (cell_ == nullptr) return;
+  Post([](void* p) {
+    const auto* c = static_cast<const TextureCommand*>(p);
+    if (TheoryArmingChainEp6Task* task = TaskOf(c->cell)) task->SetTexture(c->file != nullptr ? c->file->GetTexture(0) : nullptr);
+  }, TextureCommand{cell_, file});
 }
 
 void GameTheoryArmingChainView::SetModelSlot(int32_t slot) {

@@ -25,6 +25,7 @@
 struct KtEnv;
 struct KtPassNode;
 struct KtRenderTarget;
+class Kt2ResourceFile;
 class Kt2Texture;
 
 // Where the chains draw this frame and what they read of the world. The
@@ -101,6 +102,7 @@ class GameTheoryArmingChainView final : public TheoryArmingChainView {
   ~GameTheoryArmingChainView() override;
 
   void CreateTask() override;
+  void SetTexture(Kt2ResourceFile* file) override;
   bool HasTask() override { return cell_ != nullptr && cell_->task.load(std::memory_order_acquire) != nullptr; }
   void SetModelSlot(int32_t slot) override;
   void SetCommon(const TheoryArmingChainCommon& common) override;

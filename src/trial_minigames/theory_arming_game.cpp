@@ -131,7 +131,7 @@ int32_t TheoryArmingGame::Step() {
       result_ = 0;
       voice_lost_ = time_over_ = 0;
       won_ = 0;
-      section_wait_ = end_wait_ = finish_wait_ = start_wait_ = load_wait_ = 0;
+      section_wait_ = end_wait_ = finish_wait_ = start_wait_ = load_wait_ = load_ready_parts_ = 0;
       screen_.StartPhase();
       step_state_ = 2;
       break;
@@ -168,14 +168,22 @@ int32_t TheoryArmingGame::Step() {
         _Fail("a package of the battle failed to load");
         return kLost;
       }
-      if (resource_.IsStageReady() && resource_.IsReady(TheoryArmingResource::kFont19) &&
-          resource_.IsReady(TheoryArmingResource::kFont18) && screen_.IsReady() && music_.IsReady() && lq_.IsReady()) {
+      const int32_t ready = (resource_.IsStageReady() ? 1 : 0) + (resource_.IsReady(TheoryArmingResource::kFont19) ? 1 : 0) +
+                            (resource_.IsReady(TheoryArmingResource::kFont18) ? 1 : 0) + (screen_.IsReady() ? 1 : 0) +
+                            (music_.IsReady() ? 1 : 0) + (lq_.IsReady() ? 1 : 0);
+      if (ready == 6) {
         host_.ShowLoading(false);
         step_state_ = 6;
         break;
       }
       // A package that never loads would keep the loading screen up for good.
-      if (++load_wait_ >= kLoadLimitFrames) {
+      // Only frames in which the loads could move on count, from the last
+      // part that became ready.
+      if (ready > load_ready_parts_) {
+        load_ready_parts_ = ready;
+        load_wait_ = 0;
+      }
+      if (host_.HaveLoadsRun() && ++load_wait_ >= kLoadLimitFrames) {
         char line[160];
         std::snprintf(line, sizeof(line), "the battle's packages did not load in 30 s (%s)",
                       resource_.IsStageReady() ? resource_.GetPath(TheoryArmingResource::kFont19)

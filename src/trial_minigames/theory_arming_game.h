@@ -39,7 +39,8 @@ void UpdateTheoryArmingStatus(TheoryArmingStatus& status, TheoryArmingScreen& sc
 class TheoryArmingGame {
  public:
   enum Step : int32_t { kRunning = 0, kCleared = 1, kLost = 2 };
-  // A package that has not loaded after this many frames ends the battle.
+  // The battle ends when none of its packages has become ready for this many
+  // frames in which the loads could move on (the host's HaveLoadsRun).
   static constexpr int32_t kLoadLimitFrames = 30 * 60;
 
   TheoryArmingGame(TheoryArmingHost& host, TheoryArmingScreen& screen, TheoryArmingNoteView& notes,
@@ -104,6 +105,7 @@ class TheoryArmingGame {
   uint32_t answer_sound_ = 0;
   int32_t start_wait_ = 0;
   int32_t load_wait_ = 0;
+  int32_t load_ready_parts_ = 0;  // parts ready when load_wait_ last restarted
   bool destroyed_ = false;
   TheoryArmingPad pad_;
   char error_[192] = {};

@@ -13,6 +13,8 @@
 #include "trial_minigames/theory_arming_flash_set.h"
 #include "trial_minigames/theory_arming_sprites.h"
 
+class Kt2ResourceFile;
+
 // The face buttons as bits: 0 B (circle), 1 A (cross), 2 X (square), 3 Y (triangle).
 struct TheoryArmingPad {
   uint32_t pressed = 0;   // face buttons that went down this frame
@@ -46,6 +48,8 @@ class TheoryArmingHost {
     *size = 0;
     return nullptr;
   }
+  // A resource container of a loaded package (its textures made); null when absent.
+  virtual Kt2ResourceFile* GetPackageResource(const char* /*path*/, const char* /*name*/) { return nullptr; }
   // 0 easiest, 1 normal, 2 hard.
   virtual int32_t GetSecondDifficulty() { return 0; }
   virtual int32_t GetFirstDifficulty() { return 0; }
@@ -59,6 +63,11 @@ class TheoryArmingHost {
   // animations never shifts the draws of the notes and the question.
   virtual KtRandom& GetDisplayRandom() { return GetRandom(); }
   virtual void WaitNextFrame() {}
+  // True when the loads could have moved on since the last call: the window
+  // thread, which steps the package manager, has finished a frame since (the
+  // base: always). The load limits count only such frames, so a slow or
+  // loaded machine is not taken for a package that never loads.
+  virtual bool HaveLoadsRun() { return true; }
   virtual bool IsQuitting() { return false; }
 
   // ---- Save data.

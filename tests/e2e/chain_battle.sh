@@ -8,8 +8,9 @@
 #            the battle won, the story on at marker 0 (LOC 2); then the same
 #            play on the GPU (lavapipe on a machine without one), pictured 20
 #            frames after the fifth note's impact, mid-battle in section 1,
-#            the courtroom left and right of the opponent against the kept
-#            goldens (expected/chain_battle_section1_left.png and _right.png;
+#            the courtroom left and right of the opponent, with the three
+#            chains still held after section 0's broke (flown in long
+#            before, in their steady animation), against the kept goldens (expected/chain_battle_section1_left.png and _right.png;
 #            Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before they
 #            are committed).
 #   lost     a player who never presses loses the voice: lost, marker 1 (LOC 3);
@@ -74,11 +75,14 @@ won)
     --screenshot "$work/battle.png"
   grep -q "screenshot on \"theory arming: note 5 at its impact\": taken" "$work/out" ||
     fail "no picture in section 1: $(grep -E 'theory arming|screenshot' "$work/out")"
-  # Below the time display, whose thousandths jitter at random, the courtroom
-  # left and right of the opponent: his idle pose (and its shadow) follows the
-  # window frames since the stage loaded, which a loaded machine moves, so the
-  # column he and his shadow stand in (x 850-1180) is not compared.
-  for side in "left 0 160 850 920" "right 1180 160 740 920"; do
+  # Below the time display, whose thousandths jitter at random, and the rows
+  # of the gauges' pieces above y 300, which slide with the logic frame the
+  # picture happens to show on a loaded machine, the courtroom left and right
+  # of the opponent with the chains, steady once held: his idle pose (and its
+  # shadow) follows the window frames since the stage loaded, which a loaded
+  # machine moves, so the column he and his shadow stand in (x 850-1180) is
+  # not compared.
+  for side in "left 0 300 850 780" "right 1180 300 740 780"; do
     set -- $side
     golden="$here/expected/chain_battle_section1_$1.png"
     "$png_compare" "$work/battle.png" "$golden" 12 "$2" "$3" "$4" "$5" >"$work/check" 2>&1 ||

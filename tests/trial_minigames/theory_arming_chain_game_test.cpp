@@ -294,3 +294,48 @@ TEST(TheoryArmingChainGame, DataItCannotRunOnEndsItLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loads the battle until it is loaded or `limit` frames have passed; the frames taken.
+int32_t LoadFor(ChainBattle& b, int32_t limit) {
+  b.game.StartLoad();
+  int32_t frames = 0;
+  q7test::CaptureLog(KtLogLevel::kError, [&] {
+    while (!b.game.IsLoaded() && frames < limit) {
+      b.game.UpdateLoad();
+      ++frames;
+    }
+  });
+  return frames;
+}
+
+// The load limit counts only frames in which the loads could move on, from
+// the last part of the battle that became ready: a slow machine (the window
+// thread finishing one frame in four) or parts that arrive far apart are not
+// a package that never loads; one that never loads still ends the load.
+TEST(TheoryArmingChainGame, TheLoadLimitCountsOnlyFramesInWhichTheLoadsMoveOn) {
+  {
+    ChainBattle b;
+    b.host.failing = TheoryArmingChain::kPackage;
+    b.host.loads_run_every = 4;
+    const int32_t frames = LoadFor(b, 20000);
+    EXPECT_TRUE(b.game.HasFailed());
+    EXPECT_NEAR(frames, 4 * TheoryArmingChainGame::kLoadLimitFrames, 40);
+    EXPECT_NE(std::string(b.game.GetError()).find("not ready in 30 s (chains)"), std::string::npos)
+        << b.game.GetError();
+  }
+  {
+    // The chains arrive after 1,500 frames of loading, font 29 1,500 later:
+    // 3,000 frames in all, never 1,800 without a part becoming ready.
+    ChainBattle b;
+    b.host.held[TheoryArmingChain::kPackage] = 1500;
+    b.host.held["trial_font/game_font29_JP.ktc"] = 3000;
+    const int32_t frames = LoadFor(b, 20000);
+    EXPECT_FALSE(b.game.HasFailed()) << b.game.GetError();
+    EXPECT_TRUE(b.game.IsLoaded());
+    EXPECT_GE(frames, 3000);
+  }
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ class RecordingChainView final : public TheoryArmingChainView {
  public:
   void CreateTask() override { lines.push_back("create"); }
   bool HasTask() override { return task_ready; }
-  void SetTexture(const void* file, size_t) override { lines.push_back(file != nullptr ? "texture" : "no texture"); }
+  void SetTexture(Kt2ResourceFile* file) override { lines.push_back(file != nullptr ? "texture" : "no texture"); }
   void SetModelSlot(int32_t slot) override { lines.push_back("slot " + std::to_string(slot)); }
   void SetCommon(const TheoryArmingChainCommon& c) override { common = c; }
   void Push(const TheoryArmingChainDraw (&chains)[kChains]) override {

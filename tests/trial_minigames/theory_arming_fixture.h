@@ -59,7 +59,17 @@ class TheoryBattleHost : public TheoryArmingHost {
   }
   void RequestPackage(const char* path) override { requested.push_back(path); }
   int32_t GetGlyphSet() override { return glyph_set; }
-  bool IsPackageLoaded(const char* path) override { return failing.empty() || failing != path; }
+  bool IsPackageLoaded(const char* path) override {
+    auto held_package = held.find(path);
+    if (held_package != held.end() && load_frames < held_package->second) return false;
+    return failing.empty() || failing != path;
+  }
+  // Every `loads_run_every`-th call (the window thread's frames on a slow machine).
+  bool HaveLoadsRun() override {
+    const bool ran = ++load_calls % loads_run_every == 0;
+    load_frames += ran ? 1 : 0;
+    return ran;
+  }
   bool IsPackageFailed(const char* path) override { return !failing.empty() && failing == path && fails; }
   void ReleasePackage(const char*) override { ++releases; }
   const void* GetPackageFile(const char*, const char* name, size_t* size) override {
@@ -112,6 +122,9 @@ class TheoryBattleHost : public TheoryArmingHost {
   std::vector<std::string> requested;
   std::string failing;  // a package that never loads (and fails when `fails`)
   bool fails = false;
+  // Packages that load only once the loads have run this many frames.
+  std::map<std::string, int32_t> held;
+  int32_t loads_run_every = 1, load_calls = 0, load_frames = 0;
   int32_t difficulty = 0, releases = 0, voice = 10000, concentration_max = 10000;
   int32_t glyph_set = 4;
   std::map<std::string, int32_t> skills;

@@ -279,6 +279,18 @@ TEST(TheoryArmingGame, APackageThatNeverLoadsEndsTheBattleWithALine) {
   q7test::CaptureLog(KtLogLevel::kError, [&] { step = b.Run(TheoryArmingGame::kLoadLimitFrames + 100); });
   EXPECT_EQ(step, TheoryArmingGame::kLost);
   EXPECT_NE(std::string(b.game.GetError()).find("did not load in 30 s"), std::string::npos) << b.game.GetError();
+  // On a machine whose window thread (which steps the loads) finishes one
+  // frame in three, only those frames count: the battle still waits after
+  // the limit in logic frames, and ends once the limit of such frames passed.
+  Battle slow;
+  slow.host.failing = "flash/trial/program/riron_stage1/riron_stage1.ktc";
+  slow.host.loads_run_every = 3;
+  slow.game.SetStageLabel("theory_stage1");
+  q7test::CaptureLog(KtLogLevel::kError, [&] { step = slow.Run(TheoryArmingGame::kLoadLimitFrames + 100); });
+  EXPECT_EQ(step, TheoryArmingGame::kRunning);
+  EXPECT_STREQ(slow.game.GetError(), "");
+  q7test::CaptureLog(KtLogLevel::kError, [&] { step = slow.Run(2 * TheoryArmingGame::kLoadLimitFrames); });
+  EXPECT_EQ(step, TheoryArmingGame::kLost);
 }
 
 TEST(TheoryArmingGame, ATimeOutDuringTheFinalQuestionEndsAsTimeOverAfterTheRestart) {
