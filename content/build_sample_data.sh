@@ -593,6 +593,26 @@ stage_court() {
   "$q7tool" ktc pack "$chara" "$shared/model/chara/stand_007_000.KTC"
 }
 stage_court
+# The dormitory's stage package model/bg/DORM.KTC (map 1, DORM, explored in
+# chap0/c00_000_001): models/dorm/*.desc (the room, the beds and table, the
+# two bedside lamps) built and read back as the harbour's are, its setting
+# table models/place/DORM.tsv (the start by the door end, Veska by the
+# window), its lights models/dorm/dorm.lights (a dim fill and the two lamps'
+# point lights) and light probes models/dorm/dorm_probes.json.
+stage_dorm() {
+  local dir="$work/stage_DORM" desc name
+  mkdir -p "$dir" "$shared/model/bg"
+  for desc in "$content"/models/dorm/*.desc; do
+    name="$(basename "$desc" .desc)"
+    "$q7tool" model build "$desc" "$dir/$name.srd"
+    "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
+  done
+  "$q7tool" dat build "$content/models/place/DORM.tsv" "$dir/place.dat"
+  "$q7tool" lights build "$content/models/dorm/dorm.lights" "$dir/DORM.lar"
+  "$q7tool" lightprobe build "$content/models/dorm/dorm_probes.json" "$dir/DORM.lps"
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/DORM.KTC"
+}
+stage_dorm
 
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor

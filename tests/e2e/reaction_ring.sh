@@ -7,7 +7,8 @@
 # the outer one; decide plays the outer answer's voice; a later decide takes
 # the story on to Talvi's line, which opens no ring (he is the player), and to
 # its end. Then a picture on the GPU of the open ring with the outer answer
-# under the pointer, against the kept golden.
+# under the pointer, against the kept golden (the translucent ring over the
+# dormitory's right lamp and the foot of the bed beside it).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
