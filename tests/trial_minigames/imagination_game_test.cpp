@@ -492,7 +492,8 @@ void MakeLone(DigGamePannel& p, int32_t c, int32_t r) {
 // and 2), the third breaks it; without "SAFETY_FIRST" with the penalty effect
 // and the penalty off the time, with it with the plain break effect and no
 // time lost. A press elsewhere in between starts the count again there; a
-// penalty above the time left ends the game by time-up.
+// penalty above the time left ends the game by time-up, and by time-up
+// rather than the voice when both run out in that frame.
 TEST(ImaginationGame, ALonePieceBreaksOnTheRowsPressesWithItsPenalty) {
   struct Case {
     const char* name;
@@ -501,12 +502,14 @@ TEST(ImaginationGame, ALonePieceBreaksOnTheRowsPressesWithItsPenalty) {
     bool elsewhere;       // a press on another lone piece after the second
     int32_t time_lost;    // by the breaking press, its own frame's tick included
     bool timed_out;
+    bool voice_out;       // the voice runs out in the breaking press's frame too
   };
   const Case cases[] = {
-      {"penalty", "dig_l", false, false, 1 + 2 * 60, false},
-      {"SAFETY_FIRST", "dig_l", true, false, 1, false},
-      {"another cell restarts the count", "dig_l", false, true, 1 + 2 * 60, false},
-      {"a penalty above the time left", "dig_p", false, false, 0, true},
+      {"penalty", "dig_l", false, false, 1 + 2 * 60, false, false},
+      {"SAFETY_FIRST", "dig_l", true, false, 1, false, false},
+      {"another cell restarts the count", "dig_l", false, true, 1 + 2 * 60, false, false},
+      {"a penalty above the time left", "dig_p", false, false, 0, true, false},
+      {"time and voice out in one frame: time up first", "dig_p", false, false, 0, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -540,6 +543,7 @@ TEST(ImaginationGame, ALonePieceBreaksOnTheRowsPressesWithItsPenalty) {
 
     const int32_t crashes = host.Effects(DigGameEffectPool::kCrash);
     const int32_t before = dig.game.GetTimeLeft();
+    if (k.voice_out) host.voice = 0;
     dig.Press('d', c, r);
     EXPECT_FALSE(p.IsPresent(c, r));
     EXPECT_EQ(host.Cues("Q7_SE_399"), 1);
