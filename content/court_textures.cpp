@@ -99,6 +99,36 @@ Canvas Aim(Color colour) {
   return c;
 }
 
+// A student's own colour (cell order): the portrait's clothes, the tally's
+// swatch and name lines.
+Color Tone(int cell) {
+  const float hue = cell / 16.0f;
+  return Color{0.45f + 0.4f * std::fabs(std::sin(hue * 6.2832f)), 0.45f + 0.4f * std::fabs(std::cos(hue * 6.2832f)),
+               0.55f + 0.3f * hue, 1};
+}
+
+// The tally's heading band: a gold-rimmed band with a tally mark (four
+// strokes and the fifth across them) at its left.
+Canvas Band(Color rim, Color fill) {
+  Canvas c(880, 55);
+  c.Fill(sdf::RoundBox(440, 27.5f, 439, 26.5f, 10), rim);
+  c.Fill(sdf::RoundBox(440, 27.5f, 435, 22.5f, 8), fill);
+  for (int i = 0; i < 4; ++i) c.Fill(sdf::Segment(30.0f + 9 * i, 14, 30.0f + 9 * i, 41, 1.6f), rim);
+  c.Fill(sdf::Segment(24, 38, 64, 17, 1.6f), rim);
+  c.Fill(sdf::Segment(90, 27.5f, 790, 27.5f, 1.0f), Color{rim.r, rim.g, rim.b, 0.5f});
+  return c;
+}
+
+// A name line in the student's colour: the first a full bar, the second a
+// shorter paler one (the pictures stand for the name's two lines).
+Canvas NameLine(Color tone, int line) {
+  const int w = line == 1 ? 200 : 160, h = line == 1 ? 24 : 14;
+  Canvas c(w, h);
+  const Color shown = line == 1 ? tone : Color{0.5f + 0.5f * tone.r, 0.5f + 0.5f * tone.g, 0.5f + 0.5f * tone.b, 1};
+  c.Fill(sdf::RoundBox(w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, h / 2.0f - 1), shown);
+  return c;
+}
+
 bool WriteContainer(const std::string& path, const std::vector<std::pair<const char*, Canvas>>& pictures) {
   SrdWriter writer;
   std::string error;
@@ -143,21 +173,41 @@ bool WriteCourtTextures(const std::string& out_dir) {
   ok = ok && WriteContainer(out_dir + "/t_sub_title.srd", title);
   // The vote's pages: a panel for each, the grid's cells, the cursor, the ticks.
   for (const char* name : {"t_tohyo_frame", "t_tohyo_start", "t_tohyo_bt", "t_tohyo_chara_img", "t_tohyo_name",
-                           "t_tohyo_title", "t_tohyo_timeup", "t_tosen_bg", "t_tosen_name", "t_tosen_error",
-                           "t_tohyo_time"}) {
+                           "t_tohyo_title", "t_tohyo_timeup", "t_tosen_error", "t_tohyo_time"}) {
     ok = ok && WriteContainer(out_dir + "/" + name + ".srd", {{"panel", Panel(200, 100, deep, rim)}});
   }
   ok = ok && WriteContainer(out_dir + "/t_tohyo_chara.srd", {{"cell", Panel(100, 100, plate, rim)},
                                                              {"dead", Panel(100, 100, Color{0.3f, 0.05f, 0.05f, 0.8f}, rim)}});
   ok = ok && WriteContainer(out_dir + "/t_tohyo_cursor.srd", {{"cursor", Aim(Color{1.0f, 0.80f, 0.20f, 1})}});
-  ok = ok && WriteContainer(out_dir + "/t_tosen_memori.srd", {{"tick", Panel(40, 16, Color{0.9f, 0.9f, 0.95f, 1}, rim)},
-                                                              {"t_tosen_memori_001.png", Panel(40, 16, rim, rim)}});
+  // The tally's page: the heading band with its tally mark and the board; the
+  // bars' ticks (pale, and gold for the chosen student's bar), their strip and
+  // the white swatch each row tints with its student's colour; the name
+  // plate with a blank line and each student's two name lines in its colour.
+  ok = ok && WriteContainer(out_dir + "/t_tosen_bg.srd", {{"band", Band(rim, deep)}, {"board", Panel(220, 206, plate, rim)}});
+  ok = ok && WriteContainer(out_dir + "/t_tosen_memori.srd",
+                            {{"tick", Panel(36, 36, Color{0.86f, 0.88f, 0.94f, 1}, Color{0.55f, 0.60f, 0.72f, 1})},
+                             {"t_tosen_memori_001.png", Panel(36, 36, Color{1.0f, 0.84f, 0.30f, 1}, rim)},
+                             {"strip", Panel(210, 44, Color{0.04f, 0.06f, 0.11f, 0.9f}, Color{0.20f, 0.26f, 0.40f, 1})},
+                             {"swatch", Panel(56, 36, Color{1, 1, 1, 1}, Color{0.85f, 0.85f, 0.85f, 1})},
+                             {"band", Band(rim, deep)},
+                             {"board", Panel(220, 206, plate, rim)}});
+  std::vector<std::pair<std::string, Canvas>> names;
+  names.emplace_back("panel", Panel(220, 60, deep, rim));
+  names.emplace_back("blank", Canvas(8, 8));
+  for (int cell = 0; cell < 16; ++cell) {
+    for (int line = 1; line <= 2; ++line) {
+      char name[48];
+      std::snprintf(name, sizeof(name), "t_tohyo_name_tx_%03d_%d_US.png", cell, line);
+      names.emplace_back(name, NameLine(Tone(cell), line));
+    }
+  }
+  std::vector<std::pair<const char*, Canvas>> name_pictures;
+  for (const auto& [name, canvas] : names) name_pictures.emplace_back(name.c_str(), canvas);
+  ok = ok && WriteContainer(out_dir + "/t_tosen_name.srd", name_pictures);
   // The sixteen students' portraits for the vote (cell order): a face disc in a hue of its own.
   for (int cell = 0; cell < 16 && ok; ++cell) {
     Canvas portrait(128, 160);
-    const float hue = cell / 16.0f;
-    const Color tone{0.45f + 0.4f * std::fabs(std::sin(hue * 6.2832f)), 0.45f + 0.4f * std::fabs(std::cos(hue * 6.2832f)),
-                     0.55f + 0.3f * hue, 1};
+    const Color tone = Tone(cell);
     portrait.Fill(sdf::RoundBox(64, 130, 56, 30, 20), tone);
     portrait.Fill(sdf::Circle(64, 64, 40), Color{0.93f, 0.80f, 0.68f, 1});
     portrait.Fill(sdf::Circle(50, 60, 5), Color{0.1f, 0.1f, 0.15f, 1});

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -308,6 +310,33 @@ TEST_F(VoteScreenTest, TheTallyShowsEachBarsVotesAndNamesTheWinner) {
     screen.Update();
   }
   EXPECT_TRUE(screen.IsDone(1));
+}
+
+// The last chapter's tally adds no vote of the player's, shows no winner
+// (no name, no portrait, no gold bar) and brings in the error instead.
+TEST_F(VoteScreenTest, TheLastChaptersTallyShowsTheErrorAndNoWinner) {
+  host.chapter_number = 6;
+  OpenSelection("Chapter6");
+  VoteInput decide;
+  decide.decide = 1;
+  Press(decide);  // places the cursor on cell 0
+  Press(decide);
+  for (int i = 0; i < 400 && !screen.IsDone(0); ++i) screen.Update();
+  screen.Open(1, 0, "Chapter6", 0);
+  for (int i = 0; i < 20 && screen.GetResult().state != 6; ++i) screen.Update();
+  ASSERT_EQ(screen.GetResult().state, 6);
+  EXPECT_EQ(host.asked_chapter, 6);
+  EXPECT_EQ(screen.GetResult().tally.votes[2], 14) << "the row's votes alone";
+  const int32_t* players = screen.GetResult().players;
+  const int32_t name = players[2], bars = players[4], error = players[5];
+  ASSERT_GE(error, 0);
+  char in[16];
+  std::snprintf(in, sizeof(in), "#%08x", KtStringHash("fl_in"));
+  EXPECT_TRUE(flash.HasCall("GotoLabel " + std::to_string(error) + " " + in + " 1"));
+  EXPECT_TRUE(flash.HasCall("SetVisible " + std::to_string(name) + " 0"));
+  EXPECT_EQ(flash.CountCalls("SetChildTextureByName " + std::to_string(bars) + " p_memori_"), 0);
+  EXPECT_EQ(flash.CountCalls("SetChildTextureByName " + std::to_string(name) + " p_t_tohyo_name_"), 0);
+  EXPECT_NE(std::find(host.sounds.begin(), host.sounds.end(), "Q7_SE_465"), host.sounds.end());
 }
 
 TEST_F(VoteScreenTest, AChapterWithoutItsRowVotesForFiftySecondsWithNoVotes) {

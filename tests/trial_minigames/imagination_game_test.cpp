@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -410,6 +411,311 @@ TEST(ImaginationGame, EveryEndClosesUnderTheTrialsEndScreens) {
       EXPECT_TRUE(host.still.shatters.empty());
     }
     EXPECT_TRUE(host.flash.HasCall("Release " + std::to_string(crack))) << "the screens go with the game";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Problems and picture lists of the dig's rules: "dig_l" breaks a lone piece
+// on the third press for 2 s, "dig_p" costs more than the whole play time,
+// "dig_b" hides one picture of five cells on 12 x 8 (room for rings), "dig_g"
+// lets a grimbaul picture in.
+const char* const kRuleProblems =
+    "ラベル:LABEL\tイメージデータ:LABEL[3]\t[1]\t[2]\tプレイ時間[秒]:u16[3]\t[1]\t[2]\t"
+    "残り警告時間[秒]:u16[3]\t[1]\t[2]\t横ピース数:u16[3]\t[1]\t[2]\t縦ピース数:u16[3]\t[1]\t[2]\t"
+    "色数:u16[3]\t[1]\t[2]\t間違い発言力ダメージ:u16[3]\t[1]\t[2]\t１個消し連打数:u16\t"
+    "１個消しペナルティ[秒]:u16\t問題文章テキスト番号:u16\t背景画像:LABEL[3]\t[1]\t[2]\n"
+    "dig_l\tpics\tpics\tpics\t20\t20\t20\t5\t5\t5\t8\t8\t8\t6\t6\t6\t"
+    "3\t3\t3\t400\t400\t400\t3\t2\t0\tbg\tbg\tbg\n"
+    "dig_p\tpics\tpics\tpics\t20\t20\t20\t5\t5\t5\t8\t8\t8\t6\t6\t6\t"
+    "3\t3\t3\t400\t400\t400\t3\t30\t0\tbg\tbg\tbg\n"
+    "dig_b\tbig\tbig\tbig\t20\t20\t20\t5\t5\t5\t12\t12\t12\t8\t8\t8\t"
+    "3\t3\t3\t400\t400\t400\t3\t2\t0\tbg\tbg\tbg\n"
+    "dig_g\tpics_g\tpics_g\tpics_g\t20\t20\t20\t5\t5\t5\t8\t8\t8\t6\t6\t6\t"
+    "3\t3\t3\t400\t400\t400\t3\t2\t0\tbg\tbg\tbg\n";
+const char* const kBigPicture =
+    "イメージ名:LABEL\tサイズ[piece]:u16\tスコア:u16\tパラメータ:LABEL\n"
+    "tower\t5\t100\t\n";
+const char* const kMascotPictures =
+    "イメージ名:LABEL\tサイズ[piece]:u16\tスコア:u16\tパラメータ:LABEL\n"
+    "kettle\t2\t100\t\nboot\t2\t0\t\nmascot\t2\t0\tgrimbaul\n";
+
+// The dig's host with its flash calls noted and the rule tables; `holes`
+// makes each quarter of a picture transparent around its centre (a cell's
+// centre on a picture of two cells).
+class RuleHost : public DigHost {
+ public:
+  RuleHost() : rules(Build(kRuleProblems)), big(Build(kBigPicture)), mascot(Build(kMascotPictures)) {}
+  FlashSlots& GetFlash() override { return flash; }
+  const void* GetPackageFile(const char* package, const char* name, size_t* size) override {
+    const std::string n = name;
+    const std::vector<uint8_t>* file = n == "imagination.dat" ? &rules
+                                       : n == "big.dat"       ? &big
+                                       : n == "pics_g.dat"    ? &mascot
+                                                              : nullptr;
+    if (file == nullptr) return DigHost::GetPackageFile(package, name, size);
+    *size = file->size();
+    return file->data();
+  }
+  void MakeHoles() {
+    for (uint32_t y = 0; y < 32; ++y)
+      for (uint32_t x = 0; x < 32; ++x)
+        if (x % 16 >= 4 && x % 16 < 12 && y % 16 >= 4 && y % 16 < 12) disc[(x + y * 32) * 4 + 3] = 0;
+  }
+  // The effects played on the piece-effect players, by label.
+  int32_t Effects(uint32_t label) const {
+    char hash[16];
+    std::snprintf(hash, sizeof(hash), "#%08x", label);
+    int32_t n = 0;
+    for (const std::string& call : flash.Calls())
+      n += call.rfind("GotoLabel ", 0) == 0 && call.find(hash) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  int32_t Cues(const char* cue) const { return int32_t(std::count(cues.begin(), cues.end(), cue)); }
+  RecordingFlashSlots flash;
+  std::vector<uint8_t> rules, big, mascot;
+};
+
+// Makes a corner piece lone: a colour neither of its two neighbours has.
+void MakeLone(DigGamePannel& p, int32_t c, int32_t r) {
+  const int32_t nc = c == 0 ? 1 : c - 1, nr = r == 0 ? 1 : r - 1;
+  const int32_t a = p.PieceAt(nc, r)->colour, b = p.PieceAt(c, nr)->colour;
+  for (int32_t colour = 0; colour < p.GetColourCount(); ++colour)
+    if (colour != a && colour != b) p.PieceAt(c, r)->colour = colour;
+  ASSERT_TRUE(p.IsPresent(c, r));
+  ASSERT_FALSE(p.CanRemove(c, r));
+}
+
+// A lone piece needs the row's presses (3): the first two crack it (levels 1
+// and 2), the third breaks it; without "SAFETY_FIRST" with the penalty effect
+// and the penalty off the time, with it with the plain break effect and no
+// time lost. A press elsewhere in between starts the count again there; a
+// penalty above the time left ends the game by time-up, and by time-up
+// rather than the voice when both run out in that frame.
+TEST(ImaginationGame, ALonePieceBreaksOnTheRowsPressesWithItsPenalty) {
+  struct Case {
+    const char* name;
+    const char* problem;
+    bool safety_first;
+    bool elsewhere;       // a press on another lone piece after the second
+    int32_t time_lost;    // by the breaking press, its own frame's tick included
+    bool timed_out;
+    bool voice_out;       // the voice runs out in the breaking press's frame too
+  };
+  const Case cases[] = {
+      {"penalty", "dig_l", false, false, 1 + 2 * 60, false, false},
+      {"SAFETY_FIRST", "dig_l", true, false, 1, false, false},
+      {"another cell restarts the count", "dig_l", false, true, 1 + 2 * 60, false, false},
+      {"a penalty above the time left", "dig_p", false, false, 0, true, false},
+      {"time and voice out in one frame: time up first", "dig_p", false, false, 0, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetImaginationProblem(k.problem);
+    RuleHost host;
+    if (k.safety_first) host.skills["SAFETY_FIRST"] = 0;
+    Dig dig(host);
+    dig.ToPlay();
+    ASSERT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+    DigGamePannel& p = dig.game.Pannel();
+    const int32_t c = 0, r = 0, oc = p.GetCols() - 1, orow = p.GetRows() - 1;
+    MakeLone(p, c, r);
+    MakeLone(p, oc, orow);
+
+    dig.Press('d', c, r);
+    EXPECT_EQ(p.PieceAt(c, r)->crack, 1);
+    dig.Press('d', c, r);
+    EXPECT_EQ(p.PieceAt(c, r)->crack, 2);
+    if (k.elsewhere) {
+      dig.Press('d', oc, orow);
+      EXPECT_EQ(p.PieceAt(oc, orow)->crack, 1);
+      EXPECT_EQ(p.PieceAt(c, r)->crack, 0) << "one crack at a time";
+      dig.Press('d', c, r);
+      EXPECT_EQ(p.PieceAt(c, r)->crack, 1) << "counted from 1 again";
+      dig.Press('d', c, r);
+      EXPECT_EQ(p.PieceAt(c, r)->crack, 2);
+    }
+    EXPECT_EQ(host.Cues("Q7_SE_398"), k.elsewhere ? 5 : 2);
+    EXPECT_EQ(host.Cues("Q7_SE_399"), 0);
+    EXPECT_TRUE(p.IsPresent(c, r));
+
+    const int32_t crashes = host.Effects(DigGameEffectPool::kCrash);
+    const int32_t before = dig.game.GetTimeLeft();
+    if (k.voice_out) host.voice = 0;
+    dig.Press('d', c, r);
+    EXPECT_FALSE(p.IsPresent(c, r));
+    EXPECT_EQ(host.Cues("Q7_SE_399"), 1);
+    EXPECT_EQ(p.GetCracked(), nullptr);
+    EXPECT_EQ(host.Effects(DigGameEffectPool::kPenaltyLeft), k.safety_first ? 0 : 1);
+    EXPECT_EQ(host.Effects(DigGameEffectPool::kCrash) - crashes, k.safety_first ? 1 : 0);
+    if (k.timed_out) {
+      EXPECT_EQ(dig.game.GetTimeLeft(), 0);
+      EXPECT_EQ(dig.game.GetState(), ImaginationGame::kTimeUp);
+      dig.Finish();
+      EXPECT_TRUE(dig.game.IsFailed());
+    } else {
+      EXPECT_EQ(before - dig.game.GetTimeLeft(), k.time_lost);
+      EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+    }
+  }
+}
+
+// Submitting: on a piece (the refusal cue), on a cell without a picture or a
+// transparent pixel of one (nothing but a debug line), on a picture still
+// covered (the nearest ring of its covering pieces lights), a wrong picture
+// twice within 30 frames (voice once, again after the cool-down), a grimbaul
+// picture (caught, it goes, a 60-frame pause, then play).
+TEST(ImaginationGame, SubmittingFollowsWhatLiesUnderTheCursor) {
+  enum Kind { kOnPiece, kNoPicture, kEmptyPixel, kCovered, kWrongTwice, kGrimbaul };
+  struct Case {
+    const char* name;
+    Kind kind;
+    const char* problem;
+    const char* line;  // the debug line, "" for none looked for
+  };
+  const Case cases[] = {
+      {"on a piece", kOnPiece, "dig_l", "There is a piece."},
+      {"no picture", kNoPicture, "dig_l", "No image at"},
+      {"an empty pixel", kEmptyPixel, "dig_l", "But pixel empty."},
+      {"a covered picture", kCovered, "dig_b", "There are some coverd."},
+      {"a wrong picture twice", kWrongTwice, "dig_l", "No probrem to submit"},
+      {"grimbaul", kGrimbaul, "dig_g", "No probrem to submit"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetImaginationProblem(k.problem);
+    SetImaginationMascotAllowed(k.kind == kGrimbaul ? 1 : 0);
+    RuleHost host;
+    if (k.kind == kEmptyPixel) host.MakeHoles();
+    Dig dig(host);
+    dig.ToPlay();
+    ASSERT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+    DigGamePannel& p = dig.game.Pannel();
+    DigGameImage& image = dig.game.Image();
+    const int32_t cols = p.GetCols(), rows = p.GetRows();
+    auto clear_all = [&](int32_t picture) {
+      for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < cols; ++c)
+          if (picture < 0 || image.PictureAt(c, r) == picture) p.Break(c, r, 0);
+    };
+    int32_t c = 0, r = 0;
+    switch (k.kind) {
+      case kOnPiece:
+        ASSERT_TRUE(p.IsPresent(c, r));
+        break;
+      case kNoPicture:
+        for (c = 0; c < cols * rows && image.PictureAt(c % cols, c / cols) >= 0; ++c) {}
+        ASSERT_LT(c, cols * rows);
+        r = c / cols;
+        c %= cols;
+        p.Break(c, r, 0);
+        break;
+      case kEmptyPixel: {
+        clear_all(1);
+        bool found = false;
+        for (r = 0; r < rows && !found; ++r)
+          for (c = 0; c < cols && !found; ++c)
+            found = image.PictureAt(c, r) == 1 &&
+                    !image.HitTest(1, p.GetOriginX() + (float(c) + 0.5f) * DigGamePannel::kCellSize,
+                                   p.GetOriginY() + (float(r) + 0.5f) * DigGamePannel::kCellSize);
+        ASSERT_TRUE(found);
+        --r;
+        --c;
+        break;
+      }
+      case kCovered: {
+        // Everything of the picture open but a piece two cells off the
+        // cursor and one at the far side: the near one lights, the far not.
+        const DigImagePlacement at = image.GetPlacement(0);
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (int32_t y = 0; y < rows; ++y)
+          for (int32_t x = 0; x < cols; ++x)
+            if (image.PictureAt(x, y) == 0) cells.push_back({x, y});
+        ASSERT_GE(cells.size(), 9u) << at.column << "," << at.row;
+        ASSERT_TRUE(dig.CellOf(0, &c, &r));  // the cursor's cell
+        auto far = [&](int32_t x, int32_t y) { return (x - c) * (x - c) + (y - r) * (y - r); };
+        int32_t cn = -1, rn = -1, cf = c, rf = r;
+        for (const auto& [x, y] : cells) {
+          if (cn < 0 && far(x, y) >= 4 && far(x, y) < 16) cn = x, rn = y;
+          if (far(x, y) > far(cf, rf)) cf = x, rf = y;
+        }
+        ASSERT_GE(cn, 0);
+        ASSERT_GE(far(cf, rf), 16) << "the far piece lies beyond the second ring";
+        for (const auto& [x, y] : cells)
+          if (!(x == cn && y == rn) && !(x == cf && y == rf)) p.Break(x, y, 0);
+        const std::string log = q7test::CaptureLog(KtLogLevel::kDebug, [&] { dig.Press('s', c, r); });
+        EXPECT_NE(log.find(k.line), std::string::npos) << log;
+        EXPECT_EQ(p.PieceAt(cn, rn)->display_state, kDigPieceHighlighted);
+        EXPECT_NE(p.PieceAt(cf, rf)->display_state, kDigPieceHighlighted);
+        EXPECT_EQ(host.Cues("Q7_SE_000"), 1);
+        EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+        continue;
+      }
+      case kWrongTwice:
+      case kGrimbaul: {
+        const int32_t picture = k.kind == kGrimbaul ? 2 : 1;
+        ASSERT_EQ(image.GetCount(), 3);
+        if (k.kind == kGrimbaul) {
+          ASSERT_STREQ(image.GetParameter(picture), "grimbaul");
+        }
+        clear_all(picture);
+        ASSERT_TRUE(dig.CellOf(picture, &c, &r));
+        break;
+      }
+    }
+    const size_t cues = host.cues.size();
+    const uint32_t voice = host.voice;
+    const std::string log = q7test::CaptureLog(KtLogLevel::kDebug, [&] { dig.Press('s', c, r); });
+    EXPECT_NE(log.find(k.line), std::string::npos) << log;
+    const std::vector<std::string> heard(host.cues.begin() + long(cues), host.cues.end());
+    switch (k.kind) {
+      case kOnPiece:
+        EXPECT_EQ(heard, std::vector<std::string>{"Q7_SE_000"});
+        EXPECT_EQ(host.voice, voice);
+        break;
+      case kNoPicture:
+      case kEmptyPixel:
+        EXPECT_TRUE(heard.empty());
+        EXPECT_EQ(host.voice, voice);
+        EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+        break;
+      case kWrongTwice: {
+        EXPECT_EQ(host.voice, voice - 400);
+        EXPECT_TRUE(image.IsShaking(1));
+        for (int32_t i = 0; i < 28; ++i) ASSERT_TRUE(dig.game.Frame());
+        dig.Press('s', c, r);  // 29 frames on
+        EXPECT_EQ(host.voice, voice - 400) << "the cool-down holds";
+        EXPECT_EQ(host.Cues("Q7_SE_316"), 1);
+        dig.Press('s', c, r);  // 30 frames on: over
+        EXPECT_EQ(host.voice, voice - 800);
+        EXPECT_EQ(host.Cues("Q7_SE_316"), 2);
+        break;
+      }
+      case kGrimbaul: {
+        EXPECT_EQ(dig.game.GetState(), ImaginationGame::kGrimbaulPause);
+        EXPECT_TRUE(dig.game.IsMascotCaught());
+        EXPECT_FALSE(image.IsShown(2));
+        EXPECT_EQ(heard, std::vector<std::string>{"Q7_SE_053"});
+        EXPECT_EQ(host.voice, voice);
+        const int32_t time = dig.game.GetTimeLeft();
+        int32_t paused = 0;
+        while (dig.game.GetState() == ImaginationGame::kGrimbaulPause && paused < 100) {
+          ASSERT_TRUE(dig.game.Frame());
+          ++paused;
+        }
+        EXPECT_EQ(paused, 60);
+        EXPECT_EQ(dig.game.GetState(), ImaginationGame::kPlay);
+        EXPECT_EQ(dig.game.GetTimeLeft(), time) << "the pause takes no time";
+        dig.Finish();
+        EXPECT_TRUE(dig.game.IsFailed());
+        EXPECT_TRUE(dig.game.IsMascotCaught()) << "kept through a lost game";
+        break;
+      }
+      case kCovered:
+        break;
+    }
   }
 }
 
