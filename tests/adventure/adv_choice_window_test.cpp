@@ -200,7 +200,9 @@ TEST(AdvChoiceWindowTest, TheCursorDecideCancelAndTheTimeGiveTheAnswer) {
     EXPECT_EQ(sound.cues, c.sounds);
     for (float volume : sound.volumes) EXPECT_EQ(volume, 1.0f);
     EXPECT_EQ(window.IsOpen(), c.answer[0] == '\0');
-    if (c.answer[0] != '\0') EXPECT_EQ(window.GetCount(), 0) << "closed";
+    if (c.answer[0] != '\0') {
+      EXPECT_EQ(window.GetCount(), 0) << "closed";
+    }
   }
 }
 

@@ -340,26 +340,47 @@ TEST(AdvMessageWindowLook, EachLookCopiesItsTexturesAndAnUnknownLookTakesTexture
 
 namespace {
 
+// The window over a flash manager whose loads are asked for and never run (no
+// window thread builds anything): its packages stay loading for as long as a
+// test likes.
+class FlashManagerUp {
+ public:
+  FlashManagerUp() {
+    KtSetWindowCommandPoster(&poster_);
+    flash_ = GameFlashManager::Create();
+  }
+  ~FlashManagerUp() {
+    GameFlashManager::Destroy();
+    KtSetWindowCommandPoster(nullptr);
+  }
+  GameFlashManager* flash() const { return flash_; }
+
+ private:
+  q7test::HoldingPoster poster_;
+  GameFlashManager* flash_ = nullptr;
+};
+
+class AdvMessageWindowFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { window_.SetServices(&story_, &sound_); }
+
+  FlashManagerUp flash_up_;  // made first, ended last: the window gives its slots back to it
+  RecordingStory story_;
+  RecordingSound sound_;
+  AdvMessageWindow window_;
+};
+
 // With the flash manager up but no slot left for the window's package, the
 // story is ended with a line naming the package instead of waiting for ever.
-TEST(AdvMessageWindowFaults, AWindowWithoutASlotEndsTheStory) {
-  q7test::HoldingPoster poster;  // nothing is ever built
-  KtSetWindowCommandPoster(&poster);
-  GameFlashManager* flash = GameFlashManager::Create();
+TEST_F(AdvMessageWindowFaults, AWindowWithoutASlotEndsTheStory) {
+  GameFlashManager* flash = flash_up_.flash();
   while (flash->FindFreeSlot() >= 0) ASSERT_GE(flash->Load("flash/filler.ktc", 5, -1), 0);
-  {
-    RecordingStory story;
-    AdvMessageWindow window;
-    window.SetServices(&story, nullptr);
-    window.Update(AdvInput{}, false);
-    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_in"), 1) << "not held";
-    ASSERT_EQ(story.failures.size(), 1u);
-    EXPECT_NE(story.failures[0].find("flash/adv/adv_kaiwa_window.ktc"), std::string::npos) << story.failures[0];
-    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1);
-    EXPECT_EQ(story.failures.size(), 1u) << "reported once";
-  }
-  GameFlashManager::Destroy();
-  KtSetWindowCommandPoster(nullptr);
+  window_.Update(AdvInput{}, false);
+  EXPECT_EQ(window_.PlayLabel(AdvMessageWindow::kConversation, "fl_in"), 1) << "not held";
+  ASSERT_EQ(story_.failures.size(), 1u);
+  EXPECT_NE(story_.failures[0].find("flash/adv/adv_kaiwa_window.ktc"), std::string::npos) << story_.failures[0];
+  EXPECT_EQ(window_.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1);
+  EXPECT_EQ(story_.failures.size(), 1u) << "reported once";
 }
 
 // A machine slow to load: the window's packages are still loading when its
@@ -367,79 +388,56 @@ TEST(AdvMessageWindowFaults, AWindowWithoutASlotEndsTheStory) {
 // scene ending: both ask once). The close is taken, the window ends closed
 // and not shown, and no opening is left for the load's end to play (it showed
 // the window again, empty, over what came next).
-TEST(AdvMessageWindowFaults, ACloseAskedWhileThePackagesLoadIsNotLostToTheLoad) {
-  q7test::HoldingPoster poster;  // the loads are asked for and never run: still loading
-  KtSetWindowCommandPoster(&poster);
-  GameFlashManager::Create();
-  {
-    RecordingStory story;
-    RecordingSound sound;
-    AdvMessageWindow window;
-    window.SetServices(&story, &sound);
-    window.Update(AdvInput{}, false);  // the packages are asked for
-    window.SetMessageText(u"Have a look around.", 1024.0f);
-    window.SetWaitButton(1);
-    story.waiting = 1;
-    for (int i = 0; i < 3; ++i) window.Update(AdvInput{}, false);
-    const AdvFlashScreen& conversation = window.GetFlash(AdvMessageWindow::kConversation);
-    ASSERT_FALSE(conversation.IsLoaded());
-    ASSERT_TRUE(window.IsOpen());
-    ASSERT_TRUE(conversation.IsLabelPending()) << "the opening waits for the load";
+TEST_F(AdvMessageWindowFaults, ACloseAskedWhileThePackagesLoadIsNotLostToTheLoad) {
+  window_.Update(AdvInput{}, false);  // the packages are asked for
+  window_.SetMessageText(u"Have a look around.", 1024.0f);
+  window_.SetWaitButton(1);
+  story_.waiting = 1;
+  for (int i = 0; i < 3; ++i) window_.Update(AdvInput{}, false);
+  const AdvFlashScreen& conversation = window_.GetFlash(AdvMessageWindow::kConversation);
+  ASSERT_FALSE(conversation.IsLoaded());
+  ASSERT_TRUE(window_.IsOpen());
+  ASSERT_TRUE(conversation.IsLabelPending()) << "the opening waits for the load";
 
-    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1) << "taken, not to be asked again";
-    window.Update(AdvInput{}, false);
-    EXPECT_EQ(window.GetWindowState(), AdvMessageWindow::kClosed);
-    EXPECT_EQ(window.IsWindowShown(), 0);
-    EXPECT_EQ(story.waiting, 0) << "the story is not held by a close it cannot see";
-    EXPECT_EQ(story.shown, 0);
-    for (int32_t part = 0; part < AdvMessageWindow::kParts; ++part) {
-      EXPECT_FALSE(window.GetFlash(part).IsLabelPending()) << "part " << part << " would play on at its load";
-    }
-    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1) << "closed: nothing more to do";
-    EXPECT_EQ(window.GetWindowState(), AdvMessageWindow::kClosed);
-
-    // The next line opens it again, as its load ends.
-    window.SetMessageText(u"The laundry room door.", 1024.0f);
-    EXPECT_TRUE(window.IsOpen());
-    EXPECT_TRUE(conversation.IsLabelPending());
-    EXPECT_STREQ(conversation.GetLabel(), "fl_in");
-    EXPECT_EQ(window.PlayLabel(AdvMessageWindow::kConversation, "fl_nomal_in"), 0)
-        << "any other label still waits for the load";
+  EXPECT_EQ(window_.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1) << "taken, not to be asked again";
+  window_.Update(AdvInput{}, false);
+  EXPECT_EQ(window_.GetWindowState(), AdvMessageWindow::kClosed);
+  EXPECT_EQ(window_.IsWindowShown(), 0);
+  EXPECT_EQ(story_.waiting, 0) << "the story is not held by a close it cannot see";
+  EXPECT_EQ(story_.shown, 0);
+  for (int32_t part = 0; part < AdvMessageWindow::kParts; ++part) {
+    EXPECT_FALSE(window_.GetFlash(part).IsLabelPending()) << "part " << part << " would play on at its load";
   }
-  GameFlashManager::Destroy();
-  KtSetWindowCommandPoster(nullptr);
-}
+  EXPECT_EQ(window_.PlayLabel(AdvMessageWindow::kConversation, "fl_out"), 1) << "closed: nothing more to do";
+  EXPECT_EQ(window_.GetWindowState(), AdvMessageWindow::kClosed);
 
+  // The next line opens it again, as its load ends.
+  window_.SetMessageText(u"The laundry room door.", 1024.0f);
+  EXPECT_TRUE(window_.IsOpen());
+  EXPECT_TRUE(conversation.IsLabelPending());
+  EXPECT_STREQ(conversation.GetLabel(), "fl_in");
+  EXPECT_EQ(window_.PlayLabel(AdvMessageWindow::kConversation, "fl_nomal_in"), 0)
+      << "any other label still waits for the load";
+}
 
 // A machine slow to load, in auto mode: the story turns auto mode on with the
 // window's first line, and the line has typed and waits before the window's
 // package is in. The auto mark asked for then waits for the icon's load
 // instead of being dropped (it never came for the rest of the scene).
-TEST(AdvMessageWindowFaults, TheAutoMarkAskedWhileTheWindowLoadsIsShownOnceItIsIn) {
-  q7test::HoldingPoster poster;  // the loads are asked for and never run: still loading
-  KtSetWindowCommandPoster(&poster);
-  GameFlashManager::Create();
-  {
-    RecordingStory story;
-    RecordingSound sound;
-    AdvMessageWindow window;
-    window.SetServices(&story, &sound);
-    window.Update(AdvInput{}, false);  // the packages are asked for
-    story.auto_mode = 1;               // as the line's command does, before the line
-    window.SetMessageText(u"The lamp was lit at nine.", 1024.0f);
-    window.SetWaitButton(1);
-    story.waiting = 1;
-    for (int i = 0; i < 3 && window.GetWindowState() != AdvMessageWindow::kWaiting; ++i)
-      window.Update(AdvInput{}, true);
-    ASSERT_EQ(window.GetWindowState(), AdvMessageWindow::kWaiting);
-    ASSERT_FALSE(window.GetFlash(AdvMessageWindow::kConversation).IsLoaded());
-    const AdvFlashScreen& icon = window.GetFlash(AdvMessageWindow::kPageIcon);
-    EXPECT_TRUE(icon.IsLabelPending()) << "the auto mark was dropped";
-    EXPECT_STREQ(icon.GetLabel(), "fl_auto_in");
-    EXPECT_NE(window.IsAutoIconShown(), 0);
-  }
-  GameFlashManager::Destroy();
-  KtSetWindowCommandPoster(nullptr);
+TEST_F(AdvMessageWindowFaults, TheAutoMarkAskedWhileTheWindowLoadsIsShownOnceItIsIn) {
+  window_.Update(AdvInput{}, false);  // the packages are asked for
+  story_.auto_mode = 1;               // as the line's command does, before the line
+  window_.SetMessageText(u"The lamp was lit at nine.", 1024.0f);
+  window_.SetWaitButton(1);
+  story_.waiting = 1;
+  for (int i = 0; i < 3 && window_.GetWindowState() != AdvMessageWindow::kWaiting; ++i)
+    window_.Update(AdvInput{}, true);
+  ASSERT_EQ(window_.GetWindowState(), AdvMessageWindow::kWaiting);
+  ASSERT_FALSE(window_.GetFlash(AdvMessageWindow::kConversation).IsLoaded());
+  const AdvFlashScreen& icon = window_.GetFlash(AdvMessageWindow::kPageIcon);
+  EXPECT_TRUE(icon.IsLabelPending()) << "the auto mark was dropped";
+  EXPECT_STREQ(icon.GetLabel(), "fl_auto_in");
+  EXPECT_NE(window_.IsAutoIconShown(), 0);
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include "adventure/adv_backlog.h"
@@ -25,7 +23,7 @@
 #include "support/golden_image.h"
 #include "world/bg_stage_light_pass.h"
 #include "support/music_panel_area.h"
-#include "support/shown_logic_frame.h"
+#include "support/logic_frame_hold.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -48,22 +46,10 @@ enum BacklogPhase : int32_t {
 std::atomic<int32_t> g_backlog_phase{kToLine};
 std::atomic<int32_t> g_backlog_count{-1};
 std::atomic<int32_t> g_backlog_cursor{-2};
-// The logic frame that asked for the picture.
-std::atomic<uint64_t> g_backlog_asked{0};
-// The logic thread holds the game at the asking logic frame until the window
-// thread has its picture: what the screen shows behind the backlog (the
-// quay's views, whose pieces move with the logic frames) is then that
-// frame's, however far the window thread lags behind or runs ahead.
-std::mutex g_backlog_hold_lock;
-std::condition_variable g_backlog_hold;
-
-void SetBacklogPhase(int32_t phase) {
-  {
-    std::lock_guard<std::mutex> hold(g_backlog_hold_lock);
-    g_backlog_phase = phase;
-  }
-  g_backlog_hold.notify_all();
-}
+// The logic thread is held at the asking logic frame until the window thread
+// has its picture: what the screen shows behind the backlog (the quay's
+// views, whose pieces move with the logic frames) is then that frame's.
+q7test::LogicFrameHold g_backlog_hold;
 
 void BacklogFrame() {
   WaitNextFrame();
@@ -100,16 +86,13 @@ void BacklogFrame() {
       if (backlog->GetState() != AdvBacklog::kRunning || screen == nullptr || screen->GetStep() != 5) return;
       g_backlog_count = screen->GetCount();
       g_backlog_cursor = screen->GetCursor();
-      g_backlog_asked = q7test::CurrentLogicFrame();
+      g_backlog_hold.Ask();
       g_backlog_phase = kShot;
       return;
     }
-    case kShot: {
-      // The next logic frame: the asking one's commands and its end marker are posted.
-      std::unique_lock<std::mutex> hold(g_backlog_hold_lock);
-      g_backlog_hold.wait_for(hold, q7test::kWholeGameRunLimit, [] { return g_backlog_phase != kShot; });
+    case kShot:
+      g_backlog_hold.Hold();
       return;
-    }
     default:
       return;
   }
@@ -128,18 +111,18 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
 
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
-  q7test::ShownLogicFrame shown;
   q7test::RunSampleGameFrames(
       game, [] { return g_backlog_phase == kBacklogDone || g_backlog_phase == kBacklogFailed; },
-      [&] { return g_backlog_phase == kShot && shown.Shown(g_backlog_asked); },
+      [&] { return g_backlog_hold.IsShown(); },
       [&](std::vector<uint8_t> taken, int32_t w, int32_t h) {
         picture = std::move(taken);
         width = w;
         height = h;
-        SetBacklogPhase(kBacklogDone);
+        g_backlog_phase = kBacklogDone;
       },
       1);
-  if (g_backlog_phase == kShot) SetBacklogPhase(kNeverShown);  // the logic thread is let go
+  if (g_backlog_phase == kShot) g_backlog_phase = kNeverShown;
+  g_backlog_hold.Release();  // the logic thread goes on to its end
   const int32_t phase = g_backlog_phase.load();
   game->ShutDown();
   BgStageLightPass::SetEnabled(true);

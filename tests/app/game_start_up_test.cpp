@@ -30,10 +30,11 @@ TEST(GameStartUpTest, HostRootFollowsTheDirArguments) {
     for (const char* argument : c.arguments) argv.push_back(const_cast<char*>(argument));
     argv.push_back(nullptr);
     const char* root = ParseHostRoot(static_cast<int>(argv.size()) - 1, argv.data());
-    if (c.root == nullptr)
+    if (c.root == nullptr) {
       EXPECT_EQ(root, nullptr);
-    else
+    } else {
       EXPECT_STREQ(root, c.root);
+    }
   }
 }
 

@@ -13,9 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +23,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
-#include "support/shown_logic_frame.h"
+#include "support/logic_frame_hold.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -71,20 +69,10 @@ enum StatusPhase : int32_t { kToChoice = 0, kLinked = 1, kShot = 2, kStatusDone 
 
 std::atomic<int32_t> g_status_phase{kToChoice};
 std::atomic<int> g_status_settle{0};
-std::atomic<uint64_t> g_status_asked{0};
-// The logic thread holds the game at the asking logic frame until the window
-// thread has its picture: the bars, the page icon and the panels are then
-// that frame's, however far the window thread lags behind or runs ahead.
-std::mutex g_status_hold_lock;
-std::condition_variable g_status_hold;
-
-void SetStatusPhase(int32_t phase) {
-  {
-    std::lock_guard<std::mutex> hold(g_status_hold_lock);
-    g_status_phase = phase;
-  }
-  g_status_hold.notify_all();
-}
+// The logic thread is held at the asking logic frame until the window thread
+// has its picture: the bars, the page icon and the panels are then that
+// frame's.
+q7test::LogicFrameHold g_status_hold;
 
 bool BarsStand(const AdvStatusDisplays& displays) {
   if (displays.GetVisualiserCounter() < 30) return false;
@@ -115,16 +103,13 @@ void StatusFrame() {
         return;
       }
       if (++g_status_settle < kStatusSettleFrames) return;
-      g_status_asked = q7test::CurrentLogicFrame();
+      g_status_hold.Ask();
       g_status_phase = kShot;
       return;
     }
-    case kShot: {
-      // The next logic frame: the asking one's commands and its end marker are posted.
-      std::unique_lock<std::mutex> hold(g_status_hold_lock);
-      g_status_hold.wait_for(hold, q7test::kWholeGameRunLimit, [] { return g_status_phase != kShot; });
+    case kShot:
+      g_status_hold.Hold();
       return;
-    }
     default:
       return;
   }
@@ -144,13 +129,12 @@ TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
   while (!game->IsFinished() && g_status_phase != kStatusDone &&
          std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
-    if (g_status_phase != kShot) continue;
-    q7test::ShownLogicFrame shown;
-    while (!game->IsFinished() && !shown.Shown(g_status_asked)) game->Frame();
+    if (!g_status_hold.IsShown()) continue;
     picture = q7test::TakeDisplayPicture(&width, &height);
-    SetStatusPhase(kStatusDone);  // the logic thread is let go
+    g_status_phase = kStatusDone;
     RequestQuit();
   }
+  g_status_hold.Release();  // the logic thread goes on to its end
   const int32_t phase = g_status_phase.load();
   game->ShutDown();
   WrdScriptManager::SetFrameWait(nullptr);

@@ -11,12 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +31,7 @@
 #include "shell/mode_dispatcher.h"
 #include "support/golden_image.h"
 #include "support/music_panel_area.h"
-#include "support/shown_logic_frame.h"
+#include "support/logic_frame_hold.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -73,29 +71,17 @@ WrdScriptState g_after_restore;
 std::string g_failure;  // written on the logic thread before kFailed
 std::atomic<int> g_settle{0};  // counted on the logic thread, reset by the test thread
 std::unique_ptr<SaveSlotManager> g_slots;
-// The logic frame that asked for the picture. The logic thread holds the game
-// at it until the window thread has its picture: the screen (the name plate's
-// and the window's animations, the stage) is then that frame's, however far
-// the window thread lags behind or runs ahead.
-std::atomic<uint64_t> g_asked{0};
-std::mutex g_hold_lock;
-std::condition_variable g_hold;
+// The logic thread is held at the logic frame that asked for a picture until
+// the window thread has it: the screen (the name plate's and the window's
+// animations, the stage) is then that frame's.
+q7test::LogicFrameHold g_hold;
 
 bool IsShot(int32_t phase) { return phase == kShotAtSave || phase == kShotRestored; }
 
 // Test thread: moves the scenario on and lets the held logic thread go.
 void SetPhase(int32_t phase) {
-  {
-    std::lock_guard<std::mutex> hold(g_hold_lock);
-    g_phase = phase;
-  }
-  g_hold.notify_all();
-}
-
-// Logic thread, the frame after the asking one (its commands and end marker are posted by now).
-void HoldWhileShot() {
-  std::unique_lock<std::mutex> hold(g_hold_lock);
-  g_hold.wait_for(hold, q7test::kWholeGameRunLimit, [] { return !IsShot(g_phase.load()); });
+  g_phase = phase;
+  g_hold.Release();
 }
 
 void Fail(const std::string& why) {
@@ -130,7 +116,7 @@ void StoryFrame() {
         if (label == nullptr || std::strcmp(label, kSavePoint) != 0) return Fail("the scene set no save point");
         g_saved_pc = state->pc[state->depth];
         g_at_save = *state;
-        g_asked = q7test::CurrentLogicFrame();
+        g_hold.Ask();
         g_phase = kShotAtSave;
       }
       break;
@@ -160,13 +146,13 @@ void StoryFrame() {
         g_restored_pc = state->pc[state->depth];
         g_restored_line = state->message_line;
         g_after_restore = *state;
-        g_asked = q7test::CurrentLogicFrame();
+        g_hold.Ask();
         g_phase = kShotRestored;
       }
       break;
     case kShotAtSave:
     case kShotRestored:
-      HoldWhileShot();
+      g_hold.Hold();
       break;
     default:
       break;
@@ -206,14 +192,11 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
 
   std::vector<uint8_t> saved, restored;
   int32_t width = 0, height = 0;
-  q7test::ShownLogicFrame shown;
   q7test::RunSampleGameFrames(
-      game, [] { return g_phase == kDone || g_phase == kFailed; },
-      [&] { return IsShot(g_phase.load()) && shown.Shown(g_asked); },
+      game, [] { return g_phase == kDone || g_phase == kFailed; }, [&] { return g_hold.IsShown(); },
       [&](std::vector<uint8_t> picture, int32_t w, int32_t h) {
         width = w;
         height = h;
-        shown.Reset();
         if (g_phase == kShotAtSave) {
           saved = std::move(picture);
           g_settle = 0;
@@ -226,8 +209,9 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
       1);
   if (IsShot(g_phase.load())) {
     g_failure = "the run ended before the asking frame was on the screen";
-    SetPhase(kFailed);  // the logic thread is let go
+    g_phase = kFailed;
   }
+  g_hold.Release();  // the logic thread goes on to its end
   const int32_t phase = g_phase.load();
   game->ShutDown();
   WrdScriptManager::SetFrameWait(nullptr);

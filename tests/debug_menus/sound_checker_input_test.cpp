@@ -129,7 +129,9 @@ TEST(SeCheckerTable, ReadsTheCueNamesAndEitherKindOfDescription) {
     EXPECT_EQ(table.GetName(-1), nullptr);
     const char16_t* wide = table.GetWideDescription(1);
     EXPECT_EQ(wide != nullptr, c.wide != nullptr);
-    if (wide != nullptr && c.wide != nullptr) EXPECT_EQ(std::u16string(wide), u"Cancel");
+    if (wide != nullptr && c.wide != nullptr) {
+      EXPECT_EQ(std::u16string(wide), u"Cancel");
+    }
     if (c.narrow != nullptr) {
       EXPECT_STREQ(table.GetNarrowDescription(1), c.narrow);
     } else {

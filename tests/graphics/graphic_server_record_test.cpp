@@ -43,10 +43,11 @@ TEST(GraphicServerRecordTest, TheFactorysDeviceRecordsItsCallsOnlyWhenAsked) {
     graphic->GetDevice()->GetImmediateContext()->Flush();
     graphic->GetDevice()->GetImmediateContext()->ExecuteCommandList(nullptr, false);
     const size_t lines = graphic->GetDevice()->GetCallRecord().size();
-    if (record)
+    if (record) {
       EXPECT_GT(lines, 0u);
-    else
+    } else {
       EXPECT_EQ(lines, 0u);
+    }
   }
 }
 

@@ -219,7 +219,9 @@ TEST_F(OffscreenManagerTest, ThePickReadsThePixelUnderItsPosition) {
         << "(" << c.x << ", " << c.y << ") read " << got.r * 255 << " " << got.g * 255 << " " << got.b * 255;
     float color[4], position[2];
     manager_->GetPickResult(color, position);
-    if (!std::isnan(c.x)) EXPECT_EQ(position[0], c.x);
+    if (!std::isnan(c.x)) {
+      EXPECT_EQ(position[0], c.x);
+    }
   }
   EXPECT_FALSE(manager_->GetPickResult(nullptr, nullptr));
 }

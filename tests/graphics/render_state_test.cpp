@@ -461,8 +461,11 @@ TEST_F(RenderStateTest, Float4ArraysRecordOnlyWhatChanged) {
     EXPECT_EQ(now->rows, uint32_t(c.count));
     EXPECT_EQ(now->values, now->data);  // the payload right behind the header
     for (int32_t i = 0; i < c.count * 4; ++i) {
-      if (std::isnan(c.values[i])) EXPECT_TRUE(std::isnan(now->values[i])) << i;
-      else EXPECT_EQ(now->values[i], c.values[i]) << i;
+      if (std::isnan(c.values[i])) {
+        EXPECT_TRUE(std::isnan(now->values[i])) << i;
+      } else {
+        EXPECT_EQ(now->values[i], c.values[i]) << i;
+      }
     }
   }
   // Null values with a count change nothing; a later record leaves the long one intact.

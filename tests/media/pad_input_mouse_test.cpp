@@ -147,7 +147,9 @@ TEST_F(PadInputMouseTest, WheelStreakAndGatesFrameByFrame) {
     EXPECT_EQ(input_.GetWheelStreakCount(), step.count);
     EXPECT_EQ(input_.GetWheelGate4(), step.gate4);
     EXPECT_EQ(input_.GetWheelGate15(), step.gate15);
-    if (step.count == 3) EXPECT_EQ(input_.IsCancelOrWheelDownStreak(), 1);
+    if (step.count == 3) {
+      EXPECT_EQ(input_.IsCancelOrWheelDownStreak(), 1);
+    }
   }
 }
 

@@ -298,7 +298,9 @@ TEST_F(MovieGalleryTest, AnEntryPlaysItsMovieThenTheListComesBack) {
   int32_t played = 0;
   for (; played < 100 && GetMovieState() != MovieState::kFinished; ++played) {
     EXPECT_EQ(Frame(Key('D')), 0);  // a decide while it plays does nothing
-    if (played == 5) EXPECT_EQ(GetMovieState(), MovieState::kPlaying);
+    if (played == 5) {
+      EXPECT_EQ(GetMovieState(), MovieState::kPlaying);
+    }
   }
   EXPECT_GE(played, 29);
   EXPECT_GT(FramesToTheList(10), 0);

@@ -58,7 +58,9 @@ TEST_F(MenuWindowTest, TheQuestionIsAnsweredByItsCursorOrCancel) {
     }
     EXPECT_EQ(open, c.open_frames);
     EXPECT_EQ(menu_->IsOpen(), c.answer == -1);
-    if (c.answer != -1) EXPECT_EQ(menu_->GetResult(), c.answer);
+    if (c.answer != -1) {
+      EXPECT_EQ(menu_->GetResult(), c.answer);
+    }
   }
 }
 

@@ -117,7 +117,9 @@ TEST(Kt2ModelFinishSkinning, EachSkinnedMeshGetsItsJointsSkinningMatricesAfterSk
     const KtMatrix& solved = *skeletons->GetMatrix(uint32_t(joint), Kt2ModelSkeletonManager::kModel);
     EXPECT_NEAR(y, solved.m[3][1], 1e-4f) << buffer->GetNameAt(b);
     const bool free = std::string(buffer->GetNameAt(b)) == "sk2" || std::string(buffer->GetNameAt(b)) == "sk3";
-    if (free) EXPECT_LT(y, at[1] - 1e-3f) << buffer->GetNameAt(b);
+    if (free) {
+      EXPECT_LT(y, at[1] - 1e-3f) << buffer->GetNameAt(b);
+    }
   }
 }
 

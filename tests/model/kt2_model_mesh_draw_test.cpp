@@ -51,7 +51,9 @@ TEST(Kt2ModelMeshDraw, AnIndexLevelPastTheLastDrawsTheLast) {
     auto b = MakeBuffer(c.levels);
     ASSERT_EQ(b->item->GetIndexRecordCount(), c.levels);
     EXPECT_EQ(Kt2ModelMeshDraw::PickIndexLevel(*b->item, c.asked), c.drawn);
-    if (c.levels > 0) EXPECT_EQ(b->item->GetIndexRecords()[c.drawn].count[0], 3u * (c.drawn + 1));
+    if (c.levels > 0) {
+      EXPECT_EQ(b->item->GetIndexRecords()[c.drawn].count[0], 3u * (c.drawn + 1));
+    }
   }
 }
 

@@ -272,7 +272,9 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     if (GetParam() == platform::GpuBackendKind::kVulkan) {
       EXPECT_TRUE(recorded);
       EXPECT_TRUE(graphic->ReadBackTarget(scene_colour, rgba, &w, &h));
-      if (next_view_ != nullptr) EXPECT_TRUE(graphic->ReadBackTarget(next_colour, next_view_, &w, &h));
+      if (next_view_ != nullptr) {
+        EXPECT_TRUE(graphic->ReadBackTarget(next_colour, next_view_, &w, &h));
+      }
     }
     *counts = frame.GetCounts();
     frame.Release();

@@ -270,7 +270,9 @@ TEST_F(ModelShadowComponentsTest, ColourPassGivesReceiversTheirCascadeMatrices) 
       const KtConstantRecord* value = env.state()->constants[ids[i]];
       ASSERT_EQ(value != nullptr, c.set) << i;
       // The world's move of 1 in x comes out scaled by the cascade's light.
-      if (value != nullptr) EXPECT_FLOAT_EQ(value->values[12], float(i + 2)) << i;
+      if (value != nullptr) {
+        EXPECT_FLOAT_EQ(value->values[12], float(i + 2)) << i;
+      }
     }
     env.PopState();
   }

@@ -249,7 +249,9 @@ TEST(SaveSlotManagerTest, TheScanFindsExactlyTheSlotsWritten) {
     const bool expected = std::find(written.begin(), written.end(), i) != written.end();
     EXPECT_EQ(session.manager.GetRecord(i).slot, i);
     EXPECT_EQ(session.manager.HasData(i), expected ? 1 : 0) << i;
-    if (expected) EXPECT_EQ(session.manager.GetHeader(i)->chapter, 100 + i);
+    if (expected) {
+      EXPECT_EQ(session.manager.GetHeader(i)->chapter, 100 + i);
+    }
   }
   session.manager.StartScan(0, 29, 1);
   EXPECT_EQ(session.Run(), SaveSlotManager::kSucceeded);

@@ -263,7 +263,9 @@ TEST_F(GameViewCapturesRenderTest, EveryModeOfEveryChannelCopiesTheLiveFrameAtIt
     // The live frame at the capture's stage: the same frame, played only up to it.
     Bytes at_stage_view;
     Bytes at_stage = Frame(1, kModeStage[c.mode], false, &at_stage_view);
-    if (c.mode == 4) EXPECT_TRUE(SamePicture(at_stage, live, 0));  // mode 4 is the frame as displayed
+    if (c.mode == 4) {
+      EXPECT_TRUE(SamePicture(at_stage, live, 0));
+    }  // mode 4 is the frame as displayed
     const Bytes& want = c.mode <= 2 && c.view_targets ? at_stage_view : at_stage;
     if (c.channel == 2) {
       EXPECT_TRUE(SamePicture(captured, Halve(want), 2));
@@ -271,7 +273,9 @@ TEST_F(GameViewCapturesRenderTest, EveryModeOfEveryChannelCopiesTheLiveFrameAtIt
       EXPECT_TRUE(SamePicture(captured, want, 0));
     }
     // A later stage's rectangle is not in it: the copy ran at its own stage, not at the end.
-    if (c.mode < 4 && !c.view_targets) EXPECT_FALSE(SamePicture(captured, c.channel == 2 ? Halve(live) : live, 2));
+    if (c.mode < 4 && !c.view_targets) {
+      EXPECT_FALSE(SamePicture(captured, c.channel == 2 ? Halve(live) : live, 2));
+    }
   }
 }
 

@@ -48,7 +48,9 @@ std::string Describe(const ViewPostprocessChain& chain) {
     out += std::to_string(n->kind) + ":" + std::to_string(n->priority);
     if (n->output_start) out += "+o";
     if (n->flips_target) out += "+f";
-    if (n->next != nullptr) EXPECT_EQ(n->next->previous, n);
+    if (n->next != nullptr) {
+      EXPECT_EQ(n->next->previous, n);
+    }
   }
   return out;
 }

@@ -555,7 +555,9 @@ TEST(TrialControllerClimaxTest, Request14RunsTheComicToItsBranch) {
     EXPECT_FALSE(trial.IsWorking());
     char line[160] = {};
     EXPECT_EQ(trial.TakeClimaxError(line, sizeof(line)), c.broken);
-    if (c.broken) EXPECT_NE(std::string(line).find("last panel 9"), std::string::npos) << line;
+    if (c.broken) {
+      EXPECT_NE(std::string(line).find("last panel 9"), std::string::npos) << line;
+    }
   }
 }
 

@@ -112,7 +112,9 @@ TEST_F(GameScrumRunnerTest, AnExchangeEndsOnThePairsThePlayerMatched) {
     if (c.label[0] != '\0') {
       ASSERT_TRUE(RunUntil(&end));
       EXPECT_STREQ(end.pick, c.label);
-      if (c.seconds > 1) EXPECT_EQ(runner->GetPairAnswer(0), -1) << "the pairs are reset for the next exchange";
+      if (c.seconds > 1) {
+        EXPECT_EQ(runner->GetPairAnswer(0), -1) << "the pairs are reset for the next exchange";
+      }
     } else {
       EXPECT_FALSE(RunUntil(&end, 53));
       EXPECT_EQ(runner->Scrum().state, ScrumDebate::kClimax);

@@ -30,10 +30,14 @@ TEST(RebuttalSwordCursorTest, TheTableMapsPolarAnglesToTheEllipsesScreenX) {
   EXPECT_EQ(cursor.table[270], 90);
   // The right half of the screen on the right half of the circle.
   for (int32_t a = 1; a < 180; ++a) {
-    if (cursor.table[a] != 0) EXPECT_GE(cursor.table[a], 960) << a;
+    if (cursor.table[a] != 0) {
+      EXPECT_GE(cursor.table[a], 960) << a;
+    }
   }
   for (int32_t a = 181; a < 360; ++a) {
-    if (cursor.table[a] != 0) EXPECT_LE(cursor.table[a], 960) << a;
+    if (cursor.table[a] != 0) {
+      EXPECT_LE(cursor.table[a], 960) << a;
+    }
   }
   // Its start: pointing right, on the ellipse.
   EXPECT_FLOAT_EQ(cursor.angle, 90.0f);
@@ -66,7 +70,9 @@ TEST(RebuttalSwordCursorTest, LimitsFollowTheSplit) {
     ASSERT_LT(a, 270);
     EXPECT_LE(float(cursor.table[a]), 1920.0f - split);
     for (int32_t b = 90; b < a; ++b) {
-      if (cursor.table[b] != 0) EXPECT_GT(float(cursor.table[b]), 1920.0f - split) << b;
+      if (cursor.table[b] != 0) {
+        EXPECT_GT(float(cursor.table[b]), 1920.0f - split) << b;
+      }
     }
     EXPECT_EQ(lower, a > 180 ? 540.0f - upper : 180.0f - upper);
   }

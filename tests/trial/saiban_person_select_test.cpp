@@ -409,7 +409,9 @@ TEST(SaibanPersonSelectInCourtTest, TheStorysCriminalVoiceIsTheVoiceOfARightAnsw
   for (const Case& c : cases) {
     manager->SetCriminalVoice(c.name);
     EXPECT_EQ(select->HasVoice(), c.has_voice) << (c.name != nullptr ? c.name : "none");
-    if (c.has_voice != 0) EXPECT_STREQ(select->GetVoiceName(), c.name);
+    if (c.has_voice != 0) {
+      EXPECT_STREQ(select->GetVoiceName(), c.name);
+    }
   }
   SaibanManager::Destroy();
 }

@@ -57,7 +57,9 @@ TEST_F(TrialSkillsTest, EachQueryFollowsItsSkillFromTheNextCallOn) {
     SaveSkills::SetSkillEquipped(skill.name, 1);
     EXPECT_EQ(skill.query(), skill.equipped);
     for (const Skill& other : kSkills) {
-      if (&other != &skill) EXPECT_EQ(other.query(), other.not_equipped) << other.name;
+      if (&other != &skill) {
+        EXPECT_EQ(other.query(), other.not_equipped) << other.name;
+      }
     }
     SaveSkills::SetSkillEquipped(skill.name, 0);
     EXPECT_EQ(skill.query(), skill.not_equipped);

@@ -84,7 +84,9 @@ TEST(DebatePrepMenu, EachItemPlaysItsOwnLabelsAndBeginAsks) {
     EXPECT_TRUE(players.Played(k.play));
     EXPECT_EQ(players.Played("title fl_out"), k.title_out) << "only the handbook takes the title out";
     EXPECT_EQ(players.cues.back(), "Q7_SE_001");
-    if (k.state == DebatePrepMenu::kItemChosen) EXPECT_TRUE(players.Played("3 fl_out"));
+    if (k.state == DebatePrepMenu::kItemChosen) {
+      EXPECT_TRUE(players.Played("3 fl_out"));
+    }
   }
 }
 

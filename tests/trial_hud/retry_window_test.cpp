@@ -197,7 +197,9 @@ TEST(RetryWindowConfirmationTest, GivingUpTakesEffectOnlyOnAYesToTheQuestion) {
     EXPECT_EQ(story.Noted("jump Choice2"), c.gave_up);
     EXPECT_EQ(story.retries, 0);
     EXPECT_EQ(window.GetState(), c.gave_up ? RetryWindow::kIdle : RetryWindow::kChoosing);
-    if (!c.gave_up) EXPECT_EQ(window.GetCursor(), 0) << "back on the first choice";
+    if (!c.gave_up) {
+      EXPECT_EQ(window.GetCursor(), 0) << "back on the first choice";
+    }
     MenuWindow::Destroy();
   }
 }
