@@ -1,6 +1,7 @@
 // CRILAYLA decoding speed against memcpy of the same output size, measured in the
 // same run (counter "vs_memcpy" = decoded bytes per second / memcpy bytes per
-// second), and our compressor's speed and ratio on the same 16 MB of mixed data.
+// second; "best_vs_memcpy" the same for the fastest pass, as the memcpy baseline
+// is the fastest of its copies), and our compressor's speed and ratio on the same 16 MB of mixed data.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,17 +41,23 @@ void BM_CrilaylaDecode(benchmark::State& state) {
   alignas(16) unsigned char work[kLaylaDecoderWorkSize];
   LaylaDecoder* decoder = crifsdecomplayla_Create(work, sizeof(work));
   Bytes out(data.size());
+  // The baseline is memcpy's best of several copies; the decode's best pass is
+  // kept too, for a ratio of like with like on a busy machine.
+  double best = 1e9;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    const auto pass_start = std::chrono::steady_clock::now();
     const int64_t result = decoder->Decode(image.data(), int64_t(image.size()), out.data(), int64_t(out.size()));
     if (result != int64_t(data.size())) return state.SkipWithError("decoding failed");
     benchmark::ClobberMemory();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - pass_start).count());
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (out != data) return state.SkipWithError("decoded bytes differ");
   const double bytes = double(state.iterations()) * double(data.size());
   q7bench::ReportDecodeRate(state, bytes, took.count(), memcpy_per_byte);
   state.counters["memcpy_MB/s"] = 1e-6 / memcpy_per_byte;
+  state.counters["best_vs_memcpy"] = memcpy_per_byte * double(data.size()) / best;
 }
 BENCHMARK(BM_CrilaylaDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,7 +6,78 @@
 
 namespace {
 constexpr float kHalfPi = 1.57079632679f;
+
+// A voice's gains as they ramp over a mix, and their change per frame.
+struct GainRamp {
+  float ll, lr, rl, rr;
+  float dll, dlr, drl, drr;
+};
+
+// One stretch of the mix loop: frames from `done` on while the position stays
+// before `limit`, interpolated between the buffer's frames. kChannels is 1 or
+// 2, or 0 for any count (`ch`). kWhole: the step is 1 and the position whole,
+// so the position counts on in integers and the fraction stays 0; the
+// arithmetic on the samples is the same as in the general form.
+template <int32_t kChannels, bool kWhole>
+inline void MixStretch(float* mix, int32_t frames, int32_t& done, double& pos, double step, double limit,
+                       const float* b, int32_t ch, GainRamp& g) {
+  float ll = g.ll, lr = g.lr, rl = g.rl, rr = g.rr;
+  const float dll = g.dll, dlr = g.dlr, drl = g.drl, drr = g.drr;
+  int32_t whole = static_cast<int32_t>(pos);
+  const int32_t last = static_cast<int32_t>(limit);
+  for (; done < frames && (kWhole ? whole < last : pos < limit); ++done) {
+    const int32_t i = kWhole ? whole : static_cast<int32_t>(pos);
+    const float t = kWhole ? 0.0f : static_cast<float>(pos - i);
+    if constexpr (kChannels == 1) {
+      const float v = b[i] + (b[i + 1] - b[i]) * t;
+      mix[done * 2] += v * ll;
+      mix[done * 2 + 1] += v * lr;
+      ll += dll;
+      lr += dlr;
+    } else {
+      const int32_t channels = kChannels == 0 ? ch : kChannels;
+      const float* f0 = b + i * channels;
+      const float* f1 = f0 + channels;
+      float left = f0[0] + (f1[0] - f0[0]) * t;
+      float right = f0[1] + (f1[1] - f0[1]) * t;
+      // Channels past the first pair go to both sides at -3 dB.
+      for (int32_t c = 2; c < channels; ++c) {
+        const float v = (f0[c] + (f1[c] - f0[c]) * t) * 0.70710678f;
+        left += v;
+        right += v;
+      }
+      mix[done * 2] += left * ll + right * rl;
+      mix[done * 2 + 1] += left * lr + right * rr;
+      ll += dll;
+      lr += dlr;
+      rl += drl;
+      rr += drr;
+    }
+    if constexpr (kWhole) {
+      ++whole;
+    } else {
+      pos += step;
+    }
+  }
+  if constexpr (kWhole) pos = static_cast<double>(whole);
+  g.ll = ll;
+  g.lr = lr;
+  g.rl = rl;
+  g.rr = rr;
 }
+
+template <bool kWhole>
+inline void MixStretchOf(int32_t ch, float* mix, int32_t frames, int32_t& done, double& pos, double step,
+                         double limit, const float* b, GainRamp& g) {
+  if (ch == 1) {
+    MixStretch<1, kWhole>(mix, frames, done, pos, step, limit, b, ch, g);
+  } else if (ch == 2) {
+    MixStretch<2, kWhole>(mix, frames, done, pos, step, limit, b, ch, g);
+  } else {
+    MixStretch<0, kWhole>(mix, frames, done, pos, step, limit, b, ch, g);
+  }
+}
+}  // namespace
 
 SoundVoiceGains SoundPanGains(int32_t channels, float degrees, float volume) {
   if (!(degrees >= -90.0f)) degrees = -90.0f;  // NaN too
@@ -140,9 +211,15 @@ int32_t SoundVoice::Mix(float* mix, int32_t frames, const SoundVoiceGains& gains
   last_ = gains;
   have_last_ = true;
   const float inv = 1.0f / static_cast<float>(frames);
-  const float dll = (gains.ll - from.ll) * inv, dlr = (gains.lr - from.lr) * inv;
-  const float drl = (gains.rl - from.rl) * inv, drr = (gains.rr - from.rr) * inv;
-  float ll = from.ll, lr = from.lr, rl = from.rl, rr = from.rr;
+  GainRamp g;
+  g.dll = (gains.ll - from.ll) * inv;
+  g.dlr = (gains.lr - from.lr) * inv;
+  g.drl = (gains.rl - from.rl) * inv;
+  g.drr = (gains.rr - from.rr) * inv;
+  g.ll = from.ll;
+  g.lr = from.lr;
+  g.rl = from.rl;
+  g.rr = from.rr;
   const int32_t ch = channels_;
   const double step = step_;
   int32_t done = 0;
@@ -166,40 +243,11 @@ int32_t SoundVoice::Mix(float* mix, int32_t frames, const SoundVoiceGains& gains
     }
     double pos = index_ + frac_;
     const double limit = static_cast<double>(count_ - 1);
-    const float* b = buffer_;
-    if (ch == 1) {
-      for (; done < frames && pos < limit; ++done) {
-        const int32_t i = static_cast<int32_t>(pos);
-        const float t = static_cast<float>(pos - i);
-        const float v = b[i] + (b[i + 1] - b[i]) * t;
-        mix[done * 2] += v * ll;
-        mix[done * 2 + 1] += v * lr;
-        ll += dll;
-        lr += dlr;
-        pos += step;
-      }
+    // A source at the mix rate without pitch steps whole frames.
+    if (step == 1.0 && frac_ == 0.0) {
+      MixStretchOf<true>(ch, mix, frames, done, pos, step, limit, buffer_, g);
     } else {
-      for (; done < frames && pos < limit; ++done) {
-        const int32_t i = static_cast<int32_t>(pos);
-        const float t = static_cast<float>(pos - i);
-        const float* f0 = b + i * ch;
-        const float* f1 = f0 + ch;
-        float left = f0[0] + (f1[0] - f0[0]) * t;
-        float right = f0[1] + (f1[1] - f0[1]) * t;
-        // Channels past the first pair go to both sides at -3 dB.
-        for (int32_t c = 2; c < ch; ++c) {
-          const float v = (f0[c] + (f1[c] - f0[c]) * t) * 0.70710678f;
-          left += v;
-          right += v;
-        }
-        mix[done * 2] += left * ll + right * rl;
-        mix[done * 2 + 1] += left * lr + right * rr;
-        ll += dll;
-        lr += dlr;
-        rl += drl;
-        rr += drr;
-        pos += step;
-      }
+      MixStretchOf<false>(ch, mix, frames, done, pos, step, limit, buffer_, g);
     }
     index_ = static_cast<int32_t>(pos);
     frac_ = pos - index_;

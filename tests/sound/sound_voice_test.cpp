@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "sound/sound_source.h"
@@ -86,6 +88,60 @@ TEST(SoundVoiceTest, LinearInterpolationBetweenFrames) {
   std::vector<float> mix(2 * 16, 0.0f);
   EXPECT_EQ(voice.Mix(mix.data(), 16, {1, 0, 0, 0}), 16);
   for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(mix[i * 2], i * 0.5f) << i;
+}
+
+TEST(SoundVoiceTest, AVoiceAtTheMixRateMixesTheBitsOfTheInterpolatingForm) {
+  // Unpitched at 48 kHz, the mix counts whole frames; the result must be the
+  // interpolation's at a fraction of 0, bit for bit (signed zeros included:
+  // the mix starts at -0 and some samples are -0), over refills of the
+  // voice's buffer and gain ramps, for one, two and three channels.
+  for (int32_t channels = 1; channels <= 3; ++channels) {
+    std::mt19937 random(7 + channels);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    const int32_t frames = 5000;
+    std::vector<float> samples(static_cast<size_t>(frames * channels));
+    for (float& s : samples) s = random() % 7 == 0 ? -0.0f : value(random);
+    SoundVoice voice;
+    ASSERT_TRUE(voice.Start(new PcmSoundSource(samples, channels, SoundVoice::kMixRate)));
+    const SoundVoiceGains steps[] = {{0.5f, 0.25f, 0.125f, 0.75f}, {0.9f, 0.1f, 0.3f, 0.6f}, {0.2f, 0.7f, 0.8f, 0.1f}};
+    SoundVoiceGains last = steps[0];
+    int32_t at = 0;
+    for (const SoundVoiceGains& gains : steps) {
+      const int32_t block = 800;
+      std::vector<float> mix(2 * block, -0.0f), expected(2 * block, -0.0f);
+      ASSERT_EQ(voice.Mix(mix.data(), block, gains), block);
+      const float inv = 1.0f / static_cast<float>(block);
+      const float dll = (gains.ll - last.ll) * inv, dlr = (gains.lr - last.lr) * inv;
+      const float drl = (gains.rl - last.rl) * inv, drr = (gains.rr - last.rr) * inv;
+      float ll = last.ll, lr = last.lr, rl = last.rl, rr = last.rr;
+      for (int32_t d = 0; d < block; ++d, ++at) {
+        const float t = 0.0f;
+        const float* f0 = samples.data() + at * channels;
+        const float* f1 = f0 + channels;
+        if (channels == 1) {
+          const float v = f0[0] + (f1[0] - f0[0]) * t;
+          expected[d * 2] += v * ll;
+          expected[d * 2 + 1] += v * lr;
+        } else {
+          float left = f0[0] + (f1[0] - f0[0]) * t;
+          float right = f0[1] + (f1[1] - f0[1]) * t;
+          for (int32_t c = 2; c < channels; ++c) {
+            const float v = (f0[c] + (f1[c] - f0[c]) * t) * 0.70710678f;
+            left += v;
+            right += v;
+          }
+          expected[d * 2] += left * ll + right * rl;
+          expected[d * 2 + 1] += left * lr + right * rr;
+          rl += drl;
+          rr += drr;
+        }
+        ll += dll;
+        lr += dlr;
+      }
+      last = gains;
+      EXPECT_EQ(std::memcmp(mix.data(), expected.data(), mix.size() * sizeof(float)), 0) << channels << " channels";
+    }
+  }
 }
 
 TEST(SoundVoiceTest, AddsIntoTheMixAndRampsGainChanges) {
