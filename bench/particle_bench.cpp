@@ -7,7 +7,7 @@
 // the null backend playing the recorded frame afterwards.
 //
 // Counters: cpu_ms and cpu_budget (the step and the recording, CPU time of
-// the thread, as a share of the 16.67 ms budget; the goal is under 0.10),
+// the thread, as a share of the 16.67 ms budget; the goal is under 0.08),
 // step_ms and record_ms apart, alive (living particles of the last frame)
 // and draw_commands.
 #include <benchmark/benchmark.h>
