@@ -111,12 +111,6 @@ void InitAfterResidentLoad();
 // singletons of both go, the newest first (Game::ShutDown, once the logic
 // thread has stopped and the window thread draws no more).
 void DestroyGameSingletons();
-// The body of "MainThread": the mode dispatcher's MainThreadProc, after which
-// it tells LogicThreadEnded's waiters that it has returned.
-int32_t RunLogicThread(KtThread* thread, void* user_data);
-// Sleeps until the logic thread's body has returned or `milliseconds` have
-// passed; true when it has returned (also when no logic thread ever ran).
-bool WaitForLogicThreadEnd(int32_t milliseconds);
 // A game whose logic thread did not end could not be taken apart: no other
 // game may start in this process on top of its servers.
 bool IsEarlierGameStillUp();

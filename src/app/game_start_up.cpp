@@ -327,7 +327,7 @@ void Game::StartMainThread() {
   SetMinigameSkip(options_.minigame_skip ? 1 : 0);
   BgStageLightPass::SetEnabled(!options_.no_light_pass);
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
-  auto thread = std::make_unique<KtThread>("MainThread", &RunLogicThread, nullptr, 0, nullptr);
+  auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();
   server_->SetMainThread(std::move(thread));
   started->Start(0x200000, kKtThreadPriorityNormal);

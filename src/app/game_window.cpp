@@ -1,8 +1,5 @@
 // The window messages the game watches itself, the quit request and the end.
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include "app/game.h"
 #include "kernel/debug/debug_remote_menu.h"
@@ -25,38 +22,10 @@ namespace {
 
 std::atomic<int32_t> g_quit_request{0};
 
-// The logic thread's end, as its body tells it: the shut-down sleeps on it.
-struct LogicThreadEnd {
-  std::mutex lock;
-  std::condition_variable ended;
-  int32_t running = 0;  // bodies started and not yet returned
-};
-LogicThreadEnd g_logic_end;
-
 // Set when a game's shut-down had to leave it up (its logic thread went on).
 std::atomic<bool> g_earlier_game_up{false};
 
 }  // namespace
-
-int32_t RunLogicThread(KtThread* thread, void* user_data) {
-  {
-    std::lock_guard<std::mutex> guard(g_logic_end.lock);
-    ++g_logic_end.running;
-  }
-  const int32_t result = MainThreadProc(thread, user_data);
-  {
-    std::lock_guard<std::mutex> guard(g_logic_end.lock);
-    --g_logic_end.running;
-  }
-  g_logic_end.ended.notify_all();
-  return result;
-}
-
-bool WaitForLogicThreadEnd(int32_t milliseconds) {
-  std::unique_lock<std::mutex> hold(g_logic_end.lock);
-  return g_logic_end.ended.wait_for(hold, std::chrono::milliseconds(milliseconds),
-                                    [] { return g_logic_end.running == 0; });
-}
 
 bool IsEarlierGameStillUp() { return g_earlier_game_up.load(std::memory_order_acquire); }
 
@@ -137,7 +106,7 @@ void Game::ShutDown() {
   if (KtThread* logic = server_ != nullptr ? server_->GetMainThread() : nullptr) {
     logic->RequestStop();
     const int32_t limit = options_.tear_down ? kTearDownLogicWaitMilliseconds : kLogicWaitMilliseconds;
-    if (!logic->started() || WaitForLogicThreadEnd(limit)) {
+    if (logic->WaitFinishedFor(limit)) {
       server_->SetMainThread(nullptr);  // joined
       KtLog(KtLogLevel::kInfo, "MainThread stopped");
     } else {

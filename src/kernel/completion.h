@@ -5,6 +5,7 @@
 // flag. Ringing costs one load while nobody sleeps, so the ringer pays nothing
 // for it in the usual case.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -33,6 +34,27 @@ class KtCompletion {
       while (!done()) wake_.wait(lock);
     }
     sleepers_.fetch_sub(1, std::memory_order_relaxed);
+  }
+
+  // Returns true once `done()` holds, false when it still does not after
+  // `milliseconds` (0 or less: checked once). For waits that are expected to
+  // be long (a thread's end at shut-down), so it sleeps at once, until a ring
+  // or the deadline; `done` is rechecked after every wake.
+  template <typename Done>
+  bool WaitUntilFor(int32_t milliseconds, Done done) {
+    if (done()) return true;
+    if (milliseconds <= 0) return false;
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    // The same pairing with Ring as in WaitUntil.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    bool held;
+    {
+      std::unique_lock<std::mutex> lock(lock_);
+      // The predicate form keeps one deadline across spurious wakes.
+      held = wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), done);
+    }
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    return held;
   }
 
   // Called after the state that a waiter's `done` reads has been stored.

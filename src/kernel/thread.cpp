@@ -110,6 +110,11 @@ void KtThread::WaitFinished() {
   signal_.WaitUntil([this] { return finished_ != 0; });
 }
 
+bool KtThread::WaitFinishedFor(int32_t milliseconds) {
+  if (!started_) return true;
+  return signal_.WaitUntilFor(milliseconds, [this] { return finished_ != 0; });
+}
+
 void KtThread::Wake() { platform::SetEvent(*wake_event_); }
 
 bool KtThread::WaitWake(uint32_t milliseconds) {

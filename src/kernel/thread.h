@@ -54,6 +54,12 @@ class KtThread {
   // wake) and sleeps until the body has returned; returns at once for a
   // thread that never started.
   virtual void WaitFinished();
+  // Sleeps until the body has returned or `milliseconds` have passed (0 or
+  // less: looks once); true when it has returned, and for a thread that never
+  // started. A thread started but not yet in its body is waited for. Unlike
+  // WaitFinished it leaves the thread's waits as they are: the caller asks the
+  // thread to stop first, and one that outlives the limit goes on as before.
+  bool WaitFinishedFor(int32_t milliseconds);
   virtual void Wake();
   // `milliseconds` 0 waits without limit. True when signalled or timed out,
   // false when the wait failed (also: no event yet, before Start).

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/thread.h"
@@ -366,6 +367,122 @@ TEST_F(ThreadTest, WaitFinishedWakesItsThreadAloneOnASharedEvent) {
   other2.WaitFinished();
   EXPECT_TRUE(other1.finished() && other2.finished());
   platform::DestroyEvent(shared);
+}
+
+// A gate the test opens: a manual-reset event, so every waiter passes once open.
+struct Gate {
+  Gate() : event(platform::CreateEvent(true, false)) {}
+  ~Gate() { platform::DestroyEvent(event); }
+  void Open() { platform::SetEvent(event); }
+  void Pass() { platform::WaitEvent(event, -1); }
+  platform::Event* event;
+};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The thread exists and runs, but its body has not begun (held in its start
+// hook): a wait for its end must not take "no body running" for "ended".
+TEST_F(ThreadTest, WaitFinishedForWaitsForABodyThatHasNotStartedYet) {
+  Gate gate;
+  std::atomic<bool> body_ran{false};
+  KtSetThreadHook(
+      0,
+      [](int32_t, int32_t phase, void* data) {
+        if (phase == 0) static_cast<Gate*>(data)->Pass();
+      },
+      &gate);
+  KtThread thread(
+      "held",
+      [](KtThread*, void* data) -> int32_t {
+        static_cast<std::atomic<bool>*>(data)->store(true);
+        return 5;
+      },
+      &body_ran, kKtThreadHookMain, nullptr);
+  thread.Start(0, kKtThreadPriorityNormal);
+  EXPECT_FALSE(thread.WaitFinishedFor(0));
+  EXPECT_FALSE(thread.WaitFinishedFor(50));
+  EXPECT_FALSE(body_ran);
+  EXPECT_FALSE(thread.finished());
+  gate.Open();
+  EXPECT_TRUE(thread.WaitFinishedFor(120000));
+  EXPECT_TRUE(body_ran);
+  EXPECT_EQ(thread.result(), 5);
+  EXPECT_TRUE(thread.WaitFinishedFor(0));  // stays ended
+}
+
+TEST_F(ThreadTest, WaitFinishedForTimesOutWhileTheBodyRunsThenSeesItsEnd) {
+  Gate gate;
+  KtThread thread(
+      "busy",
+      [](KtThread*, void* data) -> int32_t {
+        static_cast<Gate*>(data)->Pass();
+        return 9;
+      },
+      &gate, kKtThreadHookMain, nullptr);
+  thread.Start(0, kKtThreadPriorityNormal);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(thread.WaitFinishedFor(100));
+  EXPECT_GE(MillisecondsSince(start), 95.0);  // slept out its limit
+  EXPECT_FALSE(thread.finished());
+  // The end wakes a waiter that still has most of its limit left.
+  std::thread opener([&gate] {
+    platform::SleepMilliseconds(20);
+    gate.Open();
+  });
+  const auto second = std::chrono::steady_clock::now();
+  EXPECT_TRUE(thread.WaitFinishedFor(120000));
+  EXPECT_LT(MillisecondsSince(second), 60000.0);
+  opener.join();
+  EXPECT_TRUE(thread.finished());
+  EXPECT_EQ(thread.result(), 9);
+}
+
+TEST_F(ThreadTest, WaitFinishedForANeverStartedThreadReturnsAtOnce) {
+  KtThread idle("idle", kKtThreadHookMain, nullptr);
+  EXPECT_TRUE(idle.WaitFinishedFor(0));
+  EXPECT_TRUE(idle.WaitFinishedFor(60000));
+}
+
+// The timed wait sleeps: through a whole time-out its condition is looked at
+// only a few times (once before sleeping, once at the deadline, and after any
+// spurious wake), and a ring ends the sleep early.
+TEST_F(ThreadTest, CompletionTimedWaitSleepsRatherThanPolls) {
+  KtCompletion completion;
+  int32_t checks = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(completion.WaitUntilFor(200, [&checks] {
+    ++checks;
+    return false;
+  }));
+  EXPECT_GE(MillisecondsSince(start), 195.0);
+  EXPECT_LE(checks, 6);
+  EXPECT_EQ(completion.sleepers(), 0);
+
+  checks = 0;
+  EXPECT_FALSE(completion.WaitUntilFor(0, [&checks] {
+    ++checks;
+    return false;
+  }));
+  EXPECT_EQ(checks, 1);
+
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> ringer_checks{0};
+  std::thread ringer([&] {
+    // Rings once the waiter sleeps, so the ring is what wakes it.
+    while (completion.sleepers() == 0) platform::YieldThread();
+    done.store(true);
+    completion.Ring();
+  });
+  const auto ringed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(completion.WaitUntilFor(120000, [&] {
+    ++ringer_checks;
+    return done.load();
+  }));
+  EXPECT_LT(MillisecondsSince(ringed), 60000.0);
+  EXPECT_LE(ringer_checks.load(), 6);
+  ringer.join();
 }
 
 TEST_F(ThreadTest, PrimaryThreadIsTheOneThatRecordedItself) {
