@@ -461,6 +461,10 @@ void Game::FailStartUp(const std::string& text) {
 void Game::TearDown() {
   if (server_ == nullptr) return;
   server_->WaitVideoThread();  // the last frame's playback reads what goes now
+  // What the ended logic thread posted and no frame ran yet (a mode task's
+  // end, a release) runs now, while what it names is still there, rather
+  // than in the next game's first frame.
+  RenderCommandQueue::Instance().DrainAll();
   // The engine's debug folders go with the server: they leave the tree's root,
   // which stays for the next game.
   ClearDebugRemoteMenuShutdown();

@@ -185,6 +185,34 @@ int32_t RenderCommandQueue::Drain() {
   return executed;
 }
 
+int32_t RenderCommandQueue::DrainAll() {
+  {
+    // The thread that posted them has ended: its unfinished frame counts as published.
+    std::lock_guard<std::mutex> lock(queue_lock_);
+    std::lock_guard<std::mutex> counters(frame_counter_lock_);
+    published_count_ += this_frame_count_.exchange(0);
+  }
+  int32_t executed = 0;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> counters(frame_counter_lock_);
+      if (published_count_ == 0) break;
+    }
+    const Entry entry = ring_[read_index_];
+    if (entry.in_arena) read_offset_.store(static_cast<size_t>(static_cast<uint8_t*>(entry.payload) - arena_));
+    entry.function(entry.payload);
+    if (entry.in_arena) live_payloads_.fetch_sub(1);
+    read_index_ = read_index_ + 1 == kRingSize ? 0 : read_index_ + 1;
+    {
+      std::lock_guard<std::mutex> counters(frame_counter_lock_);
+      --published_count_;
+    }
+    ++executed;
+  }
+  if (executed > 0) _RoomMade();
+  return executed;
+}
+
 int32_t RenderCommandQueue::write_index() const {
   std::lock_guard<std::mutex> lock(queue_lock_);
   return write_index_;

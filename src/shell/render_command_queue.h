@@ -46,6 +46,12 @@ class RenderCommandQueue {
   // every logic frame whose wait has ended. Returns how many ran.
   int32_t Drain();
 
+  // Window thread, once every other poster has ended (a game taken apart for
+  // another in the same process): runs every command still queued, published
+  // or not, in posting order, so that none of them runs in the next game with
+  // objects that went with this one. Returns how many ran.
+  int32_t DrainAll();
+
   // Quitting: posters stop waiting for room and give up, so nothing hangs on a
   // window thread that no longer drains.
   void RequestShutdown() {

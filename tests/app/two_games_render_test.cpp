@@ -32,11 +32,10 @@ DeviceChildCounts CountDeviceChildren() {
 
 // The first game's shut-down waits for its logic thread however busy the
 // machine is; a logic thread that never ends would leave the game up, and
-// the second one would refuse to start (an assertion, not a crash).
-// Disabled: alone it passes, but one run in six crashes (SIGSEGV within a few
-// seconds) when several copies run at once on a loaded machine, and never
-// under a debugger; the cause is still open.
-TEST(TwoGamesRender, DISABLED_ASecondVulkanGameBootsAndDrawsAfterTheFirstIsTornDown) {
+// the second one would refuse to start (an assertion, not a crash). Commands
+// the first game's logic thread posted and no frame ran (its logo task's end)
+// run at its tear-down, not in the second game's first frame.
+TEST(TwoGamesRender, ASecondVulkanGameBootsAndDrawsAfterTheFirstIsTornDown) {
   const fs::path test_folder = fs::current_path();
   const DeviceChildCounts before = CountDeviceChildren();
   for (int32_t run = 0; run < 2; ++run) {

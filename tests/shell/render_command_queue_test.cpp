@@ -107,6 +107,37 @@ TEST(RenderCommandQueue, RunsOnlyLogicFramesWhoseWaitHasEndedAndSeveralInOrder) 
   EXPECT_EQ(queue->this_frame_count(), 1);
 }
 
+// A game taken apart for another: what its ended logic thread left (a frame
+// still waiting, and the posts of the frame it never finished) runs at the
+// tear-down, so the next game's first drain finds nothing of it.
+TEST(RenderCommandQueue, DrainAllRunsWhatAnEndedPosterLeftInOrder) {
+  auto queue = MakeQueue();
+  Log log;
+  g_log = &log;
+  int a = 10, b = 20, c = 30;
+  queue->Post(&AppendInt, &a, sizeof a);
+  EndLogicFrame(*queue);
+  queue->Post(&AppendInt, &b, sizeof b);
+  ASSERT_TRUE(queue->PostFrameMarker());
+  queue->Publish();  // its 60 Hz wait never ended
+  queue->Post(&AppendInt, &c, sizeof c);  // never published
+
+  EXPECT_EQ(queue->DrainAll(), 5);
+  EXPECT_EQ(log.values, std::vector<int>({10, 20, 30}));
+  EXPECT_EQ(queue->published_count(), 0);
+  EXPECT_EQ(queue->this_frame_count(), 0);
+  EXPECT_EQ(queue->read_index(), queue->write_index());
+  EXPECT_EQ(queue->DrainAll(), 0);
+
+  // The next game's logic thread posts and the window thread drains as before.
+  queue->AdvanceLogicFrame();
+  int d = 40;
+  queue->Post(&AppendInt, &d, sizeof d);
+  EndLogicFrame(*queue);
+  EXPECT_EQ(queue->Drain(), 2);
+  EXPECT_EQ(log.values, std::vector<int>({10, 20, 30, 40}));
+}
+
 TEST(RenderCommandQueue, RingIndicesWrapAfterTheLastEntry) {
   auto queue = MakeQueue();
   int ran = 0;
