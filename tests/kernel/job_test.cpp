@@ -600,11 +600,16 @@ TEST_F(JobTest, AWaiterRunsItsOwnQueuedJob) {
       std::atomic<bool>* gate = &gates[size_t(i)];
       holders.push_back(std::make_unique<LambdaJob>(kKtJobKindImmediate, job_class, 0x34, [&holding, gate] {
         holding.fetch_add(1);
-        for (int32_t k = 0; k < 5000 && !*gate; ++k) std::this_thread::sleep_for(milliseconds(1));
+        for (int32_t k = 0; k < 20000 && !*gate; ++k) std::this_thread::sleep_for(milliseconds(1));
       }));
       KtJobPush(holders.back().get(), 0, 1);
     }
-    ASSERT_TRUE(EventuallyTrue([&] { return holding == workers; }));
+    // A push may leave a job to a worker running a short one (the class's
+    // jobs so far were short): the end of frame's look wakes the rest.
+    ASSERT_TRUE(EventuallyTrue([&] {
+      server_->WakeForQueuedJobs();
+      return holding == workers;
+    }));
 
     const std::thread::id self = std::this_thread::get_id();
     std::mutex lock;
