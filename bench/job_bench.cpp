@@ -2,8 +2,12 @@
 // variable, a queue) with as many threads as one worker class has. The pool's
 // waiter yields on a completion flag (the fastest wake there is, at the price
 // of a busy core); the job server's waiter sleeps until the worker wakes it.
-//   latency:    push one empty job and wait for it
+//   latency:    push one empty job and wait for it (the job server's waiter
+//               runs a job it pushed itself and no worker has taken)
 //   throughput: push N empty jobs, then wait for all of them
+//   push then wait: a frame of the window thread's pattern (a few short
+//               high-class jobs pushed, some work of its own, then each
+//               waited for), with the process's processor time per frame
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -20,6 +25,27 @@
 #include "platform/thread.h"
 
 namespace {
+
+// Spins for about `microseconds` of the calling thread's time.
+void BusyFor(double microseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::micro>(microseconds);
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+class WorkJob : public KtJob {
+ public:
+  WorkJob() : KtJob("WorkJob", kKtJobKindImmediate, kKtJobClassHigh, 0) {}
+  ~WorkJob() override { Wait(1); }
+  void Execute() override { BusyFor(15.0); }
+};
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 class EmptyJob : public KtJob {
  public:
@@ -145,5 +171,36 @@ void BM_JobThroughputVsPool(benchmark::State& state) {
   ReportRatio(state, ours, theirs, static_cast<double>(count) * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_JobThroughputVsPool)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// Nine jobs of 15 us (an idle story frame's skeleton, IK and animation jobs),
+// 100 us of the pusher's own work, then a wait for each in turn; a frame's
+// sleep between rounds lets the workers go back to sleep as in the game.
+// cpu_us_per_frame counts every thread of the process (the pool's threads
+// sleep throughout); waiter_run_share is the share of jobs the waiter ran.
+void BM_JobPushThenWait(benchmark::State& state) {
+  KtJobServer* server = BenchJobServer();
+  constexpr int32_t kJobs = 9;
+  constexpr int32_t kFrames = 60;
+  WorkJob jobs[kJobs];
+  double wall = 0, cpu = 0;
+  const uint64_t runs_before = server->waiter_runs();
+  for (auto _ : state) {
+    for (int32_t frame = 0; frame < kFrames; ++frame) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      const double cpu_start = ProcessCpuSeconds();
+      const auto start = std::chrono::steady_clock::now();
+      for (WorkJob& job : jobs) KtJobPush(&job, 0, 1);
+      BusyFor(100.0);
+      for (WorkJob& job : jobs) job.Wait(1);
+      wall += Seconds(start);
+      cpu += ProcessCpuSeconds() - cpu_start;
+    }
+  }
+  const double frames = double(kFrames) * double(state.iterations());
+  state.counters["wall_us_per_frame"] = wall / frames * 1e6;
+  state.counters["cpu_us_per_frame"] = cpu / frames * 1e6;
+  state.counters["waiter_run_share"] = double(server->waiter_runs() - runs_before) / (frames * kJobs);
+}
+BENCHMARK(BM_JobPushThenWait)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace

@@ -90,7 +90,8 @@ void KtBaseRectToDisplay(float* destination, const float* source) {
   destination[3] = source[3] * height_factor;
 }
 
-// The final spin's step: a processor pause, or on a busy machine a yield of the core.
+// The final spin's step: a processor pause (the spin is the wake-up slack at
+// most, nothing on a busy machine).
 void KtGameServer::PaceYield() { PaceSpinStep(); }
 
 void KtGameServer::PaceSleep(uint64_t microseconds) { SleepForMicroseconds(microseconds); }
@@ -227,11 +228,12 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
       const float frames = float(double(elapsed) / kKtFrameLengthMicroseconds);
       if (frames >= float(sync_mode)) break;
       // Sleep while the mark is further off than a wake-up can be late, spin
-      // the rest. A held clock does not move: only the spin's steps remain.
+      // the rest (on a busy machine sleep to the mark). A held clock does not
+      // move: only the spin's steps remain.
       const double remaining =
           frame_clock_state_ == 1 ? double(sync_mode) * kKtFrameLengthMicroseconds - double(elapsed) : 0.0;
       PaceWaitStep(
-          remaining, double(GetWakeSlackMicroseconds()), [this](uint64_t us) { PaceSleep(us); },
+          remaining, double(GetPaceSpinMicroseconds()), [this](uint64_t us) { PaceSleep(us); },
           [this] { PaceYield(); });
     }
   } else if (graphic != nullptr) {

@@ -382,6 +382,7 @@ uint64_t KtJobServer::Push(KtJob* job, int32_t wait, int32_t yield) {
       if (slot >= 0) {
         ticket = KtJobTicket(kind, job_class, job->group_, slot, NextSerial()).Value();
         slots_[slot].job.store(job, std::memory_order_relaxed);
+        slots_[slot].pusher.store(ThreadMark(), std::memory_order_relaxed);
         slots_[slot].ticket.store(ticket, std::memory_order_relaxed);
         job->state_.store(1, std::memory_order_relaxed);
         job->ticket_.store(ticket, std::memory_order_release);
@@ -394,9 +395,54 @@ uint64_t KtJobServer::Push(KtJob* job, int32_t wait, int32_t yield) {
     // jobs can push (and so free their slots).
     _WaitForAnyEnd(seen);
   }
-  WakeClass(kind, job_class, 0);
+  // A job waited for at once runs on this thread (Wait) unless a worker that
+  // is already awake takes it: a woken one would mostly find it gone.
+  if (!wait || !RunsOnItsWaiter(kind, job_class)) WakeClass(kind, job_class, 0);
   if (wait) Wait(ticket, yield);
   return ticket;
+}
+
+const void* KtJobServer::ThreadMark() {
+  static thread_local const char mark = 0;
+  return &mark;
+}
+
+KtJobSlot* KtJobServer::_TakeOwnQueued(uint64_t ticket) {
+  const KtJobTicket record(ticket);
+  if (!RunsOnItsWaiter(record.GetKind(), record.GetClass())) return nullptr;
+  KtJobSlot* slot = &slots_[record.GetSlot()];
+  // A cheap look first (most waits are for other threads' jobs); checked
+  // again once the entry is found, whose load orders the push's stores before.
+  if (slot->pusher.load(std::memory_order_relaxed) != ThreadMark()) return nullptr;
+  const int32_t job_class = record.GetClass();
+  const int32_t index = kKtJobRingImmediate * kKtJobClassCount + job_class;
+  std::atomic<KtJobSlot*>* ring = _Ring(kKtJobRingImmediate, job_class);
+  std::lock_guard<std::mutex> lock(ring_lock_);
+  if (slot->ticket.load(std::memory_order_acquire) != ticket) return nullptr;
+  // The queued entries run without a gap from the read position; a slot is
+  // in a ring at most once, while its job holds it.
+  const int32_t first = read_index_[index];
+  int32_t at = first;
+  for (int32_t n = 0; n < slot_count_; ++n) {
+    KtJobSlot* entry = ring[at].load(std::memory_order_acquire);
+    if (entry == nullptr) return nullptr;  // a worker has it
+    if (entry == slot) {
+      if (slot->pusher.load(std::memory_order_relaxed) != ThreadMark()) return nullptr;
+      // The entries before it move up one place, in order; pushes write only
+      // past the last entry, so nothing here races with them.
+      while (at != first) {
+        const int32_t before = at > 0 ? at - 1 : slot_count_ - 1;
+        ring[at].store(ring[before].load(std::memory_order_relaxed), std::memory_order_release);
+        at = before;
+      }
+      ring[first].store(nullptr, std::memory_order_relaxed);
+      read_index_[index] = first + 1 < slot_count_ ? first + 1 : 0;
+      queued_[job_class].fetch_sub(1, std::memory_order_seq_cst);
+      return slot;
+    }
+    at = at + 1 < slot_count_ ? at + 1 : 0;
+  }
+  return nullptr;
 }
 
 int32_t KtJobServer::IsPending(uint64_t ticket) const {
@@ -406,8 +452,13 @@ int32_t KtJobServer::IsPending(uint64_t ticket) const {
   return slots_[slot].ticket.load(std::memory_order_acquire) == ticket ? 1 : 0;
 }
 
-void KtJobServer::Wait(uint64_t ticket, int32_t /*yield*/) const {
+void KtJobServer::Wait(uint64_t ticket, int32_t /*yield*/) {
   if (!IsPending(ticket)) return;
+  if (KtJobSlot* own = _TakeOwnQueued(ticket)) {
+    waiter_runs_.fetch_add(1, std::memory_order_relaxed);
+    RunSlot(own);
+    return;
+  }
   KtJobSlot& slot = slots_[KtJobTicket(ticket).GetSlot()];
   // A job about to end is cheaper to watch for a moment than to sleep for.
   for (int32_t i = 0; i < kWaitSpinChecks; ++i) {

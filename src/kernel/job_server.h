@@ -35,6 +35,9 @@ struct KtJobSlot {
   // slot): the worker that clears the ticket rings that bucket only when
   // there are any.
   std::atomic<int32_t> waiters{0};
+  // The thread that pushed the job (KtJobServer::ThreadMark): a wait of that
+  // thread may take the job back from the ring and run it itself.
+  std::atomic<const void*> pusher{nullptr};
 };
 
 // One entry of a frame-sync half.
@@ -145,7 +148,10 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
 
   // Gives the job a ticket and queues it; kind 0 wakes a worker of its class.
   // With `wait` set, returns once the job has run (the caller sleeps meanwhile;
-  // `yield` is kept for the callers' sake: every wait sleeps).
+  // `yield` is kept for the callers' sake: every wait sleeps). An immediate
+  // job of the high, normal or low class pushed with `wait` wakes no worker:
+  // the wait runs it on the pushing thread unless a worker already awake
+  // takes it first (see Wait).
   // A job whose kind is not 0 or 1 or whose class is not 0-3 is refused (0).
   uint64_t Push(KtJob* job, int32_t wait, int32_t yield);
   // Queues a slot on ring (kind, class); called under the push lock.
@@ -155,8 +161,24 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   int32_t TakeSlot();
 
   int32_t IsPending(uint64_t ticket) const;
-  void Wait(uint64_t ticket, int32_t yield) const;
-  void Wait(const void* /*unused*/, uint64_t ticket, int32_t yield) const { Wait(ticket, yield); }
+  // Returns once the ticket's job has run. A thread waiting for an immediate
+  // job of the high, normal or low class that it pushed itself and that no
+  // worker has taken yet takes it out of the ring (the other queued jobs keep
+  // their order) and runs it, instead of sleeping while a worker wakes for
+  // it. The job runs as the waiter would have waited for it: the waiter holds
+  // nothing the job needs. Draw-class jobs always run on the draw workers
+  // (they draw through the worker's own context).
+  void Wait(uint64_t ticket, int32_t yield);
+  void Wait(const void* /*unused*/, uint64_t ticket, int32_t yield) { Wait(ticket, yield); }
+  // What marks the calling thread as a job's pusher.
+  static const void* ThreadMark();
+  // Whether a wait of the pushing thread may run a job of this kind and class itself.
+  static bool RunsOnItsWaiter(int32_t kind, int32_t job_class) {
+    return kind == kKtJobKindImmediate && job_class >= 0 && job_class < kKtJobClassCount &&
+           job_class != kKtJobClassDraw;
+  }
+  // Jobs that waits ran on their own pushing thread (counted for the tests and the benchmarks).
+  uint64_t waiter_runs() const { return waiter_runs_.load(std::memory_order_relaxed); }
   // Waits for every job of the group that was pushed before the call.
   void WaitGroup(int32_t group, int32_t yield);
 
@@ -227,6 +249,9 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   }
   // Under the ring lock (or the push lock with the ring lock).
   bool _HasEntry(int32_t ring_kind, int32_t job_class) const;
+  // The slot of the ticket, taken out of its immediate ring when the calling
+  // thread pushed it and no worker has taken it; null otherwise.
+  KtJobSlot* _TakeOwnQueued(uint64_t ticket);
   KtJobSlot* _TakeFromRing(int32_t ring_kind, int32_t job_class);
   void _WakeTimes(int32_t job_class, int32_t times);
   // Drops the entries whose tickets are done; under the sync lock.
@@ -273,6 +298,7 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   // Sleepers for a ticket, by its slot modulo the bucket count.
   mutable KtCompletion ticket_ends_[kKtJobTicketWaitBuckets];
   std::atomic<int32_t> queued_[kKtJobClassCount] = {};
+  std::atomic<uint64_t> waiter_runs_{0};
 
   int32_t threads_per_class_ = kKtJobThreadsPerClass;
   bool threads_created_ = false;

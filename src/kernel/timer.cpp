@@ -77,12 +77,9 @@ bool IsWakeLatenessBeyondSlack() {
 
 void PauseProcessor() { platform::SpinPause(); }
 
-void PaceSpinStep() {
-  if (IsWakeLatenessBeyondSlack())
-    platform::YieldThread();
-  else
-    platform::SpinPause();
-}
+uint64_t GetPaceSpinMicroseconds() { return IsWakeLatenessBeyondSlack() ? 0 : GetWakeSlackMicroseconds(); }
+
+void PaceSpinStep() { platform::SpinPause(); }
 
 uint32_t GetTickCountMs() { return platform::TickCountMs(); }
 

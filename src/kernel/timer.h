@@ -42,12 +42,17 @@ void NoteWakeLateness(uint64_t late);
 // Whether recent wake-ups came later than the slack can cover: the machine is
 // busy, and a waiting thread should let others run rather than spin.
 bool IsWakeLatenessBeyondSlack();
+// How long before a paced wait's deadline its sleep ends, the rest being
+// spun: the wake-up slack while it covers the wake-ups; 0 on a busy machine
+// (IsWakeLatenessBeyondSlack), where the thread sleeps up to the deadline
+// itself. A spin there would still end late and only keep a core from the
+// threads waiting for one.
+uint64_t GetPaceSpinMicroseconds();
 // One step of a wait's final spin: no system call, the core is not given away.
 void PauseProcessor();
-// One step of a paced wait's final stretch: on a quiet machine the processor
-// pause (no system call; the reading after it is on time); on a busy one
-// (IsWakeLatenessBeyondSlack) the core is offered to the threads waiting for
-// it, which the spin would otherwise keep from running.
+// One step of a paced wait's final stretch: the processor pause (no system
+// call; the reading after it is on time). The stretch is only as long as
+// GetPaceSpinMicroseconds, nothing on a busy machine.
 void PaceSpinStep();
 
 // One step of a paced wait that is `remaining` microseconds from its deadline:

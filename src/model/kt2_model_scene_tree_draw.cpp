@@ -11,6 +11,7 @@
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "graphics/render_state.h"
+#include "kernel/completion.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/job.h"
 #include "kernel/job_function_call.h"
@@ -42,10 +43,22 @@ int32_t TestPlanes(const Kt2ModelSceneTreeNode& node, const KtPlaneSet& planes) 
   return PlaneSetTestAabb(planes, node.box_minimum, node.box_maximum);
 }
 
+// WaitJobs sleeps on one of these, chosen by the tree's address: a
+// condition variable sleeps at once, where the standard atomic wait gives
+// the core away several times first (each a switch on a busy machine).
+constexpr size_t kJobsEndBuckets = 64;
+KtCompletion g_jobs_end[kJobsEndBuckets];
+
+KtCompletion& JobsEnd(const Kt2ModelSceneTree* tree) {
+  return g_jobs_end[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree)) % kJobsEndBuckets];
+}
+
 // Only the last job wakes the owner: WaitJobs waits for none left, and a
-// wake at each job woke it to find another one still running.
-void FinishJob(std::atomic<uint32_t>& pending) {
-  if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_all();
+// wake at each job woke it to find another one still running. The tree is
+// not touched after the count drops (its owner may free it then); only its
+// address picks the bucket.
+void FinishJob(const Kt2ModelSceneTree* tree, std::atomic<uint32_t>& pending) {
+  if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) JobsEnd(tree).Ring();
 }
 
 }  // namespace
@@ -189,10 +202,8 @@ void Kt2ModelSceneTree::WaitJobs() {
   if (Kt2ModelSceneTreeDrawBatch* batch = t_open_batch; batch != nullptr && batch->GetGatheredCount() != 0) {
     batch->Post();
   }
-  for (uint32_t pending = pending_jobs_.load(std::memory_order_acquire); pending != 0;
-       pending = pending_jobs_.load(std::memory_order_acquire)) {
-    pending_jobs_.wait(pending, std::memory_order_acquire);
-  }
+  if (pending_jobs_.load(std::memory_order_acquire) == 0) return;
+  JobsEnd(this).WaitUntil([this] { return pending_jobs_.load(std::memory_order_acquire) == 0; });
 }
 
 void Kt2ModelSceneTree::PostCull(const Kt2ModelCullView& view, uint32_t index) {
@@ -217,7 +228,7 @@ void Kt2ModelSceneTree::PostCull(const Kt2ModelCullView& view, uint32_t index) {
 void Kt2ModelSceneTree::_RunCullJob(void* data, KtRenderState*) {
   auto* job = static_cast<CullJob*>(data);
   job->tree->_ClaimAndCull(job->row);
-  FinishJob(job->tree->pending_jobs_);
+  FinishJob(job->tree, job->tree->pending_jobs_);
 }
 
 void Kt2ModelSceneTree::_CullRow(uint32_t row) const {
@@ -365,7 +376,7 @@ void Kt2ModelSceneTree::_RunDrawJob(void* data, KtRenderState*) {
   const bool heap = job->heap;
   job->~DrawJob();
   if (heap) ::operator delete(job, std::align_val_t(alignof(DrawJob)), std::nothrow);
-  FinishJob(tree->pending_jobs_);
+  FinishJob(tree, tree->pending_jobs_);
 }
 
 void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord& record) const {

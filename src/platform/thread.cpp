@@ -189,6 +189,10 @@ void SetEvent(Event* event) {
   if (!event) return;
   {
     std::lock_guard<std::mutex> lk(event->lock);
+    // Already set: the set before this one has woken (or is waking) a waiter
+    // that has not taken it yet; a second wake would only find the event
+    // taken and sleep again.
+    if (event->set) return;
     event->set = true;
   }
   if (event->manual_reset) event->cv.notify_all();
@@ -214,7 +218,12 @@ WaitResult WaitEventOrFlag(Event* event, int64_t milliseconds, const std::atomic
     return WaitResult::kTimedOut;
   }
   // A flag's wake leaves the event's signal to the thread it was meant for.
-  if (flagged()) return WaitResult::kSignalled;
+  // The set's one wake may have come to this thread: it is handed on, since
+  // a set finding the event already set wakes nobody.
+  if (flagged()) {
+    if (event->set && !event->manual_reset) event->cv.notify_one();
+    return WaitResult::kSignalled;
+  }
   if (!event->manual_reset) event->set = false;
   return WaitResult::kSignalled;
 }

@@ -12,12 +12,12 @@ namespace {
 class _SystemPacingClock final : public PacingClock {
  public:
   uint64_t NowMicroseconds() override { return GetTimeMicroseconds(); }
-  // Between readings in the last few hundred microseconds at most: a
-  // processor pause, or on a busy machine a yield of the core (PaceSpinStep).
+  // Between readings in the last few hundred microseconds at most, none on
+  // a busy machine: a processor pause (PaceSpinStep).
   void YieldProcessor() override { PaceSpinStep(); }
   void SleepOneMillisecond() override { platform::SleepMilliseconds(1); }
   void SleepFor(uint64_t microseconds) override { SleepForMicroseconds(microseconds); }
-  uint64_t SpinMarginMicroseconds() override { return GetWakeSlackMicroseconds(); }
+  uint64_t SpinMarginMicroseconds() override { return GetPaceSpinMicroseconds(); }
 };
 
 }  // namespace

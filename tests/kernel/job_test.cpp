@@ -584,6 +584,96 @@ TEST_F(JobTest, AJobQueuedBehindALongOneGetsAWorker) {
   }
 }
 
+// A thread waiting for a job it pushed, still queued because every worker of
+// its class is busy, runs it itself at once; the jobs queued before and after
+// it keep their order, and jobs pushed by another thread or of the draw class
+// are left to the workers. A push that waits does the same.
+TEST_F(JobTest, AWaiterRunsItsOwnQueuedJob) {
+  for (const int32_t job_class : {kKtJobClassHigh, kKtJobClassLow}) {
+    SCOPED_TRACE(job_class);
+    const int32_t workers = server_->cpu_thread(job_class)->thread_count();
+    std::unique_ptr<std::atomic<bool>[]> gates(new std::atomic<bool>[size_t(workers)]);
+    for (int32_t i = 0; i < workers; ++i) gates[size_t(i)] = false;
+    std::atomic<int32_t> holding{0};
+    std::vector<std::unique_ptr<LambdaJob>> holders;
+    for (int32_t i = 0; i < workers; ++i) {
+      std::atomic<bool>* gate = &gates[size_t(i)];
+      holders.push_back(std::make_unique<LambdaJob>(kKtJobKindImmediate, job_class, 0x34, [&holding, gate] {
+        holding.fetch_add(1);
+        for (int32_t k = 0; k < 20000 && !*gate; ++k) std::this_thread::sleep_for(milliseconds(1));
+      }));
+      KtJobPush(holders.back().get(), 0, 1);
+    }
+    // A push may leave a job to a worker running a short one (the class's
+    // jobs so far were short): the end of frame's look wakes the rest.
+    ASSERT_TRUE(EventuallyTrue([&] {
+      server_->WakeForQueuedJobs();
+      return holding == workers;
+    }));
+
+    const std::thread::id self = std::this_thread::get_id();
+    std::mutex lock;
+    std::vector<int32_t> order;
+    std::vector<std::thread::id> ran_on(6);
+    auto body = [&](int32_t index) {
+      return [&, index] {
+        std::lock_guard<std::mutex> hold(lock);
+        order.push_back(index);
+        ran_on[size_t(index)] = std::this_thread::get_id();
+      };
+    };
+    LambdaJob first(kKtJobKindImmediate, job_class, 0x35, body(0));
+    LambdaJob second(kKtJobKindImmediate, job_class, 0x35, body(1));
+    LambdaJob own(kKtJobKindImmediate, job_class, 0x35, body(2));
+    LambdaJob third(kKtJobKindImmediate, job_class, 0x35, body(3));
+    LambdaJob others(kKtJobKindImmediate, job_class, 0x35, body(4));
+    KtJobPush(&first, 0, 1);
+    KtJobPush(&second, 0, 1);
+    KtJobPush(&own, 0, 1);
+    KtJobPush(&third, 0, 1);
+    std::thread([&] { KtJobPush(&others, 0, 1); }).join();
+    ASSERT_EQ(server_->queued(job_class), 5);
+
+    const uint64_t runs = server_->waiter_runs();
+    own.Wait(1);
+    EXPECT_EQ(ran_on[2], self);
+    EXPECT_EQ(server_->waiter_runs(), runs + 1);
+    EXPECT_EQ(server_->queued(job_class), 4);
+    // A push that waits runs its job here as well, ahead of the queued ones.
+    LambdaJob waited(kKtJobKindImmediate, job_class, 0x35, body(5));
+    KtJobPush(&waited, 1, 1);
+    EXPECT_EQ(ran_on[5], self);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      EXPECT_EQ(order, (std::vector<int32_t>{2, 5}));
+    }
+
+    // The job another thread pushed is not taken by this wait: it sleeps
+    // until the one worker let go has run the queued jobs, in their order.
+    std::thread opener([&] {
+      std::this_thread::sleep_for(milliseconds(20));
+      gates[0] = true;
+    });
+    others.Wait(1);
+    opener.join();
+    EXPECT_NE(ran_on[4], self);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      EXPECT_EQ(order, (std::vector<int32_t>{2, 5, 0, 1, 3, 4}));
+    }
+    for (int32_t i = 0; i < workers; ++i) gates[size_t(i)] = true;
+    server_->WaitGroup(0x34, 1);
+    server_->WaitGroup(0x35, 1);
+    for (int32_t index : {0, 1, 3, 4}) EXPECT_NE(ran_on[size_t(index)], self) << index;
+  }
+
+  // A draw job always runs on a draw worker.
+  std::thread::id draw_thread;
+  LambdaJob draw(kKtJobKindImmediate, kKtJobClassDraw, 0x35, [&] { draw_thread = std::this_thread::get_id(); });
+  KtJobPush(&draw, 1, 1);
+  EXPECT_NE(draw_thread, std::this_thread::get_id());
+}
+
 // Run in a fresh process of its own: the server of the test binary stays.
 TEST(JobServerDeathTest, DeleteInstanceStopsWorkersAndRunsWhatIsQueued) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -110,6 +110,19 @@ TEST(TimerWakeSlack, StaysWithinItsBoundAndTellsABusyMachine) {
   NoteWakeLateness(100);
 }
 
+// A paced wait spins only the slack its wake-ups need, and nothing once they
+// come later than the slack can cover: it then sleeps up to its deadline.
+TEST(TimerWakeSlack, APacedWaitSpinsOnlyOnAQuietMachine) {
+  for (int i = 0; i < 200; ++i) NoteWakeLateness(60);
+  EXPECT_EQ(GetPaceSpinMicroseconds(), GetWakeSlackMicroseconds());
+  EXPECT_GT(GetPaceSpinMicroseconds(), 0u);
+  for (int i = 0; i < 50; ++i) NoteWakeLateness(5000);
+  EXPECT_EQ(GetPaceSpinMicroseconds(), 0u);
+  for (int i = 0; i < 200; ++i) NoteWakeLateness(60);
+  EXPECT_EQ(GetPaceSpinMicroseconds(), GetWakeSlackMicroseconds());
+  NoteWakeLateness(100);
+}
+
 TEST(TimerFrameRate, StartsAtSixtyAndSetStoresBothForms) {
   EXPECT_EQ(GetFrameRate(), 60);
   EXPECT_EQ(GetFrameRateF(), 60.0f);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -84,4 +85,31 @@ TEST(PlatformEvent, WakesAWaitingThread) {
   platform::CloseThread(t);
   EXPECT_TRUE(ctx.woke.load());
   platform::DestroyEvent(ctx.event);
+}
+
+// A set wakes one waiter; when that one was woken by its own flag, it hands
+// the set on to a thread waiting for the event itself (a further set that
+// finds the event still set wakes nobody, so the hand-on is the only wake).
+TEST(PlatformEvent, AWaiterWokenByItsFlagHandsTheSetOn) {
+  for (int round = 0; round < 20; ++round) {
+    platform::Event* e = platform::CreateEvent(false, false);
+    std::atomic<int32_t> flag{0};
+    std::atomic<int> flagged_result{-1};
+    std::atomic<int> plain_result{-1};
+    std::thread flagged([&] { flagged_result = int(platform::WaitEventOrFlag(e, 5000, &flag)); });
+    platform::SleepMilliseconds(2);
+    std::thread plain([&] { plain_result = int(platform::WaitEvent(e, 5000)); });
+    platform::SleepMilliseconds(2);
+    // The flag is raised without WakeEventWaiters: only the set's wake goes out.
+    flag = 1;
+    platform::SetEvent(e);
+    plain.join();
+    EXPECT_EQ(plain_result.load(), int(platform::WaitResult::kSignalled)) << "round " << round;
+    platform::WakeEventWaiters(e);
+    flagged.join();
+    EXPECT_EQ(flagged_result.load(), int(platform::WaitResult::kSignalled));
+    // The set was taken once: nothing is left for a third wait.
+    EXPECT_EQ(platform::WaitEvent(e, 0), platform::WaitResult::kTimedOut);
+    platform::DestroyEvent(e);
+  }
 }
