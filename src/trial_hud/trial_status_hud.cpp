@@ -114,9 +114,10 @@ void TrialStatusHud::_StepElement(int32_t e) {
       if (el.IsLoaded(*flash_)) _Loaded(e);
       break;
     case 3:
+      // The timer comes in once loaded only while it is still wanted: a hide
+      // asked during its load leaves it loaded and out of sight.
       if (e == kTimer) {
-        PlayElement(kTimer, "fl_in", 1);
-        el.state = 4;
+        if (timer_shown_ != 0) PlayElement(kTimer, "fl_in", 1);
       } else if (e == kTimePlus) {
         el.state = 4;
       }
@@ -204,21 +205,26 @@ void TrialStatusHud::PlayElement(int32_t element, const char* label, int32_t fla
     }
     return;
   }
+  // The timer's hide is taken even while its player loads (the load's end
+  // would otherwise bring it in), and takes the "time plus" mark with it.
+  if (element == kTimer && Is(label, "fl_out")) {
+    timer_shown_ = 0;
+    if (time_plus_ == 1) {
+      _Play(kTimePlus, "fl_out");
+      time_plus_ = 0;
+    }
+  }
   if (elements_[element].state < 3) return;
   _Active(element, 1);
   _Play(element, label);
   if (Is(label, "fl_in")) {
-    if (element == kTimer) timer_shown_ = 1;
+    if (element == kTimer) {
+      timer_shown_ = 1;
+      elements_[kTimer].state = 4;
+    }
     if (element == kSpeaker) elements_[kSpeaker].state = 4;
   } else if (Is(label, "fl_out")) {
     if (element == kSpeaker) elements_[kSpeaker].state = 3;
-    if (element == kTimer) {
-      timer_shown_ = 0;
-      if (time_plus_ == 1) {
-        _Play(kTimePlus, "fl_out");
-        time_plus_ = 0;
-      }
-    }
   }
   shown_speaker_ = -1;
 }

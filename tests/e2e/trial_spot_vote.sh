@@ -16,9 +16,10 @@
 # stands on the podium in the courtroom, seen through the courtroom camera
 # that the story aims at it (ptnCourtVote): its picture with the cursor on
 # cell 1 (trial_vote_shot_input.txt, 30 logic frames after the move) is the
-# kept golden trial_vote_select.png, cropped below the top edge where the
-# spot selection's clock may still show for a few frames. The tally's page
-# is the kept golden trial_tally.png (below).
+# kept golden trial_vote_select.png, taken from the top edge down: the spot
+# selection's clock (top middle) has gone by then, even when its package was
+# still loading as the selection closed. The tally's page is the kept golden
+# trial_tally.png (below).
 q7="$1"
 data_dir="$2"
 q7tool="$3"
@@ -65,16 +66,16 @@ run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_vote_shot_input.txt" --screenshot "$work/vote.png" \
   --screenshot-on "vote: cursor on cell 1" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 140 1600 820 >"$work/check" 2>&1 ||
+"$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 0 1600 960 >"$work/check" 2>&1 ||
   fail "the vote's picture differs from the golden: $(cat "$work/check")"
 # The tally's page hangs high on the courtroom's far wall, seen level through
 # the camera the story aims at it (ptnCourtTally): its picture 60 logic
 # frames after the tally names its winner (trial_tally_shot_input.txt: the
 # bars have come in and the chosen student's bar has turned gold) is the
-# kept golden trial_tally.png, cropped below the top edge (the clock).
+# kept golden trial_tally.png, from the top edge down (no clock).
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_tally_shot_input.txt" --screenshot "$work/tally.png" \
   --screenshot-on "vote: tally, winner cell 12" --screenshot-after 60 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/tally.png" "$here/expected/trial_tally.png" 12 60 105 1800 930 >"$work/check" 2>&1 ||
+"$png_compare" "$work/tally.png" "$here/expected/trial_tally.png" 12 60 0 1800 1035 >"$work/check" 2>&1 ||
   fail "the tally's picture differs from the golden: $(cat "$work/check")"
 echo "spot selection, vote and tally played, the mask probed, the pictures compared: ok"

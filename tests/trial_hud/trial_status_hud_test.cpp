@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/recording_flash_slots.h"
 #include "trial_hud/trial_status_hud.h"
@@ -206,3 +207,68 @@ TEST_F(TrialStatusHudTest, SlashLabelsOutsideTheListAreIgnored) {
 }
 
 }  // namespace
+
+// A machine slow to load: the timer's package is still loading when the spot
+// selection that showed it closes (its "time plus" mark, loaded, is in). The
+// hide is taken then: the mark leaves, and the load's end no longer brings
+// the timer in (it stood over the vote and the tally with the frozen time).
+// A later show brings it in as usual.
+TEST_F(TrialStatusHudTest, ATimerHiddenWhileItLoadsStaysOutOnceLoaded) {
+  TrialStatusHud hud(flash_, story_);
+  Load(hud);
+  hud.ShowTimer(1200.0f);
+  hud.Update();  // the timer and its mark are asked for
+  const int32_t timer = hud.GetSlot(TrialStatusHud::kTimer);
+  const int32_t plus = hud.GetSlot(TrialStatusHud::kTimePlus);
+  ASSERT_GE(timer, 0);
+  ASSERT_GE(plus, 0);
+  flash_.pending.insert(timer);  // held loading
+  for (int32_t frame = 0; frame < 3; ++frame) hud.Update();
+  ASSERT_EQ(hud.GetState(TrialStatusHud::kTimer), 2);
+  ASSERT_EQ(hud.GetState(TrialStatusHud::kTimePlus), 4);
+  hud.SetTimerValue(1199.0f);  // the running time brings the mark in
+  ASSERT_EQ(flash_.LabelsOn(plus), std::vector<std::string>{"fl_in"});
+
+  hud.PlayElement(TrialStatusHud::kTimer, "fl_out", 1);  // the selection closes
+  EXPECT_EQ(hud.GetTimerShown(), 0);
+  EXPECT_EQ(flash_.LabelsOn(plus), (std::vector<std::string>{"fl_in", "fl_out"})) << "the mark stayed";
+
+  flash_.pending.erase(timer);  // the load ends
+  for (int32_t frame = 0; frame < 5; ++frame) hud.Update();
+  EXPECT_TRUE(flash_.LabelsOn(timer).empty()) << "the load's end brought the hidden timer in";
+  EXPECT_FALSE(flash_.HasCall("SetActive " + std::to_string(timer) + " 1"));
+  EXPECT_EQ(hud.GetState(TrialStatusHud::kTimer), 3) << "loaded, out of sight";
+  hud.SetTimerValue(1100.0f);
+  EXPECT_EQ(flash_.LabelsOn(plus).size(), 2u) << "a hidden timer's mark stays out";
+
+  // The next selection shows it: in at once, and its digits follow.
+  hud.ShowTimer(600.0f);
+  EXPECT_EQ(flash_.LabelsOn(timer), std::vector<std::string>{"fl_in"});
+  EXPECT_EQ(hud.GetState(TrialStatusHud::kTimer), 4);
+  hud.Update();
+  EXPECT_EQ(Texture(timer, "_a_t_time_num_002"), "t_time_num_001.png");  // 10 seconds
+  hud.Update();
+  EXPECT_EQ(flash_.LabelsOn(timer), std::vector<std::string>{"fl_in"}) << "brought in once";
+
+}
+
+// Show, hide and show again while the timer loads: the last one holds, and
+// the load's end brings the timer in once.
+TEST_F(TrialStatusHudTest, TheLastOfShowAndHideAskedDuringTheLoadHolds) {
+  TrialStatusHud hud(flash_, story_);
+  Load(hud);
+  hud.ShowTimer(1200.0f);
+  hud.Update();
+  const int32_t timer = hud.GetSlot(TrialStatusHud::kTimer);
+  ASSERT_GE(timer, 0);
+  flash_.pending.insert(timer);
+  hud.Update();
+  hud.PlayElement(TrialStatusHud::kTimer, "fl_out", 1);
+  hud.ShowTimer(900.0f);
+  EXPECT_EQ(hud.GetTimerShown(), 1);
+  flash_.pending.erase(timer);
+  for (int32_t frame = 0; frame < 4; ++frame) hud.Update();
+  EXPECT_EQ(flash_.LabelsOn(timer), std::vector<std::string>{"fl_in"});
+  EXPECT_EQ(hud.GetState(TrialStatusHud::kTimer), 4);
+  EXPECT_EQ(Texture(timer, "_a_t_time_num_002"), "t_time_num_001.png");  // 15 seconds
+}
