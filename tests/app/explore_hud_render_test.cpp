@@ -105,6 +105,9 @@ TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  // Veska by the window: her idle pose and light follow window frames, not
+  // the HUD's moment.
+  golden.ignored.push_back({1060, 170, 170, 410});
   EXPECT_TRUE(q7test::MatchesGolden("explore_hud_north_up", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), north_up.data(), golden));
   EXPECT_TRUE(q7test::MatchesGolden("explore_hud_map_turning", static_cast<uint32_t>(width),
