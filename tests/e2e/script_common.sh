@@ -67,6 +67,22 @@ run_sample_game() {
   timeout "$(e2e_seconds "$seconds")" "$q7" --headless --verbose --language english -dir "$work/good" "$@"
 }
 
+# A picture of a stage on Vulkan at "$work/NAME.png" (its log "$work/NAME.out"):
+# the story starts at SCRIPT, the picture is taken AFTER logic frames after
+# the event; the stage model must have loaded with MESHES meshes and no error
+# be logged. Arguments: NAME SCRIPT EVENT AFTER MESHES further options...
+shoot_stage() {
+  local name="$1" script="$2" event="$3" after="$4" meshes="$5"
+  shift 5
+  run_sample_game 300 --gpu vulkan --frames 3000 --script "$script" --screenshot "$work/$name.png" \
+    --screenshot-on "$event" --screenshot-after "$after" "$@" >"$work/$name.out" 2>&1 ||
+    fail "$name: exit $?: $(cat "$work/$name.out")"
+  grep -qF "info: stage model: $meshes meshes" "$work/$name.out" ||
+    fail "$name: no stage model: $(grep -i stage "$work/$name.out")"
+  grep -E 'error:' "$work/$name.out" >"$work/errors" && fail "$name: errors: $(cat "$work/errors")"
+  [ -s "$work/$name.png" ] || fail "$name: no picture"
+}
+
 # Runs "$q7tool" model render with the arguments after WHY, which must be
 # refused: a non-zero status, one line on standard error (saying "$expect"
 # when the caller sets it) and no picture at "$work/out.png". Arguments: why

@@ -18,16 +18,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
 
-shoot() {
-  run_sample_game 300 --gpu vulkan --frames 3000 --script chap0/c00_000_001 --screenshot "$work/$1.png" \
-    --screenshot-on "MOD modTansaku" --screenshot-after 60 "${@:2}" >"$work/$1.out" 2>&1 ||
-    fail "$1: exit $?: $(cat "$work/$1.out")"
-  grep -qF "info: stage model: 20 meshes" "$work/$1.out" || fail "$1: no stage model: $(grep -i stage "$work/$1.out")"
-  grep -E 'error:' "$work/$1.out" >"$work/errors" && fail "$1: errors: $(cat "$work/errors")"
-  [ -s "$work/$1.png" ] || fail "$1: no picture"
-}
-shoot lit
-shoot unlit --no-light-pass
+shoot_stage lit chap0/c00_000_001 "MOD modTansaku" 60 20
+shoot_stage unlit chap0/c00_000_001 "MOD modTansaku" 60 20 --no-light-pass
 left="160 230 440 470"
 right="1240 230 440 470"
 for region in "$left" "$right"; do

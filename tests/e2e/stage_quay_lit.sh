@@ -19,16 +19,8 @@ here="$(dirname "$0")"
 . "$here/script_common.sh"
 use_sample_game
 
-shoot() {
-  run_sample_game 300 --gpu vulkan --frames 3000 --script chap0/prologue_top --screenshot "$work/$1.png" \
-    --screenshot-on "VOI V_VESKA_000" --screenshot-after 90 "${@:2}" >"$work/$1.out" 2>&1 ||
-    fail "$1: exit $?: $(cat "$work/$1.out")"
-  grep -qF "info: stage model: 9 meshes" "$work/$1.out" || fail "$1: no stage model: $(grep -i stage "$work/$1.out")"
-  grep -E 'error:' "$work/$1.out" >"$work/errors" && fail "$1: errors: $(cat "$work/errors")"
-  [ -s "$work/$1.png" ] || fail "$1: no picture"
-}
-shoot lit
-shoot unlit --no-light-pass
+shoot_stage lit chap0/prologue_top "VOI V_VESKA_000" 90 9
+shoot_stage unlit chap0/prologue_top "VOI V_VESKA_000" 90 9 --no-light-pass
 region="660 560 800 200"
 if env -u Q7_UPDATE_GOLDEN "$png_compare" "$work/lit.png" "$work/unlit.png" 12 $region >"$work/same" 2>&1; then
   fail "the lit quay looks like the unlit one"

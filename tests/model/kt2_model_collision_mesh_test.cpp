@@ -32,9 +32,7 @@ TEST(Kt2ModelCollisionMeshTest, CellsPerEntryAndCheckedMeshShapes) {
   std::string error;
   ASSERT_TRUE(SrdModelWriter::AddCollisionMesh(&writer, SrdInfo("room_col"), data, &error)) << error;
   q7test::LoadedModelFile loaded;
-  ASSERT_TRUE(writer.Finish(&loaded.images, &error)) << error;
-  ASSERT_TRUE(Kt2ResourceFile::Load(&loaded.file, loaded.images.srd.data(), loaded.images.srd.size(), nullptr, 0,
-                                    nullptr, 0, Kt2ResourceFactory::GetInstance()));
+  ASSERT_TRUE(q7test::LoadWrittenModel(writer, &loaded));
   Kt2Model model(nullptr, 0);
   model.AddResourceFile(&loaded.file, nullptr, 0);
   model.Rebuild();

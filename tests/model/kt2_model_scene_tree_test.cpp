@@ -335,7 +335,7 @@ TEST(Kt2ModelSceneTree, DrawsThroughJobsEqualDirectDraws) {
   std::vector<std::string> direct;
   for (int round = 0; round < 3; ++round) {
     f.drawer.Clear();
-    f.model.SetOptions(round == 0 ? 0 : Kt2Model::kOptionDrawJobs);
+    f.model.SetOptions(round == 0 ? 0u : uint32_t(Kt2Model::kOptionDrawJobs));
     f.model.PostCullJobs();
     f.model.DrawMaskSet1(nullptr, nullptr, 0);
     f.model.WaitJobs();
@@ -441,7 +441,7 @@ TEST(Kt2ModelSceneTree, ACullRunsOnceWhetherItsJobOrItsDrawComesFirst) {
   std::vector<std::string> first;
   for (int frame = 0; frame < 60; ++frame) {
     f.drawer.Clear();
-    f.model.SetOptions(frame % 3 == 0 ? 0 : Kt2Model::kOptionDrawJobs);
+    f.model.SetOptions(frame % 3 == 0 ? 0u : uint32_t(Kt2Model::kOptionDrawJobs));
     f.model.PostCullJobs();
     f.model.DrawMaskSet1(nullptr, nullptr, 0);
     f.model.WaitJobs();

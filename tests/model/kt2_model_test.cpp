@@ -270,9 +270,7 @@ TEST(Kt2ModelVolumeTree, DepthStepsLinkCellsAndTheSceneHangsTreesUnderItsRoot) {
   scene_tree.nodes[0].name = "room";
   ASSERT_TRUE(SrdModelWriter::AddSceneTree(&writer, SrdInfo("house"), scene_tree, &error)) << error;
   q7test::LoadedModelFile loaded;
-  ASSERT_TRUE(writer.Finish(&loaded.images, &error)) << error;
-  ASSERT_TRUE(Kt2ResourceFile::Load(&loaded.file, loaded.images.srd.data(), loaded.images.srd.size(), nullptr, 0,
-                                    nullptr, 0, Kt2ResourceFactory::GetInstance()));
+  ASSERT_TRUE(q7test::LoadWrittenModel(writer, &loaded));
   Kt2Model model(nullptr, 0);
   model.AddResourceFile(&loaded.file, nullptr, 0);
   EXPECT_EQ(model.GetRebuildFlags() & Kt2Model::kRebuildVolumes, Kt2Model::kRebuildVolumes);
@@ -308,9 +306,7 @@ TEST(Kt2ModelVolumeTree, TheVolumeRootRefusesASeventeenthTree) {
   scene_tree.nodes[0].name = "house";
   ASSERT_TRUE(SrdModelWriter::AddSceneTree(&writer, SrdInfo("house"), scene_tree, &error)) << error;
   q7test::LoadedModelFile loaded;
-  ASSERT_TRUE(writer.Finish(&loaded.images, &error)) << error;
-  ASSERT_TRUE(Kt2ResourceFile::Load(&loaded.file, loaded.images.srd.data(), loaded.images.srd.size(), nullptr, 0,
-                                    nullptr, 0, Kt2ResourceFactory::GetInstance()));
+  ASSERT_TRUE(q7test::LoadWrittenModel(writer, &loaded));
   Kt2Model model(nullptr, 0);
   model.AddResourceFile(&loaded.file, nullptr, 0);
   const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { model.Rebuild(); });
@@ -404,9 +400,7 @@ TEST(Kt2Model, DamagedSceneTreeBlocksAreRefusedAndGiveNoTree) {
       SrdWriter writer;
       writer.AddItem(kKt2TagSceneTree, data, SrdInfo("body"));
       q7test::LoadedModelFile loaded;
-      ASSERT_TRUE(writer.Finish(&loaded.images, &error)) << error;
-      ASSERT_TRUE(Kt2ResourceFile::Load(&loaded.file, loaded.images.srd.data(), loaded.images.srd.size(), nullptr, 0,
-                                        nullptr, 0, Kt2ResourceFactory::GetInstance()))
+      ASSERT_TRUE(q7test::LoadWrittenModel(writer, &loaded))
           << damage.what;
       Kt2Model model(nullptr, 0);
       model.AddResourceFile(&loaded.file, nullptr, 0);

@@ -37,4 +37,15 @@ inline std::unique_ptr<LoadedModelFile> LoadModelDescription(const std::string& 
   return loaded;
 }
 
+// Finishes `writer` into `loaded` and loads its container as the game loads it.
+inline testing::AssertionResult LoadWrittenModel(SrdWriter& writer, LoadedModelFile* loaded) {
+  std::string error;
+  if (!writer.Finish(&loaded->images, &error)) return testing::AssertionFailure() << "not written: " << error;
+  if (!Kt2ResourceFile::Load(&loaded->file, loaded->images.srd.data(), loaded->images.srd.size(), nullptr, 0, nullptr,
+                             0, Kt2ResourceFactory::GetInstance())) {
+    return testing::AssertionFailure() << "the container did not load";
+  }
+  return testing::AssertionSuccess();
+}
+
 }  // namespace q7test
