@@ -90,12 +90,17 @@ void Fail(const std::string& why) {
   RequestQuit();
 }
 
-// The line is shown in full and the story waits on the button.
+// The line is shown in full and the story waits on the button, with the
+// window's packages, the speaker's name plate and the music panel in (each
+// loads in its own time: on a busy machine after the line is complete).
 bool AtSavedLine(WrdScriptManager* manager) {
   const WrdScriptState* state = manager->GetWorkingState();
   AdvUiManager* adv = manager->GetAdvUi();
-  return state != nullptr && adv != nullptr && state->message_line == kSavedLine && state->message_waiting != 0 &&
-         adv->GetMessageWindow().IsComplete();
+  if (state == nullptr || adv == nullptr) return false;
+  const AdvStatusDisplays* displays = adv->GetStatusDisplays();
+  return state->message_line == kSavedLine && state->message_waiting != 0 && adv->GetMessageWindow().IsComplete() &&
+         adv->GetMessageWindow().IsAllLoaded() && adv->GetMessageWindow().GetNamePlate().IsSettled() &&
+         displays != nullptr && displays->IsAllLoaded();
 }
 
 // The story's frame wait: the game's own, then the scenario on the logic thread.
