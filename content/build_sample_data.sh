@@ -576,18 +576,27 @@ stage_pier
 # probes models/court/court_probes.json (the opponent is lit by them); the
 # opponent Ordell's package model/chara/stand_007_000.KTC from
 # models/chara/ordell.desc (a few joints and an idle loop).
-stage_court() {
-  local dir="$work/stage_COURT" chara="$work/chara_stand_007" desc name
-  mkdir -p "$dir" "$chara" "$shared/model/bg" "$shared/model/chara"
-  for desc in "$content"/models/court/*.desc; do
+# A stage package model/bg/MAP.KTC from the folder models/FOLDER: every
+# FOLDER/*.desc built and read back, the setting table models/place/MAP.tsv,
+# the lights FOLDER/FOLDER.lights and the probes FOLDER/FOLDER_probes.json.
+# Arguments: MAP FOLDER.
+stage_package() {
+  local map="$1" folder="$2" dir="$work/stage_$1" desc name
+  mkdir -p "$dir" "$shared/model/bg"
+  for desc in "$content/models/$folder"/*.desc; do
     name="$(basename "$desc" .desc)"
     "$q7tool" model build "$desc" "$dir/$name.srd"
     "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
   done
-  "$q7tool" dat build "$content/models/place/COURT.tsv" "$dir/place.dat"
-  "$q7tool" lights build "$content/models/court/court.lights" "$dir/COURT.lar"
-  "$q7tool" lightprobe build "$content/models/court/court_probes.json" "$dir/COURT.lps"
-  "$q7tool" ktc pack "$dir" "$shared/model/bg/COURT.KTC"
+  "$q7tool" dat build "$content/models/place/$map.tsv" "$dir/place.dat"
+  "$q7tool" lights build "$content/models/$folder/$folder.lights" "$dir/$map.lar"
+  "$q7tool" lightprobe build "$content/models/$folder/${folder}_probes.json" "$dir/$map.lps"
+  "$q7tool" ktc pack "$dir" "$shared/model/bg/$map.KTC"
+}
+stage_court() {
+  local chara="$work/chara_stand_007"
+  mkdir -p "$chara" "$shared/model/chara"
+  stage_package COURT court
   "$q7tool" model build "$content/models/chara/ordell.desc" "$chara/model.srd"
   "$q7tool" model dump "$chara/model.srd" --skeleton >"$work/chara_ordell.txt"
   "$q7tool" ktc pack "$chara" "$shared/model/chara/stand_007_000.KTC"
@@ -599,20 +608,7 @@ stage_court
 # table models/place/DORM.tsv (the start by the door end, Veska by the
 # window), its lights models/dorm/dorm.lights (a dim fill and the two lamps'
 # point lights) and light probes models/dorm/dorm_probes.json.
-stage_dorm() {
-  local dir="$work/stage_DORM" desc name
-  mkdir -p "$dir" "$shared/model/bg"
-  for desc in "$content"/models/dorm/*.desc; do
-    name="$(basename "$desc" .desc)"
-    "$q7tool" model build "$desc" "$dir/$name.srd"
-    "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
-  done
-  "$q7tool" dat build "$content/models/place/DORM.tsv" "$dir/place.dat"
-  "$q7tool" lights build "$content/models/dorm/dorm.lights" "$dir/DORM.lar"
-  "$q7tool" lightprobe build "$content/models/dorm/dorm_probes.json" "$dir/DORM.lps"
-  "$q7tool" ktc pack "$dir" "$shared/model/bg/DORM.KTC"
-}
-stage_dorm
+stage_package DORM dorm
 
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor
