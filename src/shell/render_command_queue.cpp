@@ -158,6 +158,14 @@ bool RenderCommandQueue::PostFrameMarker() {
   return Post(&Marker::Run, bytes, sizeof bytes);
 }
 
+void RenderCommandQueue::_RunNext() {
+  const Entry entry = ring_[read_index_];
+  if (entry.in_arena) read_offset_.store(static_cast<size_t>(static_cast<uint8_t*>(entry.payload) - arena_));
+  entry.function(entry.payload);
+  if (entry.in_arena) live_payloads_.fetch_sub(1);
+  read_index_ = read_index_ + 1 == kRingSize ? 0 : read_index_ + 1;
+}
+
 int32_t RenderCommandQueue::Drain() {
   const uint64_t target = logic_frame_counter_.load();
   int32_t executed = 0;
@@ -170,11 +178,7 @@ int32_t RenderCommandQueue::Drain() {
     if (executed >= published) break;
     // Never run a logic frame whose 60 Hz wait has not ended.
     if (executed_frame_marker_.load() + 1 == target) break;
-    const Entry entry = ring_[read_index_];
-    if (entry.in_arena) read_offset_.store(static_cast<size_t>(static_cast<uint8_t*>(entry.payload) - arena_));
-    entry.function(entry.payload);
-    if (entry.in_arena) live_payloads_.fetch_sub(1);
-    read_index_ = read_index_ + 1 == kRingSize ? 0 : read_index_ + 1;
+    _RunNext();
     ++executed;
   }
   {
@@ -186,31 +190,21 @@ int32_t RenderCommandQueue::Drain() {
 }
 
 int32_t RenderCommandQueue::DrainAll() {
+  int32_t pending;
   {
     // The thread that posted them has ended: its unfinished frame counts as published.
     std::lock_guard<std::mutex> lock(queue_lock_);
     std::lock_guard<std::mutex> counters(frame_counter_lock_);
     published_count_ += this_frame_count_.exchange(0);
+    pending = published_count_;
   }
-  int32_t executed = 0;
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> counters(frame_counter_lock_);
-      if (published_count_ == 0) break;
-    }
-    const Entry entry = ring_[read_index_];
-    if (entry.in_arena) read_offset_.store(static_cast<size_t>(static_cast<uint8_t*>(entry.payload) - arena_));
-    entry.function(entry.payload);
-    if (entry.in_arena) live_payloads_.fetch_sub(1);
-    read_index_ = read_index_ + 1 == kRingSize ? 0 : read_index_ + 1;
-    {
-      std::lock_guard<std::mutex> counters(frame_counter_lock_);
-      --published_count_;
-    }
-    ++executed;
+  for (int32_t i = 0; i < pending; ++i) _RunNext();
+  {
+    std::lock_guard<std::mutex> counters(frame_counter_lock_);
+    published_count_ -= pending;
   }
-  if (executed > 0) _RoomMade();
-  return executed;
+  if (pending > 0) _RoomMade();
+  return pending;
 }
 
 int32_t RenderCommandQueue::write_index() const {

@@ -91,6 +91,8 @@ class RenderCommandQueue {
   };
 
   bool _OnWindowThread() const;
+  // Window thread: runs the command at the read index and moves past it.
+  void _RunNext();
   // Sleeps until a drain (or the shutdown) after which `room` may hold; the
   // bounded wait only guards against a window thread that stopped draining.
   template <typename Room>
