@@ -46,6 +46,7 @@
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/camera_task.h"
+#include "world/view_camera_handover.h"
 #include "world/world_managers.h"
 
 namespace {
@@ -134,7 +135,9 @@ class GameServerFlashServices final : public GameFlashDrawServices {
   float GetViewNear(int32_t view) override { return Views(view) ? Views(view)->GetViewNearClip(view) : 0.1f; }
   float GetViewFar(int32_t view) override { return Views(view) ? Views(view)->GetViewFarClip(view) : 5000.0f; }
   // 0 for a camera outside 0-9 or before the camera manager exists.
+  // Cameras 0-2 from the window thread's copy (they move on the logic thread).
   float GetCameraYaw(int32_t view) override {
+    if (view >= 0 && view < GameCamera::kViewCount) return GetGameCameraViewYaw(view);
     CameraManager* cameras = CameraManager::GetInstance();
     const GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(view) : nullptr;
     return game_camera != nullptr ? game_camera->GetYaw() : 0.0f;

@@ -125,6 +125,9 @@ void Game::ShutDown() {
   // storefront goes: this thread no longer pumps its call results in frames.
   WaitForPendingSave(SaveDataJob::kDefaultTimeoutMs);
   platform::StopStorefront();
+  // The window draws no more frames: its video thread ends here, before the
+  // process exit's clean-up frees the resources it reads.
+  if (server_ != nullptr) server_->StopVideoThread();
   if (options_.tear_down && logic_stopped) TearDown();
   finished_ = true;
 }

@@ -117,8 +117,7 @@ std::string KtJoinCommandLine(int argc, char** argv) {
 KtGameServer::KtGameServer() = default;
 
 KtGameServer::~KtGameServer() {
-  delete video_thread_;
-  video_thread_ = nullptr;
+  StopVideoThread();
   DestroyServers();
   FinalFileSystem();
   HardFinal1st();
@@ -445,6 +444,11 @@ void KtGameServer::StartThreads() {
     if (video_thread_ != nullptr) video_thread_->Start(0x10000, kKtThreadPriorityNormal);
   }
   KtCallThreadHooks(kKtThreadHookWindow, 0);
+}
+
+void KtGameServer::StopVideoThread() {
+  delete video_thread_;  // its destructor stops and joins it
+  video_thread_ = nullptr;
 }
 
 void KtGameServer::DestroyServers() {

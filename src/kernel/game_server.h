@@ -226,6 +226,10 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   void StartVideoPlayback();
   void WaitVideoThread();
   void DropVideoCommandLists();
+  // Window thread, between frames: the video thread ends (joined). Frames
+  // after it draw nothing; a game that is not taken apart stops it at its
+  // shut-down, so nothing at the process exit frees what it still reads.
+  void StopVideoThread();
   _ktGameServerVideoThread* video_thread() const { return video_thread_; }
 
   // --- the logic frame on the screen ---

@@ -46,11 +46,14 @@ int32_t TestPlanes(const Kt2ModelSceneTreeNode& node, const KtPlaneSet& planes) 
 // WaitJobs sleeps on one of these, chosen by the tree's address: a
 // condition variable sleeps at once, where the standard atomic wait gives
 // the core away several times first (each a switch on a busy machine).
+// They are never destroyed: a worker may still be ringing one (after the
+// waiter saw the count drop) while the process exits.
 constexpr size_t kJobsEndBuckets = 64;
-KtCompletion g_jobs_end[kJobsEndBuckets];
 
 KtCompletion& JobsEnd(const Kt2ModelSceneTree* tree) {
-  return g_jobs_end[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree)) % kJobsEndBuckets];
+  alignas(KtCompletion) static unsigned char storage[sizeof(KtCompletion) * kJobsEndBuckets];
+  static KtCompletion* const buckets = new (storage) KtCompletion[kJobsEndBuckets];
+  return buckets[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree)) % kJobsEndBuckets];
 }
 
 // Only the last job wakes the owner: WaitJobs waits for none left, and a

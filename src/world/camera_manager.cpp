@@ -30,17 +30,23 @@ GameCamera* CameraManager::GetCamera(int32_t slot) {
   return slot >= 0 && slot < kCameraCount ? &cameras_[slot] : nullptr;
 }
 
+const GameCamera* CameraManager::GetCamera(int32_t slot) const {
+  return slot >= 0 && slot < kCameraCount ? &cameras_[slot] : nullptr;
+}
+
 void CameraManager::SetAllCamerasEnabled(bool enabled) {
   for (GameCamera& camera : cameras_) camera.SetEnabled(enabled);
 }
 
-float GameCamera::GetYaw() const {
-  const KtVector& eye = look_at_.GetEye();
-  const KtVector& target = look_at_.GetTarget();
+float LookAtYawDegrees(const KtCameraLookAt& look_at) {
+  const KtVector& eye = look_at.GetEye();
+  const KtVector& target = look_at.GetTarget();
   const float dx = target.x - eye.x, dz = target.z - eye.z;
   if (dx == 0.0f && dz == 0.0f) return 0.0f;
   return std::atan2(dx, dz) * (180.0f / 3.1415927f);
 }
+
+float GameCamera::GetYaw() const { return LookAtYawDegrees(look_at_); }
 
 void GameCamera::StartShake(float amplitude, int32_t frames) {
   shake_amplitude_ = amplitude;

@@ -7,6 +7,10 @@
 
 #include "kernel/camera.h"
 
+// The heading of a look-at camera in degrees about the vertical axis: 0
+// looking along +z, 90 along +x; 0 when it looks straight up or down.
+float LookAtYawDegrees(const KtCameraLookAt& look_at);
+
 class GameCamera {
  public:
   static constexpr float kDefaultFieldOfView = 60.0f;  // degrees
@@ -23,6 +27,7 @@ class GameCamera {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   // The look-at camera the views draw with; the camera code aims it.
   KtCameraLookAt* GetLookAt() { return &look_at_; }
+  const KtCameraLookAt* GetLookAt() const { return &look_at_; }
   // The view (0-2) the camera renders, -1 none. Cameras 0-2 start on their
   // own view; the cut-in screen moves them while its panels show. The logic
   // thread sets it and the window thread's camera step reads it alone, so it
@@ -89,6 +94,7 @@ class CameraManager {
 
   // Camera 0-9; null outside.
   GameCamera* GetCamera(int32_t slot);
+  const GameCamera* GetCamera(int32_t slot) const;
   void SetAllCamerasEnabled(bool enabled);
   // One frame of every camera's rectangle moves (the world managers' frame).
   void UpdateTargets();

@@ -10,6 +10,7 @@
 #include "shell/render_command_queue.h"
 #include "world/camera_manager.h"
 #include "world/camera_task.h"
+#include "world/view_camera_handover.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
 #include "world/tansaku_manager.h"
@@ -71,7 +72,10 @@ void UpdateWorldManagers(int32_t boot_state) {
   // a paused world still shows its views).
   CameraManager* cameras = CameraManager::GetInstance();
   GameServer* server = GameServer::GetInstance();
-  if (cameras != nullptr && server != nullptr) HandOverCameraRecords(*cameras, server->queue());
+  if (cameras != nullptr && server != nullptr) {
+    HandOverCameraRecords(*cameras, server->queue());
+    HandOverGameCameraViews(*cameras, server->queue());
+  }
 }
 
 // ---------------------------------------------------------------- the pause

@@ -155,7 +155,9 @@ TEST(SaveSlotHeaderTest, LayoutOfTheHeader) {
   std::memset(&header, 0xCC, sizeof(header));
   BuildSlotHeader(*image, texts, &header);
 
-  platform::ManualClock clock;
+  // Static: a job worker that read the source just before it was put back
+  // may still ask it for the time after this test returns.
+  static platform::ManualClock clock;
   clock.local = {2026, 12, 14, 17, 5, 42, 0, 1};
   platform::SetClockSource(&clock);
   header.StampDateTime();
@@ -195,7 +197,7 @@ TEST(SaveSlotManagerTest, SaveRestartLoadGivesTheSameImage) {
   auto image = MakeImage(7);
   {
     Session session;
-    platform::ManualClock clock;
+    static platform::ManualClock clock;  // outlives the job workers' reads (above)
     clock.local = {2031, 2, 3, 4, 5, 6, 0, 1};
     platform::SetClockSource(&clock);
     EXPECT_EQ(Write(session, 4, *image, HeaderOf(2)), SaveSlotManager::kSucceeded);

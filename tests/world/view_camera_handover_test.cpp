@@ -28,7 +28,9 @@ TEST(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
   ASSERT_EQ(GameServer::GetInstance(), &server);
   CameraManager* cameras = CameraManager::Create();
   ASSERT_NE(cameras, nullptr);
-  KtCamera* camera = cameras->GetCamera(0)->GetLookAt();
+  HandOverGameCameraViews(*cameras, queue);
+  KtCamera* camera = GetGameCameraViewCopy(0);
+  ASSERT_NE(camera, nullptr);
   // One window frame: the views back to the default, then camera 0's task.
   auto frame_camera = [&]() {
     server.views().ResetViewProjections();
@@ -67,6 +69,7 @@ TEST(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesIt)
   CameraManager* cameras = CameraManager::Create();
   ASSERT_NE(cameras, nullptr);
   GameCamera* game_camera = cameras->GetCamera(0);
+  HandOverGameCameraViews(*cameras, queue);
   HandGameCameraToView(0);
   std::atomic<bool> done{false};
   std::thread logic([&] {
@@ -81,7 +84,56 @@ TEST(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesIt)
   game_camera->SetViewIndex(1);
   server.views().ResetViewProjections();
   ApplyGameCameraView(0);
-  EXPECT_EQ(server.views().GetViewCamera(1, nullptr), game_camera->GetLookAt());
+  EXPECT_EQ(server.views().GetViewCamera(1, nullptr), GetGameCameraViewCopy(0));
+  TakeGameCameraFromView(0);
+  CameraManager::Destroy();
+}
+
+// Exploration aims camera 0 on the logic thread while the window thread draws
+// with it: the views draw with the window's copy, which changes only when the
+// logic thread hands the camera over (a shared look-at is a reported race).
+TEST(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
+  RenderCommandQueue queue;
+  q7test::SteppedPacingClock clock;
+  LogicFramePacer pacer{clock};
+  FrameDrawLists lists;
+  GameServer server(queue, pacer, lists);
+  CameraManager* cameras = CameraManager::Create();
+  ASSERT_NE(cameras, nullptr);
+  GameCamera* game_camera = cameras->GetCamera(0);
+  game_camera->GetLookAt()->SetEye(1.0f, 2.0f, 3.0f);
+  game_camera->GetLookAt()->SetTarget(1.0f, 2.0f, 4.0f);
+  game_camera->SetFieldOfView(45.0f);
+  // The test thread is the window thread (posts run at once); the logic
+  // thread below only aims the camera, and hands nothing over.
+  queue.SetWindowThreadId(KtGetCurrentThreadId());
+  HandGameCameraToView(0);
+  HandOverGameCameraViews(*cameras, queue);
+  std::atomic<bool> done{false};
+  std::thread logic([&] {
+    for (int32_t i = 0; i < 2000; ++i) {
+      game_camera->GetLookAt()->SetEye(static_cast<float>(i), 2.0f, 3.0f);
+      game_camera->SetFieldOfView(30.0f + static_cast<float>(i % 30));
+    }
+    done.store(true);
+  });
+  while (!done.load()) {
+    server.views().ResetViewProjections();
+    ApplyGameCameraView(0);
+    KtCamera* camera = server.views().GetViewCamera(0, nullptr);
+    ASSERT_NE(camera, nullptr);
+    camera->Refresh();
+    EXPECT_EQ(camera->GetPosition().x, 1.0f) << "moved before it was handed over";
+    EXPECT_EQ(server.views().GetViewFieldOfView(0), 45.0f);
+  }
+  logic.join();
+  HandOverGameCameraViews(*cameras, queue);
+  server.views().ResetViewProjections();
+  ApplyGameCameraView(0);
+  KtCamera* camera = server.views().GetViewCamera(0, nullptr);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->GetPosition().x, 1999.0f);
+  EXPECT_EQ(server.views().GetViewFieldOfView(0), 49.0f);  // 30 + 1999 % 30
   TakeGameCameraFromView(0);
   CameraManager::Destroy();
 }
