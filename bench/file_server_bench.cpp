@@ -132,6 +132,15 @@ void Build(Fixture& x) {
     WriteFile(x.root / "archive.cpk", archive.data(), archive.size());
   }
 
+  // Written back before any timing: the write-back of a quarter of a gigabyte
+  // otherwise goes on under the first cases, and a cold read competes with it
+  // for the disk (one cold load took a second where its pread took 30 ms).
+  for (const char* file : {"loose/plain.bin", "loose/pack.cmp", "archive.cpk"}) {
+    const int fd = ::open((x.root / file).c_str(), O_RDONLY);
+    if (fd < 0 || ::fdatasync(fd) != 0) q7bench::SetupFailed("could not write back " + (x.root / file).string());
+    ::close(fd);
+  }
+
   auto* jobs = new KtJobServer();
   if (jobs != nullptr) jobs->CreateCpuThreads();
   KtFileServerSettings settings;
