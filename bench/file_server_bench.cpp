@@ -7,12 +7,16 @@
 // raw reads; the goal for plain files is 0.95 or more); "vs_handle_loop" the same
 // against a loop of middleware-handle reads on the calling thread (the file
 // system stand-in's own cost). "MB/s" counts content bytes (expanded for the
-// container). Baselines and loads alternate within each iteration. The "_cold"
+// container); "vs_pread_cpu" = the pread loop's process CPU time / the load's
+// (steadier than wall time on a loaded machine, where each hand-over between
+// threads may wait for a core). Baselines and loads alternate within each
+// iteration. The "_cold"
 // cases drop the file's pages from the page cache before each read, so that
 // both read from the disk.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,6 +132,15 @@ void Build(Fixture& x) {
     WriteFile(x.root / "archive.cpk", archive.data(), archive.size());
   }
 
+  // Written back before any timing: the write-back of a quarter of a gigabyte
+  // otherwise goes on under the first cases, and a cold read competes with it
+  // for the disk (one cold load took a second where its pread took 30 ms).
+  for (const char* file : {"loose/plain.bin", "loose/pack.cmp", "archive.cpk"}) {
+    const int fd = ::open((x.root / file).c_str(), O_RDONLY);
+    if (fd < 0 || ::fdatasync(fd) != 0) q7bench::SetupFailed("could not write back " + (x.root / file).string());
+    ::close(fd);
+  }
+
   auto* jobs = new KtJobServer();
   if (jobs != nullptr) jobs->CreateCpuThreads();
   KtFileServerSettings settings;
@@ -175,6 +188,14 @@ bool Locate(const char* name, std::string* path, int64_t* offset, int64_t* size)
   }
   CriFsBinderDestroy(binder);
   return found;
+}
+
+// The process's CPU time: what a pass costs whichever thread does the work,
+// without the time its threads waited for a core on a loaded machine.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 double PreadSeconds(const std::string& path, int64_t offset, int64_t size, uint8_t* out) {
@@ -238,12 +259,7 @@ void BM_FileServerLoad(benchmark::State& state, const char* name, bool cold) {
   double pread_seconds = 0;
   double load_seconds = 0;
   double handle_seconds = 0;
-  for (auto _ : state) {
-    if (cold) DropCache(path);
-    pread_seconds += PreadSeconds(path, offset, size, scratch);
-    if (cold) DropCache(path);
-    handle_seconds += HandleSeconds(name, size, scratch);
-    if (cold) DropCache(path);
+  auto load = [&] {
     const auto start = std::chrono::steady_clock::now();
     file.Reopen(name, f.destination, int32_t(kContentSize));
     server->LoadAsync(&file);
@@ -255,15 +271,39 @@ void BM_FileServerLoad(benchmark::State& state, const char* name, bool cold) {
       if (!file.IsFinished() && !server->WaitForRead(5)) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    load_seconds += took.count();
-    state.SetIterationTime(took.count());
     loaded = loaded && file.IsLoaded();
+    return took.count();
+  };
+  // The page-cached cases read the bytes once untimed (the files were just
+  // written, and a first pass also touches the destination and the readers for
+  // the first time): one slow first pass made the whole ratio.
+  if (!cold) {
+    PreadSeconds(path, offset, size, scratch);
+    HandleSeconds(name, size, scratch);
+    load();
+  }
+  double pread_cpu = 0;
+  double load_cpu = 0;
+  for (auto _ : state) {
+    if (cold) DropCache(path);
+    const double pread_start = ProcessCpuSeconds();
+    pread_seconds += PreadSeconds(path, offset, size, scratch);
+    pread_cpu += ProcessCpuSeconds() - pread_start;
+    if (cold) DropCache(path);
+    handle_seconds += HandleSeconds(name, size, scratch);
+    if (cold) DropCache(path);
+    const double load_start = ProcessCpuSeconds();
+    const double seconds = load();
+    load_cpu += ProcessCpuSeconds() - load_start;
+    load_seconds += seconds;
+    state.SetIterationTime(seconds);
   }
   KtHeapFree(scratch);
   if (!loaded) return state.SkipWithError("load failed");
   if (std::memcmp(f.destination, f.content, kContentSize) != 0) return state.SkipWithError("bytes differ");
   const double iterations = double(state.iterations());
   state.counters["vs_pread"] = pread_seconds / load_seconds;
+  state.counters["vs_pread_cpu"] = load_cpu > 0 ? pread_cpu / load_cpu : 0.0;
   state.counters["MB/s"] = double(kContentSize) * iterations / load_seconds / 1e6;
   state.counters["vs_handle_loop"] = handle_seconds / load_seconds;
   state.counters["file_MB"] = double(size) / 1e6;

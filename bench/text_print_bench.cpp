@@ -11,8 +11,11 @@
 // Counter chars_per_s: drawn characters per second (goal: at least 20
 // million, so that a screen full of text costs well under 1 % of a frame);
 // vs_plain: the plain layout's time over the shadowed one's, both timed in
-// each iteration (goal: 0.6 or more).
+// each iteration (goal: 0.6 or more); vs_plain_cpu the same in this thread's
+// CPU time (steadier on a loaded machine), cpu_us the shadowed frame's.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <random>
@@ -27,7 +30,17 @@ namespace {
 
 using q7bench::GraphicsBenchScene;
 
+// This thread's CPU time: on a loaded machine the wall time also counts the
+// time the thread waited for a core, which the plain and the shadowed frame
+// do not share evenly.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 constexpr int32_t kTargetChars = 10000;
+constexpr int32_t kWarmUpFrames = 8;
 
 // Lines of Latin and Japanese snippets with tags; the drawn characters counted.
 std::u16string MakeText(int32_t* drawn) {
@@ -89,8 +102,10 @@ void BM_TextPrintAndQueue(benchmark::State& state) {
   KtTextSetCharHeight(0.0f);
   // One frame's layout and queueing with a shadow type, in seconds.
   int64_t commands = 0;
+  double cpu_seconds = 0;  // the last frame's, in this thread's CPU time
   auto frame = [&](int32_t shadow) {
     KtTextSetShadowType(shadow);
+    const double cpu_start = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     env.BeginFrame();
     env.SetRenderTarget(0, scene.server->GetRenderColorTarget());
@@ -99,6 +114,7 @@ void BM_TextPrintAndQueue(benchmark::State& state) {
     KtTextPrint(8.0f, 8.0f, text.c_str());
     KtTextFlushOverlay();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_seconds = ThreadCpuSeconds() - cpu_start;
     commands = env.commands().count;
     env.EndFrame();
     scene.pool->EndFrame();
@@ -106,19 +122,30 @@ void BM_TextPrintAndQueue(benchmark::State& state) {
   };
   // Each iteration times a plain frame and the shadowed one back to back, so
   // both see the same machine; the iteration's reported time is the shadowed one's.
+  // A few untimed frames of each kind first: the first frames touch frame
+  // memory, the vertex chunks and the glyph index for the first time, and one
+  // slow first frame over a handful of timed ones made a misleading ratio.
   const int32_t shadow = int32_t(state.range(0));
-  double plain_seconds = 0, shadow_seconds = 0;
+  for (int32_t i = 0; i < kWarmUpFrames; ++i) {
+    frame(0);
+    frame(shadow);
+  }
+  double plain_seconds = 0, shadow_seconds = 0, plain_cpu = 0, shadow_cpu = 0;
   for (auto _ : state) {
     plain_seconds += frame(0);
+    plain_cpu += cpu_seconds;
     const double seconds = frame(shadow);
     shadow_seconds += seconds;
+    shadow_cpu += cpu_seconds;
     state.SetIterationTime(seconds);
   }
   KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
   state.counters["chars_per_s"] = double(drawn) * double(state.iterations()) / shadow_seconds;
   state.counters["draw_commands"] = double(commands);
   state.counters["vs_plain"] = plain_seconds / shadow_seconds;
+  state.counters["vs_plain_cpu"] = shadow_cpu > 0 ? plain_cpu / shadow_cpu : 0.0;
+  state.counters["cpu_us"] = 1e6 * shadow_cpu / double(state.iterations());
 }
-BENCHMARK(BM_TextPrintAndQueue)->ArgName("shadow")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_TextPrintAndQueue)->ArgName("shadow")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(1.0);
 
 }  // namespace
