@@ -19,7 +19,10 @@
 //     front of the eye drawn through its volume's stencil, the shader run only
 //     where the floor lies inside it); 2: the same pass with each light cut to
 //     its sphere's rectangle instead (the pass before the volumes). The
-//     pictures of 1 and 2 must be the first one's (checked). Each frame is
+//     pictures of 1 and 2 must be the first one's (checked); 3: the pass of 1
+//     without its shading (the volumes' meshes and stencil draws as they are,
+//     no pixel shader: no colour read or written), so that 1 less 3 is the
+//     shading and blending of the lit pixels. Each frame is
 //     timed three ways: wall time from its recording to the GPU's completion
 //     (light_ms, baseline_ms), wall time from its submission on (the GPU's
 //     work alone: *_gpu_ms; the recording and playback of the command list
@@ -53,6 +56,7 @@
 #include "kernel/camera.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_light.h"
+#include "model/kt2_light_resource.h"
 #include "model/light_shader_blocks.h"
 #include "model_components/light_pass_frame.h"
 #include "model_components/shadow_map_targets.h"
@@ -212,6 +216,41 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
 BENCHMARK(BM_PointLightQuery_VsFullScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr double kFrameMs = 1000.0 / 60.0;
+
+// The point lights' own resource with no pixel shader in the light pass: the
+// same meshes and stencil draws, none of the shading (row 3's lights).
+class UnshadedPointResource : public Kt2LightResource {
+ public:
+  explicit UnshadedPointResource(const Kt2LightResource& shaded) : shaded_(shaded) {}
+  float GetVolumeScale() const override { return shaded_.GetVolumeScale(); }
+  float GetBoundScale() const override { return shaded_.GetBoundScale(); }
+  int32_t GetVertexShader(int32_t pass, int32_t mode, int32_t variant) const override {
+    return shaded_.GetVertexShader(pass, mode, variant);
+  }
+  Kt2LightPixelShaderRef GetPixelShader(int32_t, int32_t, int32_t) const override { return {-1, -1}; }
+  int32_t GetPrimitiveType(int32_t pass, int32_t mode, int32_t variant) const override {
+    return shaded_.GetPrimitiveType(pass, mode, variant);
+  }
+  const float* GetVertexData(int32_t pass, int32_t mode, int32_t variant) const override {
+    return shaded_.GetVertexData(pass, mode, variant);
+  }
+  uint16_t GetVertexStride(int32_t pass, int32_t mode, int32_t variant) const override {
+    return shaded_.GetVertexStride(pass, mode, variant);
+  }
+  uint32_t GetVertexCount(int32_t pass, int32_t mode, int32_t variant) const override {
+    return shaded_.GetVertexCount(pass, mode, variant);
+  }
+  const uint16_t* GetIndexData(int32_t pass, int32_t mode, int32_t variant) const override {
+    return shaded_.GetIndexData(pass, mode, variant);
+  }
+  uint32_t GetIndexCount(int32_t pass, int32_t mode, int32_t variant) const override {
+    return shaded_.GetIndexCount(pass, mode, variant);
+  }
+  int32_t GetOwnPixelShaderCount() const override { return shaded_.GetOwnPixelShaderCount(); }
+
+ private:
+  const Kt2LightResource& shaded_;
+};
 
 // A frame of the light pass: targets, clear, depth copy, then `lights` drawn.
 struct LightPassFrame {
@@ -375,10 +414,15 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     context->UpdateTexture(frame.depth_texture->GetTexture(), 0, nullptr, depth.data(), kWidth * 4);
     scene.server->FinishAndExecuteCommandList(true);
 
+    const bool unshaded = state.range(0) == 3;
+    Kt2LightResource* shaded = GetLightResource(kKt2LightPoint);
+    if (shaded == nullptr) q7bench::SetupFailed("the point lights' resource is missing");
+    UnshadedPointResource unshaded_resource(*shaded);
     std::vector<std::unique_ptr<Kt2LightPoint>> points;
     for (int32_t i = 0; i < 8; ++i) {
       const float x = -6.0f + 12.0f * float(i % 4) / 3.0f, z = i < 4 ? 0.0f : 5.0f;
-      points.push_back(std::make_unique<Kt2LightPoint>("bench point", nullptr, KtVector{1.0f, 0.8f, 0.6f, 1.0f},
+      points.push_back(std::make_unique<Kt2LightPoint>("bench point", unshaded ? &unshaded_resource : nullptr,
+                                                       KtVector{1.0f, 0.8f, 0.6f, 1.0f},
                                                        KtVector{x, 1.0f, z, 1.0f}, KtVector{1.0f, 0.0f, 0.2f, 1.0f},
                                                        1.5f, 0.1f, 3.0f));
     }
@@ -387,7 +431,7 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     KtEnv& env = *scene.envs[0];
     Op::LightPassFrame pass;
     Op::LightPassFrame* cut = state.range(0) >= 1 ? &pass : nullptr;
-    pass.SetVolumeBoundedLights(state.range(0) == 1);
+    pass.SetVolumeBoundedLights(state.range(0) == 1 || unshaded);
     auto frame_ms = [&](const std::vector<const Kt2Light*>& drawn, Op::LightPassFrame* with = nullptr) {
       const double start = q7bench::WallSeconds(), cpu_start = ProcessCpuSeconds();
       KtGraphicBindThread(&env, scene.packets[0].get(), 0);
@@ -424,7 +468,12 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     int32_t w = 0, h = 0;
     if (!scene.server->ReadBackTarget(frame.diffuse, &rgba, &w, &h) || rgba.empty())
       q7bench::SetupFailed("the light pass's picture could not be read back");
-    if (cut != nullptr) {
+    if (unshaded) {
+      // Nothing lit: the volumes' draws ran (the count), their colour not.
+      state.counters["through_volume"] = pass.GetCounts().through_volume;
+      if (pass.GetCounts().through_volume != int32_t(lights.size()))
+        state.SkipWithError("not every light was drawn through its volume");
+    } else if (cut != nullptr) {
       // The cut lights light what the whole-screen draws light.
       state.counters["scissored"] = pass.GetCounts().scissored;
       frame_ms(lights);
@@ -447,12 +496,13 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     int64_t lit = 0;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
     state.counters["lit_share"] = double(lit) / double(rgba.size() / 4);
-    if (lit == 0) state.SkipWithError("the lights lit nothing");
+    if (lit == 0 && !unshaded) state.SkipWithError("the lights lit nothing");
+    if (lit != 0 && unshaded) state.SkipWithError("the unshaded volumes wrote colour");
   }
   ReleaseBuiltinVertexDeclarations();
   LightModuleSoftFinal();
 }
-BENCHMARK(BM_LightPass_EightPointLights)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_LightPass_EightPointLights)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // A crate of 12 triangles at a place of its own, drawn through the env's camera.
 class BenchCrate : public Op::ShadowCaster {
