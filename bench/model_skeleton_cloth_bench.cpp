@@ -322,6 +322,20 @@ void BM_FootIkJobs(benchmark::State& state) {
   const double ik_cpu_ms = frames > 0 ? cpu_total / double(frames) : 0.0;
   state.counters["ik_cpu_ms"] = ik_cpu_ms;
   state.counters["frame_share_cpu"] = ik_cpu_ms / kFrameMs;
+  // The solved matrices' bits after the run: a faster solve must leave them as they were.
+  uint32_t hash = 2166136261u;
+  for (const auto& job : jobs) {
+    for (int32_t m = 0; m < 7; ++m) {
+      const KtMatrix* out = job->GetOutputMatrix(m);
+      if (out == nullptr) return state.SkipWithError("a solved leg lacks a member's matrix");
+      for (int k = 0; k < 16; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &out->m[k / 4][k % 4], sizeof(bits));
+        hash = (hash ^ bits) * 16777619u;
+      }
+    }
+  }
+  state.counters["outputs_hash"] = double(hash);
 }
 BENCHMARK(BM_FootIkJobs)->Unit(benchmark::kMillisecond)->Iterations(300);
 
