@@ -7,8 +7,12 @@
 // Counters: *_ms per frame, frame_share (over 16.67 ms; goals 0.06, 0.12 and
 // 0.03) and, for the skeletons, ratio_to_plain (goal at most 1.5). Jobs run
 // on the calling thread (no job server: the one-thread cost), the cloth once
-// more on the low-class workers (the wall time of a frame's cloth).
+// more on the low-class workers (the wall time of a frame's cloth). On a
+// loaded machine the wall time counts the time the thread waited for a core:
+// each row also gives the CPU time (*_cpu_ms, frame_share_cpu and
+// ratio_to_plain_cpu: the calling thread's; on the workers the process's).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -28,6 +32,13 @@ namespace {
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kCharacters = 40;
 constexpr uint32_t kJoints = 120;
+
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+double ThreadMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 KtMatrix Translation(float x, float y, float z) {
   KtMatrix m;
@@ -108,11 +119,12 @@ void BM_SkeletonJobs(benchmark::State& state) {
   }
   std::vector<std::unique_ptr<KtJobCalcSkeleton>> jobs;
   for (int c = 0; c < kCharacters; ++c) jobs.push_back(std::make_unique<KtJobCalcSkeleton>());
-  double job_total = 0.0, plain_total = 0.0;
+  double job_total = 0.0, plain_total = 0.0, job_cpu = 0.0, plain_cpu = 0.0;
   int64_t frames = 0;
   for (auto _ : state) {
     const float t = float(frames) * 0.016f;
     for (Skeleton& s : bodies) s.Animate(t);
+    double cpu = ThreadMs();
     auto start = std::chrono::steady_clock::now();
     for (int c = 0; c < kCharacters; ++c) {
       Skeleton& s = bodies[size_t(c)];
@@ -122,10 +134,13 @@ void BM_SkeletonJobs(benchmark::State& state) {
     }
     for (auto& job : jobs) KtJobWait(job.get(), 100);
     job_total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    job_cpu += ThreadMs() - cpu;
     for (Skeleton& s : bodies) s.Animate(t);
+    cpu = ThreadMs();
     start = std::chrono::steady_clock::now();
     for (Skeleton& s : bodies) PlainSkeleton(s);
     plain_total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    plain_cpu += ThreadMs() - cpu;
     benchmark::DoNotOptimize(bodies[0].skin[kJoints - 1].m[3][0]);
     ++frames;
   }
@@ -135,6 +150,10 @@ void BM_SkeletonJobs(benchmark::State& state) {
   state.counters["plain_ms"] = plain_ms;
   state.counters["frame_share"] = job_ms / kFrameMs;
   state.counters["ratio_to_plain"] = plain_ms > 0.0 ? job_ms / plain_ms : 0.0;
+  const double job_cpu_ms = frames > 0 ? job_cpu / double(frames) : 0.0;
+  state.counters["skeleton_cpu_ms"] = job_cpu_ms;
+  state.counters["frame_share_cpu"] = job_cpu_ms / kFrameMs;
+  state.counters["ratio_to_plain_cpu"] = plain_cpu > 0.0 ? job_cpu / plain_cpu : 0.0;
 }
 BENCHMARK(BM_SkeletonJobs)->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -181,9 +200,11 @@ void BM_ClothJobs(benchmark::State& state) {
     if (!job->AllocateWork()) return state.SkipWithError("the cloth work block was not allocated");
     jobs.push_back(std::move(job));
   }
-  double total = 0.0;
+  double total = 0.0, cpu_total = 0.0;
   int64_t frames = 0;
   const KtMatrix identity = Translation(0, 0, 0);
+  // On the workers the jobs' CPU time is the process's (the calling thread sleeps in the waits).
+  const clockid_t cpu_clock = state.range(0) != 0 ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID;
   for (auto _ : state) {
     const float t = float(frames) * 0.016f;
     for (size_t i = 0; i < cloths.size(); ++i) {
@@ -196,6 +217,7 @@ void BM_ClothJobs(benchmark::State& state) {
         cloth.SetCapsule(s, KtVector{x + side, 0.0f, 0.0f, 1}, KtVector{x + side, -0.5f, swing, 1}, 0.0f, 0.0f);
       }
     }
+    const double cpu = CpuMs(cpu_clock);
     const auto start = std::chrono::steady_clock::now();
     for (auto& job : jobs) {
       for (uint32_t k = 0; k < 3; ++k) job->SetAttachMatrix(k, identity);
@@ -208,11 +230,15 @@ void BM_ClothJobs(benchmark::State& state) {
       job->SetReset(0);
     }
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu_total += CpuMs(cpu_clock) - cpu;
     ++frames;
   }
   const double cloth_ms = frames > 0 ? total / double(frames) : 0.0;
   state.counters["cloth_ms"] = cloth_ms;
   state.counters["frame_share"] = cloth_ms / kFrameMs;
+  const double cloth_cpu_ms = frames > 0 ? cpu_total / double(frames) : 0.0;
+  state.counters["cloth_cpu_ms"] = cloth_cpu_ms;
+  state.counters["frame_share_cpu"] = cloth_cpu_ms / kFrameMs;
   // The particles' bits after the run: a faster step must leave them as they were.
   uint32_t hash = 2166136261u;
   for (const auto& cloth : cloths) {
@@ -263,10 +289,11 @@ void BM_FootIkJobs(benchmark::State& state) {
   std::vector<std::unique_ptr<KtJobIk>> jobs;
   for (int c = 0; c < kCharacters; ++c) jobs.push_back(MakeLegs());
   if (jobs[0]->GetColumnCount() != 7) return state.SkipWithError("the legs do not have their seven columns");
-  double total = 0.0;
+  double total = 0.0, cpu_total = 0.0;
   int64_t frames = 0;
   for (auto _ : state) {
     const float t = float(frames) * 0.016f;
+    const double cpu = ThreadMs();
     const auto start = std::chrono::steady_clock::now();
     for (auto& job : jobs) {
       job->SetIterations(10);
@@ -286,11 +313,29 @@ void BM_FootIkJobs(benchmark::State& state) {
     }
     for (auto& job : jobs) KtJobWait(job.get(), 100);
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu_total += ThreadMs() - cpu;
     ++frames;
   }
   const double ik_ms = frames > 0 ? total / double(frames) : 0.0;
   state.counters["ik_ms"] = ik_ms;
   state.counters["frame_share"] = ik_ms / kFrameMs;
+  const double ik_cpu_ms = frames > 0 ? cpu_total / double(frames) : 0.0;
+  state.counters["ik_cpu_ms"] = ik_cpu_ms;
+  state.counters["frame_share_cpu"] = ik_cpu_ms / kFrameMs;
+  // The solved matrices' bits after the run: a faster solve must leave them as they were.
+  uint32_t hash = 2166136261u;
+  for (const auto& job : jobs) {
+    for (int32_t m = 0; m < 7; ++m) {
+      const KtMatrix* out = job->GetOutputMatrix(m);
+      if (out == nullptr) return state.SkipWithError("a solved leg lacks a member's matrix");
+      for (int k = 0; k < 16; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &out->m[k / 4][k % 4], sizeof(bits));
+        hash = (hash ^ bits) * 16777619u;
+      }
+    }
+  }
+  state.counters["outputs_hash"] = double(hash);
 }
 BENCHMARK(BM_FootIkJobs)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -47,6 +47,14 @@ KtTriangle Record(const KtVector& u0, const KtVector& u1, const KtVector& u2) {
   return t;
 }
 
+// Bit for bit: the same floats give the same test, whatever they compare as.
+inline bool SameBits(const KtVector& a, const KtVector& b) { return std::memcmp(&a, &b, sizeof(KtVector)) == 0; }
+
+inline bool SameCapsule(const KtCapsule& a, const KtCapsule& b) {
+  return SameBits(a.point0, b.point0) && SameBits(a.point1, b.point1) &&
+         std::memcmp(&a.radius, &b.radius, sizeof(float)) == 0;
+}
+
 int32_t SubSteps(float distance, float radius) {
   // A radius of 0 (or less) cannot size a step: one step then.
   if (!(radius > 0.0f)) return 1;
@@ -576,6 +584,15 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
   const int32_t steps = SubSteps(m, r);
   const bool grid = C > 1;
   const bool inside = grid && CornersInside(piece->triangles, piece->triangle_count, n);
+  // The capsules the last step left settled against these very particles.
+  ClothSettled* settled = grid && piece->settled != nullptr && piece->settled->particle_count == n ? piece->settled
+                                                                                                  : nullptr;
+  uint32_t still_settled = 0;
+  if (settled != nullptr && settled->valid != 0) {
+    bool same = true;
+    for (uint32_t j = 0; j < n && same; ++j) same = SameBits(p[j].position, settled->positions[j]);
+    still_settled = same ? settled->capsules : 0;
+  }
   auto triangles_vs_capsule = [&](const KtCapsule& capsule, const KtAabb& box) {
     return inside ? TrianglesVsCapsule<false>(p, n, piece->triangles, piece->triangle_count, capsule, box, work.codes,
                                               piece->triangle_corners)
@@ -591,6 +608,9 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
     for (uint32_t c = 0; c < capsule_count; ++c) {
       if (!CapsuleObbOverlap(previous[c], own)) continue;
       if (grid) {
+        // Before the particles move, a capsule where the last step's sweep
+        // left it, with nothing moved since, moves nothing.
+        if (k == 0 && (still_settled & (1u << c)) != 0 && SameCapsule(previous[c], settled->capsule[c])) continue;
         KtAabb box;
         ComputeCapsuleAabb(previous[c], &box);
         triangles_vs_capsule(previous[c], box);
@@ -616,6 +636,9 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
       }
     }
   }
+  // Bit c: capsule c's last test in the sweep moved nothing, and nothing
+  // moved after it.
+  uint32_t settling = 0;
   if (capsule_count != 0) {
     int32_t steps2 = 1;
     for (uint32_t c = 0; c < capsule_count; ++c) {
@@ -640,6 +663,10 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
           KtAabb capsule_box;
           ComputeCapsuleAabb(moving, &capsule_box);
           result = triangles_vs_capsule(moving, capsule_box);
+          if (settled != nullptr) {
+            settling = result != 0 ? 0u : settling | (1u << c);
+            settled->capsule[c] = moving;
+          }
         } else {
           result = ClothSegmentsVsCapsule(p, n, P.thickness, moving);
         }
@@ -647,5 +674,14 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
       }
     }
   }
-  for (uint32_t j = 0; j < n; ++j) p[j].position.w = 1.0f;
+  for (uint32_t j = 0; j < n; ++j) {
+    // A w other than 1 was what those tests saw: nothing is left settled.
+    if (!(p[j].position.w == 1.0f)) settling = 0;
+    p[j].position.w = 1.0f;
+  }
+  if (settled != nullptr) {
+    for (uint32_t j = 0; j < n; ++j) settled->positions[j] = p[j].position;
+    settled->capsules = settling;
+    settled->valid = 1;
+  }
 }

@@ -120,6 +120,7 @@ KtJobCloth::~KtJobCloth() {
   ::operator delete[](spring_groups_, std::nothrow);
   ::operator delete[](spring_lanes_, std::nothrow);
   ::operator delete[](triangle_corners_, std::nothrow);
+  ::operator delete[](settled_, std::align_val_t(16), std::nothrow);
   ::operator delete[](pieces_, std::align_val_t(16), std::nothrow);
 }
 
@@ -144,6 +145,7 @@ void KtJobCloth::SetUp(uint32_t index, const char* name, uint32_t columns, uint3
   p.triangles = triangles;
   p.triangle_count = triangle_count;
   p.triangle_corners = nullptr;  // mapped again by the next AllocateWork
+  p.settled = nullptr;           // likewise
   p.capsules = capsules;
   if (capsule_count > kKtClothMaxCapsules) {
     KtLog(KtLogLevel::kWarning, "model: cloth \"%s\" collides with %u capsules; the first %u are kept", p.name,
@@ -180,6 +182,7 @@ bool KtJobCloth::AllocateWork() {
   const size_t bytes = vectors * sizeof(KtVector) + floats * sizeof(float) + codes;
   GroupSprings();
   MapTriangleCorners();
+  MakeSettled();
   if (bytes == 0) return true;
   work_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
   if (work_ == nullptr) {
@@ -217,6 +220,36 @@ void KtJobCloth::MapTriangleCorners() {
     if (n == 0) continue;
     if (ClothMapTriangleCorners(p.triangles, p.triangle_count, p.columns, p.rows, out)) p.triangle_corners = out;
     out += n;
+  }
+}
+
+static_assert(sizeof(ClothSettled) % 16 == 0, "the positions after a settled record stay aligned");
+
+void KtJobCloth::MakeSettled() {
+  ::operator delete[](settled_, std::align_val_t(16), std::nothrow);
+  settled_ = nullptr;
+  size_t bytes = 0;
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    pieces_[i].settled = nullptr;
+    if (pieces_[i].columns > 1 && pieces_[i].triangles != nullptr) {
+      bytes += sizeof(ClothSettled) + size_t(pieces_[i].columns) * pieces_[i].rows * sizeof(KtVector);
+    }
+  }
+  if (bytes == 0) return;
+  // Without it every capsule is tested in every pass: the same result.
+  settled_ = ::operator new[](bytes, std::align_val_t(16), std::nothrow);
+  if (settled_ == nullptr) return;
+  std::memset(settled_, 0, bytes);
+  auto* out = static_cast<unsigned char*>(settled_);
+  for (uint32_t i = 0; i < piece_count_; ++i) {
+    ClothPiece& p = pieces_[i];
+    if (!(p.columns > 1 && p.triangles != nullptr)) continue;
+    auto* settled = reinterpret_cast<ClothSettled*>(out);
+    out += sizeof(ClothSettled);
+    settled->particle_count = p.columns * p.rows;
+    settled->positions = reinterpret_cast<KtVector*>(out);
+    out += size_t(settled->particle_count) * sizeof(KtVector);
+    p.settled = settled;
   }
 }
 

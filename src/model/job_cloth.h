@@ -11,6 +11,8 @@
 #include "kernel/job.h"
 #include "model/kt2_model_cloth.h"
 
+struct ClothSettled;
+
 struct alignas(16) ClothPiece {
   uint32_t columns;
   uint32_t rows;
@@ -44,6 +46,9 @@ struct alignas(16) ClothPiece {
   // AllocateWork for a grid whose triangles' corners lie inside its
   // particles; null looks at every later triangle after a push.
   const uint32_t* triangle_corners;
+  // Grids: what the last step's capsule sweep left settled (see
+  // ClothSettled). Made by AllocateWork; null tests every capsule every pass.
+  ClothSettled* settled;
 };
 
 // A spring group's lanes: the springs' ends and their kind (0 structural,
@@ -67,6 +72,20 @@ constexpr uint32_t kClothTriangleBatch = 32;
 constexpr uint32_t kKtClothMaxCapsules = 16;
 // Sub-steps of every sweep are capped so a teleport costs a bounded step.
 constexpr int32_t kKtClothMaxSubSteps = 100;
+
+// A grid piece's particles as the last step left them, and the capsules
+// whose last test in that step's sweep moved nothing with nothing moved
+// after it (bit c of `capsules`, with the capsule as it was tested). The
+// next step's first pass tests the capsules where they were the step
+// before: a capsule found here, unchanged, against the same particles moves
+// nothing again, and its test is left out (the same particles either way).
+struct ClothSettled {
+  uint32_t particle_count;  // room in `positions`
+  uint32_t valid;           // `positions` holds the last step's particles
+  uint32_t capsules;
+  KtCapsule capsule[kKtClothMaxCapsules];
+  KtVector* positions;
+};
 
 // Frame values the step shares between pieces.
 struct ClothFrame {
@@ -157,6 +176,7 @@ class KtJobCloth : public KtJob {
  private:
   void GroupSprings();
   void MapTriangleCorners();
+  void MakeSettled();
 
   uint32_t piece_count_ = 0;
   float time_step_ = 0.016666668f;
@@ -170,6 +190,7 @@ class KtJobCloth : public KtJob {
   uint32_t* spring_groups_ = nullptr;
   ClothSpringLanes* spring_lanes_ = nullptr;
   uint32_t* triangle_corners_ = nullptr;
+  void* settled_ = nullptr;
   ClothWork carved_ = {nullptr, nullptr, nullptr, nullptr};
   KtMatrix model_;
   KtMatrix previous_model_;

@@ -510,6 +510,56 @@ TEST(JobClothTest, GroupedSpringsStepToTheBitsOfTheOneByOne) {
   }
 }
 
+// A capsule the last step's sweep left settled is not tested again before
+// the particles move: the particles come out to the bit as when every
+// capsule is tested in every pass, through still and swinging legs, a
+// particle moved from outside, a capsule slot changed between steps and a
+// reset.
+TEST(JobClothTest, SettledCapsulesStepToTheBitsOfTestingEveryCapsule) {
+  std::unique_ptr<Kt2ModelCloth> skirts[2];
+  std::unique_ptr<KtJobCloth> jobs[2];
+  for (int k = 0; k < 2; ++k) {
+    skirts[k] = std::make_unique<Kt2ModelCloth>();
+    ASSERT_TRUE(skirts[k]->BuildGrid(8, 8, 2, 0.01f, true));
+    for (uint32_t r = 0; r < 8; ++r) {
+      for (uint32_t col = 0; col < 8; ++col) {
+        skirts[k]->SetParticlePosition(col, r, Skirt(col, r));
+        if (r == 0) skirts[k]->SetParticleMobility(col, r, 0.0f);
+      }
+    }
+    skirts[k]->InitRestState();
+    skirts[k]->SetSlotRadius(0, 0.07f);
+    skirts[k]->SetSlotRadius(1, 0.07f);
+    jobs[k] = MakeJob({skirts[k].get()});
+  }
+  ASSERT_NE(jobs[0]->GetPiece(0)->settled, nullptr);
+  jobs[1]->GetPiece(0)->settled = nullptr;
+  int settled_steps = 0;
+  for (int frame = 0; frame < 160; ++frame) {
+    // Frames 0-39 and 100-159: the left leg pressed still into the skirt;
+    // 40-99 swinging. The right leg swings from frame 60 on.
+    const bool still = frame < 40 || frame >= 100;
+    const float swing = still ? 0.12f : 0.25f * std::sin(float(frame) * 0.1f);
+    const float right = frame < 60 ? 0.1f : 0.25f * std::cos(float(frame) * 0.13f);
+    for (int k = 0; k < 2; ++k) {
+      skirts[k]->SetCapsule(0, KtVector{-0.08f, 0.0f, 0.0f, 1.0f}, KtVector{-0.08f, -0.5f, swing, 1.0f}, 0.0f, 0.0f);
+      skirts[k]->SetCapsule(1, KtVector{0.08f, 0.0f, 0.0f, 1.0f}, KtVector{0.08f, -0.5f, right, 1.0f}, 0.0f, 0.0f);
+      if (frame == 90) skirts[k]->SetParticlePosition(3, 5, KtVector{-0.05f, -0.3f, 0.1f, 1.0f});
+      if (frame == 130) skirts[k]->SetSlotRadius(0, 0.08f);
+      if (frame == 120) jobs[k]->SetReset(1);
+      jobs[k]->SetModelMatrix(Moved(0.0f, 0.0f, 0.0f));
+      Step(jobs[k].get());
+    }
+    settled_steps += jobs[0]->GetPiece(0)->settled->capsules != 0 ? 1 : 0;
+    for (uint32_t j = 0; j < 64; ++j) {
+      const KtVector a = skirts[0]->GetParticles()[j].position, b = skirts[1]->GetParticles()[j].position;
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w) << "frame " << frame << ", particle " << j;
+    }
+  }
+  // The still leg settles (else this would test nothing).
+  EXPECT_GT(settled_steps, 20);
+}
+
 }  // namespace
 
 namespace {
