@@ -230,6 +230,17 @@ TEST(Kt2ModelSceneTree, CullJobsMarkNodesAndDrawsSkipTheCulledOnes) {
   for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) EXPECT_TRUE(tree->IsNodeDone(1, i));
   // View 0 is off: no job, and its row stays unmarked.
   EXPECT_FALSE(tree->IsNodeDone(0, 0));
+  // The next frame's clear takes row 1's marks of this frame too, though
+  // nothing culls by view 1 any more.
+  f.model.SetCullViewCount(1);
+  f.model.PostCullJobs();
+  f.model.WaitJobs();
+  for (uint32_t r = 0; r < Kt2ModelSceneTree::kMaxCullViews; ++r) {
+    for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
+      EXPECT_FALSE(tree->IsNodeDone(r, i)) << r << " " << i;
+      EXPECT_FALSE(tree->IsNodeCulled(r, i)) << r << " " << i;
+    }
+  }
 }
 
 // Drawing through jobs, the row is culled by the draw job that reads it: no
@@ -410,6 +421,20 @@ TEST(Kt2ModelSceneTree, DrawsThroughABatchEqualDirectDrawsInTreeOrder) {
       // One run: the nine trees drawn in the order the model drew them directly.
       EXPECT_EQ(tree_runs(), direct_order);
     }
+  }
+  // The batch's own wait: every tree's draws are done when it returns (over
+  // rounds, as an early return shows only when a run is slow), and a wait
+  // with nothing posted, or a second one, returns at once.
+  for (int round = 0; round < 20; ++round) {
+    f.drawer.Clear();
+    Kt2ModelSceneTreeDrawBatch batch(4);
+    batch.Wait();
+    f.model.PostCullJobs();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+    batch.Wait();
+    EXPECT_EQ(batch.GetGatheredCount(), 0u);
+    ASSERT_EQ(f.drawer.Names(), direct) << "round " << round;
+    batch.Wait();
   }
   // Draws gathered and never waited for are posted when the batch closes.
   f.drawer.Clear();
