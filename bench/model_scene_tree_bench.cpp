@@ -82,6 +82,13 @@ class RecordingDrawer : public Kt2IModelMeshDrawer {
     for (const auto& count : counts_) sum += count->drawn.load(std::memory_order_relaxed);
     return sum;
   }
+  // Each thread's draws so far, in the order the threads first drew.
+  std::vector<uint64_t> PerThread() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<uint64_t> drawn;
+    for (const auto& count : counts_) drawn.push_back(count->drawn.load(std::memory_order_relaxed));
+    return drawn;
+  }
 
  private:
   struct alignas(64) Count {
@@ -307,6 +314,7 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
   }
   double workers = 0, per_tree = 0, one = 0, one_row_cull = 0, posting = 0, unused = 0;
   double workers_cpu = 0, one_row_cull_cpu = 0;
+  uint64_t threads_drawing = 0;
   uint64_t drawn_workers = 0, drawn_per_tree = 0, drawn_one = 0, drawn_one_row_cull = 0;
   for (auto _ : state) {
     uint64_t before = yard->drawer.Drawn();
@@ -316,8 +324,13 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
     one_row_cull += DrawAll(yard, Pass::kOneThreadRowCull, &unused, &one_row_cull_cpu);
     drawn_one_row_cull += yard->drawer.Drawn() - before;
     before = yard->drawer.Drawn();
+    const std::vector<uint64_t> threads_before = yard->drawer.PerThread();
     workers += DrawAll(yard, Pass::kBatched, &posting, &workers_cpu, runs);
     drawn_workers += yard->drawer.Drawn() - before;
+    const std::vector<uint64_t> threads_after = yard->drawer.PerThread();
+    for (size_t t = 0; t < threads_after.size(); ++t) {
+      if (threads_after[t] != (t < threads_before.size() ? threads_before[t] : 0)) ++threads_drawing;
+    }
     before = yard->drawer.Drawn();
     per_tree += DrawAll(yard, Pass::kJobPerTree, &unused);
     drawn_per_tree += yard->drawer.Drawn() - before;
@@ -353,6 +366,14 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
   // work is the posting, waking and waiting.
   state.counters["one_thread_cpu_ns_per_mesh"] = one_row_cull_cpu / double(drawn_one) * 1e9;
   state.counters["workers_cpu_ns_per_mesh"] = workers_cpu / double(drawn_workers) * 1e9;
+  // How many workers drew in a batched pass, and the draw class's running
+  // mean job time, by which the job server decides whether a queued job is
+  // worth waking another worker for (it is not, while the running ones would
+  // reach it within its wake-worth span).
+  state.counters["workers_drawing_per_pass"] = double(threads_drawing) / double(state.iterations());
+  if (const _ktJobServerExecCpuThread* draw = BenchJobServer()->cpu_thread(kKtJobClassDraw)) {
+    state.counters["draw_job_mean_us"] = draw->mean_job_microseconds();
+  }
 }
 BENCHMARK(BM_SceneTree_WorkersVsOne)->Arg(0)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 

@@ -250,11 +250,15 @@ void Kt2ModelSceneTree::_RunDrawRun(void* data, KtRenderState* state) {
 }
 
 void Kt2ModelSceneTree::WaitJobs() {
+  // A tree with no job pending has none gathered either (a draw counts its
+  // job before the batch gathers it): its wait leaves the batch alone.
+  // Posting here for every tree cut a batch into a job per tree whenever
+  // trees cleared their marks (PostCullJobs) between the draws.
+  if (pending_jobs_.load(std::memory_order_acquire) == 0) return;
   // Draws of this thread's open batch not posted yet would never finish.
   if (Kt2ModelSceneTreeDrawBatch* batch = t_open_batch; batch != nullptr && batch->GetGatheredCount() != 0) {
     batch->Post();
   }
-  if (pending_jobs_.load(std::memory_order_acquire) == 0) return;
   JobsEnd(this).WaitUntil([this] { return pending_jobs_.load(std::memory_order_acquire) == 0; });
 }
 

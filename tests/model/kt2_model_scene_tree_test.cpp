@@ -448,6 +448,40 @@ TEST(Kt2ModelSceneTree, DrawsThroughABatchEqualDirectDrawsInTreeOrder) {
   EXPECT_EQ(f.drawer.unmarked, 0);
 }
 
+// Models that clear their marks and post their rows between the draws of
+// one batch (as a frame does, model by model) leave the batch whole: a
+// tree's wait posts the batch only when that tree has a job pending, so
+// three models' draws go out as the one run asked for.
+TEST(Kt2ModelSceneTree, ABatchStaysWholeWhenModelsPostTheirRowsBetweenItsDraws) {
+  EnsureTestJobServer();
+  std::vector<std::unique_ptr<ModelFixture>> models;
+  for (int i = 0; i < 3; ++i) {
+    models.push_back(std::make_unique<ModelFixture>(Row()));
+    ModelFixture& f = *models.back();
+    f.model.SetCullViewCount(1);
+    f.model.SetCullViewMatrices(0, nullptr, nullptr);
+    f.model.SetCullViewFrustum(0, ViewBox());
+    f.model.SetCulling(1);
+    f.model.SetOptions(Kt2Model::kOptionDrawJobs);
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    Kt2ModelSceneTreeDrawBatch batch(1);
+    for (auto& f : models) {
+      f->drawer.Clear();
+      f->model.PostCullJobs();
+      f->model.DrawMaskSet1(nullptr, nullptr, 0);
+    }
+    EXPECT_EQ(batch.GetGatheredCount(), 3u);
+    EXPECT_EQ(batch.GetPostedJobCount(), 0u);
+    batch.Wait();
+    EXPECT_EQ(batch.GetPostedJobCount(), 1u);
+    for (auto& f : models) {
+      EXPECT_EQ(f->drawer.Names(), (std::vector<std::string>{"c1/crate", "c2/crate", "c3/crate"}));
+      EXPECT_EQ(f->drawer.unmarked, 0);
+    }
+  }
+}
+
 // Whichever reaches a posted row first culls it, its job or a draw: many
 // frames of cull jobs racing their draws (through jobs and on this thread)
 // draw what the first frame drew and never pass an unmarked node.
