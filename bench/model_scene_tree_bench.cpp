@@ -9,7 +9,9 @@
 //     batch; the *_plane_cull figures are one thread culling by a plane set
 //     instead (untransformed boxes, a cheaper test than the view's). Goals: at most 1 us per mesh drawn on one thread, the
 //     workers at least 3 times faster. workers_posting_ns_per_mesh is the
-//     part of the workers' pass spent posting the jobs.
+//     part of the workers' pass spent posting the jobs; the pass then
+//     sleeps once, in the batch's wait. The argument gives the batch's runs
+//     (0: one a draw worker; 3 and 1 for a machine with few free cores).
 //   animation_vs_loop: a 100-node motion on 2 tracks calculated by the model
 //     animation (its job run on the calling thread), against a plain loop
 //     composing the same matrices from poses. Goal: at most 3 times the loop.
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +61,10 @@ struct DrawRecord {
 };
 thread_local std::vector<DrawRecord> t_records;
 
+// Each drawing thread counts its draws in a line of its own, written only by
+// it; the counts are summed once, after a pass's waits. (One shared counter
+// bumped by seven workers at every mesh made them trade its cache line: a
+// cost no real drawer has, as each records into its own list.)
 class RecordingDrawer : public Kt2IModelMeshDrawer {
  public:
   void DrawMesh(KtEnv*, Kt2ModelMesh* mesh, const Kt2ModelSceneTree&, const Kt2ModelSceneTreeNode&,
@@ -65,9 +72,39 @@ class RecordingDrawer : public Kt2IModelMeshDrawer {
     if (t_records.size() > 4096) t_records.clear();
     t_records.push_back({mesh, m.world_view_projection.m[3][0], m.world_view_projection.m[3][1],
                          m.world_view_projection.m[3][2]});
-    drawn.fetch_add(1, std::memory_order_relaxed);
+    std::atomic<uint64_t>& mine = Mine().drawn;
+    mine.store(mine.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   }
-  std::atomic<uint64_t> drawn{0};
+  // Every thread's draws so far; call with no draw running.
+  uint64_t Drawn() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint64_t sum = 0;
+    for (const auto& count : counts_) sum += count->drawn.load(std::memory_order_relaxed);
+    return sum;
+  }
+  // Each thread's draws so far, in the order the threads first drew.
+  std::vector<uint64_t> PerThread() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<uint64_t> drawn;
+    for (const auto& count : counts_) drawn.push_back(count->drawn.load(std::memory_order_relaxed));
+    return drawn;
+  }
+
+ private:
+  struct alignas(64) Count {
+    std::atomic<uint64_t> drawn{0};
+  };
+  Count& Mine() {
+    thread_local Count* mine = nullptr;
+    if (mine == nullptr) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      counts_.push_back(std::make_unique<Count>());
+      mine = counts_.back().get();
+    }
+    return *mine;
+  }
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Count>> counts_;
 };
 
 struct Yard {
@@ -142,14 +179,14 @@ double ProcessCpuSeconds() {
 // Seconds of the whole pass; the time until every job was posted goes to
 // *posting, the CPU time of the whole process during the pass (every thread:
 // the workers' draws, wake-ups and waits) to *cpu.
-double DrawAll(Yard* yard, Pass pass, double* posting, double* cpu = nullptr) {
+double DrawAll(Yard* yard, Pass pass, double* posting, double* cpu = nullptr, int32_t runs = 0) {
   const bool jobs = pass == Pass::kJobPerTree || pass == Pass::kBatched;
   const double cpu_start = cpu != nullptr ? ProcessCpuSeconds() : 0.0;
   const auto start = std::chrono::steady_clock::now();
   {
     // Batched: the twenty trees' draws go to the workers as one run each.
     std::optional<Kt2ModelSceneTreeDrawBatch> batch;
-    if (pass == Pass::kBatched) batch.emplace();
+    if (pass == Pass::kBatched) batch.emplace(runs);
     for (auto& model : yard->models) {
       if (pass == Pass::kOneThreadRowCull) {
         // The rows posted as a model that draws through jobs posts them (no
@@ -164,10 +201,16 @@ double DrawAll(Yard* yard, Pass pass, double* posting, double* cpu = nullptr) {
       }
       model->DrawMaskSet1(nullptr, nullptr, 0);
     }
+    if (batch) {
+      // One sleep for the whole batch; the trees' own waits below then find their jobs done.
+      batch->Post();
+      *posting += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      batch->Wait();
+    }
   }
   const auto posted = std::chrono::steady_clock::now();
   for (auto& model : yard->models) model->WaitJobs();
-  *posting += std::chrono::duration<double>(posted - start).count();
+  if (pass != Pass::kBatched) *posting += std::chrono::duration<double>(posted - start).count();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (cpu != nullptr) *cpu += ProcessCpuSeconds() - cpu_start;
   return seconds;
@@ -245,7 +288,10 @@ void BM_Animation_VsPlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_Animation_VsPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The argument: the batch's runs (0: one a draw worker, the goal's case;
+// fewer show how the pass scales on a machine with few free cores).
 void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
+  const auto runs = static_cast<int32_t>(state.range(0));
   BenchJobServer();
   Yard* yard = BuildYard();
   // One thread: cull through the view's frustum while drawing (mode 1 needs a
@@ -268,27 +314,33 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
   }
   double workers = 0, per_tree = 0, one = 0, one_row_cull = 0, posting = 0, unused = 0;
   double workers_cpu = 0, one_row_cull_cpu = 0;
+  uint64_t threads_drawing = 0;
   uint64_t drawn_workers = 0, drawn_per_tree = 0, drawn_one = 0, drawn_one_row_cull = 0;
   for (auto _ : state) {
-    uint64_t before = yard->drawer.drawn.load();
+    uint64_t before = yard->drawer.Drawn();
     for (auto& model : yard->models) {
       model->SetCullMode(0);
     }
     one_row_cull += DrawAll(yard, Pass::kOneThreadRowCull, &unused, &one_row_cull_cpu);
-    drawn_one_row_cull += yard->drawer.drawn.load() - before;
-    before = yard->drawer.drawn.load();
-    workers += DrawAll(yard, Pass::kBatched, &posting, &workers_cpu);
-    drawn_workers += yard->drawer.drawn.load() - before;
-    before = yard->drawer.drawn.load();
+    drawn_one_row_cull += yard->drawer.Drawn() - before;
+    before = yard->drawer.Drawn();
+    const std::vector<uint64_t> threads_before = yard->drawer.PerThread();
+    workers += DrawAll(yard, Pass::kBatched, &posting, &workers_cpu, runs);
+    drawn_workers += yard->drawer.Drawn() - before;
+    const std::vector<uint64_t> threads_after = yard->drawer.PerThread();
+    for (size_t t = 0; t < threads_after.size(); ++t) {
+      if (threads_after[t] != (t < threads_before.size() ? threads_before[t] : 0)) ++threads_drawing;
+    }
+    before = yard->drawer.Drawn();
     per_tree += DrawAll(yard, Pass::kJobPerTree, &unused);
-    drawn_per_tree += yard->drawer.drawn.load() - before;
-    before = yard->drawer.drawn.load();
+    drawn_per_tree += yard->drawer.Drawn() - before;
+    before = yard->drawer.Drawn();
     for (auto& model : yard->models) {
       model->GetModelScene()->SetUserPointer0(&planes);
       model->SetCullMode(2);
     }
     one += DrawAll(yard, Pass::kOneThread, &unused);
-    drawn_one += yard->drawer.drawn.load() - before;
+    drawn_one += yard->drawer.Drawn() - before;
   }
   if (drawn_one == 0 || drawn_one != drawn_workers || drawn_one != drawn_per_tree || drawn_one != drawn_one_row_cull) {
     state.SkipWithError("the workers and the one thread drew different meshes");
@@ -314,7 +366,15 @@ void BM_SceneTree_WorkersVsOne(benchmark::State& state) {
   // work is the posting, waking and waiting.
   state.counters["one_thread_cpu_ns_per_mesh"] = one_row_cull_cpu / double(drawn_one) * 1e9;
   state.counters["workers_cpu_ns_per_mesh"] = workers_cpu / double(drawn_workers) * 1e9;
+  // How many workers drew in a batched pass, and the draw class's running
+  // mean job time, by which the job server decides whether a queued job is
+  // worth waking another worker for (it is not, while the running ones would
+  // reach it within its wake-worth span).
+  state.counters["workers_drawing_per_pass"] = double(threads_drawing) / double(state.iterations());
+  if (const _ktJobServerExecCpuThread* draw = BenchJobServer()->cpu_thread(kKtJobClassDraw)) {
+    state.counters["draw_job_mean_us"] = draw->mean_job_microseconds();
+  }
 }
-BENCHMARK(BM_SceneTree_WorkersVsOne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SceneTree_WorkersVsOne)->Arg(0)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace

@@ -31,7 +31,7 @@ bool Kt2ModelMeshSkinning::Create(const Source& s) {
   Release();
   const char* name = s.name != nullptr ? s.name : "(unattached)";
   if (s.vertex_count == 0 || s.elements < 1 || s.elements > 7 || s.influences < 1 || s.influences > 4 ||
-      s.bone_count == 0 || s.vertices == nullptr || s.influence_data == nullptr ||
+      s.bone_count == 0 || s.bone_count > kMaxBones || s.vertices == nullptr || s.influence_data == nullptr ||
       uint64_t{s.vertex_count} * s.elements * 16 > (64u << 20)) {
     KtLog(KtLogLevel::kError, "model: mesh \"%s\" cannot be skinned (%u vertices, %u elements, %u influences, %u bones)",
           name, s.vertex_count, s.elements, s.influences, s.bone_count);
@@ -48,6 +48,7 @@ bool Kt2ModelMeshSkinning::Create(const Source& s) {
   // The skinning writes x, y and z; the fourth components come from the source.
   skinned_start_ = vertex_data_;
   info_[0] = vertex_count_;
+  info_[1] = bone_count_;
   info_initial_ = {info_, 0};
   influence_initial_ = {influence_data_.data(), 0};
   vertex_initial_ = {vertex_data_.data(), 0};
@@ -62,10 +63,12 @@ bool Kt2ModelMeshSkinning::Create(const Source& s) {
   platform::GpuBufferViewDesc whole;
   if (influence_buffer_ != nullptr)
     influence_view_ = KtD3DResourceShaderResourceView::CreateForBuffer(name, whole, influence_buffer_);
-  bone_buffer_ = KtD3DResourceBuffer::Create(
-      name, Structured(bone_count_ * 64, 64, platform::kGpuBindShaderResource | platform::kGpuBindUnorderedAccess),
-      nullptr);
-  if (bone_buffer_ != nullptr) bone_view_ = KtD3DResourceShaderResourceView::CreateForBuffer(name, whole, bone_buffer_);
+  // The bones are the shader's second constant buffer (b1), as many as the
+  // mesh has: the shader clamps its indexes to the bone count it is given.
+  platform::GpuBufferDesc bones;
+  bones.size = bone_count_ * 64;
+  bones.bind = platform::kGpuBindConstantBuffer;
+  bone_buffer_ = KtD3DResourceBuffer::Create(name, bones, nullptr);
   vertex_buffer_ =
       KtD3DResourceBuffer::Create(name, Structured(vertex_bytes, 16, platform::kGpuBindShaderResource), &vertex_initial_);
   if (vertex_buffer_ != nullptr)
@@ -86,7 +89,7 @@ bool Kt2ModelMeshSkinning::Create(const Source& s) {
   if (skinned_buffer_ != nullptr) skinned_view_ = KtD3DResourceUnorderedAccessView::Create(name, raw, skinned_buffer_);
   shader_ = Kt2ModelShaders::GetSkinningComputeDeviceShader(s.influences, s.elements);
   if (shader_ != nullptr) shader_->AddRef();
-  if (info_buffer_ == nullptr || influence_view_ == nullptr || bone_view_ == nullptr || vertex_view_ == nullptr ||
+  if (info_buffer_ == nullptr || influence_view_ == nullptr || bone_buffer_ == nullptr || vertex_view_ == nullptr ||
       skinned_view_ == nullptr || shader_ == nullptr) {
     KtLog(KtLogLevel::kError, "model: the skinning objects of mesh \"%s\" could not be made", name);
     Release();
@@ -101,7 +104,6 @@ void Kt2ModelMeshSkinning::Release() {
   KtD3DSafeRelease(skinned_buffer_);
   KtD3DSafeRelease(vertex_view_);
   KtD3DSafeRelease(vertex_buffer_);
-  KtD3DSafeRelease(bone_view_);
   KtD3DSafeRelease(bone_buffer_);
   KtD3DSafeRelease(influence_view_);
   KtD3DSafeRelease(influence_buffer_);
@@ -130,10 +132,9 @@ void Kt2ModelMeshSkinning::RunSkinningCommand(platform::GpuContext* context, con
   static_assert(sizeof(KtMatrix) == 64);
   context->UpdateBuffer(bones, 0, bone_count_ * 64, bone_matrices);
   context->CSSetShader(shader);
-  platform::GpuBuffer* constants[1] = {info_buffer_->GetBuffer()};
-  context->CSSetConstantBuffers(0, 1, constants);
-  platform::GpuShaderResourceView* views[3] = {influence_view_->GetView(), bone_view_->GetView(),
-                                               vertex_view_->GetView()};
+  platform::GpuBuffer* constants[2] = {info_buffer_->GetBuffer(), bones};
+  context->CSSetConstantBuffers(0, 2, constants);
+  platform::GpuShaderResourceView* views[3] = {influence_view_->GetView(), nullptr, vertex_view_->GetView()};
   context->CSSetShaderResources(0, 3, views);
   platform::GpuUnorderedAccessView* output[1] = {skinned_view_->GetView()};
   context->CSSetUnorderedAccessViews(0, 1, output);

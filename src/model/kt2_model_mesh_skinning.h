@@ -25,7 +25,7 @@ class Kt2ModelMeshSkinning {
     uint32_t vertex_count;
     uint32_t elements;         // 1-7 four-float elements per vertex
     uint32_t influences;       // 1-4
-    uint32_t bone_count;       // at least 1
+    uint32_t bone_count;       // 1 to kMaxBones
     const void* vertices;      // vertex_count x elements x 16 bytes
     const void* influence_data;  // vertex_count x 32 bytes
     // The vertex buffer to write (a raw, unordered-access vertex buffer of
@@ -33,6 +33,9 @@ class Kt2ModelMeshSkinning {
     // buffer builds of its skinned elements); null: one of its own.
     KtD3DResourceBuffer* output = nullptr;
   };
+
+  // The bone matrices are a constant buffer: at most 64 KB of them.
+  static constexpr uint32_t kMaxBones = 1024;
 
   Kt2ModelMeshSkinning() = default;
   ~Kt2ModelMeshSkinning();
@@ -73,7 +76,6 @@ class Kt2ModelMeshSkinning {
   KtD3DResourceBuffer* influence_buffer_ = nullptr;
   KtD3DResourceShaderResourceView* influence_view_ = nullptr;
   KtD3DResourceBuffer* bone_buffer_ = nullptr;
-  KtD3DResourceShaderResourceView* bone_view_ = nullptr;
   KtD3DResourceBuffer* vertex_buffer_ = nullptr;
   KtD3DResourceShaderResourceView* vertex_view_ = nullptr;
   KtD3DResourceBuffer* skinned_buffer_ = nullptr;

@@ -71,8 +71,11 @@ int32_t Kt2ModelSceneTree::_Step(uint32_t i) const {
 }
 
 uint32_t Kt2ModelSceneTree::_SubtreeEnd(uint32_t index) const {
+  // Skip links point into this tree's own array: the index is the distance,
+  // with no read of the skipped-to node (a cache miss a subtree away, which
+  // the draw walks paid at every culled subtree).
   const Kt2ModelSceneTreeNode* skip = nodes_[index].skip;
-  return skip != nullptr ? skip->index : node_count_;
+  return skip != nullptr ? static_cast<uint32_t>(skip - nodes_) : node_count_;
 }
 
 void Kt2ModelSceneTree::_Free() {
@@ -142,6 +145,7 @@ void Kt2ModelSceneTree::SetUp(const Kt2ResourceItem* resource, const Kt2Resource
     row_warned_[r].store(0, std::memory_order_relaxed);
     row_claimed_[r].store(0, std::memory_order_relaxed);
     row_finished_[r].store(1, std::memory_order_release);
+    row_marked_[r].store(1, std::memory_order_relaxed);  // every done bit set: the first clear clears them
   }
 
   uint32_t next_attachment = 0;

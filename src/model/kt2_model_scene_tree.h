@@ -92,6 +92,11 @@ class Kt2ModelSceneTreeDrawBatch {
 
   // Posts what has been gathered; the batch stays open for further draws.
   void Post();
+  // Posts what has been gathered, then sleeps until every job this batch
+  // posted has ended: one sleep for the whole batch, rung by the run that
+  // ends last, where a wait tree by tree woke once for each tree that a run
+  // had not reached yet.
+  void Wait();
   // The draws gathered and not yet posted; the jobs posted so far.
   uint32_t GetGatheredCount() const { return static_cast<uint32_t>(gathered_.size()); }
   uint32_t GetPostedJobCount() const { return posted_jobs_; }
@@ -101,6 +106,7 @@ class Kt2ModelSceneTreeDrawBatch {
 
  private:
   friend class Kt2ModelSceneTree;
+  friend struct Kt2ModelSceneTreeDrawRun;
   struct Entry {
     void* job;  // a tree's draw job
     uint32_t weight;
@@ -108,6 +114,8 @@ class Kt2ModelSceneTreeDrawBatch {
   void _Add(void* job, uint32_t weight) { gathered_.push_back({job, weight}); }
 
   std::vector<Entry> gathered_;
+  struct Sync;  // the posted runs still running, shared with them
+  Sync* sync_ = nullptr;
   int32_t jobs_ = 1;
   uint32_t posted_jobs_ = 0;
   bool owner_ = false;  // this one is the thread's open batch
@@ -242,6 +250,9 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   mutable std::atomic<uint8_t> row_claimed_[kMaxCullViews] = {};
   std::atomic<uint8_t> row_posted_[kMaxCullViews] = {};
   mutable std::atomic<uint8_t> row_warned_[kMaxCullViews] = {};
+  // Set by a cull that writes the row's bits: ClearCullBits clears only
+  // those rows (a tree culled by one view cleared eight rows every frame).
+  mutable std::atomic<uint8_t> row_marked_[kMaxCullViews] = {};
   CullJob* cull_jobs_ = nullptr;  // one per row
   // Cull and draw jobs posted and not yet finished; WaitJobs sleeps on it.
   mutable std::atomic<uint32_t> pending_jobs_{0};

@@ -64,13 +64,27 @@ void FinishJob(const Kt2ModelSceneTree* tree, std::atomic<uint32_t>& pending) {
   if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) JobsEnd(tree).Ring();
 }
 
+// A draw that waits for another thread's cull of a row sleeps on one of
+// these, chosen by the tree and the row, as WaitJobs does: rung once the row
+// is marked, and only when somebody sleeps (otherwise one load).
+KtCompletion g_row_end[kJobsEndBuckets];
+
+KtCompletion& RowEnd(const Kt2ModelSceneTree* tree, uint32_t row) {
+  return g_row_end[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree) + row) % kJobsEndBuckets];
+}
+
 }  // namespace
 
 void Kt2ModelSceneTree::ClearCullBits() {
   WaitJobs();
-  for (uint32_t i = 0; i < row_bytes_ * kMaxCullViews; ++i) {
-    done_bits_[i].store(0, std::memory_order_relaxed);
-    culled_bits_[i].store(0, std::memory_order_relaxed);
+  for (uint32_t r = 0; r < kMaxCullViews; ++r) {
+    // A row no cull wrote since its last clear is all zeros already.
+    if (row_marked_[r].load(std::memory_order_relaxed) == 0) continue;
+    for (uint32_t i = r * row_bytes_; i < (r + 1) * row_bytes_; ++i) {
+      done_bits_[i].store(0, std::memory_order_relaxed);
+      culled_bits_[i].store(0, std::memory_order_relaxed);
+    }
+    row_marked_[r].store(0, std::memory_order_relaxed);
   }
   for (uint32_t r = 0; r < kMaxCullViews; ++r) {
     row_finished_[r].store(0, std::memory_order_relaxed);
@@ -112,7 +126,7 @@ bool Kt2ModelSceneTree::_ClaimAndCull(uint32_t row) const {
   if (row_claimed_[row].exchange(1, std::memory_order_acq_rel) != 0) return false;
   _CullRow(row);
   row_finished_[row].store(1, std::memory_order_release);
-  row_finished_[row].notify_all();
+  RowEnd(this, row).Ring();
   return true;
 }
 
@@ -129,7 +143,9 @@ bool Kt2ModelSceneTree::_AwaitRow(uint32_t row) const {
   // A job still queued would cost a worker's wake-up and this draw a sleep:
   // the draw culls the row itself, and the job then finds nothing to do.
   if (_ClaimAndCull(row)) return true;
-  while (row_finished_[row].load(std::memory_order_acquire) == 0) row_finished_[row].wait(0, std::memory_order_acquire);
+  // Another thread is culling it: sleep until it rings (a short watch first,
+  // as the rest of a row's cull is usually a few microseconds).
+  RowEnd(this, row).WaitUntil([this, row] { return row_finished_[row].load(std::memory_order_acquire) != 0; });
   return true;
 }
 
@@ -139,10 +155,27 @@ namespace {
 thread_local Kt2ModelSceneTreeDrawBatch* t_open_batch = nullptr;
 }  // namespace
 
+// The runs a batch posted and not yet ended. Held by the batch and by each
+// run, and freed by the last of them, so a batch may close before its runs end.
+struct Kt2ModelSceneTreeDrawBatch::Sync {
+  std::atomic<uint32_t> pending{0};
+  std::atomic<uint32_t> holders{1};
+  static void Release(Sync* sync) {
+    if (sync->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete sync;
+  }
+};
+
 // The draw jobs of one run, drawn in order by one job.
 struct Kt2ModelSceneTreeDrawRun {
   std::vector<void*> jobs;
+  Kt2ModelSceneTreeDrawBatch::Sync* sync = nullptr;
 };
+
+namespace {
+KtCompletion& BatchEnd(const void* sync) {
+  return g_jobs_end[(reinterpret_cast<uintptr_t>(sync) / 64) % kJobsEndBuckets];
+}
+}  // namespace
 
 Kt2ModelSceneTreeDrawBatch::Kt2ModelSceneTreeDrawBatch(int32_t jobs) {
   if (jobs <= 0) {
@@ -161,6 +194,14 @@ Kt2ModelSceneTreeDrawBatch::Kt2ModelSceneTreeDrawBatch(int32_t jobs) {
 Kt2ModelSceneTreeDrawBatch::~Kt2ModelSceneTreeDrawBatch() {
   Post();
   if (owner_) t_open_batch = nullptr;
+  if (sync_ != nullptr) Sync::Release(sync_);
+}
+
+void Kt2ModelSceneTreeDrawBatch::Wait() {
+  Post();
+  if (sync_ == nullptr || sync_->pending.load(std::memory_order_acquire) == 0) return;
+  Sync* sync = sync_;
+  BatchEnd(sync).WaitUntil([sync] { return sync->pending.load(std::memory_order_acquire) == 0; });
 }
 
 Kt2ModelSceneTreeDrawBatch* Kt2ModelSceneTreeDrawBatch::GetCurrent() { return t_open_batch; }
@@ -187,8 +228,14 @@ void Kt2ModelSceneTreeDrawBatch::Post() {
     made[r]->jobs.push_back(job);
   }
   gathered_.clear();
+  if (sync_ == nullptr) sync_ = new (std::nothrow) Sync;
   for (Kt2ModelSceneTreeDrawRun* run : made) {
     if (run == nullptr) continue;
+    if (sync_ != nullptr) {
+      run->sync = sync_;
+      sync_->holders.fetch_add(1, std::memory_order_relaxed);
+      sync_->pending.fetch_add(1, std::memory_order_acq_rel);
+    }
     ++posted_jobs_;
     KtCallDrawFunctionJob("Kt2ModelSceneTree::DrawRun", &Kt2ModelSceneTree::_RunDrawRun, run);
   }
@@ -197,15 +244,24 @@ void Kt2ModelSceneTreeDrawBatch::Post() {
 void Kt2ModelSceneTree::_RunDrawRun(void* data, KtRenderState* state) {
   auto* run = static_cast<Kt2ModelSceneTreeDrawRun*>(data);
   for (void* job : run->jobs) _RunDrawJob(job, state);
+  if (Kt2ModelSceneTreeDrawBatch::Sync* sync = run->sync) {
+    // Only the last run rings, and only a sleeping batch owner costs it more than a load.
+    if (sync->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) BatchEnd(sync).Ring();
+    Kt2ModelSceneTreeDrawBatch::Sync::Release(sync);
+  }
   delete run;
 }
 
 void Kt2ModelSceneTree::WaitJobs() {
+  // A tree with no job pending has none gathered either (a draw counts its
+  // job before the batch gathers it): its wait leaves the batch alone.
+  // Posting here for every tree cut a batch into a job per tree whenever
+  // trees cleared their marks (PostCullJobs) between the draws.
+  if (pending_jobs_.load(std::memory_order_acquire) == 0) return;
   // Draws of this thread's open batch not posted yet would never finish.
   if (Kt2ModelSceneTreeDrawBatch* batch = t_open_batch; batch != nullptr && batch->GetGatheredCount() != 0) {
     batch->Post();
   }
-  if (pending_jobs_.load(std::memory_order_acquire) == 0) return;
   JobsEnd(this).WaitUntil([this] { return pending_jobs_.load(std::memory_order_acquire) == 0; });
 }
 
@@ -236,6 +292,7 @@ void Kt2ModelSceneTree::_RunCullJob(void* data, KtRenderState*) {
 
 void Kt2ModelSceneTree::_CullRow(uint32_t row) const {
   if (row >= kMaxCullViews || node_count_ == 0 || cull_jobs_ == nullptr) return;
+  row_marked_[row].store(1, std::memory_order_relaxed);
   const Kt2ModelCullView& view = cull_jobs_[row].view;
   if (cull_mode_ != 0 || view.mode == Kt2ModelCullView::kOff) {
     _MarkRange(row, 0, node_count_, false);

@@ -85,8 +85,8 @@ TEST_P(Kt2ModelMeshSkinningTest, SkinsEveryVertexByItsWeightedBones) {
     const std::vector<std::string> expected = {
         "UpdateBuffer strip 0 128",
         lines.size() > 1 ? lines[1] : "",  // CSSetShader with the shader's own name
-        "CSSetConstantBuffers 0 1 strip",
-        "CSSetShaderResources 0 3 strip strip strip",
+        "CSSetConstantBuffers 0 2 strip strip",  // the skinning information, then the bones
+        "CSSetShaderResources 0 3 strip null strip",
         "CSSetUnorderedAccessViews 0 1 strip",
         "Dispatch 2 1 1",
         "CSSetUnorderedAccessViews 0 1 null",
@@ -128,7 +128,9 @@ TEST_P(Kt2ModelMeshSkinningTest, CountsOutsideTheirRangesMakeNothing) {
   struct Case {
     uint32_t vertices, elements, influences, bones;
   };
-  const Case cases[] = {{0, 2, 2, 2}, {4, 0, 2, 2}, {4, 8, 2, 2}, {4, 2, 0, 2}, {4, 2, 5, 2}, {4, 2, 2, 0}};
+  // The last: more bones than a constant buffer holds.
+  const Case cases[] = {{0, 2, 2, 2}, {4, 0, 2, 2}, {4, 8, 2, 2}, {4, 2, 0, 2}, {4, 2, 5, 2}, {4, 2, 2, 0},
+                        {4, 2, 2, Kt2ModelMeshSkinning::kMaxBones + 1}};
   for (const Case& c : cases) {
     Kt2ModelMeshSkinning::Source source{"bad", c.vertices, c.elements, c.influences, c.bones, vertices_.data(),
                                         influences_.data()};
@@ -139,6 +141,53 @@ TEST_P(Kt2ModelMeshSkinningTest, CountsOutsideTheirRangesMakeNothing) {
   }
   Kt2ModelMeshSkinning::Source no_data{"none", 4, 2, 2, 2, nullptr, influences_.data()};
   EXPECT_FALSE(skinning_.Create(no_data));
+}
+
+// The most bones a mesh may have, each vertex by one of them: the shader's
+// bone array covers every one (the last vertices name bones past the last,
+// which read the last), and a mesh with fewer bones binds only its own.
+TEST_P(Kt2ModelMeshSkinningTest, EveryBoneUpToTheMostIsReadAndIndexesPastTheLastReadTheLast) {
+  if (GetParam() != platform::GpuBackendKind::kVulkan) GTEST_SKIP() << "read back on Vulkan only";
+  platform::GpuDevice* device = KtD3DGetDevice();
+  platform::GpuContext* context = KtGraphicServer::GetInstance()->GetImmediateContext();
+  for (const uint32_t bone_count : {Kt2ModelMeshSkinning::kMaxBones, 300u}) {
+    SCOPED_TRACE(bone_count);
+    const uint32_t vertices = bone_count + 8;
+    std::vector<float> positions;
+    std::vector<Influence> influences;
+    std::vector<KtMatrix> bones;
+    for (uint32_t b = 0; b < bone_count; ++b) bones.push_back(Bone(0.001f * float(b), float(b), -float(b % 7), 0.5f));
+    for (uint32_t v = 0; v < vertices; ++v) {
+      positions.insert(positions.end(), {1.0f, float(v % 3), 0.25f, 1.0f});
+      influences.push_back({{1, 0, 0, 0}, {v < bone_count ? v : bone_count + v, 0, 0, 0}});
+    }
+    Kt2ModelMeshSkinning skinning;
+    Kt2ModelMeshSkinning::Source source{"bones", vertices, 1, 1, bone_count, positions.data(), influences.data()};
+    ASSERT_TRUE(skinning.Create(source));
+    skinning.SetBoneMatrices(bones.data(), bone_count);
+    skinning.RunSkinningCommand(context);
+    platform::GpuBufferDesc desc;
+    desc.size = vertices * 16;
+    desc.usage = platform::GpuUsage::kStaging;
+    auto staging = device->CreateBuffer(desc, nullptr);
+    ASSERT_TRUE(staging);
+    context->CopyBuffer(staging.get(), skinning.GetSkinnedBuffer());
+    void* data = nullptr;
+    ASSERT_TRUE(context->MapBuffer(staging.get(), platform::GpuMapMode::kRead, &data));
+    const auto* out = static_cast<const float*>(data);
+    int wrong = 0;
+    for (uint32_t v = 0; v < vertices && wrong < 5; ++v) {
+      float expected[3];
+      Transform(&positions[v * 4], 1.0f, bones[v < bone_count ? v : bone_count - 1], expected);
+      for (int c = 0; c < 3; ++c) {
+        if (std::fabs(out[v * 4 + c] - expected[c]) > 1e-4f * (1.0f + std::fabs(expected[c]))) {
+          ADD_FAILURE() << "vertex " << v << " component " << c << ": " << out[v * 4 + c] << ", not " << expected[c];
+          ++wrong;
+        }
+      }
+    }
+    context->UnmapBuffer(staging.get());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, Kt2ModelMeshSkinningTest,

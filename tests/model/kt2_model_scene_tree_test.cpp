@@ -230,6 +230,17 @@ TEST(Kt2ModelSceneTree, CullJobsMarkNodesAndDrawsSkipTheCulledOnes) {
   for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) EXPECT_TRUE(tree->IsNodeDone(1, i));
   // View 0 is off: no job, and its row stays unmarked.
   EXPECT_FALSE(tree->IsNodeDone(0, 0));
+  // The next frame's clear takes row 1's marks of this frame too, though
+  // nothing culls by view 1 any more.
+  f.model.SetCullViewCount(1);
+  f.model.PostCullJobs();
+  f.model.WaitJobs();
+  for (uint32_t r = 0; r < Kt2ModelSceneTree::kMaxCullViews; ++r) {
+    for (uint32_t i = 0; i < tree->GetNodeCount(); ++i) {
+      EXPECT_FALSE(tree->IsNodeDone(r, i)) << r << " " << i;
+      EXPECT_FALSE(tree->IsNodeCulled(r, i)) << r << " " << i;
+    }
+  }
 }
 
 // Drawing through jobs, the row is culled by the draw job that reads it: no
@@ -411,6 +422,20 @@ TEST(Kt2ModelSceneTree, DrawsThroughABatchEqualDirectDrawsInTreeOrder) {
       EXPECT_EQ(tree_runs(), direct_order);
     }
   }
+  // The batch's own wait: every tree's draws are done when it returns (over
+  // rounds, as an early return shows only when a run is slow), and a wait
+  // with nothing posted, or a second one, returns at once.
+  for (int round = 0; round < 20; ++round) {
+    f.drawer.Clear();
+    Kt2ModelSceneTreeDrawBatch batch(4);
+    batch.Wait();
+    f.model.PostCullJobs();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+    batch.Wait();
+    EXPECT_EQ(batch.GetGatheredCount(), 0u);
+    ASSERT_EQ(f.drawer.Names(), direct) << "round " << round;
+    batch.Wait();
+  }
   // Draws gathered and never waited for are posted when the batch closes.
   f.drawer.Clear();
   {
@@ -421,6 +446,40 @@ TEST(Kt2ModelSceneTree, DrawsThroughABatchEqualDirectDrawsInTreeOrder) {
   f.model.WaitJobs();
   EXPECT_EQ(f.drawer.Names(), direct);
   EXPECT_EQ(f.drawer.unmarked, 0);
+}
+
+// Models that clear their marks and post their rows between the draws of
+// one batch (as a frame does, model by model) leave the batch whole: a
+// tree's wait posts the batch only when that tree has a job pending, so
+// three models' draws go out as the one run asked for.
+TEST(Kt2ModelSceneTree, ABatchStaysWholeWhenModelsPostTheirRowsBetweenItsDraws) {
+  EnsureTestJobServer();
+  std::vector<std::unique_ptr<ModelFixture>> models;
+  for (int i = 0; i < 3; ++i) {
+    models.push_back(std::make_unique<ModelFixture>(Row()));
+    ModelFixture& f = *models.back();
+    f.model.SetCullViewCount(1);
+    f.model.SetCullViewMatrices(0, nullptr, nullptr);
+    f.model.SetCullViewFrustum(0, ViewBox());
+    f.model.SetCulling(1);
+    f.model.SetOptions(Kt2Model::kOptionDrawJobs);
+  }
+  for (int frame = 0; frame < 2; ++frame) {
+    Kt2ModelSceneTreeDrawBatch batch(1);
+    for (auto& f : models) {
+      f->drawer.Clear();
+      f->model.PostCullJobs();
+      f->model.DrawMaskSet1(nullptr, nullptr, 0);
+    }
+    EXPECT_EQ(batch.GetGatheredCount(), 3u);
+    EXPECT_EQ(batch.GetPostedJobCount(), 0u);
+    batch.Wait();
+    EXPECT_EQ(batch.GetPostedJobCount(), 1u);
+    for (auto& f : models) {
+      EXPECT_EQ(f->drawer.Names(), (std::vector<std::string>{"c1/crate", "c2/crate", "c3/crate"}));
+      EXPECT_EQ(f->drawer.unmarked, 0);
+    }
+  }
 }
 
 // Whichever reaches a posted row first culls it, its job or a draw: many

@@ -137,12 +137,17 @@ TEST_P(ModelShadersDeviceTest, CreateMakesEveryShaderAndTheDummyTexture) {
       Kt2ComputeShader* cs = Kt2ModelShaders::GetSkinningComputeShader(k, n);
       ASSERT_NE(cs, nullptr);
       EXPECT_NE(Kt2ModelShaders::GetSkinningComputeDeviceShader(k, n), nullptr);
-      ASSERT_EQ(cs->GetConstantCount(), 1u);
+      // The bone matrices are the second constant buffer, which the skinning
+      // fills whole: no constants of their own, and no view.
+      ASSERT_EQ(cs->GetConstantCount(), 2u);
       EXPECT_STREQ(cs->GetConstants()[0].name, "_kt_vertex_count");
-      ASSERT_EQ(cs->GetTextureCount(), 3u);
+      EXPECT_STREQ(cs->GetConstants()[1].name, "_kt_bone_count");
+      ASSERT_NE(cs->GetConstants()[1].location, nullptr);
+      EXPECT_EQ(cs->GetConstants()[1].location->offset, 4u);
+      EXPECT_STREQ(cs->GetConstants()[1].source, "SKINNING_BONE_COUNT");
+      ASSERT_EQ(cs->GetTextureCount(), 2u);
       EXPECT_STREQ(cs->GetTextures()[0].name, "influences");
-      EXPECT_STREQ(cs->GetTextures()[1].name, "matrices");
-      EXPECT_STREQ(cs->GetTextures()[2].name, "verticesIn");
+      EXPECT_STREQ(cs->GetTextures()[1].name, "verticesIn");
     }
   }
   const char* layouts[] = {"p", "pn", "pnt", "pntb", "pntt", "pnttb", "pnttbb"};

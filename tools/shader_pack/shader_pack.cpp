@@ -54,12 +54,17 @@ struct SpirvMember {
 };
 
 struct SpirvModule {
-  std::vector<SpirvMember> uniforms;  // members of the one uniform block, in order
+  std::vector<SpirvMember> uniforms;  // members of the one constants block, in order
+  // The uniform blocks the list names as filled whole by the code that
+  // dispatches the shader (a skinning shader's bone matrices): by binding,
+  // their type names. They give no constants.
+  std::map<uint32_t, std::string> other_blocks;
   std::set<uint32_t> input_locations, output_locations;
   uint32_t instructions = 0;
 };
 
-SpirvModule Reflect(const std::vector<uint8_t>& bytes, const std::string& shader) {
+SpirvModule Reflect(const std::vector<uint8_t>& bytes, const std::string& shader,
+                    const std::set<std::string>& extra_blocks = {}) {
   if (bytes.size() < 20 || bytes.size() % 4 != 0) Fail(shader + ": not a SPIR-V module");
   std::vector<uint32_t> words(bytes.size() / 4);
   std::memcpy(words.data(), bytes.data(), bytes.size());
@@ -74,7 +79,7 @@ SpirvModule Reflect(const std::vector<uint8_t>& bytes, const std::string& shader
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> offsets, strides;
   std::set<std::pair<uint32_t, uint32_t>> row_major;
   std::set<uint32_t> blocks, builtins;
-  std::map<uint32_t, uint32_t> locations;
+  std::map<uint32_t, uint32_t> locations, bindings;
   std::vector<std::pair<uint32_t, uint32_t>> variables;  // (pointer type, id)
   std::map<uint32_t, uint32_t> variable_class;
   SpirvModule module;
@@ -95,6 +100,7 @@ SpirvModule Reflect(const std::vector<uint8_t>& bytes, const std::string& shader
         if (w[2] == 2) blocks.insert(w[1]);
         if (w[2] == 30) locations[w[1]] = w[3];
         if (w[2] == 11) builtins.insert(w[1]);
+        if (w[2] == 33) bindings[w[1]] = w[3];
         break;
       case 72:                                                                  // OpMemberDecorate
         if (w[3] == 35) offsets[{w[1], w[2]}] = w[4];
@@ -118,6 +124,13 @@ SpirvModule Reflect(const std::vector<uint8_t>& bytes, const std::string& shader
     if (storage != 2) continue;  // textures and samplers: from the list
     const uint32_t block = types[pointer].b;
     if (!blocks.count(block)) continue;
+    // A block the list names as filled by the dispatching code; every other
+    // block is taken as the shader's constants, as for every shader before.
+    if (extra_blocks.count(names[block])) {
+      const auto bound = bindings.find(id);
+      module.other_blocks[bound != bindings.end() ? bound->second : 0] = names[block];
+      continue;
+    }
     if (++uniform_blocks > 1) Fail(shader + ": more than one constant buffer");
     const Type& type = types[block];
     for (uint32_t m = 0; m < type.members.size(); ++m) {
@@ -286,7 +299,20 @@ Packed Pack(const std::string& line, const std::string& spvDir) {
   if (stage != "vs" && stage != "ps" && stage != "cs" && stage != "ks") Fail(name + ": unknown stage " + stage);
   std::vector<uint8_t> code = ReadFile(spvDir + "/" + stage + number + ".spv");
   if (stage == "ps") UsePointCoord(&code, name);
-  const SpirvModule module = Reflect(code, name);
+  // "+NAME" in the constant sources: the byte code has a second constant
+  // buffer of that name at binding 1, which the dispatching code fills (only
+  // compute shaders: the skinning's bone matrices).
+  std::set<std::string> extra_blocks;
+  for (const std::string& item : Split(sources, ','))
+    if (!item.empty() && item[0] == '+') extra_blocks.insert(item.substr(1));
+  if (!extra_blocks.empty() && stage != "cs") Fail(name + ": only a compute shader may have a second constant buffer");
+  if (extra_blocks.size() > 1) Fail(name + ": at most one second constant buffer");
+  const SpirvModule module = Reflect(code, name, extra_blocks);
+  for (const std::string& block : extra_blocks) {
+    const auto found = module.other_blocks.find(1);
+    if (found == module.other_blocks.end() || found->second != block || module.other_blocks.size() != 1)
+      Fail(name + ": the list names a constant buffer \"" + block + "\" at binding 1 that the byte code lacks");
+  }
 
   SrdShader shader;
   shader.tag = stage == "ps" ? kKt2TagPixelShader : stage == "cs" ? kKt2TagComputeShader : kKt2TagVertexShader;
@@ -302,6 +328,7 @@ Packed Pack(const std::string& line, const std::string& spvDir) {
 
   std::map<std::string, std::string> overrides;
   for (const std::string& item : Split(sources, ',')) {
+    if (!item.empty() && item[0] == '+') continue;  // a second constant buffer (above)
     const size_t equals = item.find('=');
     if (equals == std::string::npos) Fail(name + ": bad constant source \"" + item + "\"");
     overrides[item.substr(0, equals)] = item.substr(equals + 1);

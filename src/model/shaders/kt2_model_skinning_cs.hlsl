@@ -6,6 +6,17 @@
 // copied when the output buffer was made.
 cbuffer SkinningInfo : register(b0) {
   uint _kt_vertex_count;
+  uint _kt_bone_count;
+};
+
+// The bone matrices (row-vector: a point p goes to p x M), at most 1,024: a
+// constant buffer's 64 KB. A constant buffer rather than a structured one:
+// the software rasteriser reads a storage buffer lane by lane with a bounds
+// check each, which was most of the skinning's time; a constant buffer it
+// reads as one gather. Only the mesh's bone count of them is bound, so an
+// index is clamped to the last bone before it reads.
+cbuffer SkinningBones : register(b1) {
+  row_major float4x4 _kt_bones[1024];
 };
 
 // One vertex's influences as the vertex buffer's second stream holds them.
@@ -13,24 +24,17 @@ struct Influence {
   float4 weights;
   uint4 indices;
 };
-// Row-vector matrices: a point p goes to p x M.
-struct Bone {
-  row_major float4x4 m;
-};
-
 StructuredBuffer<Influence> influences : register(t0);
-StructuredBuffer<Bone> matrices : register(t1);
 StructuredBuffer<float4> verticesIn : register(t2);
 RWByteAddressBuffer verticesOut : register(u0);
 
-float4x4 BoneMatrix(uint index, uint count) { return matrices[min(index, count - 1)].m; }
+float4x4 BoneMatrix(uint index, uint count) { return _kt_bones[min(index, count - 1)]; }
 
 [numthreads(64, 1, 1)]
 void main(uint3 id : SV_DispatchThreadID) {
   const uint v = id.x;
   if (v >= _kt_vertex_count) return;
-  uint bones, stride;
-  matrices.GetDimensions(bones, stride);
+  const uint bones = min(_kt_bone_count, 1024u);
   if (bones == 0) return;
   const Influence influence = influences[v];
   float4x4 m = influence.weights.x * BoneMatrix(influence.indices.x, bones);
