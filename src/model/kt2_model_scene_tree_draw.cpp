@@ -50,10 +50,16 @@ int32_t TestPlanes(const Kt2ModelSceneTreeNode& node, const KtPlaneSet& planes) 
 // waiter saw the count drop) while the process exits.
 constexpr size_t kJobsEndBuckets = 64;
 
-KtCompletion& JobsEnd(const Kt2ModelSceneTree* tree) {
+// Table 0 ends jobs and batches, table 1 rows.
+template <int kTable>
+KtCompletion* Buckets() {
   alignas(KtCompletion) static unsigned char storage[sizeof(KtCompletion) * kJobsEndBuckets];
   static KtCompletion* const buckets = new (storage) KtCompletion[kJobsEndBuckets];
-  return buckets[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree)) % kJobsEndBuckets];
+  return buckets;
+}
+
+KtCompletion& JobsEnd(const Kt2ModelSceneTree* tree) {
+  return Buckets<0>()[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree)) % kJobsEndBuckets];
 }
 
 // Only the last job wakes the owner: WaitJobs waits for none left, and a
@@ -67,10 +73,8 @@ void FinishJob(const Kt2ModelSceneTree* tree, std::atomic<uint32_t>& pending) {
 // A draw that waits for another thread's cull of a row sleeps on one of
 // these, chosen by the tree and the row, as WaitJobs does: rung once the row
 // is marked, and only when somebody sleeps (otherwise one load).
-KtCompletion g_row_end[kJobsEndBuckets];
-
 KtCompletion& RowEnd(const Kt2ModelSceneTree* tree, uint32_t row) {
-  return g_row_end[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree) + row) % kJobsEndBuckets];
+  return Buckets<1>()[(reinterpret_cast<uintptr_t>(tree) / alignof(Kt2ModelSceneTree) + row) % kJobsEndBuckets];
 }
 
 }  // namespace
@@ -173,7 +177,7 @@ struct Kt2ModelSceneTreeDrawRun {
 
 namespace {
 KtCompletion& BatchEnd(const void* sync) {
-  return g_jobs_end[(reinterpret_cast<uintptr_t>(sync) / 64) % kJobsEndBuckets];
+  return Buckets<0>()[(reinterpret_cast<uintptr_t>(sync) / 64) % kJobsEndBuckets];
 }
 }  // namespace
 
