@@ -571,7 +571,8 @@ stage_pier
 
 # The courtroom's stage package model/bg/COURT.KTC (map COURT, chapter 6's
 # argument battle): models/court/*.desc built and read back as the harbour's
-# are, its setting table models/place/COURT.tsv (the opponent, character 7,
+# are (obj018/020/022_model.desc are the stage objects the battle shows a
+# section at a time, placed by the table's background-object rows), its setting table models/place/COURT.tsv (the opponent, character 7,
 # on the rug in the middle), its lights models/court/court.lights and light
 # probes models/court/court_probes.json (the opponent is lit by them); the
 # opponent Ordell's package model/chara/stand_007_000.KTC from

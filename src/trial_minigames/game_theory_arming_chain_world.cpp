@@ -7,6 +7,7 @@
 #include "kernel/engine_servers.h"
 #include "shell/game_server.h"
 #include "shell/view_matrix_sets.h"
+#include "world/bg_model.h"
 #include "world/chara_model.h"
 #include "world/chara_model_manager.h"
 
@@ -39,9 +40,24 @@ bool GameTheoryArmingChainWorld::GetModelPosition(int32_t slot, float (&out)[3])
   CharaModelManager* models = CharaModelManager::GetInstance();
   const CharaModel* model = models != nullptr ? models->GetCharaModel(slot) : nullptr;
   if (model == nullptr) return false;
+  BgModel* stage = BgModel::Peek();
+  stage_.store(stage != nullptr ? &stage->GetStageModel() : nullptr);
+  slot_chara_.store(int64_t(uint64_t(uint32_t(slot)) << 32 | uint32_t(model->GetCharaId())));
   for (int i = 0; i < 3; ++i) out[i] = model->position[i];
   // A position undefined in every coordinate binds nothing.
   return !(std::isnan(out[0]) && std::isnan(out[1]) && std::isnan(out[2]));
+}
+
+bool GameTheoryArmingChainWorld::GetJointPosition(int32_t slot, const char* joint, float (&out)[3]) {
+  const int64_t slot_chara = slot_chara_.load();
+  BgStageModel* stage = stage_.load();
+  if (stage == nullptr || slot_chara < 0 || int32_t(slot_chara >> 32) != slot) return false;
+  return stage->GetCharacterJointPosition(int32_t(uint32_t(slot_chara)), joint, out);
+}
+
+void GameTheoryArmingChainWorld::Forget() {
+  stage_.store(nullptr);
+  slot_chara_.store(-1);
 }
 
 GameTheoryArmingChainWorld& GameTheoryArmingChainWorld::Get() {

@@ -112,6 +112,15 @@ void GameTheoryArmingCourt::SetSpeed(int32_t slot, float speed) {
 
 GameTheoryArmingCourt::~GameTheoryArmingCourt() {
   if (camera_held_) TakeGameCameraFromView(0);
+  // The chains' draw task may run once more: it finds no joints from now on.
+  GameTheoryArmingChainWorld::Get().Forget();
+}
+
+bool GameTheoryArmingCourt::GetJointPosition(int32_t slot, const char* joint, float (&out)[3]) {
+  const CharaModel* model = OpponentModel(slot);
+  BgModel* stage = BgModel::Peek();
+  if (model == nullptr || stage == nullptr) return false;
+  return stage->GetStageModel().GetCharacterJointPosition(model->GetCharaId(), joint, out);
 }
 
 void GameTheoryArmingCourt::SetCamera(const TheoryArmingCamera& camera) {

@@ -78,6 +78,9 @@ class GameTheoryArmingCourt final : public TheoryArmingCourt {
   // stage holds no model (a stage with models holds it too; the holds count).
   void SetCamera(const TheoryArmingCamera& camera) override;
   void GetCameraPosition(float (&out)[3]) override;
+  // The joint of the stage's character drawn for the slot (the character of
+  // the slot's character id).
+  bool GetJointPosition(int32_t slot, const char* joint, float (&out)[3]) override;
 
  private:
   bool camera_held_ = false;

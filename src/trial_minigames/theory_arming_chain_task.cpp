@@ -8,6 +8,7 @@
 #include "graphics/env.h"
 #include "graphics/render_state.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "kernel/window_command_poster.h"
 #include "resource/builtin_shader.h"
@@ -161,7 +162,8 @@ void TheoryArmingChainEp6Task::PrePhase3() {
   env->SetTextureAddress(0, 0);
   env->SetTextureFilter(0, 1);
   env->SetDefaultDrawCallback();
-  for (const TheoryArmingChainDraw& r : records_) {
+  for (int32_t i = 0; i < kChains; ++i) {
+    const TheoryArmingChainDraw& r = records_[i];
     if (r.state < TheoryArmingChain::kStartIn || r.texture != 0) continue;
     float joint[3];
     bool found = r.joint[0] != '\0';
@@ -169,6 +171,12 @@ void TheoryArmingChainEp6Task::PrePhase3() {
       float at[3];
       found = world_.GetJointPosition(model_slot_, r.joint, at);
       if (found) std::memcpy(joint, at, sizeof(joint));
+      if (!found && !joint_warned_[i]) {
+        // Once per chain: the joint may come later (the opponent still loading).
+        joint_warned_[i] = true;
+        KtLog(KtLogLevel::kWarning, "chains: chain %d's joint \"%.31s\" is not on the opponent; it ends above and before him",
+              i, r.joint);
+      }
     }
     if (!found) std::memcpy(joint, anchor, sizeof(joint));
     TheoryArmingChainVertex strip[4];

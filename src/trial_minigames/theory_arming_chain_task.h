@@ -76,6 +76,7 @@ class TheoryArmingChainEp6Task final : public KtTask {
 
  private:
   TheoryArmingChainWorld& world_;
+  bool joint_warned_[kChains] = {};
   Kt2Texture* texture_ = nullptr;
   int32_t model_slot_ = -1;
   float model_position_[3] = {};

@@ -8,6 +8,7 @@
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "world/chara_model.h"
 #include "world/tansaku_manager.h"
 #include "world/view_camera_handover.h"
 
@@ -60,6 +61,41 @@ void BgModelStageObject::Step() {
   }
 }
 
+void BgModelStageObject::Setup(int32_t number, const BgModelPlace& place) {
+  number_ = number;
+  model_present_ = true;
+  shown = false;
+  sent_ = BgModelObjPlacement{};
+  if (const BgModelPlace::BackgroundObject* record = place.FindBackgroundObject(number)) {
+    for (int i = 0; i < 3; ++i) position[i] = record->position[i];
+    angle = record->yaw;
+    scale[0] = record->scale[0];
+    scale[1] = record->scale[1];
+  }
+}
+
+BgModelObjPlacement BgModelStageObject::MakePlacement(bool stage_visible) const {
+  BgModelObjPlacement block;
+  block.visible = shown && stage_visible ? 1 : 0;
+  for (int i = 0; i < 3; ++i) {
+    block.position[i] = position[i];
+    block.scale[i] = scale[i];
+  }
+  block.rotation[0] = rotation_x;
+  block.rotation[1] = angle;
+  block.rotation[2] = rotation_z;
+  return block;
+}
+
+bool BgModelStageObject::TakeChangedPlacement(bool stage_visible, BgModelObjPlacement* out) {
+  if (!model_present_) return false;
+  const BgModelObjPlacement block = MakePlacement(stage_visible);
+  if (std::memcmp(&block, &sent_, sizeof(block)) == 0) return false;
+  sent_ = block;
+  *out = block;
+  return true;
+}
+
 // ---------------------------------------------------------------- the stage
 
 BgModel::~BgModel() {
@@ -92,6 +128,7 @@ void BgModel::_Release() {
   stage_model_.Release();  // before the package whose resource files it uses
   for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
   charas_.clear();
+  follows_.clear();
   ReleasePackage(package_path_);
   package_path_[0] = '\0';
   for (BgModelStageObject*& object : objects_) {
@@ -172,6 +209,7 @@ void BgModel::_Poll() {
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
       if (stage_model_.Make(*package)) HandGameCameraToView(0);
+      _SetUpStageObjects(*package);
       std::string error;
       if (light_parent_ != nullptr && !stage_lights_.SetUp(*package, light_parent_, &error))
         KtLog(KtLogLevel::kError, "BgModel: %s: %s", package_path_, error.c_str());
@@ -179,6 +217,23 @@ void BgModel::_Poll() {
       stage_model_.SetLightProbe(stage_lights_.TakeProbe());
       _RequestCharacters();
     }
+  }
+}
+
+void BgModel::_SetUpStageObjects(const PackageIndex& package) {
+  for (int32_t n = 0; n < kStageObjectCount; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "obj%03d_model.srd", n);
+    const PackageEntry* model = package.FindEntry(name);
+    if (model == nullptr || model->kind != kPackageKindResource || model->resource_file == nullptr) continue;
+    std::snprintf(name, sizeof(name), "obj%03d_texture.srd", n);
+    const PackageEntry* texture = package.FindEntry(name);
+    std::snprintf(name, sizeof(name), "obj%03d_shader.srd", n);
+    const PackageEntry* shader = package.FindEntry(name);
+    if (!stage_model_.SetObjectModel(n, model->resource_file, texture != nullptr ? texture->resource_file : nullptr,
+                                     shader != nullptr ? shader->resource_file : nullptr))
+      continue;
+    if (BgModelStageObject* object = CreateStageObject(n)) object->Setup(n, place_);
   }
 }
 
@@ -209,9 +264,33 @@ void BgModel::_PollCharacters() {
       chara.done = true;
     } else if (packages->IsLoaded(chara.path)) {
       chara.done = true;
-      if (const PackageIndex* package = packages->Find(chara.path))
-        stage_model_.AddCharacter(*package, chara.point.id, chara.point.position, chara.point.yaw, chara.point.scale);
+      if (const PackageIndex* package = packages->Find(chara.path)) AddStageCharacter(*package, chara.point);
     }
+  }
+}
+
+bool BgModel::AddStageCharacter(const PackageIndex& package, const BgModelPlace::CharaPoint& point) {
+  if (!stage_model_.AddCharacter(package, point.id, point.position, point.yaw, point.scale)) return false;
+  follows_.push_back(CharaFollow{point.id, false, {}, {}});
+  return true;
+}
+
+void BgModel::_FollowCharaModels() {
+  CharaModelManager* models = follows_.empty() ? nullptr : CharaModelManager::GetInstance();
+  for (CharaFollow& follow : follows_) {
+    const CharaModel* model = models != nullptr ? models->FindCharaModel(follow.id) : nullptr;
+    if (model == nullptr) {
+      follow.seen = false;
+      continue;
+    }
+    const bool changed = std::memcmp(follow.position, model->position, sizeof(follow.position)) != 0 ||
+                         std::memcmp(follow.rotation, model->rotation, sizeof(follow.rotation)) != 0;
+    std::memcpy(follow.position, model->position, sizeof(follow.position));
+    std::memcpy(follow.rotation, model->rotation, sizeof(follow.rotation));
+    // The first sight of a model only notes where it is: the character
+    // stands at its point until the model is moved.
+    if (follow.seen && changed) stage_model_.PlaceCharacter(follow.id, follow.position, follow.rotation[1]);
+    follow.seen = true;
   }
 }
 
@@ -238,8 +317,12 @@ void BgModel::Update() {
     stage_name_[0] = '\0';
     request_ = 0;
   }
+  _FollowCharaModels();
   for (BgModelStageObject* object : objects_) {
-    if (object != nullptr) object->Step();
+    if (object == nullptr) continue;
+    object->Step();
+    BgModelObjPlacement block;
+    if (object->TakeChangedPlacement(visible_, &block)) stage_model_.PostObjectPlacement(object->GetNumber(), block);
   }
 }
 

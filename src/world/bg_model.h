@@ -27,10 +27,29 @@
 #include "world/bg_stage_model.h"
 #include "world/chara_model_manager.h"
 
-// One animated object of the stage.
+// One animated object of the stage. A stage whose package holds
+// "obj%03d_model.srd" for number n gets object n when it loads: hidden,
+// placed by the stage settings' background object of its number. Its fields
+// are the logic thread's; each logic frame the stage hands the object's
+// placement (shown with the stage, position, turn, scale) over to the stage
+// model when it changed, and the object's model takes it on the window
+// thread.
 class BgModelStageObject {
  public:
   static constexpr int32_t kAnimeKindCount = 6;  // 0 in, 1 loop, 2-5 numbered 0-3
+
+  // Object `number` of a loaded stage with a model: hidden, at the
+  // background object of its number when the settings have one.
+  void Setup(int32_t number, const BgModelPlace& place);
+  int32_t GetNumber() const { return number_; }
+  bool HasModel() const { return model_present_; }
+  // The placement as the window thread is to draw it: visible only while
+  // the stage is visible too; rotation (x, angle, z).
+  BgModelObjPlacement MakePlacement(bool stage_visible) const;
+  // The block when it differs from the one handed over last (raw
+  // comparison), which it then becomes; false when nothing changed or the
+  // object has no model.
+  bool TakeChangedPlacement(bool stage_visible, BgModelObjPlacement* out);
 
   // The frames of animation kind 0-5 (0: the object lacks it). The stage's
   // reader sets them from the stage file.
@@ -52,15 +71,21 @@ class BgModelStageObject {
   // Fields the story writes directly.
   bool shown = true;
   float play_speed = 1.0f;
-  float angle = 0.0f;  // degrees
+  float angle = 0.0f;  // degrees, about the vertical
   float current_frame = 0.0f;
   float position[3] = {};  // the courtroom's stands move it
+  float rotation_x = 0.0f;  // degrees
+  float rotation_z = 0.0f;
+  float scale[3] = {1.0f, 1.0f, 1.0f};
 
  private:
   float lengths_[kAnimeKindCount] = {};
   int32_t kind_ = -1;
   int32_t loop_ = 0;
   bool playing_ = false;
+  int32_t number_ = -1;
+  bool model_present_ = false;
+  BgModelObjPlacement sent_;  // zero: the first placement is always handed over
 };
 
 class BgModel : public KtLazySingleton<BgModel> {
@@ -148,6 +173,15 @@ class BgModel : public KtLazySingleton<BgModel> {
   int32_t GetPositionPointCount() const { return point_count_; }
   static bool LookupPositionPoint(int32_t key, CharaPoint* out);
 
+  // A character standing on the stage, from its package (the character
+  // points' loads; tests): shown by the stage model, and from then on it
+  // follows the character model of its id in the character model manager:
+  // whenever that model's position or turn changes (the story's placing, the
+  // argument battle's moves), the stage's character is moved there (each
+  // Update). Its first placement seen is where it stood already. False when
+  // the package holds no character.
+  bool AddStageCharacter(const PackageIndex& package, const BgModelPlace::CharaPoint& point);
+
   // The engine model of the loaded stage's package (made when the package has
   // loaded, dropped with it), which the stage's draw task steps and draws.
   BgStageModel& GetStageModel() { return stage_model_; }
@@ -179,6 +213,8 @@ class BgModel : public KtLazySingleton<BgModel> {
   bool _FindPackage(const char* map_name, char (&path)[kPathSize]) const;
   void _Release();
   void _Poll();
+  // The stage objects whose models the package holds (after the stage model).
+  void _SetUpStageObjects(const PackageIndex& package);
 
   int32_t state_ = kStateEmpty;
   int32_t request_ = 0;
@@ -211,6 +247,15 @@ class BgModel : public KtLazySingleton<BgModel> {
   std::vector<CharaLoad> charas_;
   void _RequestCharacters();
   void _PollCharacters();
+  // The stage's characters follow the character models of their ids.
+  struct CharaFollow {
+    int32_t id;
+    bool seen;  // the model's placement below is the one seen last
+    float position[3];
+    float rotation[3];
+  };
+  std::vector<CharaFollow> follows_;
+  void _FollowCharaModels();
   std::atomic<int32_t> touch_filter_flag_{0};
   std::mutex touch_filter_lock_;
   TouchFilterModelFields touch_filter_;

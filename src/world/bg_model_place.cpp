@@ -14,6 +14,7 @@ constexpr const char* kKindFieldOfView = "画角";
 constexpr const char* kKindStart = "開始位置";
 constexpr const char* kKindLookAt = "注視点座標";
 constexpr const char* kKindChara = "キャラ";
+constexpr const char* kKindBackgroundObject = "背景オブジェクト";
 constexpr const char* kKindTouchFilter = "タッチフィルター";
 constexpr float kDefaultFieldOfView = 45.0f;
 
@@ -102,6 +103,7 @@ void BgModelPlace::Clear() {
   starts_.clear();
   look_ats_.clear();
   charas_.clear();
+  backgrounds_.clear();
   has_control_ = false;
   control_ = TansakuManager::ControlRecord{};
   has_touch_filter_ = false;
@@ -175,6 +177,14 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       chara.scale = row.value[4] > 0.0f ? row.value[4] : 1.0f;
       chara.yaw = -row.value[5];
       charas_.push_back(chara);
+    } else if (IsKind(row, kKindBackgroundObject)) {
+      BackgroundObject object;
+      object.id = row.id;
+      StagePosition(row.value, object.position);
+      object.scale[0] = row.value[3];
+      object.scale[1] = row.value[4];
+      object.yaw = -row.value[5];
+      backgrounds_.push_back(object);
     }
   }
   table.Unload();
@@ -193,6 +203,13 @@ bool BgModelPlace::GetLookAtPoint(int32_t id, TansakuManager::LookAtPoint* out) 
     if (l.id == id) return *out = l.point, true;
   }
   return false;
+}
+
+const BgModelPlace::BackgroundObject* BgModelPlace::FindBackgroundObject(int32_t id) const {
+  for (const BackgroundObject& b : backgrounds_) {
+    if (b.id == id) return &b;
+  }
+  return nullptr;
 }
 
 bool BgModelPlace::GetControlRecord(TansakuManager::ControlRecord* out) const {

@@ -2,8 +2,9 @@
 // BgModelPlace: what placement reads of the stage's setting table
 // "place.dat" (rows tagged by a kind key, an id, int1, float1-float8 and a
 // name): the control record ("操作", "画角"), the start points ("開始位置"),
-// the look-at points ("注視点座標") and the character points ("キャラ": the
-// character standing there is the id's, shown by the stage model). Stage files are in centimetres with
+// the look-at points ("注視点座標"), the character points ("キャラ": the
+// character standing there is the id's, shown by the stage model) and the
+// background objects ("背景オブジェクト": where stage object n stands). Stage files are in centimetres with
 // the x axis and the turn about the vertical axis mirrored; the records hold
 // world units. The stage reads it when its package has loaded and clears it
 // with the stage; exploration looks entries up through it.
@@ -36,6 +37,16 @@ class BgModelPlace final : public TansakuManager::StageSettings {
     float scale = 1.0f;  // across and up
   };
   const std::vector<CharaPoint>& GetCharaPoints() const { return charas_; }
+  // A background object: the placement of the stage object of its id.
+  struct BackgroundObject {
+    int32_t id = -1;
+    float position[3] = {};
+    float scale[2] = {1.0f, 1.0f};  // x and y, as written
+    float yaw = 0.0f;                // degrees
+  };
+  // The first record whose id is `id`; null when there is none.
+  const BackgroundObject* FindBackgroundObject(int32_t id) const;
+  size_t GetBackgroundObjectCount() const { return backgrounds_.size(); }
   size_t GetLookAtPointCount() const { return look_ats_.size(); }
   // The stage's touch-filter record ("タッチフィルター": on whenever the row
   // is there, int1 the texture number, float1-float8 offset x and y, angles
@@ -55,6 +66,7 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   std::vector<Start> starts_;
   std::vector<LookAt> look_ats_;
   std::vector<CharaPoint> charas_;
+  std::vector<BackgroundObject> backgrounds_;
   bool has_control_ = false;
   TansakuManager::ControlRecord control_;
   bool has_touch_filter_ = false;

@@ -1,12 +1,14 @@
 #include "world/bg_stage_model.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "files/package_index.h"
 #include "graphics/env.h"
 #include "kernel/deferred_release.h"
 #include "kernel/log.h"
+#include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
 #include "model/kt2_model_material.h"
@@ -39,17 +41,24 @@ constexpr int32_t kCharacterValues = 16;
 constexpr float kDegrees = 3.14159265f / 180.0f;
 constexpr int32_t kCullFrontFaces = 1;
 
-// The game model of every resource file of a loaded package, bound in the
-// package's order and set up through a resource pack (null when it cannot be
-// made); whether any file carries an animation.
+// A stage object's file ("objNNN_..."): its own model, not the stage's.
+bool IsObjectFile(const char* name) {
+  if (name == nullptr) return false;
+  const char* base = std::strrchr(name, '/');
+  base = base != nullptr ? base + 1 : name;
+  return std::strncmp(base, "obj", 3) == 0 && base[3] >= '0' && base[3] <= '9' && base[4] >= '0' && base[4] <= '9' &&
+         base[5] >= '0' && base[5] <= '9' && base[6] == '_';
+}
+
+// The game model of the given resource files, bound in order and set up
+// through a resource pack; false when they hold no model. Whether any file
+// carries an animation decides whether the pack makes one.
 template <typename M>
-bool FillOfPackage(M* model, const PackageIndex& package, int32_t nodes, int32_t values) {
+bool FillOfFiles(M* model, const std::vector<const Kt2ResourceFile*>& files, int32_t nodes, int32_t values) {
   bool has_animation = false;
-  for (uint32_t i = 0; i < package.GetCount(); ++i) {
-    const PackageEntry* entry = package.GetEntry(i);
-    if (entry == nullptr || entry->kind != kPackageKindResource || entry->resource_file == nullptr) continue;
-    model->AddResourceFile(entry->resource_file, nullptr, 0);
-    has_animation = has_animation || entry->resource_file->GetModelAnimation(0) != nullptr;
+  for (const Kt2ResourceFile* file : files) {
+    model->AddResourceFile(file, nullptr, 0);
+    has_animation = has_animation || file->GetModelAnimation(0) != nullptr;
   }
   if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0) return false;
   // The files are bound already (a stage is many files, the pack names one):
@@ -58,6 +67,21 @@ bool FillOfPackage(M* model, const PackageIndex& package, int32_t nodes, int32_t
   pack.SetOptions(has_animation ? 1 : 0, kAnimationTracks, nodes, values);
   Op::ModelResourceSetuper().SetUp(model, pack);
   return true;
+}
+
+// The game model of every resource file of a loaded package in the
+// package's order, but the stage objects' files (null when it cannot be
+// made).
+template <typename M>
+bool FillOfPackage(M* model, const PackageIndex& package, int32_t nodes, int32_t values) {
+  std::vector<const Kt2ResourceFile*> files;
+  for (uint32_t i = 0; i < package.GetCount(); ++i) {
+    const PackageEntry* entry = package.GetEntry(i);
+    if (entry == nullptr || entry->kind != kPackageKindResource || entry->resource_file == nullptr) continue;
+    if (IsObjectFile(entry->name)) continue;
+    files.push_back(entry->resource_file);
+  }
+  return FillOfFiles(model, files, nodes, values);
 }
 
 // The trees cull against the drawing view's frustum.
@@ -93,6 +117,28 @@ class BgStageModel::Character final : public Op::Model {
   std::unique_ptr<Kt2ModelFootFloor> feet;
   // The stage's model while it has collision meshes, else null (feet stay put).
   Kt2Model* floor = nullptr;
+  // A place handed over by PlaceCharacter, not yet taken.
+  bool has_pending_place = false;
+  float pending_position[3] = {};
+  float pending_yaw = 0.0f;
+
+  // The world matrix of where it stands: scaled, turned about the vertical,
+  // moved (row vectors).
+  void SetWorld() {
+    const float cs = std::cos(yaw * kDegrees), sn = std::sin(yaw * kDegrees);
+    const KtMatrix world = {{{cs * scale, 0, -sn * scale, 0},
+                             {0, scale, 0, 0},
+                             {sn * scale, 0, cs * scale, 0},
+                             {position[0], position[1], position[2], 1}}};
+    GetModelScene()->SetWorldMatrix(world);
+    // The trees' roots take the new parent at the next world-matrix update.
+    for (uint32_t i = 0; i < GetSceneTreeCount(); ++i) {
+      if (Kt2ModelSceneTreeNode* root = GetSceneTree(i)->GetNode(0)) {
+        root->state |= Kt2ModelSceneTreeNode::kLocalChanged;
+        root->MarkChanged();
+      }
+    }
+  }
 };
 
 void BgStageModel::Drop(Made& made) {
@@ -138,6 +184,7 @@ void BgStageModel::Release() {
   std::unique_ptr<KtLightProbe> probe;
   std::vector<Character*> characters;
   std::unique_ptr<Op::ModelVertexAnimationPlants> sway;
+  std::vector<Made> objects;
   {
     std::lock_guard<std::mutex> hold(lock_);
     sway = std::move(sway_);
@@ -146,8 +193,15 @@ void BgStageModel::Release() {
     stage_ = Made{nullptr, nullptr};
     model_ = nullptr;
     characters.swap(characters_);
+    for (BgModelObjTask& object : objects_) {
+      if (object.model != nullptr) objects.push_back(Made{object.model, std::move(object.drawer)});
+      object.model = nullptr;
+      object.visible = 0;
+      object.has_pending = false;
+    }
     updater_.Clear();
   }
+  for (Made& made : objects) Drop(made);
   for (Character* c : characters) {
     Made made{c, std::move(c->drawer)};
     Drop(made);
@@ -168,20 +222,7 @@ bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const f
     Drop(dropped);
     return false;
   }
-  // Where it stands: scaled, turned about the vertical, moved (row vectors).
-  const float cs = std::cos(yaw * kDegrees), sn = std::sin(yaw * kDegrees);
-  const KtMatrix world = {{{cs * scale, 0, -sn * scale, 0},
-                           {0, scale, 0, 0},
-                           {sn * scale, 0, cs * scale, 0},
-                           {position[0], position[1], position[2], 1}}};
-  c->GetModelScene()->SetWorldMatrix(world);
-  // The trees' roots take the new parent at the next world-matrix update.
-  for (uint32_t i = 0; i < c->GetSceneTreeCount(); ++i) {
-    if (Kt2ModelSceneTreeNode* root = c->GetSceneTree(i)->GetNode(0)) {
-      root->state |= Kt2ModelSceneTreeNode::kLocalChanged;
-      root->MarkChanged();
-    }
-  }
+  c->SetWorld();
   c->UpdateWorldMatrices();
   SetUpCulling(c);
   const uint32_t joints = c->GetModelScene()->GetSkeletonManager() != nullptr
@@ -199,6 +240,37 @@ bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const f
   return true;
 }
 
+void BgStageModel::PlaceCharacter(int32_t id, const float (&position)[3], float yaw) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (Character* c : characters_) {
+    if (c->id != id) continue;
+    for (int i = 0; i < 3; ++i) c->pending_position[i] = position[i];
+    c->pending_yaw = yaw;
+    c->has_pending_place = true;
+  }
+}
+
+bool BgStageModel::GetCharacterJointPosition(int32_t id, const char* joint, float (&out)[3]) {
+  if (joint == nullptr || joint[0] == '\0') return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  for (Character* c : characters_) {
+    if (c->id != id) continue;
+    Kt2ModelSkeletonManager* skeletons = c->GetModelScene()->GetSkeletonManager();
+    const int32_t j = skeletons != nullptr ? skeletons->FindJoint(joint) : -1;
+    if (j < 0) return false;
+    const KtMatrix* in_model = skeletons->GetMatrix(uint32_t(j), Kt2ModelSkeletonManager::kModel);
+    if (in_model == nullptr) return false;
+    const KtVector local{in_model->m[3][0], in_model->m[3][1], in_model->m[3][2], 1.0f};
+    KtVector at;
+    Vec4Transform(&at, &local, &c->GetModelScene()->GetWorldMatrix());
+    out[0] = at.x;
+    out[1] = at.y;
+    out[2] = at.z;
+    return true;
+  }
+  return false;
+}
+
 uint32_t BgStageModel::GetCharacterCount() {
   std::lock_guard<std::mutex> hold(lock_);
   return uint32_t(characters_.size());
@@ -206,6 +278,111 @@ uint32_t BgStageModel::GetCharacterCount() {
 
 Op::Model* BgStageModel::GetCharacterModel(uint32_t i) const {
   return i < characters_.size() ? characters_[i] : nullptr;
+}
+
+bool BgStageModel::SetObjectModel(int32_t n, const Kt2ResourceFile* model, const Kt2ResourceFile* texture,
+                                  const Kt2ResourceFile* shader) {
+  if (n < 0 || n >= kObjectCount) return false;
+  Made made{nullptr, nullptr};
+  if (model != nullptr) {
+    made.model = new (std::nothrow) Op::Model();
+    if (made.model != nullptr) made.drawer.reset(new (std::nothrow) BgStageMeshDraw(made.model));
+    std::vector<const Kt2ResourceFile*> files{model};
+    if (texture != nullptr) files.push_back(texture);
+    if (shader != nullptr) files.push_back(shader);
+    if (made.model == nullptr || made.drawer == nullptr ||
+        !FillOfFiles(made.model, files, kAnimatedNodes, kAnimatedValues)) {
+      KtLog(KtLogLevel::kWarning, "stage model: object %d has no model blocks; not shown", n);
+      Drop(made);
+      made = Made{nullptr, nullptr};
+    } else {
+      SetUpCulling(made.model);
+    }
+  }
+  const uint32_t meshes = made.model != nullptr ? made.model->GetMeshCount() : 0;
+  const bool has_model = made.model != nullptr;
+  Made old{nullptr, nullptr};
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    BgModelObjTask& object = objects_[size_t(n)];
+    old = Made{object.model, std::move(object.drawer)};
+    object.model = made.model;
+    object.drawer = std::move(made.drawer);
+    if (object.model != nullptr) {
+      object.model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : object.drawer.get());
+      // A new model stands where the object's placement puts it: the
+      // block handed over last, or else the one taken before.
+      if (!object.has_pending) {
+        object.pending.visible = object.visible;
+        for (int i = 0; i < 3; ++i) {
+          object.pending.position[i] = object.position[i];
+          object.pending.rotation[i] = object.rotation[i];
+          object.pending.scale[i] = object.scale[i];
+        }
+        object.has_pending = true;
+      }
+    }
+  }
+  Drop(old);
+  if (has_model) KtLog(KtLogLevel::kInfo, "stage model: object %d with %u meshes", n, meshes);
+  return has_model;
+}
+
+void BgStageModel::PostObjectPlacement(int32_t n, const BgModelObjPlacement& block) {
+  if (n < 0 || n >= kObjectCount) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  objects_[size_t(n)].pending = block;
+  objects_[size_t(n)].has_pending = true;
+}
+
+bool BgStageModel::HasObjectModel(int32_t n) {
+  if (n < 0 || n >= kObjectCount) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  return objects_[size_t(n)].model != nullptr;
+}
+
+void BgModelObjTask::Apply(const BgModelObjPlacement& block) {
+  visible = block.visible;
+  for (int i = 0; i < 3; ++i) {
+    position[i] = block.position[i];
+    rotation[i] = block.rotation[i];
+    scale[i] = block.scale[i];
+  }
+  if (model == nullptr) return;
+  // Rows of the turn about x, then y, then z (row vectors: v * Rx * Ry * Rz).
+  const float cx = std::cos(rotation[0] * kDegrees), sx = std::sin(rotation[0] * kDegrees);
+  const float cy = std::cos(rotation[1] * kDegrees), sy = std::sin(rotation[1] * kDegrees);
+  const float cz = std::cos(rotation[2] * kDegrees), sz = std::sin(rotation[2] * kDegrees);
+  const float rx[3][3] = {{1, 0, 0}, {0, cx, sx}, {0, -sx, cx}};
+  const float ry[3][3] = {{cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy}};
+  const float rz[3][3] = {{cz, sz, 0}, {-sz, cz, 0}, {0, 0, 1}};
+  float xy[3][3] = {}, turn[3][3] = {};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      for (int k = 0; k < 3; ++k) xy[r][c] += rx[r][k] * ry[k][c];
+    }
+  }
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      for (int k = 0; k < 3; ++k) turn[r][c] += xy[r][k] * rz[k][c];
+    }
+  }
+  KtMatrix world{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) world.m[r][c] = scale[r] * turn[r][c];
+  }
+  world.m[3][0] = position[0];
+  world.m[3][1] = position[1];
+  world.m[3][2] = position[2];
+  world.m[3][3] = 1.0f;
+  model->GetModelScene()->SetWorldMatrix(world);
+  // The trees' roots take the new parent at the next world-matrix update.
+  for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
+    if (Kt2ModelSceneTreeNode* root = model->GetSceneTree(i)->GetNode(0)) {
+      root->state |= Kt2ModelSceneTreeNode::kLocalChanged;
+      root->MarkChanged();
+    }
+  }
 }
 
 bool BgStageModel::HasModel() {
@@ -223,12 +400,21 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   drawer_ = drawer;
   if (model_ != nullptr) model_->SetMeshDrawer(drawer != nullptr ? drawer : stage_.drawer.get());
   for (Character* c : characters_) c->SetMeshDrawer(drawer != nullptr ? drawer : c->drawer.get());
+  for (BgModelObjTask& object : objects_) {
+    if (object.model != nullptr) object.model->SetMeshDrawer(drawer != nullptr ? drawer : object.drawer.get());
+  }
 }
 
 void BgStageModel::Step() {
   std::lock_guard<std::mutex> hold(lock_);
   Kt2Model* floor = model_ != nullptr && model_->GetCollisionMeshCount() > 0 ? model_ : nullptr;
   for (Character* c : characters_) {
+    if (c->has_pending_place) {
+      for (int i = 0; i < 3; ++i) c->position[i] = c->pending_position[i];
+      c->yaw = c->pending_yaw;
+      c->has_pending_place = false;
+      c->SetWorld();
+    }
     // The idle loop: the frame's time on the first track.
     if (Kt2ModelAnimation* animation = c->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {
       animation->GetTrack(0)->time = float(c->frame % kIdleFrames);
@@ -242,6 +428,11 @@ void BgStageModel::Step() {
     model_->UpdateAnimation();
     updater_.Add(model_);
   }
+  for (BgModelObjTask& object : objects_) {
+    if (object.has_pending) object.Apply(object.pending);
+    object.has_pending = false;
+    if (object.model != nullptr) updater_.Add(object.model);
+  }
   updater_.StartAnimations();
   updater_.UpdateSkeletons();
   updater_.UpdateCloth(kFrameRate);
@@ -253,8 +444,14 @@ void BgStageModel::Step() {
 void BgStageModel::DrawModels() {
   model_->DrawMaskSet1(nullptr, nullptr, 0);
   for (Character* c : characters_) c->DrawMaskSet1(nullptr, nullptr, 0);
+  for (BgModelObjTask& object : objects_) {
+    if (object.model != nullptr && object.IsVisible()) object.model->DrawMaskSet1(nullptr, nullptr, 0);
+  }
   model_->WaitJobs();
   for (Character* c : characters_) c->WaitJobs();
+  for (BgModelObjTask& object : objects_) {
+    if (object.model != nullptr && object.IsVisible()) object.model->WaitJobs();
+  }
 }
 
 void BgStageModel::Draw() {
@@ -318,6 +515,12 @@ void BgStageModel::DrawShadowDepth() {
     for (Character* c : characters_) {
       for (uint32_t i = 0; i < c->GetSceneTreeCount(); ++i) c->GetSceneTree(i)->SetCulling(on ? 0 : 1);
       c->drawer->SetDepthOnly(on);
+    }
+    for (BgModelObjTask& object : objects_) {
+      if (object.model == nullptr) continue;
+      for (uint32_t i = 0; i < object.model->GetSceneTreeCount(); ++i)
+        object.model->GetSceneTree(i)->SetCulling(on ? 0 : 1);
+      object.drawer->SetDepthOnly(on);
     }
   };
   depth_only(true);

@@ -20,6 +20,14 @@
 // model's foot-IK steps lift a foot onto a step), the cloth job lays skirt
 // and hair onto it, the skinning matrices go to the drawer, and they are
 // drawn with the stage.
+//
+// The stage's objects (up to 30, stage object n from its package's
+// "obj%03d_model.srd") are game models of their own too, each held by its
+// BgModelObjTask: the logic thread hands over their placement and
+// visibility in a block (PostObjectPlacement) whenever it changes, and the
+// next Step takes the block on the window thread; a hidden object is not
+// drawn. They are left out of the stage's own model.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -84,8 +92,44 @@ class BgStageMeshDraw final : public Op::ModelMeshDrawer {
   const Kt2Texture* touch_texture_ = nullptr;
 };
 
+// The placement block of a stage object as the logic thread hands it over.
+struct BgModelObjPlacement {
+  int32_t visible = 0;
+  float position[3] = {};
+  float rotation[3] = {};  // degrees
+  float scale[3] = {};
+};
+
+// The window thread's side of one stage object: its game model and drawer,
+// and the placement and visibility last taken from the logic thread. The
+// stage model steps and draws it with the stage (one pass, one depth state,
+// the stage's lights and shadows).
+class BgModelObjTask {
+ public:
+  BgModelObjTask() = default;
+  BgModelObjTask(const BgModelObjTask&) = delete;
+  BgModelObjTask& operator=(const BgModelObjTask&) = delete;
+  // Takes a placement: the model's world matrix is scale, then the turns
+  // about x, y and z (degrees), then the position (row vectors).
+  void Apply(const BgModelObjPlacement& block);
+  Op::Model* GetModel() const { return model; }
+  bool IsVisible() const { return visible != 0; }
+
+  Op::Model* model = nullptr;
+  std::unique_ptr<BgStageMeshDraw> drawer;
+  int32_t visible = 0;
+  float position[3] = {};
+  float rotation[3] = {};
+  float scale[3] = {};
+  // The block handed over and not yet taken.
+  BgModelObjPlacement pending;
+  bool has_pending = false;
+};
+
 class BgStageModel {
  public:
+  static constexpr int32_t kObjectCount = 30;
+
   BgStageModel() = default;
   ~BgStageModel() { Release(); }
   BgStageModel(const BgStageModel&) = delete;
@@ -110,6 +154,31 @@ class BgStageModel {
   // character N with J joints".
   bool AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw, float scale);
   uint32_t GetCharacterCount();
+  // Moves the characters of `id` to stand at `position` turned by `yaw`
+  // degrees (their scale kept): handed over to the window thread, taken by
+  // the next Step (the last of several).
+  void PlaceCharacter(int32_t id, const float (&position)[3], float yaw);
+  // The world position of the named joint of the first character of `id`
+  // in the pose last stepped (its skeleton's model-space matrix through the
+  // character's world matrix); false when there is no such character or
+  // joint. Either thread.
+  bool GetCharacterJointPosition(int32_t id, const char* joint, float (&out)[3]);
+
+  // Stage object n (0-29): its model from its model file, with its texture
+  // and shader files when given (the one before goes; a null model file
+  // leaves none); false when nothing could be made. Logs "stage model:
+  // object N with M meshes". The object stays hidden until a placement
+  // shows it.
+  bool SetObjectModel(int32_t n, const Kt2ResourceFile* model, const Kt2ResourceFile* texture,
+                      const Kt2ResourceFile* shader);
+  // Hands stage object n's placement over to the window thread: the next
+  // Step takes the last block handed (nothing for n outside 0-29).
+  void PostObjectPlacement(int32_t n, const BgModelObjPlacement& block);
+  bool HasObjectModel(int32_t n);
+  // Object n's holder, under no lock (tests, while nothing steps or draws).
+  const BgModelObjTask* GetObject(int32_t n) const {
+    return n >= 0 && n < kObjectCount ? &objects_[size_t(n)] : nullptr;
+  }
 
   // One frame: the stage's animation and the characters' idle advanced, the
   // models added to the updater and its phases run (animation, skeletons and
@@ -156,6 +225,8 @@ class BgStageModel {
   Made stage_{nullptr, nullptr};
   Op::Model* model_ = nullptr;
   std::vector<Character*> characters_;
+  std::array<BgModelObjTask, kObjectCount> objects_;
+  void _DropObject(BgModelObjTask& object);  // under lock_: hands its model out to be dropped
   // The models to step this frame: filled and run by Step.
   Op::ModelUpdater updater_;
   Kt2IModelMeshDrawer* drawer_ = nullptr;

@@ -10,7 +10,9 @@
 #            frames after the fifth note's impact, mid-battle in section 1,
 #            the courtroom left and right of the opponent, with the three
 #            chains still held after section 0's broke (flown in long
-#            before, in their steady animation), against the kept goldens (expected/chain_battle_section1_left.png and _right.png;
+#            before, in their steady animation, ending at his chest joint)
+#            and the section's railing (stage object 18) round the rug,
+#            against the kept goldens (expected/chain_battle_section1_left.png and _right.png;
 #            Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before they
 #            are committed).
 #   lost     a player who never presses loses the voice: lost, marker 1 (LOC 3);

@@ -15,7 +15,7 @@ using q7test::TheoryBattleHost;
 class JointModel final : public TheoryArmingOpponentModel {
  public:
   bool GetJointPosition(int32_t slot, const char* joint, float (&out)[3]) override {
-    if (slot != 2 || std::string(joint) != "joint_head") return false;
+    if (slot != 2 || std::string(joint) != "HEAD") return false;
     out[0] = 0.0f;
     out[1] = 1.0f;
     out[2] = 0.0f;

@@ -32,7 +32,9 @@ TEST(BgModelPlaceTest, StartAndLookAtPointsInWorldUnits) {
       "開始位置\tNo.0\t0\t100\t70\t-900\t30\t10\t0\t0\t0\t-\n"
       "開始位置\tNo.12\t0\t0\t0\t0\t0\t0\t35\t0\t0\t-\n"
       "注視点座標\tNo.3\t0\t-200\t10\t100\t800\t0\t360\t0\t0\t-\n"
-      "キャラ\t0\t0\t1\t2\t3\t0\t0\t0\t0\t0\t-\n");
+      "キャラ\t0\t0\t1\t2\t3\t0\t0\t0\t0\t0\t-\n"
+      "背景オブジェクト\tNo.18\t0\t150\t0\t-250\t2\t0.5\t30\t0\t0\t-\n"
+      "背景オブジェクト\tNo.18\t0\t0\t0\t0\t1\t1\t0\t0\t0\t-\n");
   BgModelPlace place;
   ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
   EXPECT_EQ(place.GetStartPointCount(), 2u);
@@ -78,7 +80,21 @@ TEST(BgModelPlaceTest, StartAndLookAtPointsInWorldUnits) {
   EXPECT_FLOAT_EQ(chara.position[2], 0.03f);
   EXPECT_FLOAT_EQ(chara.scale, 1.0f);
 
+  // The background object of stage object 18: the first record of the id
+  // counts; its scale is taken as written, its yaw mirrored.
+  EXPECT_EQ(place.GetBackgroundObjectCount(), 2u);
+  const BgModelPlace::BackgroundObject* object = place.FindBackgroundObject(18);
+  ASSERT_NE(object, nullptr);
+  EXPECT_FLOAT_EQ(object->position[0], -1.5f);
+  EXPECT_FLOAT_EQ(object->position[1], 0.0f);
+  EXPECT_FLOAT_EQ(object->position[2], -2.5f);
+  EXPECT_FLOAT_EQ(object->scale[0], 2.0f);
+  EXPECT_FLOAT_EQ(object->scale[1], 0.5f);
+  EXPECT_FLOAT_EQ(object->yaw, -30.0f);
+  EXPECT_EQ(place.FindBackgroundObject(0), nullptr);
+
   place.Clear();
+  EXPECT_EQ(place.FindBackgroundObject(18), nullptr);
   EXPECT_FALSE(place.GetControlRecord(&control));
   EXPECT_TRUE(place.GetCharaPoints().empty());
   EXPECT_FALSE(place.GetLookAtPoint(3, &look));
