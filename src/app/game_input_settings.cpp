@@ -17,13 +17,30 @@ int32_t GameInputSettings::IsVibrationOn() const { return SaveData::IsVibrationO
 int32_t GameInputSettings::GetPadKind() const { return server_.settings().GetPadKind(); }
 void GameInputSettings::SetPadKind(int32_t kind) { server_.SetPadKind(kind); }
 
+namespace {
+
+// The installed game's settings and mouse.
+struct InstalledGameInput {
+  std::unique_ptr<GameInputSettings> settings;
+  std::unique_ptr<GameInputServerMouse> mouse;
+};
+
+InstalledGameInput g_installed;
+
+}  // namespace
+
 void InstallGameInputSettings(GameServer& server, PadInputManager& input) {
-  // Both live to the end of the process: the logic thread reads them to the last frame.
-  static std::unique_ptr<GameInputSettings> settings;
-  static std::unique_ptr<GameInputServerMouse> mouse;
-  if (settings != nullptr) return;
-  settings = std::make_unique<GameInputSettings>(server);
-  mouse = std::make_unique<GameInputServerMouse>(server);
-  InstallGameInputOptions(settings.get());
-  input.SetMouse(mouse.get());
+  if (g_installed.settings != nullptr) return;
+  g_installed.settings = std::make_unique<GameInputSettings>(server);
+  g_installed.mouse = std::make_unique<GameInputServerMouse>(server);
+  InstallGameInputOptions(g_installed.settings.get());
+  input.SetMouse(g_installed.mouse.get());
+}
+
+void RemoveGameInputSettings(PadInputManager* input) {
+  if (input != nullptr) input->SetMouse(nullptr);
+  InstallGameInputOptions(nullptr);
+  // The mouse leaves its server's slot while the server is still there.
+  g_installed.mouse.reset();
+  g_installed.settings.reset();
 }

@@ -26,5 +26,12 @@ class GameInputSettings final : public GameInputOptions {
 
 // Makes the settings over the server and installs them for the input
 // actions and the vibration service, and gives the input actions the mouse
-// of the server's window (a second call keeps the first).
+// of the server's window (a second call for the same game keeps the first).
+// They are the game's: a game that ends the process keeps them to the end (its
+// logic thread may still read them); a game that is taken apart removes them
+// before its server goes, and the next game installs its own.
 void InstallGameInputSettings(GameServer& server, PadInputManager& input);
+// Puts the input actions' defaults back (the manager, if any, gets the no-mouse
+// default) and frees the settings and the mouse; only once the logic thread
+// has stopped and while the server the mouse joined is still there.
+void RemoveGameInputSettings(PadInputManager* input);

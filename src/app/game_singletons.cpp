@@ -317,6 +317,10 @@ void DestroyGameSingletons() {
   SaveData::Destroy();
   StatelessFrameObject::Destroy();
   GameResidentManager::Destroy();
+  // The input actions' settings and mouse read this game's server: they go
+  // with it (its mouse leaves the mouse server's slot while that is still
+  // there), and the next game installs its own.
+  RemoveGameInputSettings(PadInputManager::GetInstance());
   // Made by the start-up's config step, before the servers.
   PadInputManager::Destroy();
 }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/game_input_server_mouse.h"
+#include "app/game_input_settings.h"
 #include "flash/game_flash_draw_services.h"
 #include "shell/game_server.h"
 #include "kernel/game_server.h"
@@ -16,6 +18,7 @@
 #include "platform/window.h"
 #include "resource/builtin_shader.h"
 #include "resource/pixel_shader.h"
+#include "media/game_input_sources.h"
 #include "media/pad_input_manager.h"
 #include "model_components/default_texture_set.h"
 #include "shell/game_config.h"
@@ -202,6 +205,32 @@ TEST(GameBootTest, ASecondGameInTheSameProcessBootsOnItsOwnServersAndData) {
     EXPECT_EQ(KtFileServer::GetInstance(), nullptr);
     EXPECT_EQ(packages->GetRecordCount(), 0);  // the resident packages were given back
     delete game;
+  }
+}
+
+// The input actions read the game's options and mouse through what the
+// start-up installed over its game server. A second game in the process reads
+// its own: none of it may still name the first game's server, freed at that
+// game's tear-down (its pad kind read each logic frame, its mouse).
+TEST(GameBootTest, EachGamesInputActionsReadItsOwnServerAndMouse) {
+  for (uint32_t run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first game" : "second game");
+    const q7test::TempFolder folder(run == 0 ? "q7_app_input_first" : "q7_app_input_second");
+    MakeGameData(folder);
+    Game* game = StartGame(folder);
+    ASSERT_TRUE(game->started());
+    PadInputManager* input = PadInputManager::GetInstance();
+    ASSERT_NE(input, nullptr);
+    EXPECT_NE(dynamic_cast<GameInputServerMouse*>(&input->mouse()), nullptr) << "the game's mouse is installed";
+    EXPECT_NE(dynamic_cast<GameInputSettings*>(&input->options()), nullptr) << "the game's settings are installed";
+    // What the actions read and write is this game's server's pad kind.
+    input->options().SetPadKind(kPadKindNone);
+    EXPECT_EQ(game->server()->settings().GetPadKind(), kPadKindNone);
+    EXPECT_EQ(input->options().GetPadKind(), kPadKindNone);
+    game->ShutDown();
+    delete game;
+    // Nothing of the gone game is left installed.
+    EXPECT_EQ(dynamic_cast<GameInputSettings*>(&GetGameInputOptions()), nullptr);
   }
 }
 

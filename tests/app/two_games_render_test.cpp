@@ -34,12 +34,10 @@ DeviceChildCounts CountDeviceChildren() {
 // machine is; a logic thread that never ends would leave the game up, and
 // the second one would refuse to start (an assertion, not a crash). Commands
 // the first game's logic thread posted and no frame ran (its logo task's end)
-// run at its tear-down, not in the second game's first frame.
-// Disabled: under the address sanitizer a logic thread still steps a frame
-// (the mouse's pad-kind read) after a tear-down freed its game server, and
-// several copies at once on a loaded machine crash now and then; the cause
-// is still open.
-TEST(TwoGamesRender, DISABLED_ASecondVulkanGameBootsAndDrawsAfterTheFirstIsTornDown) {
+// run at its tear-down, not in the second game's first frame. The second
+// game's logic frames read its own input settings and mouse, not the first
+// game's (whose server is gone).
+TEST(TwoGamesRender, ASecondVulkanGameBootsAndDrawsAfterTheFirstIsTornDown) {
   const fs::path test_folder = fs::current_path();
   const DeviceChildCounts before = CountDeviceChildren();
   for (int32_t run = 0; run < 2; ++run) {
