@@ -1,6 +1,7 @@
 #include "model_components/model_light_components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -236,12 +237,19 @@ void ModelLightProbe::ReleaseProbe() {
   texels_ = nullptr;
 }
 
-void ModelLightProbe::Update(const float position[3]) {
-  if (probe_ == nullptr) return;
+float ModelLightProbe::RateOverFrames(float rate, int32_t frames) {
+  if (frames <= 1) return rate;
+  // What is left of the old light after each frame is (1 - rate).
+  const double kept = std::pow(1.0 - double(rate), double(frames));
+  return float(1.0 - kept);
+}
+
+void ModelLightProbe::Update(const float position[3], int32_t frames) {
+  if (probe_ == nullptr || frames <= 0) return;
   update_counter_ = 0;
   // Instance -1 is no instance: the set is never asked for it.
   if (instance_ == -1) return;
-  texels_ = probe_->Update(instance_, position, bands_, rate_);
+  texels_ = probe_->Update(instance_, position, bands_, RateOverFrames(rate_, frames));
 }
 
 void TransformBox(const KtVector& box_min, const KtVector& box_max, const KtMatrix& world, KtVector* out_min,

@@ -124,7 +124,16 @@ class ModelLightProbe {
   void ReleaseProbe();
   // Without an instance (none was free) the set is not asked and the last
   // texels stay.
-  void Update(const float position[3]);
+  void Update(const float position[3]) { Update(position, 1); }
+  // The same for `frames` game frames at once (the window thread draws fewer
+  // frames than the game runs when it falls behind): one evaluation whose
+  // smoothing is the rate's over that many frames, 1 - (1 - rate)^frames, so
+  // the light after a number of game frames does not depend on how many
+  // evaluations they were split into (exactly so at a place it stays).
+  // 0 frames: no evaluation, nothing changes.
+  void Update(const float position[3], int32_t frames);
+  // The smoothing of `frames` frames at `rate` a frame (the rate itself for one).
+  static float RateOverFrames(float rate, int32_t frames);
 
   // The 8 x 8 B8G8R8A8 texture slot 12 binds, made at the first call and
   // rewritten through `context` with the last finished texels (black until

@@ -1,6 +1,8 @@
 #include "world/bg_stage_model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -40,6 +42,9 @@ constexpr int32_t kCharacterNodes = 256;
 constexpr int32_t kCharacterValues = 16;
 constexpr float kDegrees = 3.14159265f / 180.0f;
 constexpr int32_t kCullFrontFaces = 1;
+// Steps a window frame far behind the game catches up at most (ten seconds):
+// the stage's animation and plants step one frame at a time.
+constexpr uint32_t kCatchUpFrames = 600;
 
 // A stage object's file ("objNNN_..."): its own model, not the stage's.
 bool IsObjectFile(const char* name) {
@@ -110,7 +115,9 @@ class BgStageModel::Character final : public Op::Model {
 
   std::unique_ptr<BgStageMeshDraw> drawer;
   int32_t id;
+  // The idle frame shown (0-59), and whether it has been stepped at all.
   uint32_t frame = 0;
+  bool stepped = false;
   float position[3];
   float yaw;
   float scale;
@@ -173,6 +180,7 @@ bool BgStageModel::Make(const PackageIndex& package) {
     made.model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : made.drawer.get());
     model_ = made.model;
     stage_ = std::move(made);
+    stage_stepped_ = false;
   }
   KtLog(KtLogLevel::kInfo, "stage model: %u meshes", meshes);
   return true;
@@ -192,6 +200,7 @@ void BgStageModel::Release() {
     stage = std::move(stage_);
     stage_ = Made{nullptr, nullptr};
     model_ = nullptr;
+    stage_stepped_ = false;
     characters.swap(characters_);
     for (BgModelObjTask& object : objects_) {
       if (object.model != nullptr) objects.push_back(Made{object.model, std::move(object.drawer)});
@@ -405,27 +414,47 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   }
 }
 
-void BgStageModel::Step() {
+void BgStageModel::Step(uint32_t logic_frames) {
   std::lock_guard<std::mutex> hold(lock_);
   Kt2Model* floor = model_ != nullptr && model_->GetCollisionMeshCount() > 0 ? model_ : nullptr;
+  const int32_t probe_frames = int32_t(std::min<uint32_t>(logic_frames, INT32_MAX));
   for (Character* c : characters_) {
+    // A placement the logic thread handed over is taken at once, game frame or not.
+    bool placed = false;
     if (c->has_pending_place) {
       for (int i = 0; i < 3; ++i) c->position[i] = c->pending_position[i];
       c->yaw = c->pending_yaw;
       c->has_pending_place = false;
       c->SetWorld();
+      placed = true;
+    }
+    int32_t frames = probe_frames;
+    if (!c->stepped) {
+      // Its first step shows idle frame 0 with one frame of probe light.
+      c->stepped = true;
+      c->frame = 0;
+      frames = 1;
+    } else if (logic_frames == 0) {
+      if (!placed) continue;
+      frames = 0;  // moved without a game frame: its pose and light stay
+    } else {
+      c->frame = (c->frame + logic_frames % kIdleFrames) % kIdleFrames;
     }
     // The idle loop: the frame's time on the first track.
     if (Kt2ModelAnimation* animation = c->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {
-      animation->GetTrack(0)->time = float(c->frame % kIdleFrames);
+      animation->GetTrack(0)->time = float(c->frame);
     }
-    ++c->frame;
     c->floor = floor;
+    _UpdateProbe(*c, frames);
     updater_.Add(c);
   }
-  _UpdateProbes();
-  if (model_ != nullptr) {
-    model_->UpdateAnimation();
+  // The stage's tracks and plants move a step a frame; a window frame far
+  // behind catches up at most kCatchUpFrames of them.
+  uint32_t stage_steps = 0;
+  if (model_ != nullptr && (logic_frames > 0 || !stage_stepped_)) {
+    stage_steps = std::min(std::max(logic_frames, 1u), kCatchUpFrames);
+    for (uint32_t i = 0; i < stage_steps; ++i) model_->UpdateAnimation();
+    stage_stepped_ = true;
     updater_.Add(model_);
   }
   for (BgModelObjTask& object : objects_) {
@@ -433,11 +462,15 @@ void BgStageModel::Step() {
     object.has_pending = false;
     if (object.model != nullptr) updater_.Add(object.model);
   }
+  if (updater_.GetCount() == 0) return;
   updater_.StartAnimations();
   updater_.UpdateSkeletons();
   updater_.UpdateCloth(kFrameRate);
   updater_.FinishFrame();
-  if (sway_ != nullptr) sway_->Step();
+  // The plants lean from the world matrices of this frame.
+  if (sway_ != nullptr) {
+    for (uint32_t i = 0; i < stage_steps; ++i) sway_->Step();
+  }
   updater_.EndFrame();
 }
 
@@ -537,16 +570,28 @@ void BgStageModel::SetLightProbe(std::unique_ptr<KtLightProbe> probe) {
   probe_ = std::move(probe);
 }
 
-void BgStageModel::_UpdateProbes() {
+void BgStageModel::_UpdateProbe(Character& c, int32_t frames) {
   if (probe_ == nullptr) return;
-  for (Character* c : characters_) {
-    const float middle[3] = {c->position[0], c->position[1] + kProbeHeight * c->scale, c->position[2]};
-    c->GetLightProbe().Update(middle);
-  }
+  // The character stands still: its light smooths towards one place, so a
+  // single evaluation over the frames lands where one a frame would.
+  const float middle[3] = {c.position[0], c.position[1] + kProbeHeight * c.scale, c.position[2]};
+  c.GetLightProbe().Update(middle, frames);
 }
 
 void BgStageModel::_RecordProbeUploads() {
   KtEnv* env = KtEnv::GetCurrent();
   if (env == nullptr || probe_ == nullptr) return;
   for (Character* c : characters_) c->GetLightProbe().RecordUpload(*env, nullptr);
+}
+
+uint32_t BgStageFrameCount::Advance(uint64_t executed_marker) {
+  if (executed_marker == kNone) return 0;
+  if (last_ == kNone || executed_marker < last_) {
+    const bool first = last_ == kNone;
+    last_ = executed_marker;
+    return first ? 1 : 0;
+  }
+  const uint64_t frames = executed_marker - last_;
+  last_ = executed_marker;
+  return frames > UINT32_MAX ? UINT32_MAX : uint32_t(frames);
 }

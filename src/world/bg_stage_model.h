@@ -39,6 +39,7 @@
 #include "model/kt2_model_mesh_draw.h"
 #include "model/kt_light_probe.h"
 #include "postprocess/postprocess_touch_filter.h"
+#include "shell/render_command_queue.h"
 #include "model_components/model.h"
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_updater.h"
@@ -180,10 +181,18 @@ class BgStageModel {
     return n >= 0 && n < kObjectCount ? &objects_[size_t(n)] : nullptr;
   }
 
-  // One frame: the stage's animation and the characters' idle advanced, the
-  // models added to the updater and its phases run (animation, skeletons and
-  // feet, cloth, world matrices and skinning, end of frame).
-  void Step();
+  // One window frame that shows `logic_frames` more game frames: the stage's
+  // animation, its swaying plants and the characters' idle advanced by that
+  // many frames and their probes smoothed over as many, then the models added
+  // to the updater and its phases run (animation, skeletons and feet, cloth,
+  // world matrices and skinning, end of frame). The window thread draws fewer
+  // frames than the game runs when it falls behind; stepping by the game's
+  // frames keeps what the stage shows after a number of game frames the same
+  // however many window frames drew them. With 0 nothing moves: only a model
+  // not stepped yet takes its first step (a character its idle frame 0 and
+  // one frame of probe light), so that it has a pose to draw. The cloth takes
+  // one step of the engine's frame per call that moves its character.
+  void Step(uint32_t logic_frames = 1);
   // Its scene trees with mask set 1 (every mask group on) into the current pass.
   void Draw();
   // The stage and its characters as shadow casters: depth alone, through the
@@ -218,7 +227,8 @@ class BgStageModel {
   };
   static void Drop(Made& made);
   void DrawModels();
-  void _UpdateProbes();       // under lock_
+  // The character's probe, smoothed over `frames` game frames.
+  void _UpdateProbe(Character& c, int32_t frames);  // under lock_
   void _RecordProbeUploads();  // under lock_
 
   std::mutex lock_;
@@ -231,23 +241,42 @@ class BgStageModel {
   Op::ModelUpdater updater_;
   Kt2IModelMeshDrawer* drawer_ = nullptr;
   std::atomic<bool> shown_{true};
+  // The stage model made has had its first step.
+  bool stage_stepped_ = false;
   // The stage's swaying plants, while it has some.
   std::unique_ptr<Op::ModelVertexAnimationPlants> sway_;
   // After the characters are dropped: their probe components hold instances of it.
   std::unique_ptr<KtLightProbe> probe_;
 };
 
-// The stage model's task: phase 2 steps the model, phase 3's opaque pass
-// (pass 2, the view's OPAQ node current) draws it, then its shadows and light
-// pass (BgStageLightPass); the TOUCH pass (pass 16, while the touch filter is
-// on) draws it into the touch filter's target (bg_stage_touch_pass.cpp).
+// The game frames a window frame shows more than the one before: the logic
+// frames whose end marker ran since (the render command queue's executed
+// frame marker, kNone while none has run). The first marker seen counts one
+// frame; a marker that goes back counts none and is taken as the new start.
+class BgStageFrameCount {
+ public:
+  static constexpr uint64_t kNone = UINT64_MAX;
+  uint32_t Advance(uint64_t executed_marker);
+
+ private:
+  uint64_t last_ = kNone;
+};
+
+// The stage model's task: phase 2 steps the model by the logic frames the
+// window frame shows (read from `frames`, the queue that carries them),
+// phase 3's opaque pass (pass 2, the view's OPAQ node current) draws it, then
+// its shadows and light pass (BgStageLightPass); the TOUCH pass (pass 16,
+// while the touch filter is on) draws it into the touch filter's target
+// (bg_stage_touch_pass.cpp).
 class BgStageModelTask final : public KtTask {
  public:
-  BgStageModelTask(KtTask* parent, BgStageModel& stage) : KtTask(parent, "BgStageModel"), stage_(stage) {}
+  BgStageModelTask(KtTask* parent, BgStageModel& stage,
+                   const RenderCommandQueue& frames = RenderCommandQueue::Instance())
+      : KtTask(parent, "BgStageModel"), stage_(stage), frames_(frames) {}
 
   using KtTask::PrePhase2;
   using KtTask::PrePhase3;
-  void PrePhase2() override { stage_.Step(); }
+  void PrePhase2() override { stage_.Step(count_.Advance(frames_.executed_frame_marker())); }
   void PrePhase3(int32_t pass) override {
     if (pass == kOpaquePass) {
       stage_.Draw();
@@ -261,5 +290,7 @@ class BgStageModelTask final : public KtTask {
   static constexpr int32_t kTouchPass = 16;
   void DrawTouchPass();
   BgStageModel& stage_;
+  const RenderCommandQueue& frames_;
+  BgStageFrameCount count_;
   BgStageLightPass light_pass_;
 };

@@ -160,6 +160,37 @@ TEST(ModelLightProbeTest, InstancesAreHeldReleasedAndNeverAskedForMinusOne) {
   server->EndFrame();
 }
 
+// Several game frames at once: one evaluation smoothed by what that many
+// frames at the rate would leave of the old light; none for 0 frames.
+TEST(ModelLightProbeTest, AnUpdateOverSeveralFramesSmoothsAsThatManyFramesWould) {
+  struct Case {
+    float rate;
+    int32_t frames;
+    float smoothing;
+  };
+  const Case cases[] = {{0.2f, 1, 0.2f}, {0.2f, 2, 0.36f}, {0.2f, 10, 0.8926258f}, {0.5f, 3, 0.875f}, {1.0f, 7, 1.0f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(Op::ModelLightProbe::RateOverFrames(c.rate, c.frames), c.smoothing)
+        << c.rate << " over " << c.frames;
+  }
+  // Exactly the rate for one frame: a window frame a game frame smooths as before.
+  EXPECT_EQ(Op::ModelLightProbe::RateOverFrames(0.2f, 1), 0.2f);
+
+  BuildShBasisTable();
+  const auto bytes = ProbeSet(1.0f);
+  std::string error;
+  KtLightProbe set;
+  ASSERT_TRUE(set.SetUp(1, bytes.data(), bytes.size(), &error)) << error;
+  Op::ModelLightProbe probe;
+  ASSERT_TRUE(probe.SetProbe(&set));
+  const float pos[3] = {1, 0, 0};
+  probe.SetUpdateCounter(3);
+  probe.Update(pos, 0);
+  EXPECT_EQ(probe.GetUpdateCounter(), 3);  // no update at all
+  EXPECT_EQ(probe.GetProbeTexels(), nullptr);
+  probe.ReleaseProbe();
+}
+
 // The probe's texture: black 8 x 8 B8G8R8A8 until an evaluation has
 // finished, then that evaluation's texels.
 TEST(ModelLightProbeTest, TheTextureCarriesTheLastFinishedTexels) {

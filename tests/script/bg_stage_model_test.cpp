@@ -15,6 +15,7 @@
 #include "files/package_index.h"
 #include "kernel/heap.h"
 #include "kernel/job_server.h"
+#include "model/kt2_model_animation.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_node_drawer.h"
 #include "model/kt2_model_scene_tree.h"
@@ -271,6 +272,155 @@ TEST_F(BgStageModelTest, TheStagesProbeSetShadesEachCharacterByWhereItStands) {
   EXPECT_EQ(bright->GetLightProbe().GetInstance(), -1);
   stage_.Step();
   jobs->EndFrame();
+}
+
+// What the stage shows after a number of game frames does not depend on how
+// many window frames drew them (a window thread that falls behind steps by
+// several game frames at once): the sign's turn, the character's idle frame
+// and the light its probe smoothed in from the dark. A window frame with no
+// new game frame moves nothing.
+TEST_F(BgStageModelTest, TheStageFollowsGameFramesHoweverManyWindowFramesDrawThem) {
+  BuildShBasisTable();
+  KtcNode root;
+  root.directory = true;
+  AddModel(&root, "floor", "mesh paving plane 30 10\ntree floor\nnode floor_root mesh paving\n");
+  AddModel(&root, "lamp", R"(mesh pole box 0.2 3 0.2
+mesh sign plane 1 0.5
+tree lamp
+node lamp_root mesh pole
+node board parent lamp_root translate 0 1 0 mesh sign
+animation 400
+key board 0 rotate 0 0 0
+key board 400 rotate 0 180 0
+key board 0 translate 0 1 0
+key board 400 translate 0 1 0
+)");
+  PackageIndex* stage = Load(root);
+  ASSERT_NE(stage, nullptr);
+  KtcNode mika_root;
+  mika_root.directory = true;
+  AddModel(&mika_root, "mika", R"(material mika_coat color 0.3 0.3 0.6
+joint RESERVE at 0 0 0
+joint WAIST parent RESERVE at 0 0.9 0
+mesh mika_body box 0.3 0.6 0.2 material mika_coat joints RESERVE WAIST along y at 0 0.6 0
+tree mika
+node mika_root mesh mika_body
+animation 60
+key WAIST 0 rotate 0 0 0
+key WAIST 60 rotate 0 90 0
+)");
+  PackageIndex* chara = Load(mika_root);
+  ASSERT_NE(chara, nullptr);
+  std::vector<LightProbeSource> sources;
+  for (float x : {-4.0f, 4.0f}) {
+    for (float z : {-2.0f, 2.0f}) {
+      LightProbeSource p{};
+      p.position[0] = x, p.position[1] = BgStageModel::kProbeHeight, p.position[2] = z;
+      p.sh[0] = p.sh[16] = p.sh[32] = 1.2f;
+      sources.push_back(p);
+    }
+  }
+  std::vector<uint8_t> probe_bytes;
+  std::string error;
+  ASSERT_TRUE(BuildLightProbeSet(sources, &probe_bytes, &error)) << error;
+  KtJobServer* jobs = EnsureTestJobServer();
+
+  struct Shown {
+    float board = 0.0f;  // the sign's turn: its world matrix's m[0][0]
+    float idle = -1.0f;  // the character's idle frame
+    std::vector<uint8_t> light;
+  };
+  // 30 game frames after the character's first step, drawn as listed; one
+  // more game frame after them shows the light evaluated at frame 30 (a
+  // probe's texels are those of the evaluation before the last).
+  auto run = [&](const std::vector<uint32_t>& window_frames, Shown* shown) {
+    stage_.Release();
+    RecordingDrawer drawer;
+    ASSERT_TRUE(stage_.Make(*stage));
+    auto probe = std::make_unique<KtLightProbe>();
+    ASSERT_TRUE(probe->SetUp(1, probe_bytes.data(), probe_bytes.size(), &error)) << error;
+    stage_.SetLightProbe(std::move(probe));
+    const float at[3] = {0, 0, 0};
+    ASSERT_TRUE(stage_.AddCharacter(*chara, 3, at, 0.0f, 1.0f));
+    stage_.Step(0);  // the first step of both: the stage's frame 1, the character's idle frame 0
+    jobs->EndFrame();
+    for (uint32_t frames : window_frames) {
+      stage_.Step(frames);
+      jobs->EndFrame();
+    }
+    stage_.Step(1);
+    jobs->EndFrame();
+    stage_.SetMeshDrawer(&drawer);
+    stage_.Draw();
+    stage_.SetMeshDrawer(nullptr);
+    shown->board = drawer.board_world.m[0][0];
+    Op::Model* mika = stage_.GetCharacterModel(0);
+    ASSERT_NE(mika, nullptr);
+    ASSERT_NE(mika->GetAnimation(), nullptr);
+    ASSERT_NE(mika->GetAnimation()->GetTrack(0), nullptr);
+    shown->idle = mika->GetAnimation()->GetTrack(0)->time;
+    const uint8_t* texels = mika->GetLightProbe().GetProbeTexels();
+    ASSERT_NE(texels, nullptr);
+    shown->light.assign(texels, texels + 256);
+  };
+
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> window_frames;
+  };
+  const Case cases[] = {
+      {"a window frame per game frame", std::vector<uint32_t>(30, 1)},
+      {"three window frames", {10, 10, 10}},
+      {"one window frame", {30}},
+      {"window frames without a new game frame between", {0, 7, 0, 0, 23, 0}},
+  };
+  Shown first;
+  run(cases[0].window_frames, &first);
+  ASSERT_FALSE(HasFatalFailure());
+  // 32 stage frames of a half turn over 400: cos(14.4 degrees); idle frame 31.
+  EXPECT_NEAR(first.board, 0.96858f, 1e-4f);
+  EXPECT_EQ(first.idle, 31.0f);
+  // Thirty frames at 0.2 a frame have all but brought the light in: as it
+  // stands ten seconds later.
+  Shown settled;
+  run({600}, &settled);
+  ASSERT_FALSE(HasFatalFailure());
+  int mean = 0;
+  for (int i = 0; i < 256; ++i) {
+    if (i % 4 == 3) continue;
+    EXPECT_NEAR(first.light[i], settled.light[i], 1) << "byte " << i;
+    mean += first.light[i];
+  }
+  EXPECT_GT(mean / 192, 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown;
+    run(c.window_frames, &shown);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(shown.board, first.board, 1e-5f);
+    EXPECT_EQ(shown.idle, first.idle);
+    for (int i = 0; i < 256; ++i) EXPECT_NEAR(shown.light[i], first.light[i], 1) << "byte " << i;
+  }
+
+  // An idle loop of 60 frames wraps however far one window frame jumps.
+  stage_.Step(60 * 1000 + 5);
+  jobs->EndFrame();
+  EXPECT_EQ(stage_.GetCharacterModel(0)->GetAnimation()->GetTrack(0)->time, 36.0f);
+}
+
+// The game frames a window frame shows: those whose end marker ran since the
+// last window frame; none before any ran, one for the first marker seen, none
+// when the marker stands or goes back (taken as the new start).
+TEST(BgStageFrameCountTest, CountsTheLogicFramesWhoseMarkersRanSinceTheLastWindowFrame) {
+  BgStageFrameCount count;
+  struct Step {
+    uint64_t marker;
+    uint32_t frames;
+  };
+  const Step steps[] = {{BgStageFrameCount::kNone, 0}, {0, 1}, {0, 0}, {1, 1}, {11, 10}, {11, 0},
+                        {4, 0},  // back: a new start
+                        {7, 3},  {BgStageFrameCount::kNone, 0}, {8, 1}};
+  for (const Step& s : steps) EXPECT_EQ(count.Advance(s.marker), s.frames) << "marker " << s.marker;
 }
 
 TEST_F(BgStageModelTest, APackageWithoutModelBlocksMakesNoModel) {
