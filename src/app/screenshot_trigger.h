@@ -42,6 +42,9 @@ class ScreenshotTrigger final : public platform::InputDevice {
   bool RescanPads() override { return inner_->RescanPads(); }
   int32_t GetPadKind(int32_t record) override { return inner_->GetPadKind(record); }
   void PollKeys(uint32_t (&keys)[4]) override { inner_->PollKeys(keys); }
+  bool InputFollowsLogicFrames() const override { return inner_->InputFollowsLogicFrames(); }
+  void PollLogicFrameKeys(uint32_t (&keys)[4]) override { inner_->PollLogicFrameKeys(keys); }
+  bool PollLogicFrameMouse(platform::MouseReading* reading) override { return inner_->PollLogicFrameMouse(reading); }
   bool PollMouse(platform::MouseReading* reading) override { return inner_->PollMouse(reading); }
   void SetRelativeMouseMode(bool on) override { inner_->SetRelativeMouseMode(on); }
   void SetCursorVisible(bool visible) override { inner_->SetCursorVisible(visible); }

@@ -29,8 +29,10 @@ DebugMenuInput ReadDebugMenuInput(const PadInputManager* input, CheckerPad* repe
   result.left_trigger = triggers.left;
   result.right_trigger = triggers.right;
   result.any_key = input->IsAnyKeyTrigger() != 0;
-  // Held directions of the pad and the keyboard as one pad word.
-  if (input->window_frame_flag() != 0) {
+  // Held directions of the pad and the keyboard as one pad word (stepped
+  // with the key edges: after window frames, or every logic frame for input
+  // that follows the logic frames).
+  if (input->fresh_input_flag() != 0) {
     const KtPad* pad = input->pad();
     uint32_t held = pad != nullptr ? pad->held() : 0u;
     auto hold = [&](int32_t action, uint32_t bit) {

@@ -18,6 +18,10 @@ class KtKeyboardServer;
 class KtKeyboard {
  public:
   KtKeyboard();
+  // A keyboard of its own that never joins the server: its owner hands it the
+  // key sets (the input layer's keyboard for keys that follow logic frames).
+  struct Detached {};
+  explicit KtKeyboard(Detached) {}
   virtual ~KtKeyboard();
   KtKeyboard(const KtKeyboard&) = delete;
   KtKeyboard& operator=(const KtKeyboard&) = delete;

@@ -38,13 +38,27 @@ void KtMouseServer::_ToRender(int32_t x, int32_t y, float* render_x, float* rend
 
 void KtMouseServer::Update() {
   if (!enabled_) return;
+  platform::MouseReading reading;
+  platform::InputDevice* device = KtMediaGetInputDevice();
+  if (device != nullptr && device->InputFollowsLogicFrames()) return;
+  const bool read = device != nullptr && device->PollMouse(&reading);
+  _Apply(device != nullptr, read, reading);
+}
+
+void KtMouseServer::UpdateLogicFrame() {
+  if (!enabled_) return;
+  platform::MouseReading reading;
+  platform::InputDevice* device = KtMediaGetInputDevice();
+  if (device == nullptr || !device->InputFollowsLogicFrames()) return;
+  _Apply(true, device->PollLogicFrameMouse(&reading), reading);
+}
+
+void KtMouseServer::_Apply(bool have_device, bool read, const platform::MouseReading& reading) {
   const uint32_t previous = buttons();
   previous_buttons_.store(previous, std::memory_order_relaxed);
   uint32_t buttons = 0;
   int32_t wheel = 0;
-  platform::MouseReading reading;
-  platform::InputDevice* device = KtMediaGetInputDevice();
-  if (device != nullptr && device->PollMouse(&reading)) {
+  if (read) {
     if (active()) {
       buttons = reading.buttons & 0x1F;
       wheel = reading.wheel / 120;
@@ -53,7 +67,7 @@ void KtMouseServer::Update() {
     client_y_.store(reading.y, std::memory_order_relaxed);
     client_width_.store(reading.client_width, std::memory_order_relaxed);
     client_height_.store(reading.client_height, std::memory_order_relaxed);
-  } else if (device != nullptr) {
+  } else if (have_device) {
     buttons = previous;  // a failed read keeps the buttons and the position
   }
   buttons_.store(buttons, std::memory_order_relaxed);

@@ -12,6 +12,9 @@
 #include "kernel/weak_singleton.h"
 
 class KtMouse;
+namespace platform {
+struct MouseReading;
+}
 
 constexpr int32_t kKtMouseSlotCount = 8;
 
@@ -27,8 +30,14 @@ class KtMouseServer : public KtInterfaceWeakSingleton<KtMouseServer>, public KtI
   }
   // Window thread: reads the input device (KtMediaSetInputDevice; none: the
   // buttons and wheel read 0 and the position stays) and updates every
-  // registered mouse.
+  // registered mouse. A device whose input follows the logic frames is read
+  // by UpdateLogicFrame instead.
   void Update() override;
+  // Logic thread, at the input hand-over, for a device whose input follows
+  // the logic frames (scripted input): the same update from the device's
+  // reading of that logic frame. The window thread's update then reads
+  // nothing, so the mice have one writer still.
+  void UpdateLogicFrame();
   void EndFrame() override {}
   // The window gained (non-zero) or lost (0) the focus; buttons and wheel are ignored without it.
   void SetFocus(int32_t focus) override { active_.store(focus, std::memory_order_relaxed); }
@@ -66,6 +75,8 @@ class KtMouseServer : public KtInterfaceWeakSingleton<KtMouseServer>, public KtI
   void _Remove(KtMouse* mouse);
   // Client pixels to render pixels.
   void _ToRender(int32_t x, int32_t y, float* render_x, float* render_y) const;
+  // One update from a reading (`read` false: the device could not be read, or there is none).
+  void _Apply(bool have_device, bool read, const platform::MouseReading& reading);
 
   int32_t enabled_ = 1;
   // A mouse may come or go on the logic thread while the window thread updates.

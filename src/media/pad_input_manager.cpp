@@ -1,6 +1,9 @@
 #include "media/pad_input_manager.h"
 
+#include "media/media_install.h"
+#include "media/mouse_server.h"
 #include "media/pad.h"
+#include "platform/input_device.h"
 
 namespace {
 
@@ -77,6 +80,24 @@ int32_t PadInputManager::GetKeyBinding(int32_t action, int32_t slot) const {
   return bindings_[action][slot];
 }
 
+void PadInputManager::TakeWindowFrameFlag() {
+  window_frame_flag_ = window_frame_begun_.exchange(0, std::memory_order_acq_rel);
+  platform::InputDevice* device = KtMediaGetInputDevice();
+  keys_in_logic_frames_ = device != nullptr && device->InputFollowsLogicFrames();
+  if (keys_in_logic_frames_) {
+    KtKeySet keys;
+    device->PollLogicFrameKeys(keys.words);
+    logic_keyboard_.Update(keys);
+    keys_ = logic_keyboard_.TakeFrame(true);
+    if (KtMouseServer* mice = KtMouseServer::GetInstance()) mice->UpdateLogicFrame();
+    fresh_input_flag_ = 1;
+  } else {
+    keys_ = keyboard_.TakeFrame(window_frame_flag_ != 0);
+    fresh_input_flag_ = window_frame_flag_;
+  }
+  mouse_->TakeFrame(fresh_input_flag_);
+}
+
 void PadInputManager::SetKeyBinding(int32_t action, int32_t slot, int32_t key) {
   if (action < 0 || action >= kActionCount || slot < 0 || slot >= kSlotCount) return;
   if (key < 0 || key > kGameKeyLast) return;
@@ -88,8 +109,8 @@ void PadInputManager::SetKeyBinding(int32_t action, int32_t slot, int32_t key) {
 int32_t PadInputManager::_KeysOfActions(uint64_t actions, Word word) const {
   if (!IsInputAllowed()) return 0;
   // Edges come from the window thread: they count in the logic frame that
-  // follows a window frame only.
-  if (word != Word::kHeld && window_frame_flag_ == 0) return 0;
+  // follows a window frame only (keys that follow logic frames: in each).
+  if (word != Word::kHeld && fresh_input_flag_ == 0) return 0;
   for (int32_t action = 0; action < kActionCount; ++action) {
     if ((actions >> action & 1u) == 0) continue;
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
@@ -97,7 +118,11 @@ int32_t PadInputManager::_KeysOfActions(uint64_t actions, Word word) const {
       if (key == 0) continue;
       bool on = false;
       switch (word) {
-        case Word::kHeld: on = keyboard_.IsHeld(key); break;  // as it is now, read under the keyboard's lock
+        case Word::kHeld:
+          // As it is now, read under the keyboard's lock; keys that follow
+          // logic frames as the frame's own.
+          on = keys_in_logic_frames_ ? keys_.held.Test(key) : keyboard_.IsHeld(key);
+          break;
         case Word::kPressed: on = keys_.edges.pressed.Test(key); break;
         case Word::kReleased: on = keys_.edges.released.Test(key); break;
         case Word::kRepeat: on = keys_.edges.repeat.Test(key); break;
@@ -131,7 +156,7 @@ int32_t PadInputManager::_Pad(uint32_t mask, Word word) const {
 
 int32_t PadInputManager::_Mouse(uint32_t buttons, Word word) const {
   if (!IsMouseUsable()) return 0;
-  if (word != Word::kHeld && window_frame_flag_ == 0) return 0;
+  if (word != Word::kHeld && fresh_input_flag_ == 0) return 0;
   uint32_t bits = 0;
   switch (word) {
     case Word::kHeld: bits = mouse_->GetHeld(); break;
@@ -144,7 +169,7 @@ int32_t PadInputManager::_Mouse(uint32_t buttons, Word word) const {
 
 int32_t PadInputManager::_Wheel(bool down, bool fresh, int32_t gate) const {
   if (!IsMouseUsable()) return 0;
-  if (fresh && window_frame_flag_ == 0) return 0;
+  if (fresh && fresh_input_flag_ == 0) return 0;
   if ((gate == 4 && gate4_ == 0) || (gate == 15 && gate15_ == 0)) return 0;
   const int32_t wheel = mouse_->GetWheel();
   return (down ? wheel < 0 : wheel > 0) ? 1 : 0;
@@ -193,11 +218,11 @@ int32_t PadInputManager::GetWheelValue() const {
 }
 
 int32_t PadInputManager::GetMouseWheel() const {
-  return window_frame_flag_ != 0 && gate15_ != 0 ? GetWheelValue() : 0;
+  return fresh_input_flag_ != 0 && gate15_ != 0 ? GetWheelValue() : 0;
 }
 
 int32_t PadInputManager::GetMouseWheelGate4() const {
-  return window_frame_flag_ != 0 && gate4_ != 0 ? GetWheelValue() : 0;
+  return fresh_input_flag_ != 0 && gate4_ != 0 ? GetWheelValue() : 0;
 }
 
 int32_t PadInputManager::GetPadHeldFrames(int32_t button) const {

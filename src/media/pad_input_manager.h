@@ -114,13 +114,17 @@ class PadInputManager {
   // edges and the mouse's frame are copied here under their locks: the logic
   // frame reads the copies, never what the window thread writes (held keys
   // are read under the keyboard's lock when asked).
-  void TakeWindowFrameFlag() {
-    window_frame_flag_ = window_frame_begun_.exchange(0, std::memory_order_acq_rel);
-    keys_ = keyboard_.TakeFrame(window_frame_flag_ != 0);
-    mouse_->TakeFrame(window_frame_flag_);
-  }
+  // A device whose input follows the logic frames (scripted input) gives this
+  // logic frame's keys and mouse here instead (the mouse through the mouse
+  // server's UpdateLogicFrame): every logic frame then has fresh input, and
+  // each press is seen by the logic frame it was made for, once, however the
+  // window frames fall.
+  void TakeWindowFrameFlag();
   // 1 when a window frame began since the previous logic frame.
   int32_t window_frame_flag() const { return window_frame_flag_; }
+  // 1 when this logic frame's key and mouse edges are fresh: a window frame
+  // began since the previous logic frame, or the input follows the logic frames.
+  int32_t fresh_input_flag() const { return fresh_input_flag_; }
 
   // The game window's state (the game server hands it over when it changes).
   void SetWindowFocusState(int32_t window_active, int32_t activation_pending) {
@@ -355,6 +359,11 @@ class PadInputManager {
   int32_t bindings_[kActionCount][kSlotCount];
   KtKeyboard keyboard_;
   KtKeyboard::Frame keys_;  // the logic frame's, taken at the hand-over
+  // The logic thread's own keyboard for keys that follow logic frames; the
+  // window thread never touches it.
+  KtKeyboard logic_keyboard_{KtKeyboard::Detached{}};
+  bool keys_in_logic_frames_ = false;
+  int32_t fresh_input_flag_ = 1;
   GameInputMouse default_mouse_;
   GameInputOptions* options_ = nullptr;
   GameInputMouse* mouse_ = &default_mouse_;

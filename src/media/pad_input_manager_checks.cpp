@@ -115,7 +115,7 @@ int32_t PadInputManager::IsAnyKeyTrigger() const {
   if (_Mouse(kAnyMouseButton, Word::kPressed) || IsKeyActionTrigger(kActionAny)) return 1;
   // A key edge is the window thread's: only a fresh frame may count it, or
   // one press would answer in two logic frames.
-  if (window_frame_flag_ != 0) {
+  if (fresh_input_flag_ != 0) {
     for (int32_t key = 1; key <= kGameKeyLast; ++key)
       if (keys_.edges.pressed.Test(key)) return IsInputAllowed() ? 1 : 0;
   }

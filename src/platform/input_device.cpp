@@ -14,10 +14,7 @@ bool HasMotion(const ScriptedPress& press) { return press.mouse_x != 0 || press.
 ScriptedInputDevice::ScriptedInputDevice(std::vector<ScriptedPress> presses)
     : presses_(std::move(presses)),
       start_(new std::atomic<int64_t>[presses_.size()]),
-      stop_(new std::atomic<int64_t>[presses_.size()]),
-      keys_seen_(presses_.size()),
-      mouse_seen_(presses_.size(), 0),
-      motion_frames_(presses_.size(), 0) {
+      stop_(new std::atomic<int64_t>[presses_.size()]) {
   for (size_t i = 0; i < presses_.size(); ++i) {
     start_[i].store(presses_[i].after.empty() ? presses_[i].frame : kNever);
     stop_[i].store(kNever);
@@ -87,53 +84,36 @@ void ScriptedInputDevice::PollPads(PadPoll (&pads)[kPadRecordCount]) {
 }
 
 void ScriptedInputDevice::PollKeys(uint32_t (&keys)[4]) {
-  // The logic frame running now is the one the last pad poll began.
-  const int64_t frame = next_frame_.load() - 1;
+  for (uint32_t& word : keys) word = 0;
+}
+
+void ScriptedInputDevice::PollLogicFrameKeys(uint32_t (&keys)[4]) {
+  // The hand-over comes before the frame's pad poll: the frame is the poll's.
+  const int64_t frame = next_frame_.load();
   for (uint32_t& word : keys) word = 0;
   for (size_t i = 0; i < presses_.size(); ++i) {
     const ScriptedPress& press = presses_[i];
-    const int64_t begin = HasKeys(press) ? LatestBegin(i, frame) : -1;
-    if (begin < 0) continue;
-    KeyOccurrence& seen = keys_seen_[i];
-    if (begin != seen.begin) {
-      // A repeat comes `every` frames after the last occurrence reached the
-      // game, not when it was due: a window frame that came late must not
-      // bring the next press before the game could answer the last one.
-      if (seen.begin >= 0 && press.every > 0) {
-        const int64_t due = seen.reached + press.every;
-        if (frame < due || due >= stop_[i].load()) continue;
-      }
-      seen.begin = begin;
-      seen.reached = frame;
-    } else if (frame - begin >= press.frames) {
-      // Held for its frames; one that fell between two window frames is
-      // still seen once.
-      continue;
-    }
+    if (!HasKeys(press) || Occurrence(i, frame) < 0) continue;
     for (int32_t w = 0; w < 4; ++w) keys[w] |= press.keys[w];
   }
 }
 
 bool ScriptedInputDevice::PollMouse(MouseReading* reading) {
-  const int64_t frame = next_frame_.load() - 1;
+  // Not read here: the mouse goes to the logic frames.
+  *reading = MouseReading{};
+  return false;
+}
+
+bool ScriptedInputDevice::PollLogicFrameMouse(MouseReading* reading) {
+  const int64_t frame = next_frame_.load();
   *reading = MouseReading{};
   for (size_t i = 0; i < presses_.size(); ++i) {
     const ScriptedPress& press = presses_[i];
-    const int64_t start = Start(i);
-    if (start == kNever || frame < start) continue;
-    if (press.mouse_buttons != 0 && (frame - start < press.frames || mouse_seen_[i] == 0)) {
-      mouse_seen_[i] = 1;
-      reading->buttons |= press.mouse_buttons;
-    }
-    if (!HasMotion(press)) continue;
-    // Each frame of the press moves once, however the window frames fall.
-    const int64_t covered = frame - start + 1 < press.frames ? frame - start + 1 : press.frames;
-    const int64_t owed = covered - motion_frames_[i];
-    if (owed <= 0) continue;
-    motion_frames_[i] = covered;
-    reading->motion_x += int32_t(owed * press.mouse_x);
-    reading->motion_y += int32_t(owed * press.mouse_y);
-    reading->wheel += int32_t(owed * press.wheel * 120);
+    if ((press.mouse_buttons == 0 && !HasMotion(press)) || Occurrence(i, frame) < 0) continue;
+    reading->buttons |= press.mouse_buttons;
+    reading->motion_x += press.mouse_x;
+    reading->motion_y += press.mouse_y;
+    reading->wheel += press.wheel * 120;
   }
   // The cursor moves as the motion does; the scripted cursor speaks render pixels.
   mouse_x_ += reading->motion_x;

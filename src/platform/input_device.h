@@ -2,7 +2,9 @@
 // Where the input layer reads the pads, the keyboard and the mouse. The pads
 // are polled once per logic frame (the pad server's update on the logic
 // thread), the keyboard and the mouse once per window frame (their servers on
-// the window thread). Pad buttons come in the engine's bit layout (D-pad
+// the window thread); a device whose keys and mouse follow the logic frames
+// (a script played in game time) gives them to the logic thread's input
+// hand-over instead, once per logic frame. Pad buttons come in the engine's bit layout (D-pad
 // 1/2/4/8, top face button 0x10, right 0x20, bottom 0x40, left 0x80, L1 0x100,
 // R1 0x200, L2 0x400, R2 0x800, left stick up / down / left / right 0x1000 to
 // 0x8000, right stick 0x10000 to 0x80000, L3 0x100000, R3 0x200000, START
@@ -79,6 +81,22 @@ class InputDevice {
   virtual int32_t GetPadKind(int32_t /*record*/) { return kPadKindNone; }
   // Window thread, once per window frame: the keys held, bit n % 32 of word n / 32.
   virtual void PollKeys(uint32_t (&keys)[4]) = 0;
+  // True for a device whose keys and mouse belong to logic frames rather than
+  // to the moment a window frame reads them (scripted input): the logic thread
+  // reads them at its input hand-over (PollLogicFrameKeys, PollLogicFrameMouse),
+  // so a slow or fast window thread cannot move a press to another logic
+  // frame, and the window thread's servers do not read them.
+  virtual bool InputFollowsLogicFrames() const { return false; }
+  // Logic thread, once per logic frame at its input hand-over, before that
+  // frame's pad poll: the keys held in the logic frame the pad poll begins,
+  // and the mouse in it (false: not read, as PollMouse).
+  virtual void PollLogicFrameKeys(uint32_t (&keys)[4]) {
+    for (uint32_t& word : keys) word = 0;
+  }
+  virtual bool PollLogicFrameMouse(MouseReading* reading) {
+    *reading = MouseReading{};
+    return true;
+  }
   // Window thread, once per window frame: the mouse; false when it could not
   // be read (the caller keeps what it had). Cursor calls posted since the last
   // poll are carried out first.
@@ -166,12 +184,12 @@ struct ScriptedPress {
 };
 
 // Plays presses by logic frame: the n-th pad poll (from 0) is logic frame n;
-// the presses go to pad record 0, which always reads as connected. A key or
-// mouse button is held while the logic frame lies in its press; one that no
-// keyboard (mouse) poll saw yet stays down until one has (a window frame may
-// come late under load), so none is lost, and a repeated key comes again only
-// its interval after the last one reached the keyboard; mouse motion and wheel are made once
-// for each frame of their press, at the first mouse poll after that frame. A press keyed on an event begins the
+// the presses go to pad record 0, which always reads as connected. Keys and
+// the mouse follow the logic frames as the pad does: the hand-over before pad
+// poll n reads the keys and mouse of logic frame n, whatever the window
+// thread does. A key or mouse button is held while the logic frame lies in
+// its press; mouse motion and wheel are made on each frame of their press.
+// A press keyed on an event begins the
 // given frames after the pad poll that follows the event's report, so the
 // same script plays the same way however long the game's loads take.
 class ScriptedInputDevice : public InputDevice {
@@ -180,8 +198,12 @@ class ScriptedInputDevice : public InputDevice {
   // The pad of the next logic frame (record 0's poll).
   void PollPad(PadPoll* poll);
   void PollPads(PadPoll (&pads)[kPadRecordCount]) override;
+  // The window thread's servers read nothing: keys and mouse go to the logic frames.
   void PollKeys(uint32_t (&keys)[4]) override;
   bool PollMouse(MouseReading* reading) override;
+  bool InputFollowsLogicFrames() const override { return true; }
+  void PollLogicFrameKeys(uint32_t (&keys)[4]) override;
+  bool PollLogicFrameMouse(MouseReading* reading) override;
   void Report(std::string_view event) override;
   bool TakesReports() const override { return true; }
   // The logic frame of the next pad poll.
@@ -204,17 +226,7 @@ class ScriptedInputDevice : public InputDevice {
   std::unique_ptr<std::atomic<int64_t>[]> start_;  // by press
   std::unique_ptr<std::atomic<int64_t>[]> stop_;   // by press: no occurrence begins from here on
   int32_t next_group_ = 0;                         // logic thread only (Report)
-  // By press: the last occurrence a window frame has seen, by its own first
-  // frame, and the logic frame at which it reached the keyboard (-1 none);
-  // window thread only (PollKeys).
-  struct KeyOccurrence {
-    int64_t begin = -1;
-    int64_t reached = -1;
-  };
-  std::vector<KeyOccurrence> keys_seen_;
-  std::vector<uint8_t> mouse_seen_;       // by press; window thread only (PollMouse)
-  std::vector<int64_t> motion_frames_;    // by press: frames whose motion and wheel were made (PollMouse)
-  int32_t mouse_x_ = 0, mouse_y_ = 0;     // the cursor the motion moves (PollMouse)
+  int32_t mouse_x_ = 0, mouse_y_ = 0;     // the cursor the motion moves; logic thread only (PollLogicFrameMouse)
   std::string began_;               // logic thread only (PollPad)
   std::atomic<int64_t> next_frame_{0};
 };

@@ -16,8 +16,9 @@
 // (-1 to 1, y grows downwards), the triggers "ltrigger:V" and "rtrigger:V"
 // (0 to 1), held like pad buttons; the mouse's motion "mouse:DX,DY" (pixels)
 // and the wheel's "wheel:N" (notches, positive away from the player), made
-// on each frame of the press. Keys and mouse input reach the game at the
-// window frame after their logic frame, as a device's would.
+// on each frame of the press. Keys and mouse input reach the game at their
+// logic frame, as pad buttons do, however fast or slowly the window thread
+// draws.
 // Blank lines and text after '#' are ignored.
 //
 // A line can wait for the game's state instead of a frame:

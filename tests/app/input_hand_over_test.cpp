@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/game_input_server_mouse.h"
 #include "kernel/game_server.h"
@@ -15,6 +18,7 @@
 #include "media/mouse_server.h"
 #include "media/pad_input_manager.h"
 #include "platform/input_device.h"
+#include "shell/input_script.h"
 
 namespace {
 
@@ -86,6 +90,53 @@ TEST(InputHandOverTest, LogicFramesReadWholeWindowFramesWhileTheWindowThreadUpda
   EXPECT_EQ(input.mouse().GetHeld(), 0u);
   EXPECT_EQ(input.mouse().GetX(), kWindowFrames % 1024);
   EXPECT_EQ(input.IsKeyActionHeld(13), 0);
+}
+
+// Scripted keys go to the logic frames, not to the window frames that happen
+// to run: with the window thread drawing flat out or crawling beside the
+// logic thread, every scripted press is seen by its own logic frame, once.
+TEST(InputHandOverTest, ScriptedKeysMeetTheirLogicFramesWhileTheWindowThreadRuns) {
+  constexpr int32_t kLogicFrames = 2000;
+  std::string script;
+  std::vector<int32_t> want;
+  for (int32_t frame = 5; frame < kLogicFrames; frame += 7) {
+    script += std::to_string(frame) + " return\n";
+    want.push_back(frame);
+  }
+  for (const int32_t window_sleep_us : {0, 2000}) {
+    SCOPED_TRACE(window_sleep_us);
+    std::vector<platform::ScriptedPress> presses;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(script, &presses, &error)) << error;
+    platform::ScriptedInputDevice device(std::move(presses));
+    KtMediaSetInputDevice(&device);
+    KtKeyboardServer keyboard_server;
+    PadInputManager input;
+    input.keyboard().Attach();
+
+    std::atomic<bool> done{false};
+    std::thread window_thread([&] {
+      while (!done.load()) {
+        keyboard_server.Update();
+        input.MarkWindowFrameBegun();
+        if (window_sleep_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(window_sleep_us));
+      }
+    });
+    std::vector<int32_t> seen;
+    int32_t held_frames = 0;
+    for (int32_t frame = 0; frame < kLogicFrames; ++frame) {
+      input.TakeWindowFrameFlag();
+      platform::PadPoll pads[platform::kPadRecordCount];
+      device.PollPads(pads);
+      if (input.IsKeyActionTrigger(13)) seen.push_back(frame);
+      held_frames += input.IsKeyActionHeld(13);
+    }
+    done.store(true);
+    window_thread.join();
+    KtMediaSetInputDevice(nullptr);
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(held_frames, static_cast<int32_t>(want.size()));
+  }
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ TEST(ScreenshotTriggerTest, ADelayCountsLogicFramesFromTheEvent) {
     uint64_t presented_marker;
     bool due;
   };
-  const Case cases[] = {{UINT64_MAX, false}, {0, false}, {300, false}, {419, false}, {420, true}, {421, true}};
+  // A slow window frame runs many logic frames at once: a marker that jumps
+  // from before the target far past it still takes the picture.
+  const Case cases[] = {{UINT64_MAX, false}, {0, false},  {300, false},  {419, false},
+                        {420, true},         {421, true}, {2000, true}};
   for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.presented_marker), c.due) << c.presented_marker;
 }
 

@@ -105,7 +105,8 @@ echo "whole story by scripted input: ok"
 
 # Again with the keyboard: the same presses as the keys config.txt binds by
 # default (Z decides, X cancels, F2 is the touch pad's backlog, the arrows
-# move), reaching the game at the window frames; the story runs the same commands.
+# move), reaching the game at their logic frames as the buttons do, however
+# slowly a loaded machine draws; the story runs the same commands.
 sed -e 's/decide:/key_z:/g; s/cancel:/key_x:/g; s/back:/f2:/g; s/down:/down_arrow:/g; s/up:/up_arrow:/g' \
   "$input" >"$work/keys_input.txt"
 rm -f config.txt

@@ -234,9 +234,8 @@ TEST_F(ScriptedInputTest, RepeatsOutlastTheCommandsBeforeTheFirstPress) {
   EXPECT_EQ(decide, (std::vector<int32_t>{14, 24}));
 }
 
-// A repeated key comes again like a button, each press reaching the keyboard
-// at the window frame after its logic frame, until the first event once a
-// press was made.
+// A repeated key comes again like a button, on the logic frames of the
+// button's presses, until the first event once a press was made.
 TEST_F(ScriptedInputTest, RepeatedKeysComeAgainUntilTheStoryMovesOn) {
   Play("after \"LOC 9\" 4/10 return\n");
   std::vector<int32_t> decide;
@@ -252,33 +251,73 @@ TEST_F(ScriptedInputTest, RepeatedKeysComeAgainUntilTheStoryMovesOn) {
   run(22);
   device_->Report("story 0020 LOC 10");  // frame 32: after the presses at 14 and 24
   run(20);
-  EXPECT_EQ(decide, (std::vector<int32_t>{15, 25}));
+  EXPECT_EQ(decide, (std::vector<int32_t>{14, 24}));
 }
 
-// Window frames that come late (a loaded machine) do not bunch a repeated
-// key: the next press comes its interval after the last one reached the
-// game, so the game's answer to the first stops it.
-TEST_F(ScriptedInputTest, ARepeatedKeyWaitsItsIntervalAfterALateWindowFrame) {
-  Play("after \"LOC 9\" 4/10 return\n");
-  std::vector<int32_t> decide;
-  const auto run = [&](int32_t frames, bool window) {
-    for (int32_t i = 0; i < frames; ++i) {
-      const int32_t frame = static_cast<int32_t>(device_->next_frame());
-      if (window) {
-        Frame();
-      } else {
-        pads_.Update();
+// Scripted keys and mouse input belong to logic frames: whether the window
+// thread runs a frame for every logic frame, falls behind by several (a
+// loaded machine) or runs several in one, each logic frame sees exactly the
+// presses, releases, holds, wheel notches and motion scheduled for it, none
+// merged, moved or seen twice, and a repeated key stops on the same frame.
+TEST_F(ScriptedInputTest, KeysAndTheMouseMeetTheirLogicFramesWhateverTheWindowFramesDo) {
+  const struct {
+    const char* name;
+    int32_t window_frames_per_logic_frame;  // 0: none between, -N: one every N logic frames
+  } cases[] = {{"window slower (one per 4 logic frames)", -4},
+               {"window much slower (one per 13)", -13},
+               {"window as fast", 1},
+               {"window faster (3 per logic frame)", 3},
+               {"no window frame at all", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play("3 return\n5 escape:4\n6 key_z\n7 key_z\n11 click_left\n12 click_left\n14 wheel:-2 mouse:5,0:2\n"
+         "after \"LOC 9\" 4/10 return\n");
+    KtMouseServer mice;
+    KtMouse mouse;
+    // Key actions of the first-run table: 13 Return, 10 Z, 11 Escape.
+    std::vector<int32_t> enter, z, escape, escape_held, escape_released, any, click, unclick, wheel;
+    std::vector<float> mouse_x;
+    for (int32_t frame = 0; frame < 60; ++frame) {
+      ASSERT_EQ(device_->next_frame(), frame);
+      const int32_t windows = c.window_frames_per_logic_frame >= 0
+                                  ? c.window_frames_per_logic_frame
+                                  : (frame % -c.window_frames_per_logic_frame == 0 ? 1 : 0);
+      for (int32_t w = 0; w < windows; ++w) {
+        mice.Update();
+        keyboards_.Update();
+        input_.MarkWindowFrameBegun();
       }
-      if (input_.IsDecideTrigger(1)) decide.push_back(frame);
+      input_.TakeWindowFrameFlag();
+      pads_.Update();
+      const KtMouse::Frame taken = mouse.TakeFrame(true);
+      if (taken.edges.pressed != 0) click.push_back(frame);
+      if (taken.edges.released != 0) unclick.push_back(frame);
+      if (taken.state.wheel != 0) wheel.push_back(frame * 10 + taken.state.wheel);
+      mouse_x.push_back(taken.state.x);
+      if (input_.IsKeyActionTrigger(13)) enter.push_back(frame);
+      if (input_.IsKeyActionTrigger(10)) z.push_back(frame);
+      if (input_.IsKeyActionTrigger(11)) escape.push_back(frame);
+      if (input_.IsKeyActionHeld(11)) escape_held.push_back(frame);
+      if (input_.IsKeyActionRelease(11)) escape_released.push_back(frame);
+      if (input_.IsAnyKeyTrigger()) any.push_back(frame);
+      if (frame == 20) device_->Report("story 0010 LOC 9");  // Return again from 25, every 10
+      if (frame == 40) device_->Report("story 0020 LOC 10");  // after the presses at 25 and 35
     }
-  };
-  run(10, true);
-  device_->Report("story 0010 LOC 9");  // at frame 10: Return due from 14, every 10
-  run(10, false);                        // frames 10-19 without a window frame
-  run(6, true);                          // the press reaches the game at frame 20
-  device_->Report("story 0020 BTN");     // frame 26: the game answered the press
-  run(30, true);
-  EXPECT_EQ(decide, (std::vector<int32_t>{20}));
+    EXPECT_EQ(enter, (std::vector<int32_t>{3, 25, 35}));
+    // Two one-frame presses on adjacent frames are held through both: one press.
+    EXPECT_EQ(z, std::vector<int32_t>{6});
+    EXPECT_EQ(escape, std::vector<int32_t>{5});
+    EXPECT_EQ(escape_held, (std::vector<int32_t>{5, 6, 7, 8}));
+    EXPECT_EQ(escape_released, std::vector<int32_t>{9});
+    EXPECT_EQ(any, (std::vector<int32_t>{3, 5, 6, 25, 35}));
+    EXPECT_EQ(click, std::vector<int32_t>{11});
+    EXPECT_EQ(unclick, std::vector<int32_t>{13});
+    EXPECT_EQ(wheel, std::vector<int32_t>{14 * 10 - 2});  // two notches down, once
+    EXPECT_EQ(mouse_x[13], 0.0f);
+    EXPECT_EQ(mouse_x[14], 5.0f);
+    EXPECT_EQ(mouse_x[15], 10.0f);
+    EXPECT_EQ(mouse_x.back(), 10.0f);
+  }
 }
 
 TEST_F(ScriptedInputTest, SwappedButtonsStillDecide) {
@@ -321,14 +360,15 @@ TEST_F(ScriptedInputTest, KeysReachTheKeyboardActions) {
     if (input_.IsCancelTrigger()) cancel.push_back(frame);
     if (input_.IsAnyKeyTrigger()) any.push_back(frame);
   }
-  // A key reaches the keyboard at the window frame after the logic frame it starts on.
-  EXPECT_EQ(decide, std::vector<int32_t>{4});
-  EXPECT_EQ(cancel, std::vector<int32_t>{6});
-  EXPECT_EQ(any, (std::vector<int32_t>{4, 6}));
+  // A key reaches the game on the logic frame it starts on, as a button does.
+  EXPECT_EQ(decide, std::vector<int32_t>{3});
+  EXPECT_EQ(cancel, std::vector<int32_t>{5});
+  EXPECT_EQ(any, (std::vector<int32_t>{3, 5}));
 }
 
-// Sticks and triggers reach the pad on their logic frames; mouse input at the
-// window frame after, with its motion and wheel made once per frame of the press.
+// Sticks and triggers reach the pad on their logic frames, and so does mouse
+// input (the window thread's mouse update reads none of it), with its motion
+// and wheel made once per frame of the press.
 TEST_F(ScriptedInputTest, SticksTriggersAndTheMouseFollowTheirFrames) {
   Play("2 lstick:0.8,0:2\n3 rtrigger:1\n4 click_left:2 mouse:10,-4:3 wheel:-1\n");
   KtMouseServer mice;
@@ -341,8 +381,8 @@ TEST_F(ScriptedInputTest, SticksTriggersAndTheMouseFollowTheirFrames) {
     int32_t wheel;
   } want[] = {
       {0, 0, 0, 0, 0},         {0, 0, 0, 0, 0},           {0x8000, 0.733333f, 0, 0, 0},
-      {0x8000 | 0x800, 0.733333f, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0x1, 10, -1},
-      {0, 0, 0x1, 20, 0},      {0, 0, 0, 30, 0},          {0, 0, 0, 30, 0},
+      {0x8000 | 0x800, 0.733333f, 0, 0, 0}, {0, 0, 0x1, 10, -1}, {0, 0, 0x1, 20, 0},
+      {0, 0, 0, 30, 0},        {0, 0, 0, 30, 0},          {0, 0, 0, 30, 0},
   };
   for (int32_t frame = 0; frame < 9; ++frame) {
     SCOPED_TRACE(frame);
@@ -355,17 +395,6 @@ TEST_F(ScriptedInputTest, SticksTriggersAndTheMouseFollowTheirFrames) {
     EXPECT_EQ(mouse.GetWheel(), want[frame].wheel);
   }
   EXPECT_EQ(mouse.GetPositionY(), 0.0f);  // held at the area's edge
-}
-
-TEST_F(ScriptedInputTest, AKeyNoWindowFrameSawStaysDownUntilOneDoes) {
-  Play("1 return\n");
-  pads_.Update();  // frames 0 and 1 pass without a window frame
-  pads_.Update();
-  pads_.Update();
-  keyboards_.Update();
-  EXPECT_TRUE(input_.keyboard().IsPressed(kGameKeyReturn));
-  keyboards_.Update();
-  EXPECT_FALSE(input_.keyboard().IsHeld(kGameKeyReturn));
 }
 
 }  // namespace
