@@ -45,13 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t next_event = 0;
   for (int64_t frame = 0; frame < 400; ++frame) {
     if (frame % 7 == 3 && next_event < events.size()) device.Report("story 0010 " + events[next_event++]);
+    // The frame's keys and mouse at its input hand-over, before its pad poll;
+    // the window thread reads nothing of a script.
+    Check(device.InputFollowsLogicFrames());
+    uint32_t keys[4];
+    device.PollLogicFrameKeys(keys);
+    platform::MouseReading mouse;
+    Check(device.PollLogicFrameMouse(&mouse));
     platform::PadPoll poll;
     device.PollPad(&poll);
     Check(poll.frame == frame);
-    uint32_t keys[4];
     device.PollKeys(keys);
-    platform::MouseReading mouse;
-    Check(device.PollMouse(&mouse));
+    Check((keys[0] | keys[1] | keys[2] | keys[3]) == 0);
+    Check(!device.PollMouse(&mouse));
   }
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "resource/model_data.h"
 #include "resource/resource_install.h"
 #include "support/job_server_fixture.h"
+#include "support/loaded_packages.h"
 #include "support/package_fixture.h"
 #include "trial_minigames/game_theory_arming_chain_world.h"
 #include "trial_minigames/game_theory_arming_court_battle.h"
@@ -73,32 +74,15 @@ class ChainJointTest : public testing::Test {
     GameTheoryArmingChainWorld::Get().Forget();
     BgModel::Destroy();  // before the packages its characters' models use
     CharaModelManager::Destroy();
-    for (PackageIndex* index : indexes_) {
-      index->Release();
-      KtHeapFree(index);
-    }
+    packages_.Release();
     KtResourceUninstall();
   }
 
   PackageIndex* LoadCharacter(const std::string& description) {
-    SrdImages images;
-    std::string error;
-    EXPECT_TRUE(BuildModelFromDescription(description, "", nullptr, &images, &error)) << error;
     KtcNode root;
     root.directory = true;
-    root.children.push_back(KtcFile("model.srd", images.srd, KtcStorage::kStored));
-    if (!images.srdv.empty()) root.children.push_back(KtcFile("model.srdv", images.srdv, KtcStorage::kStored));
-    if (!images.srdi.empty()) root.children.push_back(KtcFile("model.srdi", images.srdi, KtcStorage::kStored));
-    images_.emplace_back();
-    EXPECT_TRUE(KtcWrite(root, KtcWriterOptions(), &images_.back(), nullptr, &error)) << error;
-    PackageIndex* index =
-        PackageIndex::Build(images_.back().data(), images_.back().size(), "model/chara/stand_007_000.KTC", 0);
-    if (index == nullptr) return nullptr;
-    indexes_.push_back(index);
-    for (int i = 0; i < 5000 && !index->AreCopyJobsDone(); ++i) platform::SleepMilliseconds(1);
-    index->StartResourceJobs();
-    for (int i = 0; i < 5000 && !index->AreResourceJobsDone(); ++i) platform::SleepMilliseconds(1);
-    return index;
+    q7test::LoadedPackages::AddModel(&root, "model", description);
+    return packages_.Load(root, "model/chara/stand_007_000.KTC");
   }
 
   // Ordell of the sample game on the stage, character 7, at `at` turned by `yaw`.
@@ -120,8 +104,7 @@ class ChainJointTest : public testing::Test {
 
   CharaModelManager* models_ = nullptr;
   BgModel* stage_ = nullptr;
-  std::vector<std::vector<uint8_t>> images_;
-  std::vector<PackageIndex*> indexes_;
+  q7test::LoadedPackages packages_;
 };
 
 TEST_F(ChainJointTest, TheSampleTablesNameJointsOfTheSampleOpponent) {

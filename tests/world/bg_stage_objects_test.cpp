@@ -25,6 +25,7 @@
 #include "resource/model_data.h"
 #include "resource/resource_install.h"
 #include "support/job_server_fixture.h"
+#include "support/loaded_packages.h"
 #include "support/package_fixture.h"
 #include "world/bg_model.h"
 #include "world/bg_stage_model.h"
@@ -80,34 +81,15 @@ class BgStageObjectsTest : public testing::Test {
     BgModel::Destroy();
     CharaModelManager::Destroy();
     stage_.Release();
-    for (PackageIndex* index : indexes_) {
-      index->Release();
-      KtHeapFree(index);
-    }
+    packages_.Release();
     KtResourceUninstall();
   }
 
   static void AddModel(KtcNode* root, const std::string& name, const std::string& description) {
-    SrdImages images;
-    std::string error;
-    ASSERT_TRUE(BuildModelFromDescription(description, "", nullptr, &images, &error)) << error;
-    root->children.push_back(KtcFile(name + ".srd", images.srd, KtcStorage::kStored));
-    if (!images.srdv.empty()) root->children.push_back(KtcFile(name + ".srdv", images.srdv, KtcStorage::kStored));
-    if (!images.srdi.empty()) root->children.push_back(KtcFile(name + ".srdi", images.srdi, KtcStorage::kStored));
+    q7test::LoadedPackages::AddModel(root, name, description);
   }
 
-  PackageIndex* Load(const KtcNode& root) {
-    std::string error;
-    images_.emplace_back();
-    EXPECT_TRUE(KtcWrite(root, KtcWriterOptions(), &images_.back(), nullptr, &error)) << error;
-    PackageIndex* index = PackageIndex::Build(images_.back().data(), images_.back().size(), "model/bg/COURT.KTC", 0);
-    if (index == nullptr) return nullptr;
-    indexes_.push_back(index);
-    for (int i = 0; i < 5000 && !index->AreCopyJobsDone(); ++i) platform::SleepMilliseconds(1);
-    index->StartResourceJobs();
-    for (int i = 0; i < 5000 && !index->AreResourceJobsDone(); ++i) platform::SleepMilliseconds(1);
-    return index;
-  }
+  PackageIndex* Load(const KtcNode& root) { return packages_.Load(root, "model/bg/COURT.KTC"); }
 
   // A floor, and stage object 18: one box at its origin.
   PackageIndex* LoadCourt() {
@@ -143,8 +125,7 @@ class BgStageObjectsTest : public testing::Test {
 
   BgStageModel stage_;
   RecordingDrawer drawer_;
-  std::vector<std::vector<uint8_t>> images_;
-  std::vector<PackageIndex*> indexes_;
+  q7test::LoadedPackages packages_;
 };
 
 TEST_F(BgStageObjectsTest, AnObjectIsDrawnOnlyWhileShownAndWhereItsLastPlacementPutsIt) {

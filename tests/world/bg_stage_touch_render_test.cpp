@@ -52,6 +52,7 @@
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
 #include "support/job_server_fixture.h"
+#include "support/loaded_packages.h"
 #include "support/package_fixture.h"
 #include "support/render_engine.h"
 #include "world/bg_stage_model.h"
@@ -137,10 +138,7 @@ class StageTouchRenderTest : public testing::Test {
   }
   void TearDown() override {
     stage_.Release();
-    for (PackageIndex* index : indexes_) {
-      index->Release();
-      KtHeapFree(index);
-    }
+    packages_.Release();
     touch_file_.reset();
     if (started_) {
       ReleaseGameShaderSet();
@@ -151,12 +149,7 @@ class StageTouchRenderTest : public testing::Test {
   }
 
   static void AddModel(KtcNode* root, const std::string& name, const std::string& description) {
-    SrdImages images;
-    std::string error;
-    ASSERT_TRUE(BuildModelFromDescription(description, "", nullptr, &images, &error)) << name << ": " << error;
-    root->children.push_back(KtcFile(name + ".srd", images.srd, KtcStorage::kStored));
-    if (!images.srdv.empty()) root->children.push_back(KtcFile(name + ".srdv", images.srdv, KtcStorage::kStored));
-    if (!images.srdi.empty()) root->children.push_back(KtcFile(name + ".srdi", images.srdi, KtcStorage::kStored));
+    q7test::LoadedPackages::AddModel(root, name, description);
   }
 
   // The stage package, loaded as the package manager loads it.
@@ -170,16 +163,7 @@ class StageTouchRenderTest : public testing::Test {
     AddModel(&root, "paving", kPaving);
     AddModel(&root, "crate", kCrate);
     AddModel(&root, "reeds", reeds.str());
-    std::string error;
-    images_.emplace_back();
-    EXPECT_TRUE(KtcWrite(root, KtcWriterOptions(), &images_.back(), nullptr, &error)) << error;
-    PackageIndex* index = PackageIndex::Build(images_.back().data(), images_.back().size(), "model/bg/REED.KTC", 0);
-    if (index == nullptr) return nullptr;
-    indexes_.push_back(index);
-    for (int i = 0; i < 5000 && !index->AreCopyJobsDone(); ++i) platform::SleepMilliseconds(1);
-    index->StartResourceJobs();
-    for (int i = 0; i < 5000 && !index->AreResourceJobsDone(); ++i) platform::SleepMilliseconds(1);
-    return index;
+    return packages_.Load(root, "model/bg/REED.KTC");
   }
 
   const Kt2Texture* LoadHatching() {
@@ -269,8 +253,7 @@ class StageTouchRenderTest : public testing::Test {
   q7test::RenderEngine engine_;
   bool started_ = false;
   BgStageModel stage_;
-  std::vector<Bytes> images_;
-  std::vector<PackageIndex*> indexes_;
+  q7test::LoadedPackages packages_;
   SrdImages touch_images_;
   std::unique_ptr<Kt2ResourceFile> touch_file_;
 };

@@ -18,16 +18,27 @@
 
 namespace {
 
-TEST(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
+// A game server whose posts run at once (the test thread is its window
+// thread), with the game cameras made.
+class ViewCameraHandoverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    queue.SetWindowThreadId(KtGetCurrentThreadId());
+    ASSERT_EQ(GameServer::GetInstance(), &server);
+    cameras = CameraManager::Create();
+    ASSERT_NE(cameras, nullptr);
+  }
+  void TearDown() override { CameraManager::Destroy(); }
+
   RenderCommandQueue queue;
-  queue.SetWindowThreadId(KtGetCurrentThreadId());  // the test thread is the window thread: posts run at once
   q7test::SteppedPacingClock clock;
   LogicFramePacer pacer{clock};
   FrameDrawLists lists;
-  GameServer server(queue, pacer, lists);
-  ASSERT_EQ(GameServer::GetInstance(), &server);
-  CameraManager* cameras = CameraManager::Create();
-  ASSERT_NE(cameras, nullptr);
+  GameServer server{queue, pacer, lists};
+  CameraManager* cameras = nullptr;
+};
+
+TEST_F(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
   HandOverGameCameraViews(*cameras, queue);
   KtCamera* camera = GetGameCameraViewCopy(0);
   ASSERT_NE(camera, nullptr);
@@ -53,21 +64,12 @@ TEST(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
   EXPECT_EQ(frame_camera(), camera);
   TakeGameCameraFromView(0);
   EXPECT_EQ(frame_camera(), nullptr);
-  CameraManager::Destroy();
 }
 
 // The cut-in's close moves a camera to another view on the logic thread
 // while the window thread's camera step reads which view it drives: under the
 // thread sanitizer a plain field here is a reported race.
-TEST(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesIt) {
-  RenderCommandQueue queue;
-  queue.SetWindowThreadId(KtGetCurrentThreadId());
-  q7test::SteppedPacingClock clock;
-  LogicFramePacer pacer{clock};
-  FrameDrawLists lists;
-  GameServer server(queue, pacer, lists);
-  CameraManager* cameras = CameraManager::Create();
-  ASSERT_NE(cameras, nullptr);
+TEST_F(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesIt) {
   GameCamera* game_camera = cameras->GetCamera(0);
   HandOverGameCameraViews(*cameras, queue);
   HandGameCameraToView(0);
@@ -86,27 +88,17 @@ TEST(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesIt)
   ApplyGameCameraView(0);
   EXPECT_EQ(server.views().GetViewCamera(1, nullptr), GetGameCameraViewCopy(0));
   TakeGameCameraFromView(0);
-  CameraManager::Destroy();
 }
 
 // Exploration aims camera 0 on the logic thread while the window thread draws
 // with it: the views draw with the window's copy, which changes only when the
 // logic thread hands the camera over (a shared look-at is a reported race).
-TEST(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
-  RenderCommandQueue queue;
-  q7test::SteppedPacingClock clock;
-  LogicFramePacer pacer{clock};
-  FrameDrawLists lists;
-  GameServer server(queue, pacer, lists);
-  CameraManager* cameras = CameraManager::Create();
-  ASSERT_NE(cameras, nullptr);
+TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   GameCamera* game_camera = cameras->GetCamera(0);
   game_camera->GetLookAt()->SetEye(1.0f, 2.0f, 3.0f);
   game_camera->GetLookAt()->SetTarget(1.0f, 2.0f, 4.0f);
   game_camera->SetFieldOfView(45.0f);
-  // The test thread is the window thread (posts run at once); the logic
-  // thread below only aims the camera, and hands nothing over.
-  queue.SetWindowThreadId(KtGetCurrentThreadId());
+  // The logic thread below only aims the camera, and hands nothing over.
   HandGameCameraToView(0);
   HandOverGameCameraViews(*cameras, queue);
   std::atomic<bool> done{false};
@@ -135,7 +127,6 @@ TEST(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   EXPECT_EQ(camera->GetPosition().x, 1999.0f);
   EXPECT_EQ(server.views().GetViewFieldOfView(0), 49.0f);  // 30 + 1999 % 30
   TakeGameCameraFromView(0);
-  CameraManager::Destroy();
 }
 
 }  // namespace
