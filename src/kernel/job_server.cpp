@@ -409,25 +409,36 @@ const void* KtJobServer::ThreadMark() {
 
 KtJobSlot* KtJobServer::_TakeOwnQueued(uint64_t ticket) {
   const KtJobTicket record(ticket);
-  if (!RunsOnItsWaiter(record.GetKind(), record.GetClass())) return nullptr;
+  const bool deferred = record.GetKind() == kKtJobKindDeferred && ValidClass(record.GetClass()) &&
+                        record.GetClass() != kKtJobClassDraw;
+  if (!deferred && !RunsOnItsWaiter(record.GetKind(), record.GetClass())) return nullptr;
   KtJobSlot* slot = &slots_[record.GetSlot()];
   // A cheap look first (most waits are for other threads' jobs); checked
   // again once the entry is found, whose load orders the push's stores before.
-  if (slot->pusher.load(std::memory_order_relaxed) != ThreadMark()) return nullptr;
-  const int32_t job_class = record.GetClass();
-  const int32_t index = kKtJobRingImmediate * kKtJobClassCount + job_class;
-  std::atomic<KtJobSlot*>* ring = _Ring(kKtJobRingImmediate, job_class);
+  // A deferred job is taken whoever pushed it: it may sit in the half that
+  // fills until the next frame's end, which the waiter may be the one to call.
+  if (!deferred && slot->pusher.load(std::memory_order_relaxed) != ThreadMark()) return nullptr;
   std::lock_guard<std::mutex> lock(ring_lock_);
   if (slot->ticket.load(std::memory_order_acquire) != ticket) return nullptr;
+  if (!deferred) return _TakeFromRingAt(kKtJobRingImmediate, record.GetClass(), slot, true);
+  for (int32_t ring_kind : {kKtJobRingDeferredA, kKtJobRingDeferredB}) {
+    if (KtJobSlot* taken = _TakeFromRingAt(ring_kind, record.GetClass(), slot, false)) return taken;
+  }
+  return nullptr;
+}
+
+KtJobSlot* KtJobServer::_TakeFromRingAt(int32_t ring_kind, int32_t job_class, KtJobSlot* slot, bool own) {
+  const int32_t index = ring_kind * kKtJobClassCount + job_class;
+  std::atomic<KtJobSlot*>* ring = _Ring(ring_kind, job_class);
   // The queued entries run without a gap from the read position; a slot is
   // in a ring at most once, while its job holds it.
   const int32_t first = read_index_[index];
   int32_t at = first;
   for (int32_t n = 0; n < slot_count_; ++n) {
     KtJobSlot* entry = ring[at].load(std::memory_order_acquire);
-    if (entry == nullptr) return nullptr;  // a worker has it
+    if (entry == nullptr) return nullptr;  // a worker has it (or it is in another ring)
     if (entry == slot) {
-      if (slot->pusher.load(std::memory_order_relaxed) != ThreadMark()) return nullptr;
+      if (own && slot->pusher.load(std::memory_order_relaxed) != ThreadMark()) return nullptr;
       // The entries before it move up one place, in order; pushes write only
       // past the last entry, so nothing here races with them.
       while (at != first) {
@@ -437,7 +448,7 @@ KtJobSlot* KtJobServer::_TakeOwnQueued(uint64_t ticket) {
       }
       ring[first].store(nullptr, std::memory_order_relaxed);
       read_index_[index] = first + 1 < slot_count_ ? first + 1 : 0;
-      queued_[job_class].fetch_sub(1, std::memory_order_seq_cst);
+      if (ring_kind == kKtJobRingImmediate) queued_[job_class].fetch_sub(1, std::memory_order_seq_cst);
       return slot;
     }
     at = at + 1 < slot_count_ ? at + 1 : 0;

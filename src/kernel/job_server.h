@@ -252,6 +252,9 @@ class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
   // The slot of the ticket, taken out of its immediate ring when the calling
   // thread pushed it and no worker has taken it; null otherwise.
   KtJobSlot* _TakeOwnQueued(uint64_t ticket);
+  // Under the ring lock: `slot` taken out of the ring's queued entries (those
+  // before it move up), null when it is not there (`own`: only the caller's push).
+  KtJobSlot* _TakeFromRingAt(int32_t ring_kind, int32_t job_class, KtJobSlot* slot, bool own);
   KtJobSlot* _TakeFromRing(int32_t ring_kind, int32_t job_class);
   void _WakeTimes(int32_t job_class, int32_t times);
   // Drops the entries whose tickets are done; under the sync lock.

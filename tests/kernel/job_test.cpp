@@ -588,6 +588,29 @@ TEST_F(JobTest, AJobQueuedBehindALongOneGetsAWorker) {
 // its class is busy, runs it itself at once; the jobs queued before and after
 // it keep their order, and jobs pushed by another thread or of the draw class
 // are left to the workers. A push that waits does the same.
+// A deferred job waits in the half that fills until a frame ends. A wait for
+// it before then (a probe's next update, a job's destructor) runs it on the
+// waiting thread, whichever thread pushed it: the waiter may be the one that
+// ends the frames, and a sleep would never end.
+TEST_F(JobTest, AWaitForADeferredJobBeforeItsFrameEndsRunsItOnTheWaiter) {
+  std::atomic<int32_t> ran{0};
+  std::thread::id ran_on;
+  LambdaJob deferred(kKtJobKindDeferred, kKtJobClassLow, 0x36, [&] {
+    ran_on = std::this_thread::get_id();
+    ran.fetch_add(1);
+  });
+  std::thread pusher([&] { KtJobPush(&deferred, 0, 1); });
+  pusher.join();
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(ran.load(), 0) << "a deferred job ran before its frame ended";
+  deferred.Wait(1);
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+  server_->EndFrame();
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(ran.load(), 1) << "the frame's end ran it again";
+}
+
 TEST_F(JobTest, AWaiterRunsItsOwnQueuedJob) {
   for (const int32_t job_class : {kKtJobClassHigh, kKtJobClassLow}) {
     SCOPED_TRACE(job_class);

@@ -260,10 +260,7 @@ TEST_F(BgStageModelTest, TheStagesProbeSetShadesEachCharacterByWhereItStands) {
 // several game frames at once): the sign's turn, the character's idle frame
 // and the light its probe smoothed in from the dark. A window frame with no
 // new game frame moves nothing.
-// Disabled for now: on a quiet machine a light probe's job is left pending
-// (its wait in KtLightProbe::Update never returns) partway through the
-// table; the same wait was seen to hang a second whole game in a process.
-TEST_F(BgStageModelTest, DISABLED_TheStageFollowsGameFramesHoweverManyWindowFramesDrawThem) {
+TEST_F(BgStageModelTest, TheStageFollowsGameFramesHoweverManyWindowFramesDrawThem) {
   BuildShBasisTable();
   KtcNode root;
   root.directory = true;
