@@ -109,9 +109,12 @@ bool GameFlashTimeline::GotoFrame(uint32_t frame, bool rewind) {
           count == 0 ? 0u : count - 1);
     return false;
   }
+  // A goto still waiting for the next update keeps its start: a rebuild
+  // stays a rebuild, and a replay on top starts from the frame current at the
+  // first request (the frames between were never run).
   if (rewind) {
     state_ &= ~kStateGotoHold;
-  } else {
+  } else if ((state_ & kStateGotoPending) == 0) {
     hold_frame_ = current_frame_;
     state_ |= kStateGotoHold;
   }

@@ -101,9 +101,10 @@ void GameClimaxComicHost::Report(const char* event) {
 
 namespace {
 
-// Window thread: camera 0 back to position and angles 0 (at the origin,
-// looking along +z, where the comic's 3D slots stand).
-void AimCameraZeroAtTheComic(void* /*payload*/) {
+// Camera 0 back to position and angles 0 (at the origin, looking along +z,
+// where the comic's 3D slots stand). The logic thread aims it; the views
+// take it at the next camera hand-over.
+void AimCameraZeroAtTheComic() {
   CameraManager* cameras = CameraManager::GetInstance();
   GameCamera* camera = cameras != nullptr ? cameras->GetCamera(0) : nullptr;
   if (camera == nullptr) return;
@@ -122,7 +123,7 @@ void GameClimaxComicHost::ResetCamera() {
   if (server == nullptr) return;
   // The comic may open in a scene that set up no views: view 0 is drawn.
   server->captures().CreateViewTarget(0);
-  server->queue().Post(&AimCameraZeroAtTheComic, nullptr, 0);
+  AimCameraZeroAtTheComic();
   // The window frame puts the views back to the default camera each frame:
   // camera 0 drives view 0 for as long as the comic plays, not one frame.
   if (!camera_held_) HandGameCameraToView(0);

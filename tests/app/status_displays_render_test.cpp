@@ -6,8 +6,9 @@
 // the music display: the panel with its title, chapter and level with the
 // gauge half full, and the eight bars at their levels, beside the key-item
 // screen's three items. The frame is compared with a golden picture once
-// every package is in, the bars have reached their levels and the
-// in-animations have played (the message window's page icon with them).
+// every package is in (the speaker's name picture too), the bars have
+// reached their levels and the in-animations have played (the message
+// window's page icon with them).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -96,9 +97,11 @@ void StatusFrame() {
       return;
     case kLinked: {
       const AdvStatusDisplays* displays = adv->GetStatusDisplays();
-      // The message window's packages too: its page icon (the auto mark) comes with its own load.
+      // The message window's packages too: its page icon (the auto mark) comes with its own load;
+      // and the speaker's name picture, a load of its own that can come late on a busy machine.
+      const AdvNamePlate& plate = adv->GetNamePlate();
       if (displays == nullptr || !displays->IsAllLoaded() || !BarsStand(*displays) ||
-          !adv->GetMessageWindow().IsAllLoaded()) {
+          !adv->GetMessageWindow().IsAllLoaded() || !plate.IsShown() || !plate.IsSettled()) {
         g_status_settle = 0;
         return;
       }

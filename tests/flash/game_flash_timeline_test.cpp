@@ -143,6 +143,30 @@ TEST(FlashTimeline, GotoWithoutRewindReplaysOnTopOfTheDisplay) {
   EXPECT_EQ(Ran(m.host), "~6 ~7 ~8 9");  // from the frame current at the request
 }
 
+// The logic thread may post several gotos before the window thread's next
+// update (a slow window frame): the replay starts where the first one would
+// have started, so nothing the earlier goto would have rebuilt is lost.
+TEST(FlashTimeline, GotosBeforeOneUpdateReplayFromWhereTheFirstStarts) {
+  struct Case {
+    bool first_rewinds;
+    const char* ran;
+  };
+  const Case cases[] = {
+      {true, "~0 ~1 ~2 ~3 ~4 ~5 ~6 ~7 ~8 ~9 ~10 ~11 12"},  // a rebuild, then a goto on top: still rebuilt
+      {false, "~3 ~4 ~5 ~6 ~7 ~8 ~9 ~10 ~11 12"},          // two gotos on top: from the first's frame
+  };
+  for (const Case& c : cases) {
+    Movie m(Frames(25));
+    m.Update(3);  // frames 0 to 2 run, the timeline stands on frame 3
+    m.host.urls.clear();
+    ASSERT_TRUE(m.main().GotoFrame(10, c.first_rewinds));
+    ASSERT_TRUE(m.main().GotoFrame(12, false));
+    m.Update();
+    EXPECT_EQ(Ran(m.host), c.ran) << c.first_rewinds;
+    EXPECT_EQ(m.main().GetCurrentFrame(), 13u);
+  }
+}
+
 TEST(FlashTimeline, GotoPastTheEndFrameIsRefused) {
   FlashTimeline main;
   main.frames = {Counted(0), Counted(1, "", FlashActions().GotoFrame(7)), Counted(2)};

@@ -210,7 +210,8 @@ TEST_F(BgStageObjectsTest, PlacementsHandedOverFromAnotherThreadAreTakenWhole) {
     }
   }
   logic.join();
-  const RecordingDrawer::Draw* last = FindDraw(Frame(), "obj018_root");
+  const std::vector<RecordingDrawer::Draw> final_frame = Frame();
+  const RecordingDrawer::Draw* last = FindDraw(final_frame, "obj018_root");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->world.m[3][0], 400.0f);
 }
