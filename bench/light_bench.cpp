@@ -22,7 +22,11 @@
 //     pictures of 1 and 2 must be the first one's (checked); 3: the pass of 1
 //     without its shading (the volumes' meshes and stencil draws as they are,
 //     no pixel shader: no colour read or written), so that 1 less 3 is the
-//     shading and blending of the lit pixels. Each frame is
+//     shading and blending of the lit pixels. Rows 0-2 also count the light
+//     shader's runs (runs_per_pixel: the pixels each light's shader ran on,
+//     summed over the lights, per pixel of the picture) against the runs
+//     that can add light (in_range_per_pixel: floor points within a light's
+//     range), so that what the volumes shade in vain shows. Each frame is
 //     timed three ways: wall time from its recording to the GPU's completion
 //     (light_ms, baseline_ms), wall time from its submission on (the GPU's
 //     work alone: *_gpu_ms; the recording and playback of the command list
@@ -496,6 +500,39 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
     int64_t lit = 0;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
     state.counters["lit_share"] = double(lit) / double(rgba.size() / 4);
+    if (!unshaded) {
+      // How many pixels each light's shader ran on, summed over the lights
+      // (a run sets the diffuse target's alpha, which the clear leaves 0; the
+      // blend saturates it, so each light is drawn alone), against the floor
+      // points within each light's range (from the depth): the runs that can
+      // add light. The rest ran past the range and added nothing.
+      int64_t runs = 0;
+      for (const Kt2Light* light : lights) {
+        frame_ms({light}, cut);
+        std::vector<uint8_t> one;
+        if (!scene.server->ReadBackTarget(frame.diffuse, &one, &w, &h))
+          q7bench::SetupFailed("a light's picture could not be read back");
+        for (size_t i = 3; i < one.size(); i += 4) runs += one[i] != 0;
+      }
+      int64_t in_range = 0;
+      for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+          const float z = depth[size_t(y) * kWidth + x];
+          if (z >= 1.0f) continue;
+          const float nx = (x + 0.5f) / kWidth * 2 - 1, ny = 1 - (y + 0.5f) / kHeight * 2;
+          const KtVector ph = Kt2LightTransform(KtVector{nx, ny, z, 1}, inverse_vp);
+          for (const auto& light : points) {
+            const KtVector& c = light->GetPosition();
+            const float dx = ph.x / ph.w - c.x, dy = ph.y / ph.w - c.y, dz = ph.z / ph.w - c.z;
+            const float r = light->GetAttenuationRange();
+            in_range += dx * dx + dy * dy + dz * dz < r * r;
+          }
+        }
+      }
+      const double pixels = double(rgba.size() / 4);
+      state.counters["runs_per_pixel"] = double(runs) / pixels;
+      state.counters["in_range_per_pixel"] = double(in_range) / pixels;
+    }
     if (lit == 0 && !unshaded) state.SkipWithError("the lights lit nothing");
     if (lit != 0 && unshaded) state.SkipWithError("the unshaded volumes wrote colour");
   }
