@@ -54,6 +54,8 @@ use_sample_game() {
   export XDG_RUNTIME_DIR="$work"
   # The player's own saves and settings stay out of the tests' runs.
   export XDG_DATA_HOME="$work/data_home"
+  # Nor the shader caches (the game's and the GPU driver's).
+  export XDG_CACHE_HOME="$work/cache"
   cd "$work" || fail "no scratch folder"
   [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
   mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
