@@ -147,13 +147,12 @@ void* RaiseVirtualAllocFailure(int32_t line) {
 // ---------------------------------------------------------------------------
 // Lock
 
-KtHeapLock::KtHeapLock() : plain_unlock_(platform::HasProcessMemoryBarrier()) {}
-
 void KtHeapLock::_LockContended() {
   bool counted = false;  // among the sleepers (taken off when this thread gets the lock)
   auto take = [&] {
     uint32_t expected = 0;
-    if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) return false;
+    // Ordered with the count above and the unlock's exchange and count read.
+    if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_seq_cst)) return false;
     if (counted) sleepers_.fetch_sub(kSleeper, std::memory_order_relaxed);
     return true;
   };
@@ -173,7 +172,6 @@ void KtHeapLock::_LockContended() {
       counted = true;
       // An unlock that read no sleeper before the count was seen has freed the
       // word where the check below sees it.
-      if (plain_unlock_) platform::ProcessMemoryBarrier();
     }
     if (take()) {
       learn(limit);
