@@ -147,13 +147,12 @@ void* RaiseVirtualAllocFailure(int32_t line) {
 // ---------------------------------------------------------------------------
 // Lock
 
-KtHeapLock::KtHeapLock() : plain_unlock_(platform::HasProcessMemoryBarrier()) {}
-
 void KtHeapLock::_LockContended() {
   bool counted = false;  // among the sleepers (taken off when this thread gets the lock)
   auto take = [&] {
     uint32_t expected = 0;
-    if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) return false;
+    // Ordered with the count above and the unlock's exchange and count read.
+    if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_seq_cst)) return false;
     if (counted) sleepers_.fetch_sub(kSleeper, std::memory_order_relaxed);
     return true;
   };
@@ -173,7 +172,6 @@ void KtHeapLock::_LockContended() {
       counted = true;
       // An unlock that read no sleeper before the count was seen has freed the
       // word where the check below sees it.
-      if (plain_unlock_) platform::ProcessMemoryBarrier();
     }
     if (take()) {
       learn(limit);
@@ -381,7 +379,7 @@ inline int32_t GroupMax(const KtHeapFreeIndex* index, const int32_t* group) {
 // Entry `i` of row `k - 1` changed from `old` to `value`: carries the change up
 // the tree only as far as a group's largest value changes. A group is scanned
 // only when its largest entry shrinks.
-void Propagate(KtHeapFreeIndex* index, int32_t k, int64_t i, int32_t old, int32_t value) {
+[[gnu::always_inline]] inline void Propagate(KtHeapFreeIndex* index, int32_t k, int64_t i, int32_t old, int32_t value) {
   for (; k < index->used_levels && value != old; ++k) {
     const int32_t* group = index->row[k - 1] + (i & ~kGroupMask);
     i >>= kFanShift;
@@ -410,7 +408,7 @@ inline void Reach(KtHeapFreeIndex* index, int64_t slot) {
   }
 }
 
-void SetEntry(KtHeapFreeIndex* index, int64_t slot, int32_t value) {
+[[gnu::always_inline]] inline void SetEntry(KtHeapFreeIndex* index, int64_t slot, int32_t value) {
   if (value != 0) Reach(index, slot);
   const int32_t old = index->row[0][slot];
   index->row[0][slot] = value;
@@ -419,7 +417,7 @@ void SetEntry(KtHeapFreeIndex* index, int64_t slot, int32_t value) {
 
 // A free block moved from slot `from` to the empty slot `to` (a split or a
 // merge). Both usually lie in one group, which is then updated once.
-void MoveEntry(KtHeapFreeIndex* index, int64_t from, int64_t to, int32_t value) {
+[[gnu::always_inline]] inline void MoveEntry(KtHeapFreeIndex* index, int64_t from, int64_t to, int32_t value) {
   if ((from >> kFanShift) != (to >> kFanShift) || index->used_levels < 2) {
     SetEntry(index, from, 0);
     SetEntry(index, to, value);
@@ -455,7 +453,7 @@ inline uint32_t GroupFits(const int32_t* group, int32_t threshold) {
 // The lowest slot at or after `from` whose entry is at least `threshold`; -1
 // when none. Climbs from `from` only as far as the answer lies, then goes
 // down: a nearby answer costs a row or two.
-int64_t FirstSlotAtLeast(const KtHeapFreeIndex* index, int64_t from, int32_t threshold) {
+[[gnu::always_inline]] inline int64_t FirstSlotAtLeast(const KtHeapFreeIndex* index, int64_t from, int32_t threshold) {
   if (from < 0) from = 0;
   if (from >= index->slot_count || from >= index->reach) return -1;
   int64_t i = from;
@@ -481,7 +479,7 @@ int64_t FirstSlotAtLeast(const KtHeapFreeIndex* index, int64_t from, int32_t thr
 }
 
 // The highest slot at or before `to` whose entry is at least `threshold`; -1 when none.
-int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t threshold) {
+[[gnu::always_inline]] inline int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t threshold) {
   if (to >= index->slot_count) to = index->slot_count - 1;
   if (to >= index->reach) to = index->reach - 1;  // nothing lies above
   if (to < 0) return -1;
@@ -528,12 +526,12 @@ void KtHeapState::ReleaseIndex(KtHeapState* state) {
   platform::ReleaseAddressSpace(index, index->bytes);
 }
 
-void KtHeapState::_ResizedFree(KtHeapBlock* block, int64_t old_size) {
+inline void KtHeapState::_ResizedFree(KtHeapBlock* block, int64_t old_size) {
   (void)old_size;
   if (&block->link != free_tail) IndexSet(this, block);
 }
 
-KtHeapLink* KtHeapState::_FreeBefore(KtHeapBlock* block) {
+inline KtHeapLink* KtHeapState::_FreeBefore(KtHeapBlock* block) {
   KtHeapFreeIndex* index = free_index;
   if (index == nullptr) {
     KtHeapLink* before = nullptr;
@@ -609,7 +607,7 @@ void KtHeapState::Unlink(KtHeapState* state) {
   state->owner = nullptr;
 }
 
-void KtHeapState::_RemoveFree(KtHeapLink* link) {
+inline void KtHeapState::_RemoveFree(KtHeapLink* link) {
   if (link->prev)
     link->prev->next = link->next;
   else
@@ -628,7 +626,7 @@ void KtHeapState::_RemoveFree(KtHeapLink* link) {
 }
 
 // `new_link` takes `old_link`'s place in the list.
-void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
+inline void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
   // The old block's header is still intact here (the new block lies beside it).
   KtHeapBlock* old_block = KtHeapBlock::FromLink(old_link);
   KtHeapBlock* new_block = KtHeapBlock::FromLink(new_link);
@@ -653,7 +651,7 @@ void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link) {
   }
 }
 
-void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
+inline void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
   KtHeapLink* link = &block->link;
   KtHeapLink* before = nullptr;  // insert after this link (null: at the head)
   if (hint) {

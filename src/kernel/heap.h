@@ -85,26 +85,23 @@ void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region);
 // and its cache lines, instead of paying a wake-up system call and a hand-over
 // for every block.
 //
-// Taking a free lock is one atomic exchange; letting it go is a plain store
-// and a read of the sleepers' count. A thread that means to sleep counts
-// itself and then makes every running thread of the process pass a memory
-// barrier, so an unlock either sees the count or has already freed the lock
-// where the sleeper will see it. Where the system has no such barrier the
-// unlock pays a fence of its own.
+// Taking a free lock is one atomic compare-exchange; letting it go is one
+// atomic exchange (a full barrier) and a read of the sleepers' count. A thread
+// that means to sleep counts itself first and then looks at the lock word, so
+// an unlock either sees the count or has already freed the lock where the
+// sleeper will see it. (A process-wide barrier paid by each sleeper instead
+// spared the unlock its barrier, but with eight threads on one heap those
+// barriers' interrupts to every core cost more than all the unlocks' barriers.)
 class KtHeapLock {
  public:
-  KtHeapLock();
+  KtHeapLock() = default;
   void lock() {
     uint32_t expected = 0;
     if (!word_.compare_exchange_strong(expected, kLocked, std::memory_order_acquire)) _LockContended();
   }
   void unlock() {
-    word_.store(0, std::memory_order_release);
-    if (plain_unlock_)
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-    else
-      std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleepers_.load(std::memory_order_relaxed) != 0) _UnlockContended();
+    word_.exchange(0, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) != 0) _UnlockContended();
   }
 
  private:
@@ -116,7 +113,6 @@ class KtHeapLock {
   std::atomic<uint32_t> word_{0};      // 0 or kLocked; the sleepers wait on it
   std::atomic<uint32_t> sleepers_{0};  // sleeping (or about to sleep) threads, and the wake flag
   std::atomic<int32_t> spins_{0};  // the spin that recently sufficed: a hint, written by the thread that took the lock
-  bool plain_unlock_;              // the process barrier is there: the unlock needs no fence
 };
 
 struct KtHeapState {
