@@ -19,8 +19,26 @@ void SetIdentity(AnimationPoseEntry* entry) {
   entry->scale = kIdentityScale;
 }
 
+// Four floats, one per lane: each operation works lane by lane exactly as it
+// would on one float, so four computations share the instructions of one.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Splat(float v) { return Float4{v, v, v, v}; }
+
+inline Float4 Load4(const KtVector& v) {
+  Float4 out;
+  std::memcpy(&out, &v, sizeof(out));
+  return out;
+}
+
+inline KtVector Store4(Float4 v) {
+  KtVector out;
+  std::memcpy(&out, &v, sizeof(out));
+  return out;
+}
+
 // a x s + b x t, per component.
-KtVector Combine(const KtVector& a, float s, const KtVector& b, float t) {
+inline KtVector Combine(const KtVector& a, float s, const KtVector& b, float t) {
   return KtVector{a.x * s + b.x * t, a.y * s + b.y * t, a.z * s + b.z * t, a.w * s + b.w * t};
 }
 
@@ -85,15 +103,19 @@ inline KtQuaternion DecodeKey(uint64_t packed) {
   }
 }
 
-inline void FindSegment(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment,
-                        float* fraction) {
+// The segment of `time` and its fraction as the quotient *numerator /
+// *denominator (0 / 1 and 1 / 1 where the fraction is 0 or 1): the sampling
+// divides the three channels' fractions in one go.
+inline void FindSegmentParts(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment,
+                             float* numerator, float* denominator) {
   *segment = 0;
-  *fraction = 0.0f;
+  *numerator = 0.0f;
+  *denominator = 1.0f;
   if (count < 2) return;
   if (time <= times[0]) return;
   if (time >= times[count - 1]) {
     *segment = count - 2;
-    *fraction = 1.0f;
+    *numerator = 1.0f;
     return;
   }
   // Start after the hint, wrapping once from the end to key 1.
@@ -103,7 +125,8 @@ inline void FindSegment(float time, const float* times, int32_t count, int32_t* 
   for (int32_t tries = 0; tries < count - 1; ++tries) {
     if (times[j - 1] <= time && time < times[j]) {
       *segment = j - 1;
-      *fraction = (time - times[j - 1]) / (times[j] - times[j - 1]);
+      *numerator = time - times[j - 1];
+      *denominator = times[j] - times[j - 1];
       if (hint) *hint = j - 1;
       return;
     }
@@ -112,13 +135,21 @@ inline void FindSegment(float time, const float* times, int32_t count, int32_t* 
   // Key times out of order (or a NaN time): key 0.
 }
 
-inline void Segment(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment, float* fraction) {
+inline void SegmentParts(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment,
+                         float* numerator, float* denominator) {
   if (count < 2 || times == nullptr) {
     *segment = 0;
-    *fraction = 0.0f;
+    *numerator = 0.0f;
+    *denominator = 1.0f;
     return;
   }
-  FindSegment(time, times, count, hint, segment, fraction);
+  FindSegmentParts(time, times, count, hint, segment, numerator, denominator);
+}
+
+inline void Segment(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment, float* fraction) {
+  float numerator, denominator;
+  SegmentParts(time, times, count, hint, segment, &numerator, &denominator);
+  *fraction = numerator / denominator;
 }
 
 // The weights sin((1 - t) angle) / sin(angle) and sin(t angle) / sin(angle)
@@ -197,6 +228,102 @@ inline KtQuaternion Slerp(const KtQuaternion& a, const KtQuaternion& b, float x)
   return Slerp(a, b, PrepareSlerp(a, b), x);
 }
 
+// Up to eight slerps in the series' range, their weights worked out in the
+// lanes of two vectors. The series is a chain of dependent steps, the longest
+// part of the job: eight chains for the price of two. Each lane takes the
+// steps SeriesWeights takes, so a result is the one Slerp gives.
+class SlerpBatch {
+ public:
+  SlerpBatch() = default;
+  // A batch whose every slerp is at fraction `x` (a layer's share in the
+  // blend): each term's factor of the series is the same in every lane.
+  explicit SlerpBatch(float x) : shared_(true), shared_x_(x) {
+    const float t0 = 1.0f - x, t1 = x;
+    const float s0 = t0 * t0, s1 = t1 * t1;
+    for (int32_t i = 0; i < kSlerpTerms; ++i) {
+      factor0_[i] = kSlerpU[i] * s0 - kSlerpV[i];
+      factor1_[i] = kSlerpU[i] * s1 - kSlerpV[i];
+    }
+  }
+  ~SlerpBatch() { Flush(); }
+  SlerpBatch(const SlerpBatch&) = delete;
+  SlerpBatch& operator=(const SlerpBatch&) = delete;
+
+  // *out becomes the slerp of a and b at x; prepared is their PrepareSlerp.
+  void Add(KtQuaternion* out, const KtQuaternion& a, const KtQuaternion& b, const SlerpSetup& prepared, float x) {
+    if (!(prepared.dot >= kSlerpSeriesFrom) || (shared_ && !SameBits(x, shared_x_))) {
+      *out = Slerp(a, b, prepared, x);
+      return;
+    }
+    out_[count_] = out;
+    a_[count_] = a;
+    b_[count_] = b;
+    t_[count_] = x;
+    x_minus_1_[count_] = prepared.dot - 1.0f;
+    sign_[count_] = prepared.sign;
+    if (++count_ == kLanes) Flush();
+  }
+
+  // Writes every slerp added so far.
+  void Flush() {
+    if (count_ == 0) return;
+    for (int32_t i = count_; i < kLanes; ++i) t_[i] = x_minus_1_[i] = 0.0f;
+    // Two vectors of four: four chains side by side (each lane's two weights).
+    Float4 t1[2], x_minus_1[2];
+    std::memcpy(t1, t_, sizeof(t1));
+    std::memcpy(x_minus_1, x_minus_1_, sizeof(x_minus_1));
+    const Float4 one = Splat(1.0f);
+    const Float4 t0[2] = {one - t1[0], one - t1[1]};
+    const Float4 s0[2] = {t0[0] * t0[0], t0[1] * t0[1]};
+    const Float4 s1[2] = {t1[0] * t1[0], t1[1] * t1[1]};
+    Float4 sum0[2] = {one, one}, sum1[2] = {one, one};
+    if (shared_) {
+      // One fraction for every lane: the terms' factors were worked out once.
+      for (int32_t i = kSlerpTerms - 1; i >= 0; --i) {
+        const Float4 c0 = Splat(factor0_[i]), c1 = Splat(factor1_[i]);
+        for (int32_t h = 0; h < 2; ++h) {
+          sum0[h] = one + c0 * x_minus_1[h] * sum0[h];
+          sum1[h] = one + c1 * x_minus_1[h] * sum1[h];
+        }
+      }
+    } else {
+      for (int32_t i = kSlerpTerms - 1; i >= 0; --i) {
+        const Float4 u = Splat(kSlerpU[i]), v = Splat(kSlerpV[i]);
+        for (int32_t h = 0; h < 2; ++h) {
+          sum0[h] = one + (u * s0[h] - v) * x_minus_1[h] * sum0[h];
+          sum1[h] = one + (u * s1[h] - v) * x_minus_1[h] * sum1[h];
+        }
+      }
+    }
+    alignas(16) float first[kLanes], second[kLanes];
+    for (int32_t h = 0; h < 2; ++h) {
+      const Float4 f = t0[h] * sum0[h], g = t1[h] * sum1[h];
+      std::memcpy(first + 4 * h, &f, sizeof(f));
+      std::memcpy(second + 4 * h, &g, sizeof(g));
+    }
+    for (int32_t i = 0; i < count_; ++i) {
+      *out_[i] = Store4(Load4(a_[i]) * Splat(first[i]) + Load4(b_[i]) * Splat(sign_[i] * second[i]));
+    }
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int32_t kLanes = 8;
+  KtQuaternion a_[kLanes];
+  KtQuaternion b_[kLanes];
+  KtQuaternion* out_[kLanes] = {};
+  alignas(16) float t_[kLanes] = {};
+  alignas(16) float x_minus_1_[kLanes] = {};
+  float sign_[kLanes] = {};
+  int32_t count_ = 0;
+  bool shared_ = false;
+  float shared_x_ = 0.0f;
+  float factor0_[kSlerpTerms] = {};
+  float factor1_[kSlerpTerms] = {};
+
+  static bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+};
+
 inline KtQuaternion Normalized(const KtQuaternion& q) {
   const float sum = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
   const float length = sum > 0.0f ? std::sqrt(sum) : 0.0f;
@@ -214,10 +341,9 @@ inline KtQuaternion SampleRotation(int32_t count, const void* keys, float fracti
   return Slerp(first, DecodeKey(packed[1]), fraction);
 }
 
-// As SampleRotation, with the decoded keys of the segment kept in `cache`.
-inline KtQuaternion SampleRotationCached(int32_t count, const void* keys, float fraction,
-                                         AnimationRotationCache* cache) {
-  if (count < 2 || keys == nullptr || cache == nullptr) return SampleRotation(count, keys, fraction);
+// The decoded keys at `keys` (a segment's two packed rotations) and their
+// slerp's setup, decoded into `cache` unless it holds them already.
+inline const AnimationRotationCache& CachedKeys(AnimationRotationCache* cache, const void* keys) {
   if (cache->keys != keys) {
     uint64_t packed[2];
     std::memcpy(packed, keys, sizeof(packed));
@@ -230,7 +356,7 @@ inline KtQuaternion SampleRotationCached(int32_t count, const void* keys, float 
     cache->sine = setup.sine;
     cache->keys = keys;
   }
-  return Slerp(cache->first, cache->next, SlerpSetup{cache->dot, cache->sign, cache->angle, cache->sine}, fraction);
+  return *cache;
 }
 
 inline KtVector SampleVector(int32_t count, const float* keys, float fraction, const KtVector& none) {
@@ -270,7 +396,9 @@ inline void Compose(KtMatrix* out, const AnimationPoseEntry& entry) {
 void DecodeRotationKey(KtQuaternion* out, uint64_t packed) { *out = DecodeKey(packed); }
 
 void FindKeySegment(float time, const float* times, int32_t count, int32_t* hint, int32_t* segment, float* fraction) {
-  FindSegment(time, times, count, hint, segment, fraction);
+  float numerator, denominator;
+  FindSegmentParts(time, times, count, hint, segment, &numerator, &denominator);
+  *fraction = numerator / denominator;
 }
 
 float SampleFloatKey(int32_t count, const float* values, float fraction, float default_value) {
@@ -371,6 +499,7 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
   const float time = layer->time;
   if (layer->bone_tracks != nullptr && layer->pose != nullptr) {
     AnimationRotationCache* cache = layer->rotation_cache;
+    SlerpBatch slerps;
     for (int32_t i = 0; i < layer->bone_track_count; ++i) {
       const AnimationTrack& track = layer->bone_tracks[i];
       AnimationPoseEntry& entry = layer->pose[i];
@@ -386,9 +515,14 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
       const AnimationTrack::Channel& r = track.channels[AnimationTrack::kRotation];
       count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
       Segment(time, r.times, count, HintOf(layer->rotation_hints, i), &j, &f);
-      entry.rotation =
-          SampleRotationCached(count, r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j : nullptr,
-                               f, cache != nullptr ? &cache[i] : nullptr);
+      const void* keys = r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j : nullptr;
+      if (count >= 2 && keys != nullptr && cache != nullptr) {
+        const AnimationRotationCache& decoded = CachedKeys(&cache[i], keys);
+        slerps.Add(&entry.rotation, decoded.first, decoded.next,
+                   SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, f);
+      } else {
+        entry.rotation = SampleRotation(count, keys, f);
+      }
 
       const AnimationTrack::Channel& s = track.channels[AnimationTrack::kScale];
       count = KeyCount(track.key_counts[AnimationTrack::kScale]);
@@ -396,6 +530,7 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
       entry.scale =
           SampleVector(count, s.values ? static_cast<const float*>(s.values) + 4 * j : nullptr, f, kIdentityScale);
     }
+    slerps.Flush();
   }
   if (layer->float_tracks != nullptr && layer->floats != nullptr) {
     for (int32_t i = 0; i < layer->float_track_count; ++i) {
@@ -438,6 +573,7 @@ void KtJobAnimation::_BlendBones() {
       // Two layers without weight would divide 0 by 0: keep what is there.
       const float share = o != 0.0f ? g / o : 1.0f;
       const float other = 1.0f - share;
+      SlerpBatch slerps(share);
       for (int32_t b = 0; b < bone_count_; ++b) {
         AnimationPoseEntry& out = final_pose_[b];
         AnimationPoseEntry entry;
@@ -449,9 +585,11 @@ void KtJobAnimation::_BlendBones() {
           SetIdentity(&entry);
         }
         out.translation = Combine(out.translation, share, entry.translation, other);
-        out.rotation = Slerp(entry.rotation, out.rotation, share);
+        const KtQuaternion accumulated = out.rotation;
+        slerps.Add(&out.rotation, entry.rotation, accumulated, PrepareSlerp(entry.rotation, accumulated), share);
         out.scale = Combine(out.scale, share, entry.scale, other);
       }
+      slerps.Flush();
       g = o;
     }
   }
