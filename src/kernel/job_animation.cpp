@@ -228,10 +228,65 @@ inline KtQuaternion Slerp(const KtQuaternion& a, const KtQuaternion& b, float x)
   return Slerp(a, b, PrepareSlerp(a, b), x);
 }
 
-// Up to eight slerps in the series' range, their weights worked out in the
-// lanes of two vectors. The series is a chain of dependent steps, the longest
-// part of the job: eight chains for the price of two. Each lane takes the
-// steps SeriesWeights takes, so a result is the one Slerp gives.
+// The series' two weights for sixteen lanes of fractions t and cosines minus
+// one, each lane the steps SeriesWeights takes; with factor0 and factor1 (one
+// shared fraction) each term's factor comes from them instead. Sixteen lanes
+// are four independent chains of eight-wide vectors, enough to keep the
+// multiplier busy while each chain waits on its last step. Where the
+// processor has 256-bit vectors an eight-wide vector is one register, else
+// two (the same arithmetic lane by lane either way: no fused multiply-add).
+typedef float Float8 __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx", "default")))
+#endif
+void SeriesWeights16(const float* t, const float* x_minus_1, const float* factor0, const float* factor1,
+                     float* first, float* second) {
+  constexpr int32_t kHalves = 2;
+  Float8 t1[kHalves], x1[kHalves];
+  std::memcpy(t1, t, sizeof(t1));
+  std::memcpy(x1, x_minus_1, sizeof(x1));
+  const Float8 one = {1, 1, 1, 1, 1, 1, 1, 1};
+  Float8 t0[kHalves], sum0[kHalves], sum1[kHalves];
+  for (int32_t h = 0; h < kHalves; ++h) {
+    t0[h] = one - t1[h];
+    sum0[h] = sum1[h] = one;
+  }
+  if (factor0 != nullptr && factor1 != nullptr) {
+    for (int32_t i = kSlerpTerms - 1; i >= 0; --i) {
+      const float a = factor0[i], b = factor1[i];
+      const Float8 c0 = {a, a, a, a, a, a, a, a}, c1 = {b, b, b, b, b, b, b, b};
+      for (int32_t h = 0; h < kHalves; ++h) {
+        sum0[h] = one + c0 * x1[h] * sum0[h];
+        sum1[h] = one + c1 * x1[h] * sum1[h];
+      }
+    }
+  } else {
+    Float8 s0[kHalves], s1[kHalves];
+    for (int32_t h = 0; h < kHalves; ++h) {
+      s0[h] = t0[h] * t0[h];
+      s1[h] = t1[h] * t1[h];
+    }
+    for (int32_t i = kSlerpTerms - 1; i >= 0; --i) {
+      const float a = kSlerpU[i], b = kSlerpV[i];
+      const Float8 u = {a, a, a, a, a, a, a, a}, v = {b, b, b, b, b, b, b, b};
+      for (int32_t h = 0; h < kHalves; ++h) {
+        sum0[h] = one + (u * s0[h] - v) * x1[h] * sum0[h];
+        sum1[h] = one + (u * s1[h] - v) * x1[h] * sum1[h];
+      }
+    }
+  }
+  for (int32_t h = 0; h < kHalves; ++h) {
+    const Float8 f = t0[h] * sum0[h], g = t1[h] * sum1[h];
+    std::memcpy(first + 8 * h, &f, sizeof(f));
+    std::memcpy(second + 8 * h, &g, sizeof(g));
+  }
+}
+
+// Up to sixteen slerps in the series' range, their weights worked out
+// together by SeriesWeights16. The series is a chain of dependent steps, the
+// longest part of the job. Each lane takes the steps SeriesWeights takes, so
+// a result is the one Slerp gives.
 class SlerpBatch {
  public:
   SlerpBatch() = default;
@@ -268,39 +323,8 @@ class SlerpBatch {
   void Flush() {
     if (count_ == 0) return;
     for (int32_t i = count_; i < kLanes; ++i) t_[i] = x_minus_1_[i] = 0.0f;
-    // Two vectors of four: four chains side by side (each lane's two weights).
-    Float4 t1[2], x_minus_1[2];
-    std::memcpy(t1, t_, sizeof(t1));
-    std::memcpy(x_minus_1, x_minus_1_, sizeof(x_minus_1));
-    const Float4 one = Splat(1.0f);
-    const Float4 t0[2] = {one - t1[0], one - t1[1]};
-    const Float4 s0[2] = {t0[0] * t0[0], t0[1] * t0[1]};
-    const Float4 s1[2] = {t1[0] * t1[0], t1[1] * t1[1]};
-    Float4 sum0[2] = {one, one}, sum1[2] = {one, one};
-    if (shared_) {
-      // One fraction for every lane: the terms' factors were worked out once.
-      for (int32_t i = kSlerpTerms - 1; i >= 0; --i) {
-        const Float4 c0 = Splat(factor0_[i]), c1 = Splat(factor1_[i]);
-        for (int32_t h = 0; h < 2; ++h) {
-          sum0[h] = one + c0 * x_minus_1[h] * sum0[h];
-          sum1[h] = one + c1 * x_minus_1[h] * sum1[h];
-        }
-      }
-    } else {
-      for (int32_t i = kSlerpTerms - 1; i >= 0; --i) {
-        const Float4 u = Splat(kSlerpU[i]), v = Splat(kSlerpV[i]);
-        for (int32_t h = 0; h < 2; ++h) {
-          sum0[h] = one + (u * s0[h] - v) * x_minus_1[h] * sum0[h];
-          sum1[h] = one + (u * s1[h] - v) * x_minus_1[h] * sum1[h];
-        }
-      }
-    }
-    alignas(16) float first[kLanes], second[kLanes];
-    for (int32_t h = 0; h < 2; ++h) {
-      const Float4 f = t0[h] * sum0[h], g = t1[h] * sum1[h];
-      std::memcpy(first + 4 * h, &f, sizeof(f));
-      std::memcpy(second + 4 * h, &g, sizeof(g));
-    }
+    alignas(32) float first[kLanes], second[kLanes];
+    SeriesWeights16(t_, x_minus_1_, shared_ ? factor0_ : nullptr, shared_ ? factor1_ : nullptr, first, second);
     for (int32_t i = 0; i < count_; ++i) {
       *out_[i] = Store4(Load4(a_[i]) * Splat(first[i]) + Load4(b_[i]) * Splat(sign_[i] * second[i]));
     }
@@ -308,12 +332,12 @@ class SlerpBatch {
   }
 
  private:
-  static constexpr int32_t kLanes = 8;
+  static constexpr int32_t kLanes = 16;
   KtQuaternion a_[kLanes];
   KtQuaternion b_[kLanes];
   KtQuaternion* out_[kLanes] = {};
-  alignas(16) float t_[kLanes] = {};
-  alignas(16) float x_minus_1_[kLanes] = {};
+  alignas(32) float t_[kLanes] = {};
+  alignas(32) float x_minus_1_[kLanes] = {};
   float sign_[kLanes] = {};
   int32_t count_ = 0;
   bool shared_ = false;
