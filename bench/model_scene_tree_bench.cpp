@@ -14,7 +14,8 @@
 //     (0: one a draw worker; 3 and 1 for a machine with few free cores).
 //   animation_vs_loop: a 100-node motion on 2 tracks calculated by the model
 //     animation (its job run on the calling thread), against a plain loop
-//     composing the same matrices from poses. Goal: at most 3 times the loop.
+//     composing the same matrices from poses, both in the thread's CPU time
+//     (the *_wall figures are the wall clock). Goal: at most 3 times the loop.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -241,11 +242,17 @@ void BM_Animation_VsPlainLoop(benchmark::State& state) {
   animation.SetData(1, &data, 1);
   animation.GetTrack(1)->weight = 0.5f;
   animation.GetTrack(1)->time = 20.0f;
+  // The loop's poses are the motion's middle keys (what the animation passes
+  // through at time 30), unpacked once: the loop composes and blends, it does
+  // not sample.
   std::vector<AnimationPoseEntry> poses(100);
   for (int i = 0; i < 100; ++i) {
-    poses[i].translation = KtVector{float(i), 1, 0, 1};
-    poses[i].rotation = KtQuaternion{0, 0.38268343f, 0, 0.92387953f};
-    poses[i].scale = KtVector{1.5f, 1.5f, 1.5f, 0};
+    const SrdModelAnimation::Track& track = desc.tracks[1][size_t(i)];
+    const auto& t = track.translations[1];
+    const auto& s = track.scales[1];
+    poses[i].translation = KtVector{t[0], t[1], t[2], t[3]};
+    DecodeRotationKey(&poses[i].rotation, track.rotations[1]);
+    poses[i].scale = KtVector{s[0], s[1], s[2], s[3]};
   }
   std::vector<KtMatrix> matrices(100);
   // Registered before the yard, so no job server exists yet and each Calc's
@@ -257,17 +264,24 @@ void BM_Animation_VsPlainLoop(benchmark::State& state) {
     state.SkipWithError("a job server exists: the animation would time a worker's wake-up");
     return;
   }
-  double ours = 0, loop = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+  // The ratio is of this thread's CPU time: on a loaded machine the wall
+  // clock of either side mostly counts the time other processes held the
+  // core. The wall figures are kept beside it.
+  const auto thread_seconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+  };
+  const auto animate = [&] {
     for (int k = 0; k < 100; ++k) {
       animation.GetTrack(0)->time = float(k % 60);
       animation.Calc();
       animation.Wait();
     }
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(animation.GetNodeMatrix(5));
-    start = std::chrono::steady_clock::now();
+    benchmark::ClobberMemory();
+  };
+  const auto plain_loop = [&] {
     for (int k = 0; k < 100; ++k) {
       // Two tracks' poses composed the plain way: two matrices a node, the second folded in.
       for (int i = 0; i < 100; ++i) {
@@ -279,12 +293,38 @@ void BM_Animation_VsPlainLoop(benchmark::State& state) {
         }
       }
       benchmark::DoNotOptimize(matrices.data());
+      benchmark::ClobberMemory();
     }
-    loop += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Both sides once before timing, so neither pays for cold caches.
+  animate();
+  plain_loop();
+  double ours = 0, loop = 0, ours_wall = 0, loop_wall = 0;
+  bool animation_first = true;
+  for (auto _ : state) {
+    // Taking turns at going first, so neither side always follows the other.
+    for (int side = 0; side < 2; ++side) {
+      const bool animating = (side == 0) == animation_first;
+      const auto wall = std::chrono::steady_clock::now();
+      const double cpu = thread_seconds();
+      if (animating)
+        animate();
+      else
+        plain_loop();
+      const double spent = thread_seconds() - cpu;
+      const double spent_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+      (animating ? ours : loop) += spent;
+      (animating ? ours_wall : loop_wall) += spent_wall;
+    }
+    animation_first = !animation_first;
   }
-  state.counters["animation_ns_per_node"] = ours / (100.0 * 100.0 * double(state.iterations())) * 1e9;
-  state.counters["loop_ns_per_node"] = loop / (100.0 * 100.0 * double(state.iterations())) * 1e9;
+  const double nodes = 100.0 * 100.0 * double(state.iterations());
+  state.counters["animation_ns_per_node"] = ours / nodes * 1e9;
+  state.counters["loop_ns_per_node"] = loop / nodes * 1e9;
   state.counters["ratio_to_loop"] = loop > 0 ? ours / loop : 0;
+  state.counters["animation_wall_ns_per_node"] = ours_wall / nodes * 1e9;
+  state.counters["loop_wall_ns_per_node"] = loop_wall / nodes * 1e9;
+  state.counters["ratio_to_loop_wall"] = loop_wall > 0 ? ours_wall / loop_wall : 0;
 }
 BENCHMARK(BM_Animation_VsPlainLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 

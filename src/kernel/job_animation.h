@@ -19,6 +19,22 @@ static_assert(sizeof(AnimationPoseEntry) == 48);
 
 constexpr uint16_t kAnimationNoTrack = 0xFFFF;
 
+// The two decoded rotation keys of the segment a bone track last sampled,
+// with what their interpolation needs that does not depend on the fraction.
+// A track whose time stays inside one segment (most frames of a motion)
+// decodes its keys once. `keys` is the address of the segment's first packed
+// key, null for an empty entry: a zeroed record is empty.
+struct alignas(16) AnimationRotationCache {
+  KtQuaternion first;
+  KtQuaternion next;
+  const void* keys;
+  float dot;    // |first . next|, clamped to 1
+  float sign;   // -1 when next is taken negated (the short way)
+  float angle;  // for a dot below the series' range: acos(dot) and its sine
+  float sine;
+};
+static_assert(sizeof(AnimationRotationCache) == 64);
+
 // One layer as the owner describes it; the job keeps a copy. Hints, pose and
 // floats are the owner's buffers (one entry per track) that the job writes.
 struct AnimationLayer {
@@ -36,6 +52,9 @@ struct AnimationLayer {
   int32_t* float_hints;
   AnimationPoseEntry* pose;
   float* floats;
+  // One record per bone track, or null to decode the keys every time. The
+  // owner zeroes it whenever the tracks it describes change.
+  AnimationRotationCache* rotation_cache;
 };
 
 class KtJobAnimation : public KtJob {
@@ -70,9 +89,9 @@ class KtJobAnimation : public KtJob {
 
  private:
   void _SampleLayer(AnimationLayer* layer);
-  void _BlendLayers();
-  void _BlendPrevious();
-  void _BuildMatrices();
+  // Blends the layers' bones (and the cross-fade's snapshot) and composes the matrices.
+  void _BlendBones();
+  void _BlendFloats();
 
   int32_t layer_count_ = 0;
   int32_t bone_count_ = 0;

@@ -108,9 +108,11 @@ void Kt2ModelAnimation::_FreeTrack(Track* track) {
   delete[] track->hints;
   delete[] track->pose;
   delete[] track->values;
+  delete[] track->rotation_cache;
   track->hints = nullptr;
   track->pose = nullptr;
   track->values = nullptr;
+  track->rotation_cache = nullptr;
 }
 
 void Kt2ModelAnimation::Reset() {
@@ -191,8 +193,9 @@ bool Kt2ModelAnimation::SetData(int32_t track_index, const Kt2ModelAnimationData
   track->hints = Zeroed<int32_t>(size_t(tracks) * 3 + events);
   track->pose = Zeroed<AnimationPoseEntry>(tracks);
   track->values = Zeroed<float>(events);
+  track->rotation_cache = Zeroed<AnimationRotationCache>(tracks);
   if ((tracks + events != 0 && track->hints == nullptr) || (tracks != 0 && track->pose == nullptr) ||
-      (events != 0 && track->values == nullptr)) {
+      (events != 0 && track->values == nullptr) || (tracks != 0 && track->rotation_cache == nullptr)) {
     _FreeTrack(track);
     track->motion = nullptr;
     KtLog(KtLogLevel::kError, "model: no memory to play motion \"%s\"", data->GetName());
@@ -329,6 +332,7 @@ void Kt2ModelAnimation::Calc() {
     layer.float_hints = track.hints != nullptr ? track.hints + 3 * count : nullptr;
     layer.pose = track.pose;
     layer.floats = track.values;
+    layer.rotation_cache = track.rotation_cache;
     job_.AddLayer(layer);
   }
   if (job_.layer_count() == 0) {

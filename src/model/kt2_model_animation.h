@@ -48,6 +48,8 @@ class Kt2ModelAnimation {
     int32_t* hints = nullptr;  // translation, rotation, scale per node track, then one per value track
     AnimationPoseEntry* pose = nullptr;
     float* values = nullptr;
+    // Per node track of the motion: its rotation keys last decoded.
+    AnimationRotationCache* rotation_cache = nullptr;
   };
   using Layer = Track;
 

@@ -482,6 +482,74 @@ TEST_F(JobAnimationBlendTest, KeyHintsOfEveryChannelFollowTheTime) {
   }
 }
 
+// The decoded keys kept per track must never stand in for another segment's:
+// two layers sampled with records and the same two without give the same
+// poses and matrices to the bit, whichever way the time moves. Twelve bones
+// fill one batch of slerps and part of the next; every other track turns
+// more than 120 degrees between keys (the trigonometric form).
+TEST_F(JobAnimationBlendTest, KeptRotationKeysGiveTheSamePoseAsDecodingEveryTime) {
+  constexpr int kBones = 12;
+  std::vector<TrackKeys> keys(kBones);
+  for (int b = 0; b < kBones; ++b) {
+    TrackKeys& k = keys[b];
+    k.translation_times = {0, 10, 20, 30};
+    k.rotation_times = {0, 10, 20, 30};
+    k.scale_times = {0, 30};
+    for (int i = 0; i < 4; ++i) {
+      for (float v : {float(b), float(i), 1.0f, 1.0f}) k.translation_values.push_back(v);
+      const float degrees = (b % 2 == 0 ? 25.0f : 150.0f) * float(i) + 7.0f * float(b);
+      k.rotation_values.push_back(EncodeRotation(AxisZ(degrees), 3));
+    }
+    k.scale_values = {1, 1, 1, 0, 2, 2, 2, 0};
+  }
+  LayerBuffers cached[2], plain[2];
+  for (LayerBuffers* set : {cached, plain}) {
+    for (int l = 0; l < 2; ++l) {
+      for (const TrackKeys& k : keys) set[l].tracks.push_back(k.Track());
+      for (int b = 0; b < kBones; ++b) set[l].bone_remap.push_back(uint16_t(l == 0 ? b : kBones - 1 - b));
+    }
+  }
+  AnimationLayer layers[2][2];
+  std::vector<AnimationRotationCache> records[2];
+  for (int l = 0; l < 2; ++l) {
+    layers[0][l] = cached[l].Layer(0.0f, l == 0 ? 1.0f : 0.6f);
+    layers[1][l] = plain[l].Layer(0.0f, l == 0 ? 1.0f : 0.6f);
+    records[l].assign(kBones, AnimationRotationCache{});
+    layers[0][l].rotation_cache = records[l].data();
+  }
+  Outputs outs[2] = {Outputs(kBones, 0), Outputs(kBones, 0)};
+  KtJobAnimation plain_job(2, 0, 0);
+  KtJobAnimation* jobs[2] = {&job_, &plain_job};
+  const float times[] = {0, 1, 2.5f, 9.99f, 10, 12, 19, 25, 30, 31, 24, 3, 17, 17, 29.5f, -1, 10.5f};
+  for (float time : times) {
+    for (int set = 0; set < 2; ++set) {
+      jobs[set]->Clear();
+      for (int l = 0; l < 2; ++l) {
+        layers[set][l].time = l == 0 ? time : 30.0f - time;
+        jobs[set]->AddLayer(layers[set][l]);
+      }
+      outs[set].Bind(jobs[set]);
+      jobs[set]->Execute();
+    }
+    SCOPED_TRACE(testing::Message() << "time " << time);
+    EXPECT_EQ(std::memcmp(outs[0].pose.data(), outs[1].pose.data(), sizeof(AnimationPoseEntry) * kBones), 0);
+    EXPECT_EQ(std::memcmp(outs[0].matrices.data(), outs[1].matrices.data(), sizeof(KtMatrix) * kBones), 0);
+    for (int l = 0; l < 2; ++l) {
+      EXPECT_EQ(std::memcmp(cached[l].pose.data(), plain[l].pose.data(), sizeof(AnimationPoseEntry) * kBones), 0);
+    }
+  }
+  // And the pose is the keys' own: bone 0 of layer 0 halfway between its keys at 10 and 20.
+  KtQuaternion expected;
+  const KtQuaternion a = AxisZ(25.0f), b = AxisZ(50.0f);
+  QuaternionSlerp(&expected, &a, &b, 0.5f);
+  jobs[0]->Clear();
+  layers[0][0].time = 15.0f;
+  jobs[0]->AddLayer(layers[0][0]);
+  outs[0].Bind(jobs[0]);
+  jobs[0]->Execute();
+  ExpectVector(cached[0].pose[0].rotation, expected.x, expected.y, expected.z, expected.w, 3e-6f);
+}
+
 TEST_F(JobAnimationBlendTest, LayersBlendByWeight) {
   // Bone 0 in both layers, bone 1 only in layer 1, bone 2 in neither.
   const TrackKeys a0 = ConstantTrack({4, 8, 12, 1}, AxisZ(0.0f), {2, 2, 2, 0});
