@@ -66,10 +66,79 @@ inline void MixStretch(float* mix, int32_t frames, int32_t& done, double& pos, d
   g.rr = rr;
 }
 
+// MixStretch for gains that stay the same over the mix (the usual case: no
+// volume or pan change since the last mix), mono or stereo. The positions
+// are stepped first, frame by frame as MixStretch steps them, a block at a
+// time; then the block's frames are interpolated and added with the same
+// arithmetic, a loop without a carried value that the compiler vectorises.
+template <int32_t kChannels, bool kWhole>
+inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& pos, double step, double limit,
+                             const float* b, const GainRamp& g) {
+  static_assert(kChannels == 1 || kChannels == 2);
+  constexpr int32_t kBlock = 64;
+  const float ll = g.ll, lr = g.lr, rl = g.rl, rr = g.rr;
+  int32_t whole = static_cast<int32_t>(pos);
+  const int32_t last = static_cast<int32_t>(limit);
+  alignas(32) int32_t index[kBlock];
+  alignas(32) float fraction[kBlock];
+  while (done < frames) {
+    int32_t n = 0;
+    const int32_t room = frames - done < kBlock ? frames - done : kBlock;
+    if constexpr (kWhole) {
+      n = last - whole < room ? last - whole : room;
+      if (n <= 0) break;
+    } else {
+      for (; n < room && pos < limit; ++n) {
+        const int32_t i = static_cast<int32_t>(pos);
+        index[n] = i;
+        fraction[n] = static_cast<float>(pos - i);
+        pos += step;
+      }
+      if (n == 0) break;
+    }
+    float* __restrict out = mix + done * 2;
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t i = kWhole ? whole + k : index[k];
+      const float t = kWhole ? 0.0f : fraction[k];
+      if constexpr (kChannels == 1) {
+        const float v = b[i] + (b[i + 1] - b[i]) * t;
+        out[k * 2] += v * ll;
+        out[k * 2 + 1] += v * lr;
+      } else {
+        const float* f0 = b + i * 2;
+        const float left = f0[0] + (f0[2] - f0[0]) * t;
+        const float right = f0[1] + (f0[3] - f0[1]) * t;
+        out[k * 2] += left * ll + right * rl;
+        out[k * 2 + 1] += left * lr + right * rr;
+      }
+    }
+    if constexpr (kWhole) whole += n;
+    done += n;
+  }
+  if constexpr (kWhole) pos = static_cast<double>(whole);
+}
+
+// Whether a ramp keeps every gain as it is frame after frame: no change, and
+// no gain of -0 (which the ramp's first addition would turn into +0).
+bool IsSteady(const GainRamp& g) {
+  const float gains[4] = {g.ll, g.lr, g.rl, g.rr};
+  const float deltas[4] = {g.dll, g.dlr, g.drl, g.drr};
+  for (int32_t k = 0; k < 4; ++k) {
+    if (deltas[k] != 0.0f || (gains[k] == 0.0f && std::signbit(gains[k]))) return false;
+  }
+  return true;
+}
+
 template <bool kWhole>
 inline void MixStretchOf(int32_t ch, float* mix, int32_t frames, int32_t& done, double& pos, double step,
                          double limit, const float* b, GainRamp& g) {
-  if (ch == 1) {
+  if (ch <= 2 && IsSteady(g)) {
+    if (ch == 1) {
+      MixStretchSteady<1, kWhole>(mix, frames, done, pos, step, limit, b, g);
+    } else {
+      MixStretchSteady<2, kWhole>(mix, frames, done, pos, step, limit, b, g);
+    }
+  } else if (ch == 1) {
     MixStretch<1, kWhole>(mix, frames, done, pos, step, limit, b, ch, g);
   } else if (ch == 2) {
     MixStretch<2, kWhole>(mix, frames, done, pos, step, limit, b, ch, g);
