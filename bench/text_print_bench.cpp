@@ -4,9 +4,10 @@
 // through the window thread's KtEnv (glyph quads in frame memory, draw
 // commands recorded) on the null GPU. The font is a grid font over the
 // characters used (the glyph lookup is the same constant-time index for any
-// font). Argument: shadow type (0 none; 2 the outline, here as eight copies a
-// glyph: the grid font's padding of 2 texels is too narrow for the
-// single-pass shader at an offset of 1).
+// font). Argument: shadow type (0 none; 1 one copy; 2 the outline, here its
+// eight copies drawn as instances of one record a glyph: the grid font's
+// padding of 2 texels is too narrow for the single-pass shader at an offset
+// of 1).
 //
 // Counter chars_per_s: drawn characters per second (goal: at least 20
 // million, so that a screen full of text costs well under 1 % of a frame);

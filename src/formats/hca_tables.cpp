@@ -226,12 +226,29 @@ inline void Fft8Columns(float* __restrict re, float* __restrict im) {
 
 }  // namespace
 
-void HcaDct4(const float* in, float* out) {
+// The transform and the overlap-add run on every subframe of every voice: on
+// x86-64 each is also compiled for AVX2 (without FMA, so every lane does the
+// same single-precision operations in the same order: the same bits), chosen
+// at load time where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define HCA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define HCA_VECTOR_CLONES
+#endif
+
+HCA_VECTOR_CLONES void HcaDct4(const float* in, float* out) {
   const DctTables& t = Tables();
-  alignas(64) float re[64], im[64], tre[64], tim[64];
+  alignas(64) float even[64], odd[64], re[64], im[64], tre[64], tim[64];
+  // The inputs' even and reversed odd values first (moves only), so that the
+  // twiddle runs over contiguous lanes.
+  for (int n = 0; n < 64; ++n) {
+    even[n] = in[2 * n];
+    odd[n] = in[127 - 2 * n];
+  }
   // z[n] at [n1][n2] with n = 8 n1 + n2: row-major is natural order.
   for (int n = 0; n < 64; ++n) {
-    const float a = in[2 * n], b = in[127 - 2 * n];
+    const float a = even[n], b = odd[n];
     re[n] = a * t.pre_re[n] - b * t.pre_im[n];
     im[n] = a * t.pre_im[n] + b * t.pre_re[n];
   }
@@ -250,14 +267,16 @@ void HcaDct4(const float* in, float* out) {
   Fft8Columns(tre, tim);  // [k2][k1] = Z[8 k2 + k1]: natural order
   for (int k = 0; k < 64; ++k) {
     const float a = tre[k], b = tim[k];
-    const float ur = a * t.post_re[k] - b * t.post_im[k];
-    const float ui = a * t.post_im[k] + b * t.post_re[k];
-    out[2 * k] = ur;
-    out[127 - 2 * k] = -ui;
+    re[k] = a * t.post_re[k] - b * t.post_im[k];
+    im[k] = -(a * t.post_im[k] + b * t.post_re[k]);
+  }
+  for (int k = 0; k < 64; ++k) {
+    out[2 * k] = re[k];
+    out[127 - 2 * k] = im[k];
   }
 }
 
-void HcaOverlapAdd(const float* __restrict y, float* __restrict overlap, float* __restrict out) {
+HCA_VECTOR_CLONES void HcaOverlapAdd(const float* __restrict y, float* __restrict overlap, float* __restrict out) {
   const float* w = kHcaWindow;
   for (int m = 0; m < 64; ++m) {
     out[m] = w[m] * y[64 + m] + overlap[m];

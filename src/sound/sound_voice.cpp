@@ -66,10 +66,115 @@ inline void MixStretch(float* mix, int32_t frames, int32_t& done, double& pos, d
   g.rr = rr;
 }
 
+// The mix loops of a block whose positions are stepped already: each frame
+// interpolated and added with MixStretch's arithmetic, no value carried from
+// one frame to the next, so the compiler vectorises them; on x86-64 they are
+// also built for AVX2 (its gathers; no FMA, so every lane does the same
+// single-precision operations: the same bits), chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define SOUND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SOUND_VECTOR_CLONES
+#endif
+
+SOUND_VECTOR_CLONES void AddMonoBlock(float* __restrict out, int32_t n, const int32_t* __restrict index,
+                                      const float* __restrict fraction, const float* __restrict b, float ll,
+                                      float lr) {
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = index[k];
+    const float v = b[i] + (b[i + 1] - b[i]) * fraction[k];
+    out[k * 2] += v * ll;
+    out[k * 2 + 1] += v * lr;
+  }
+}
+
+SOUND_VECTOR_CLONES void AddStereoBlock(float* __restrict out, int32_t n, const int32_t* __restrict index,
+                                        const float* __restrict fraction, const float* __restrict b,
+                                        const float* __restrict gains) {
+  const float ll = gains[0], lr = gains[1], rl = gains[2], rr = gains[3];
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = index[k] * 2;
+    const float t = fraction[k];
+    const float left = b[i] + (b[i + 2] - b[i]) * t;
+    const float right = b[i + 1] + (b[i + 3] - b[i + 1]) * t;
+    out[k * 2] += left * ll + right * rl;
+    out[k * 2 + 1] += left * lr + right * rr;
+  }
+}
+
+// MixStretch for gains that stay the same over the mix (the usual case: no
+// volume or pan change since the last mix), mono or stereo. The positions
+// are stepped first, frame by frame as MixStretch steps them, a block at a
+// time; then the block's frames are added by the loops above (at a whole
+// step the fraction is 0, as in MixStretch's whole form).
+template <int32_t kChannels, bool kWhole>
+inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& pos, double step, double limit,
+                             const float* b, const GainRamp& g) {
+  static_assert(kChannels == 1 || kChannels == 2);
+  constexpr int32_t kBlock = 64;
+  const float gains[4] = {g.ll, g.lr, g.rl, g.rr};
+  int32_t whole = static_cast<int32_t>(pos);
+  const int32_t last = static_cast<int32_t>(limit);
+  alignas(32) int32_t index[kBlock];
+  alignas(32) float fraction[kBlock];
+  alignas(32) double position[kBlock];
+  while (done < frames) {
+    int32_t n = 0;
+    const int32_t room = frames - done < kBlock ? frames - done : kBlock;
+    if constexpr (kWhole) {
+      n = last - whole < room ? last - whole : room;
+      if (n <= 0) break;
+      for (int32_t k = 0; k < n; ++k) {
+        index[k] = whole + k;
+        fraction[k] = 0.0f;
+      }
+      whole += n;
+    } else {
+      // The sums one after the other (the only carried value), then their
+      // whole and fractional parts in a loop of their own.
+      for (; n < room && pos < limit; ++n) {
+        position[n] = pos;
+        pos += step;
+      }
+      if (n == 0) break;
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = static_cast<int32_t>(position[k]);
+        index[k] = i;
+        fraction[k] = static_cast<float>(position[k] - i);
+      }
+    }
+    if constexpr (kChannels == 1) {
+      AddMonoBlock(mix + done * 2, n, index, fraction, b, gains[0], gains[1]);
+    } else {
+      AddStereoBlock(mix + done * 2, n, index, fraction, b, gains);
+    }
+    done += n;
+  }
+  if constexpr (kWhole) pos = static_cast<double>(whole);
+}
+
+// Whether a ramp keeps every gain as it is frame after frame: no change, and
+// no gain of -0 (which the ramp's first addition would turn into +0).
+bool IsSteady(const GainRamp& g) {
+  const float gains[4] = {g.ll, g.lr, g.rl, g.rr};
+  const float deltas[4] = {g.dll, g.dlr, g.drl, g.drr};
+  for (int32_t k = 0; k < 4; ++k) {
+    if (deltas[k] != 0.0f || (gains[k] == 0.0f && std::signbit(gains[k]))) return false;
+  }
+  return true;
+}
+
 template <bool kWhole>
 inline void MixStretchOf(int32_t ch, float* mix, int32_t frames, int32_t& done, double& pos, double step,
                          double limit, const float* b, GainRamp& g) {
-  if (ch == 1) {
+  if (ch <= 2 && IsSteady(g)) {
+    if (ch == 1) {
+      MixStretchSteady<1, kWhole>(mix, frames, done, pos, step, limit, b, g);
+    } else {
+      MixStretchSteady<2, kWhole>(mix, frames, done, pos, step, limit, b, g);
+    }
+  } else if (ch == 1) {
     MixStretch<1, kWhole>(mix, frames, done, pos, step, limit, b, ch, g);
   } else if (ch == 2) {
     MixStretch<2, kWhole>(mix, frames, done, pos, step, limit, b, ch, g);

@@ -41,6 +41,8 @@ using KtTextGlyphSink = float (*)(KtTextEntry* entry, void* sink_data, float pen
 
 // One chunked vertex list in frame memory (glyph quads or shadow quads).
 struct KtTextVertexList;
+// The glyphs of an outline drawn as instances, in frame memory (text_queue.h).
+struct KtTextOutlineList;
 
 struct KtTextVertex {  // 20 bytes: virtual-screen position, RGBA colour, atlas texels
   float x, y;
@@ -97,6 +99,9 @@ struct KtTextEntry {
   const char16_t* text_begin;
   KtTextVertexList* glyph_vertices;   // set while drawing
   KtTextVertexList* shadow_vertices;  // set while drawing
+  // Set while drawing an outline as instances: its copies go here as one
+  // record a glyph instead of eight quads into the shadow vertices.
+  KtTextOutlineList* outline_glyphs;
   int32_t drawn;                      // characters counted so far by a layout
   KtTextGlyphSink glyph_sink;         // null while measuring; copies share it
   void* glyph_sink_data;

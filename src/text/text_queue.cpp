@@ -1,7 +1,8 @@
 // The text queues and their drawing: every print entry of a queue becomes
 // glyph quads and shadow quads in chunked vertex lists of the thread's frame
 // memory, recorded as one draw command per chunk on the thread's KtEnv. The
-// shadow is drawn before the glyphs of the same entry.
+// shadow is drawn before the glyphs of the same entry; an outline drawn as
+// copies goes as one record a glyph to an outline list, drawn as instances.
 #include "text/text_queue.h"
 
 #include <bit>
@@ -17,6 +18,7 @@
 #include "resource/shader_parameter_manager.h"
 #include "resource/texture.h"
 #include "text/font.h"
+#include "text/text_outline_shader.h"
 #include "text/text_print.h"
 #include "text/text_state.h"
 
@@ -131,6 +133,20 @@ void DrawChunks(KtEnv* env, const KtTextVertexList* list, KtPassNode* node, floa
   }
 }
 
+// One instanced draw per chunk of an outline: the corner table per vertex,
+// the chunk's glyphs per instance; glyph after glyph, each with its eight
+// copies in order, as the copies written one by one are drawn.
+void DrawOutlineChunks(KtEnv* env, const KtTextOutlineList* list, KtPassNode* node, float sort_key) {
+  for (int32_t i = 0; i < list->chunk_count; ++i) {
+    const KtTextOutlineChunk* chunk = list->chunks[i];
+    if (chunk->used == 0) continue;
+    env->SetVertexStream(0, kKtTextOutlineCornerTable, sizeof(kKtTextOutlineCornerTable[0]), kKtTextOutlineCorners);
+    env->SetVertexStream(1, chunk->glyphs, sizeof(KtTextOutlineGlyph), uint32_t(chunk->used));
+    env->SetInstancedPrimitive(0, kPrimitiveQuadList, 0, kKtTextOutlineCorners, uint32_t(chunk->used));
+    env->AddDrawCommand(node, sort_key, 0);
+  }
+}
+
 // The layout's glyph sink while drawing.
 float EmitSink(KtTextEntry* entry, void* /*data*/, float pen_x, float pen_y, char16_t c, int32_t text_index,
                int32_t right_to_left) {
@@ -186,18 +202,34 @@ void DrawEntry(KtEnv* env, KtDynamicPacket* packet, const KtTextEntry& entry, Kt
   const bool single_pass = SinglePassOverText(entry);
   const int32_t format_class = KtTextFormatClass(font->texture->GetFormatId());
 
-  KtTextEntry copy = entry;
-  copy.single_pass_usable[0] = copy.single_pass_usable[1] = single_pass ? 1 : 0;
-  copy.drawn = 0;
-  copy.glyph_vertices = KtTextVertexListCreate(packet);
-  copy.shadow_vertices = KtTextVertexListCreate(packet);
-  if (copy.glyph_vertices == nullptr || copy.shadow_vertices == nullptr) return;
-  copy.glyph_sink = &EmitSink;
-  copy.glyph_sink_data = nullptr;
   float x = entry.x;
   if (entry.align == 1) x -= entry.first_line_width * 0.5f;
   if (entry.align == 2) x -= entry.first_line_width;
-  copy.Layout(x, entry.y + entry.ruby_offset, copy.text, copy.index_limit, copy.char_limit);
+  KtTextEntry copy;
+  // An outline drawn as copies (not single-pass) goes to the outline list as
+  // instances; everything else as before.
+  auto lay_out = [&](bool outline_instances) {
+    copy = entry;
+    copy.single_pass_usable[0] = copy.single_pass_usable[1] = single_pass ? 1 : 0;
+    copy.drawn = 0;
+    copy.glyph_vertices = KtTextVertexListCreate(packet);
+    copy.shadow_vertices = KtTextVertexListCreate(packet);
+    copy.outline_glyphs = outline_instances ? KtTextOutlineListCreate(packet) : nullptr;
+    if (copy.glyph_vertices == nullptr || copy.shadow_vertices == nullptr) return false;
+    if (outline_instances && copy.outline_glyphs == nullptr) return false;
+    copy.glyph_sink = &EmitSink;
+    copy.glyph_sink_data = nullptr;
+    copy.Layout(x, entry.y + entry.ruby_offset, copy.text, copy.index_limit, copy.char_limit);
+    return true;
+  };
+  const bool outline_instances = !single_pass && (entry.shadow_type == 2 || entry.tags != 0) &&
+                                 KtTextOutlineVertexShader() != nullptr && KtTextOutlineDeclaration() != nullptr;
+  if (!lay_out(outline_instances)) return;
+  // Tags that mix the outline with other shadows in one entry: the copies
+  // keep every shadow quad in the order it was written.
+  if (copy.outline_glyphs != nullptr && copy.outline_glyphs->glyph_count > 0 &&
+      copy.shadow_vertices->vertex_count > 0 && !lay_out(false))
+    return;
 
   const float clip_w = entry.clip_right - entry.clip_left, clip_h = entry.clip_bottom - entry.clip_top;
   if (clip_w > 0.0f && clip_h > 0.0f) {
@@ -225,6 +257,13 @@ void DrawEntry(KtEnv* env, KtDynamicPacket* packet, const KtTextEntry& entry, Kt
     env->SetVertexShader(GetBuiltinVertexShader(KtTextVertexShaderNumber(type)));
     env->SetPixelShader(GetBuiltinPixelShader(KtTextPixelShaderNumber(format_class, type)));
     DrawChunks(env, copy.shadow_vertices, node, sort_key);
+  }
+  if (copy.outline_glyphs != nullptr && copy.outline_glyphs->glyph_count > 0) {
+    env->SetVertexDeclaration(KtTextOutlineDeclaration());
+    env->SetVertexShader(KtTextOutlineVertexShader());
+    env->SetPixelShader(GetBuiltinPixelShader(KtTextPixelShaderNumber(format_class, 0)));
+    DrawOutlineChunks(env, copy.outline_glyphs, node, sort_key);
+    env->SetVertexDeclaration(GetVertexDeclarationP2CT());
   }
   if (copy.glyph_vertices->vertex_count > 0) {
     env->SetVertexShader(GetBuiltinVertexShader(KtTextVertexShaderNumber(0)));
@@ -291,6 +330,41 @@ KtTextVertex* KtTextVertexListAlloc(KtTextVertexList* list, int32_t count) {
   return TakeIfRoom(list, count);  // the new chunk holds `count`
 }
 
+KtTextOutlineList* KtTextOutlineListCreate(KtDynamicPacket* packet) {
+  if (packet == nullptr) return nullptr;
+  auto* list = static_cast<KtTextOutlineList*>(packet->Alloc(sizeof(KtTextOutlineList)));
+  auto* chunks = static_cast<KtTextOutlineChunk**>(packet->Alloc(sizeof(KtTextOutlineChunk*) * kFirstChunkTableSize));
+  if (list == nullptr || chunks == nullptr) return nullptr;
+  *list = KtTextOutlineList{packet, chunks, 0, kFirstChunkTableSize, 0};
+  return list;
+}
+
+KtTextOutlineGlyph* KtTextOutlineListAlloc(KtTextOutlineList* list) {
+  if (list == nullptr) return nullptr;
+  KtTextOutlineChunk* chunk = list->chunk_count > 0 ? list->chunks[list->chunk_count - 1] : nullptr;
+  if (chunk == nullptr || chunk->used == chunk->capacity) {
+    if (list->chunk_count == list->chunk_capacity) {
+      const int32_t capacity = list->chunk_capacity * 2;
+      auto* table = static_cast<KtTextOutlineChunk**>(list->packet->Alloc(sizeof(KtTextOutlineChunk*) * capacity));
+      if (table == nullptr) return nullptr;
+      std::memcpy(table, list->chunks, sizeof(KtTextOutlineChunk*) * list->chunk_count);
+      list->chunks = table;
+      list->chunk_capacity = capacity;
+    }
+    const int32_t size = list->chunk_count == 0 ? kKtTextFirstOutlineChunkGlyphs : kKtTextOutlineChunkGlyphs;
+    chunk = static_cast<KtTextOutlineChunk*>(
+        list->packet->Alloc(sizeof(KtTextOutlineChunk) + uint64_t(size) * sizeof(KtTextOutlineGlyph) + 16));
+    if (chunk == nullptr) return nullptr;
+    static_assert(sizeof(KtTextOutlineChunk) <= 16);
+    chunk->glyphs = reinterpret_cast<KtTextOutlineGlyph*>(reinterpret_cast<char*>(chunk) + 16);
+    chunk->capacity = size;
+    chunk->used = 0;
+    list->chunks[list->chunk_count++] = chunk;
+  }
+  ++list->glyph_count;
+  return chunk->glyphs + chunk->used++;
+}
+
 int32_t KtTextFormatClass(uint32_t format_id) {
   if (format_id == kKt2FormatBc1) return 1;
   // A one-channel texture samples as (coverage, 0, 0, 1): its coverage is in
@@ -334,6 +408,11 @@ void KtTextEntry::EmitQuad(float left, float top, float right, float bottom, flo
       copy(ox, oy);
       break;
     case 2: {
+      if (outline_glyphs != nullptr) {
+        if (KtTextOutlineGlyph* g = KtTextOutlineListAlloc(outline_glyphs))
+          *g = KtTextOutlineGlyph{left, top, right, bottom, u0, v0, u1, v1, ox, oy, shadow_color};
+        break;
+      }
       const float offsets[8][2] = {{ox, oy}, {-ox, oy}, {ox, -oy}, {-ox, -oy}, {ox, 0}, {-ox, 0}, {0, oy}, {0, -oy}};
       // The outline is most of a dialogue's vertices: written in one go when the
       // chunk holds all eight copies (the same vertices and chunks as one by one).

@@ -34,6 +34,41 @@ KtTextVertexList* KtTextVertexListCreate(KtDynamicPacket* packet, int32_t chunk_
 // one; null (and nothing taken) when the frame memory is used up.
 KtTextVertex* KtTextVertexListAlloc(KtTextVertexList* list, int32_t count);
 
+// One glyph of an outline drawn as instances (text_outline_shader.h): its
+// quad, texture rectangle, offset and colour, from which the shader makes
+// the eight copies; 44 bytes where the copies take 640.
+struct KtTextOutlineGlyph {
+  float left, top, right, bottom;
+  float u0, v0, u1, v1;
+  float offset_x, offset_y;
+  uint32_t color;
+};
+static_assert(sizeof(KtTextOutlineGlyph) == 44);
+
+struct KtTextOutlineChunk {
+  KtTextOutlineGlyph* glyphs;
+  int32_t capacity;
+  int32_t used;
+};
+
+// Chunked like the vertex lists: the first chunk holds 20 glyphs (the copies
+// of a short line), later ones 256; each chunk is one instanced draw.
+struct KtTextOutlineList {
+  KtDynamicPacket* packet;
+  KtTextOutlineChunk** chunks;
+  int32_t chunk_count;
+  int32_t chunk_capacity;
+  int32_t glyph_count;
+};
+
+constexpr int32_t kKtTextFirstOutlineChunkGlyphs = 20;
+constexpr int32_t kKtTextOutlineChunkGlyphs = 256;
+
+// An empty list in `packet`'s memory; null when the frame memory is used up.
+KtTextOutlineList* KtTextOutlineListCreate(KtDynamicPacket* packet);
+// One glyph record at the list's end; null when the frame memory is used up.
+KtTextOutlineGlyph* KtTextOutlineListAlloc(KtTextOutlineList* list);
+
 // The texture format class the font shaders are chosen by: 1 for BC1 (format
 // 15; coverage in green), 2 for BC4 (22) and the one-channel R8 formats (8,
 // 27; coverage in red), 0 for every other format (coverage in alpha).

@@ -435,6 +435,85 @@ TEST(HcaTables, Dct4MatchesTheSumAndIsItsOwnInverse) {
   for (int32_t k = 0; k < 128; ++k) EXPECT_EQ(x[k], y[k]);
 }
 
+// The transform's factorisation written plainly, one value at a time: the
+// decoder's (vectorised, and on x86-64 also built for AVX2) must give its
+// bits exactly, so that a build for another processor decodes the same samples.
+void PlainDct4(const float* in, float* out) {
+  const double pi = 3.14159265358979323846;
+  float pre_re[64], pre_im[64], post_re[64], post_im[64], mid_re[64], mid_im[64];
+  for (int n = 0; n < 64; ++n) {
+    pre_re[n] = float(std::cos(-pi * (4 * n + 1) / 512.0) / 8);
+    pre_im[n] = float(std::sin(-pi * (4 * n + 1) / 512.0) / 8);
+    post_re[n] = float(std::cos(-pi * n / 128.0));
+    post_im[n] = float(std::sin(-pi * n / 128.0));
+  }
+  for (int k1 = 0; k1 < 8; ++k1) {
+    for (int n2 = 0; n2 < 8; ++n2) {
+      mid_re[k1 * 8 + n2] = float(std::cos(-2 * pi * n2 * k1 / 64.0));
+      mid_im[k1 * 8 + n2] = float(std::sin(-2 * pi * n2 * k1 / 64.0));
+    }
+  }
+  // Eight 8-point DFTs down the columns, as radix 2 x 4 with the same additions.
+  auto fft8 = [](float* re, float* im) {
+    constexpr float h = 0.70710678118654752f;
+    for (int l = 0; l < 8; ++l) {
+      float ar[8], ai[8];
+      for (int r = 0; r < 8; ++r) ar[r] = re[r * 8 + l], ai[r] = im[r * 8 + l];
+      const float b0r = ar[0] + ar[4], b0i = ai[0] + ai[4], b4r = ar[0] - ar[4], b4i = ai[0] - ai[4];
+      const float b1r = ar[1] + ar[5], b1i = ai[1] + ai[5], b5r = ar[1] - ar[5], b5i = ai[1] - ai[5];
+      const float b2r = ar[2] + ar[6], b2i = ai[2] + ai[6], b6r = ar[2] - ar[6], b6i = ai[2] - ai[6];
+      const float b3r = ar[3] + ar[7], b3i = ai[3] + ai[7], b7r = ar[3] - ar[7], b7i = ai[3] - ai[7];
+      const float c5r = (b5r + b5i) * h, c5i = (b5i - b5r) * h;
+      const float c6r = b6i, c6i = -b6r;
+      const float c7r = (b7i - b7r) * h, c7i = -(b7r + b7i) * h;
+      float t0r = b0r + b2r, t0i = b0i + b2i, t1r = b0r - b2r, t1i = b0i - b2i;
+      float t2r = b1r + b3r, t2i = b1i + b3i, t3r = b1i - b3i, t3i = b3r - b1r;
+      re[0 * 8 + l] = t0r + t2r, im[0 * 8 + l] = t0i + t2i;
+      re[4 * 8 + l] = t0r - t2r, im[4 * 8 + l] = t0i - t2i;
+      re[2 * 8 + l] = t1r + t3r, im[2 * 8 + l] = t1i + t3i;
+      re[6 * 8 + l] = t1r - t3r, im[6 * 8 + l] = t1i - t3i;
+      t0r = b4r + c6r, t0i = b4i + c6i, t1r = b4r - c6r, t1i = b4i - c6i;
+      t2r = c5r + c7r, t2i = c5i + c7i, t3r = c5i - c7i, t3i = c7r - c5r;
+      re[1 * 8 + l] = t0r + t2r, im[1 * 8 + l] = t0i + t2i;
+      re[5 * 8 + l] = t0r - t2r, im[5 * 8 + l] = t0i - t2i;
+      re[3 * 8 + l] = t1r + t3r, im[3 * 8 + l] = t1i + t3i;
+      re[7 * 8 + l] = t1r - t3r, im[7 * 8 + l] = t1i - t3i;
+    }
+  };
+  float re[64], im[64], tre[64], tim[64];
+  for (int n = 0; n < 64; ++n) {
+    const float a = in[2 * n], b = in[127 - 2 * n];
+    re[n] = a * pre_re[n] - b * pre_im[n];
+    im[n] = a * pre_im[n] + b * pre_re[n];
+  }
+  fft8(re, im);
+  for (int i = 0; i < 64; ++i) {
+    const float a = re[i], b = im[i];
+    re[i] = a * mid_re[i] - b * mid_im[i];
+    im[i] = a * mid_im[i] + b * mid_re[i];
+  }
+  for (int k1 = 0; k1 < 8; ++k1)
+    for (int n2 = 0; n2 < 8; ++n2) tre[n2 * 8 + k1] = re[k1 * 8 + n2], tim[n2 * 8 + k1] = im[k1 * 8 + n2];
+  fft8(tre, tim);
+  for (int k = 0; k < 64; ++k) {
+    const float a = tre[k], b = tim[k];
+    out[2 * k] = a * post_re[k] - b * post_im[k];
+    out[127 - 2 * k] = -(a * post_im[k] + b * post_re[k]);
+  }
+}
+
+TEST(HcaTables, Dct4GivesThePlainFactorisationsBits) {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  for (int32_t round = 0; round < 50; ++round) {
+    float x[128], y[128], want[128];
+    for (float& v : x) v = random() % 9 == 0 ? -0.0f : value(random) * (round % 2 ? 1e-3f : 40.0f);
+    HcaDct4(x, y);
+    PlainDct4(x, want);
+    EXPECT_EQ(std::memcmp(y, want, sizeof(y)), 0) << "round " << round;
+  }
+}
+
 TEST_F(HcaDecoderTest, CreateChecksTheLibraryChannelsAndArea) {
   std::vector<uint8_t> work(size_t(HcaDecoder::WorkSize(2, false)));
   HcaDecoder* d = nullptr;

@@ -144,6 +144,42 @@ TEST(SoundVoiceTest, AVoiceAtTheMixRateMixesTheBitsOfTheInterpolatingForm) {
   }
 }
 
+TEST(SoundVoiceTest, SteadyGainsMixTheBitsOfTheRampingForm) {
+  // Gains that stay the same take a mix loop of their own; its sum must be the
+  // ramping loop's, bit for bit, resampled or not, over the buffer's refills
+  // and the source's end. A gain of -0 keeps a voice on the ramping loop: it
+  // multiplies only samples that are never zero here (mono: a gain the mono
+  // mix does not use), so both voices must add exactly the same.
+  struct Case {
+    int32_t channels, rate;
+    double pitch;
+  };
+  const Case cases[] = {{1, 48000, 1.0}, {2, 48000, 1.0}, {1, 44100, 1.0}, {2, 44100, 1.0}, {1, 48000, 0.5},
+                        {2, 48000, 1.0 + 1.0 / 3.0}, {1, 22050, 1.7}, {2, 32000, 0.97}, {2, 48000, 63.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate << ", pitch " << c.pitch);
+    std::mt19937 random(c.rate + c.channels);
+    std::uniform_real_distribution<float> value(0.01f, 1.0f);
+    std::vector<float> samples(static_cast<size_t>(3001 * c.channels));
+    for (float& s : samples) s = random() % 2 == 0 ? value(random) : -value(random);
+    SoundVoice steady, ramping;
+    ASSERT_TRUE(steady.Start(new PcmSoundSource(samples, c.channels, c.rate)));
+    ASSERT_TRUE(ramping.Start(new PcmSoundSource(samples, c.channels, c.rate)));
+    steady.SetPitchRatio(c.pitch);
+    ramping.SetPitchRatio(c.pitch);
+    const SoundVoiceGains plus = {0.6f, 0.3f, 0.0f, 0.7f}, minus = {0.6f, 0.3f, -0.0f, 0.7f};
+    for (int32_t block : {800, 333, 1, 800, 800, 800, 800, 800, 800, 800}) {
+      std::vector<float> a(2 * static_cast<size_t>(block), 0.125f), b = a;
+      const int32_t mixed = steady.Mix(a.data(), block, plus);
+      ASSERT_EQ(ramping.Mix(b.data(), block, minus), mixed);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "block of " << block;
+      EXPECT_EQ(steady.GetPlayedSamples(), ramping.GetPlayedSamples());
+      EXPECT_EQ(steady.IsEnded(), ramping.IsEnded());
+    }
+    EXPECT_TRUE(steady.IsEnded());
+  }
+}
+
 TEST(SoundVoiceTest, AddsIntoTheMixAndRampsGainChanges) {
   SoundVoice voice;
   ASSERT_TRUE(voice.Start(new PcmSoundSource(Constant(1000, 2, 1.0f), 2, 48000)));

@@ -27,6 +27,7 @@
 #include "support/scoped_engine_globals.h"
 #include "text/font.h"
 #include "text/text_install.h"
+#include "text/text_outline_shader.h"
 #include "text/text_print.h"
 #include "text/text_state.h"
 
@@ -178,10 +179,40 @@ class TextQueueTest : public ::testing::Test {
     return out;
   }
 
+  // The quads a command draws; an instanced outline's as its vertex shader
+  // makes them from the corner table and the glyph records.
   static std::vector<Quad> DrawnQuads(const KtDrawCommand* c) {
+    if (c->pipeline->draws[0]->instances > 0) {
+      const std::vector<KtTextVertex> v = ExpandOutline(c);
+      return Quads(v.data(), int32_t(v.size()));
+    }
     const KtVertexStream* stream = c->pipeline->streams[0];
     EXPECT_EQ(stream->stride, 20u);
     return Quads(static_cast<const KtTextVertex*>(stream->data), int32_t(stream->count));
+  }
+  // The vertex shader "text_outline_vertex_shader.vcg" on the CPU: instance
+  // after instance, the 32 corners of the table.
+  static std::vector<KtTextVertex> ExpandOutline(const KtDrawCommand* c) {
+    const KtVertexStream* corners = c->pipeline->streams[0];
+    const KtVertexStream* glyphs = c->pipeline->streams[1];
+    EXPECT_EQ(corners->data, static_cast<const void*>(kKtTextOutlineCornerTable));
+    EXPECT_EQ(corners->count, uint32_t(kKtTextOutlineCorners));
+    EXPECT_EQ(glyphs->stride, sizeof(KtTextOutlineGlyph));
+    EXPECT_EQ(c->pipeline->draws[0]->count, uint32_t(kKtTextOutlineCorners));
+    EXPECT_EQ(c->pipeline->draws[0]->instances, glyphs->count);
+    auto moved = [](float edge, float sign, float offset) {
+      return sign == 0.0f ? edge : edge + (sign > 0.0f ? offset : -offset);
+    };
+    std::vector<KtTextVertex> out;
+    for (uint32_t i = 0; i < glyphs->count; ++i) {
+      const KtTextOutlineGlyph& g = static_cast<const KtTextOutlineGlyph*>(glyphs->data)[i];
+      for (const auto& k : kKtTextOutlineCornerTable) {
+        const bool right = k[2] > 0.5f, bottom = k[3] > 0.5f;
+        out.push_back({moved(right ? g.right : g.left, k[0], g.offset_x), moved(bottom ? g.bottom : g.top, k[1], g.offset_y),
+                       g.color, right ? g.u1 : g.u0, bottom ? g.v1 : g.v0});
+      }
+    }
+    return out;
   }
   static const void* VertexShader(const KtDrawCommand* c) { return c->pipeline->shaders->vertex_shader; }
   static const void* PixelShader(const KtDrawCommand* c) { return c->pipeline->shaders->pixel_shader; }
@@ -227,12 +258,17 @@ TEST_F(TextQueueTest, ShadowCopiesAreDrawnBeforeTheGlyphs) {
   ASSERT_EQ(commands.size(), 2u);
   const KtDrawCommand* shadow = commands[0];
   const KtDrawCommand* glyphs = commands[1];
+  // The outline's copies as instances of one record a glyph.
+  EXPECT_EQ(VertexShader(shadow), KtTextOutlineVertexShader());
+  EXPECT_EQ(shadow->pipeline->shaders->declaration, KtTextOutlineDeclaration());
+  EXPECT_EQ(shadow->pipeline->draws[0]->instances, 2u);
+  EXPECT_EQ(VertexShader(glyphs), GetBuiltinVertexShader(60));
+  EXPECT_EQ(glyphs->pipeline->shaders->declaration, GetVertexDeclarationP2CT());
+  EXPECT_EQ(glyphs->pipeline->draws[0]->instances, 0u);
   for (const KtDrawCommand* c : commands) {
     EXPECT_EQ(c->node, env_.GetPassNode(kKtPassDebug));
     EXPECT_EQ(c->sort_key, 0.0f);
-    EXPECT_EQ(VertexShader(c), GetBuiltinVertexShader(60));
     EXPECT_EQ(PixelShader(c), GetBuiltinPixelShader(42));  // R8: coverage in red, as BC4
-    EXPECT_EQ(c->pipeline->shaders->declaration, GetVertexDeclarationP2CT());
     EXPECT_EQ(c->pipeline->draws[0]->primitive, 7);
     EXPECT_EQ(c->pipeline->textures[0]->texture, &hand.texture);
     const KtSamplerDesc* s = c->pipeline->textures[0]->sampler;
@@ -331,7 +367,10 @@ TEST_F(TextQueueTest, ShadersFollowTheFormatClassAndTheShadow) {
     EXPECT_FLOAT_EQ(color[3], 1.0f);
     if (row.shadow_vs < 0) continue;
     const KtDrawCommand* shadow = commands[0];
-    EXPECT_EQ(VertexShader(shadow), GetBuiltinVertexShader(row.shadow_vs));
+    // The outline's copies: the outline vertex shader with the glyph pixel shaders.
+    const bool instances = row.type == 2 && row.single_pass == 0;
+    EXPECT_EQ(VertexShader(shadow), instances ? static_cast<const void*>(KtTextOutlineVertexShader())
+                                              : GetBuiltinVertexShader(row.shadow_vs));
     EXPECT_EQ(PixelShader(shadow), GetBuiltinPixelShader(row.shadow_ps));
     const std::vector<Quad> q = DrawnQuads(shadow);
     ASSERT_EQ(q.size(), size_t(2 * row.quads_per_glyph));
@@ -550,6 +589,104 @@ TEST_F(TextQueueTest, OutlineCopiesHoldEveryVertexBitForBit) {
                 0)
           << "glyph " << glyph;
     }
+  }
+}
+
+// An outline drawn as instances gives exactly the vertices of the copies
+// written one by one, bit for bit, over more glyphs than a chunk holds: the
+// same corners glyph after glyph, each glyph's copies in the same order, with
+// a tag's offset and colour taken at the glyph they reach.
+TEST_F(TextQueueTest, OutlineInstancesDrawTheCopiesBitForBit) {
+  HandFont hand(kLatin, kKt2FormatR8);
+  std::u16string text;
+  for (int32_t i = 0; i < 30; ++i) text += u"AB?";
+  // Packed colours whose bits read as a signalling NaN and as minus zero.
+  text += u"<SO=3,-1.75><SC=0100807F>BA<SC=00000080>AB";
+  KtTextEntry entry = MakeEntry(hand.font, text.c_str());
+  entry.x = 100.3f;
+  entry.y = 50.7f;
+  entry.glyph_scale_x = 0.93f;
+  entry.shadow_type = 2;
+  entry.single_pass_shadow = 0;
+  entry.shadow_offset_x = 1.5f, entry.shadow_offset_y = -0.25f;
+  entry.tags = 1;
+  Append(&state_->overlay_queue, &entry);
+  KtTextFlushOverlay();
+  const std::vector<const KtDrawCommand*> commands = Commands();
+  std::vector<KtTextVertex> drawn;  // the outline's vertices, draw by draw
+  std::vector<Quad> glyphs;
+  for (const KtDrawCommand* c : commands) {
+    if (c->pipeline->draws[0]->instances == 0) {
+      const std::vector<Quad> q = DrawnQuads(c);
+      glyphs.insert(glyphs.end(), q.begin(), q.end());
+      continue;
+    }
+    ASSERT_TRUE(glyphs.empty()) << "the outline is drawn before the glyphs";
+    const std::vector<KtTextVertex> v = ExpandOutline(c);
+    drawn.insert(drawn.end(), v.begin(), v.end());
+  }
+  ASSERT_EQ(glyphs.size(), 94u);
+  ASSERT_EQ(drawn.size(), 32u * 94u);
+  EXPECT_GT(commands.size(), 3u);  // the outline took more than one chunk
+  // The copies of each drawn glyph's quad, written one by one.
+  std::vector<KtTextVertex> copies;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    const Quad& q = glyphs[g];
+    KtTextEntry e = MakeEntry(hand.font, u"");
+    e.shadow_type = 2;
+    e.single_pass_shadow = 0;
+    e.shadow_offset_x = g < 90 ? 1.5f : 3.0f;
+    e.shadow_offset_y = g < 90 ? -0.25f : -1.75f;
+    e.shadow_color = g < 90 ? kShadow : (g < 92 ? 0x7F800001u : 0x80000000u);
+    e.glyph_vertices = KtTextVertexListCreate(&packet_);
+    e.shadow_vertices = KtTextVertexListCreate(&packet_);
+    e.EmitQuad(q.l, q.t, q.r, q.b, q.u0, q.v0, q.u1, q.v1);
+    ASSERT_EQ(e.shadow_vertices->vertex_count, 32);
+    const KtTextVertex* v = e.shadow_vertices->chunks[0]->vertices;
+    copies.insert(copies.end(), v, v + 32);
+  }
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const KtTextVertex& a = drawn[i];
+    const KtTextVertex& b = copies[i];
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof(a)), 0)
+        << "glyph " << i / 32 << ", vertex " << i % 32 << ": (" << a.x << ", " << a.y << ", " << std::hex << a.color
+        << std::dec << ") against (" << b.x << ", " << b.y << ", " << std::hex << b.color << ")";
+  }
+}
+
+// Tags that put another shadow beside the outline in one entry: all of its
+// shadow quads are copies in one list, in the order they were written.
+TEST_F(TextQueueTest, AnOutlineMixedWithAnotherShadowIsDrawnAsCopies) {
+  HandFont hand(kLatin, kKt2FormatR8);
+  // A at x 1, B at 13; the copies' left edges in order (offset 2).
+  struct Row {
+    const char16_t* text;
+    std::array<float, 9> lefts;
+  };
+  const Row rows[] = {
+      {u"A<ST=ONE>B", {3, -1, 3, -1, 3, -1, 1, 1, 15}},
+      {u"<ST=ONE>A<ST=FRAME>B", {3, 15, 11, 15, 11, 15, 11, 13, 13}},
+  };
+  for (const Row& row : rows) {
+    const char16_t* text = row.text;
+    SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
+    KtTextEntry entry = MakeEntry(hand.font, text);
+    entry.shadow_type = 2;
+    entry.single_pass_shadow = 0;
+    entry.tags = 1;
+    Append(&state_->user_queue, &entry);
+    env_.EndFrame();
+    env_.BeginFrame();
+    env_.SetRenderTarget(0, engine_.server()->GetRenderColorTarget());
+    env_.SetVirtualScreen(1920.0f, 1080.0f);
+    KtTextFlushTo(env_.GetPassNode(kKtPassRender), 0.0f, 7);
+    const std::vector<const KtDrawCommand*> commands = Commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(VertexShader(commands[0]), GetBuiltinVertexShader(60));
+    EXPECT_EQ(commands[0]->pipeline->draws[0]->instances, 0u);
+    const std::vector<Quad> q = DrawnQuads(commands[0]);
+    ASSERT_EQ(q.size(), 9u);
+    for (size_t i = 0; i < q.size(); ++i) EXPECT_FLOAT_EQ(q[i].l, row.lefts[i]) << "copy " << i;
   }
 }
 

@@ -486,7 +486,8 @@ int main(int argc, char** argv) {
   }
   if (!other_set && (vertex.size() != 66 || pixel.size() != 56))
     Fail("the list must hold 66 vertex and 56 pixel shaders");
-  if (other_set && (vertex.empty() || pixel.empty())) Fail("the list must hold vertex and pixel shaders");
+  // Another set may have shaders of one stage only; its empty table is not written.
+  if (other_set && vertex.empty() && pixel.empty()) Fail("the list holds no shader");
   const std::string header = other_set ? argv[5] : "resource/builtin_shader_blocks.h";
   const std::string vs_table = other_set ? argv[6] : "kKtBuiltinVertexShaderBlocks";
   const std::string ps_table = other_set ? argv[7] : "kKtBuiltinPixelShaderBlocks";
@@ -499,11 +500,16 @@ int main(int argc, char** argv) {
   for (const Packed& p : vertex) WriteArray(out, "kVs" + std::to_string(p.number), p.image);
   for (const Packed& p : pixel) WriteArray(out, "kPs" + std::to_string(p.number), p.image);
   out << "\n}  // namespace\n\n";
-  out << "const KtBuiltinShaderBlock " << vs_table << "[" << vs_count << "] = {\n";
-  for (const Packed& p : vertex) out << "    {kVs" << p.number << ", sizeof(kVs" << p.number << ")},  // " << p.name << "\n";
-  out << "};\n\nconst KtBuiltinShaderBlock " << ps_table << "[" << ps_count << "] = {\n";
-  for (const Packed& p : pixel) out << "    {kPs" << p.number << ", sizeof(kPs" << p.number << ")},  // " << p.name << "\n";
-  out << "};\n";
+  if (!vertex.empty()) {
+    out << "const KtBuiltinShaderBlock " << vs_table << "[" << vs_count << "] = {\n";
+    for (const Packed& p : vertex) out << "    {kVs" << p.number << ", sizeof(kVs" << p.number << ")},  // " << p.name << "\n";
+    out << "};\n";
+  }
+  if (!pixel.empty()) {
+    out << (vertex.empty() ? "" : "\n") << "const KtBuiltinShaderBlock " << ps_table << "[" << ps_count << "] = {\n";
+    for (const Packed& p : pixel) out << "    {kPs" << p.number << ", sizeof(kPs" << p.number << ")},  // " << p.name << "\n";
+    out << "};\n";
+  }
   std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
   file << out.str();
   if (!file) Fail(std::string("cannot write ") + argv[3]);
