@@ -149,6 +149,40 @@ void KtDynamicPacketServer::EndFrame() {
   if (base_ != nullptr && end_ - top_ > high_water_) high_water_ = end_ - top_;
   pool_index_ = (pool_index_ + 1) % pool_count_;
   _SelectPoolLocked();
+  // Nothing has been taken from the new pool yet: its pages are free to touch.
+  if (touch_pages_per_frame_ > 0) _TouchLocked(pool_index_, touch_target_, touch_pages_per_frame_);
+}
+
+int64_t KtDynamicPacketServer::_TouchLocked(int32_t index, int64_t bytes, int64_t max_pages) {
+  // Every page size in use is a multiple of this one.
+  constexpr int64_t kPage = 4096;
+  char* base = static_cast<char*>(pools_[index]);
+  if (base == nullptr || pool_size_ <= 0) return 0;
+  if (bytes > pool_size_) bytes = pool_size_;
+  int64_t pages = 0;
+  // A write maps the page for good (a read alone would map the shared zero
+  // page); the byte keeps its value.
+  while (touched_[index] < bytes && pages < max_pages) {
+    volatile char* byte = base + (pool_size_ - 1 - touched_[index]);
+    *byte = *byte;
+    touched_[index] += kPage < bytes - touched_[index] ? kPage : bytes - touched_[index];
+    ++pages;
+  }
+  return pages;
+}
+
+int64_t KtDynamicPacketServer::PreTouch(int64_t bytes) {
+  if (bytes <= 0) return 0;
+  std::lock_guard<std::mutex> guard(alloc_lock_);
+  int64_t pages = 0;
+  for (int32_t i = 0; i < pool_count_; ++i) pages += _TouchLocked(i, bytes, INT64_MAX);
+  return pages;
+}
+
+void KtDynamicPacketServer::SetPreTouch(int64_t bytes, int32_t pages_per_frame) {
+  std::lock_guard<std::mutex> guard(alloc_lock_);
+  touch_target_ = bytes > 0 ? bytes : 0;
+  touch_pages_per_frame_ = pages_per_frame > 0 ? pages_per_frame : 0;
 }
 
 void* KtDynamicPacketServer::GetPool(int32_t index) const {

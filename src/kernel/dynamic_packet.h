@@ -58,6 +58,20 @@ class KtDynamicPacketServer : public KtInterfaceWeakSingleton<KtDynamicPacketSer
   // The pool at the current index becomes the current pool, emptied.
   void SelectPool();
 
+  // Writes one byte in every page of the top `bytes` of each pool (frames take
+  // their blocks from the top down), keeping what the bytes hold, so that the
+  // first frames that use that much memory do not stop for page faults.
+  // Returns the number of pages touched.
+  int64_t PreTouch(int64_t bytes);
+  // The same spread over the ends of frame: each EndFrame touches up to
+  // `pages_per_frame` more pages of the pool it makes current (all of it is
+  // free then), until the top `bytes` of every pool are touched. 0 stops it.
+  void SetPreTouch(int64_t bytes, int32_t pages_per_frame);
+  // Bytes from the top of pool `index` touched so far.
+  int64_t touched_size(int32_t index) const {
+    return index >= 0 && index < pool_count_ ? touched_[index] : 0;
+  }
+
   void* GetPool(int32_t index) const;
   // Bytes taken from the current pool so far.
   int64_t GetUsedSize() const;
@@ -89,6 +103,7 @@ class KtDynamicPacketServer : public KtInterfaceWeakSingleton<KtDynamicPacketSer
  private:
   void _Init(void* const* pools, int32_t pool_count, int32_t pool_size);
   void _SelectPoolLocked();
+  int64_t _TouchLocked(int32_t index, int64_t bytes, int64_t max_pages);
 
   KtDynamicPacketList packets_;
   std::mutex list_lock_;
@@ -104,6 +119,9 @@ class KtDynamicPacketServer : public KtInterfaceWeakSingleton<KtDynamicPacketSer
   int64_t exhausted_count_ = 0;
   int64_t high_water_ = 0;
   int32_t exhaustion_logged_ = 0;  // the current frame's exhaustion was reported
+  int64_t touched_[kKtDynamicPacketPoolCount] = {};
+  int64_t touch_target_ = 0;
+  int32_t touch_pages_per_frame_ = 0;
 };
 
 class KtDynamicPacket {

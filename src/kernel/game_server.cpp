@@ -347,6 +347,15 @@ void KtGameServer::CreateDynamicPacketServer(const KtGameServerParameters& param
   for (int32_t i = 0; i < kKtDynamicPacketPoolCount; ++i) pools[i] = static_cast<char*>(packet_pools_) + i * size;
   new KtDynamicPacketServer(KtDynamicPacketServerParameters{pools, kKtDynamicPacketPoolCount, int32_t(size)});
   made_packet_server_ = KtDynamicPacketServer::GetInstance() != nullptr;
+  // The ends of the first frames write into the top of each pool, a few pages
+  // a frame (a page fault costs tens of microseconds on a virtual machine), so
+  // that the first frame taking that much (a long outlined dialogue takes
+  // ~7 MB) does not pay them all at once.
+  constexpr uint64_t kTouchSize = 0x800000;
+  constexpr int32_t kTouchPagesPerFrame = 128;
+  if (made_packet_server_)
+    KtDynamicPacketServer::GetInstance()->SetPreTouch(int64_t(kTouchSize < size ? kTouchSize : size),
+                                                      kTouchPagesPerFrame);
 }
 
 void KtGameServer::CreateJobServer(const KtGameServerParameters& parameters) {

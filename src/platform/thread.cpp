@@ -142,7 +142,14 @@ void CloseThread(Thread* thread) {
   delete thread;
 }
 
-uint32_t CurrentThreadId() { return uint32_t(syscall(SYS_gettid)); }
+// Asked many times a frame (the command queue's thread checks): a system call
+// each time is costly on a virtual machine, so each thread asks the system
+// once. A forked child keeps its parent thread's value (the shader translator's
+// child never asks).
+uint32_t CurrentThreadId() {
+  thread_local const uint32_t id = uint32_t(syscall(SYS_gettid));
+  return id;
+}
 
 void YieldThread() { sched_yield(); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -148,6 +149,56 @@ TEST_F(PacketServerTest, MemoryOfAFrameSurvivesTheTwoFramesAfterIt) {
   EXPECT_EQ(packet.position(), nullptr);
   EXPECT_EQ(packet.Alloc(200), kept);
   EXPECT_TRUE(GuardsIntact());
+}
+
+TEST_F(PacketServerTest, PreTouchKeepsEveryByteAndStaysInsideThePools) {
+  constexpr int32_t kPool = 5 * 4096 + 512;
+  MakeServer(kPool);
+  // A wish beyond the pool touches the whole pool: a page per 4 KB, the last partial.
+  EXPECT_EQ(server_->PreTouch(int64_t{kPool} * 4), 6 * kKtDynamicPacketPoolCount);
+  for (int32_t i = 0; i < kKtDynamicPacketPoolCount; ++i) {
+    EXPECT_EQ(server_->touched_size(i), kPool) << i;
+    const auto* pool = static_cast<const uint8_t*>(pools_[i]);
+    for (int32_t at = 0; at < kPool; ++at) ASSERT_EQ(pool[at], 0xA5) << i << " " << at;
+  }
+  EXPECT_TRUE(GuardsIntact());
+  EXPECT_EQ(server_->PreTouch(kPool), 0);  // nothing left to touch
+}
+
+TEST_F(PacketServerTest, SpreadPreTouchWritesOnlyThePoolAFrameEndMakesCurrent) {
+  MakeServer(16 * 4096);
+  KtDynamicPacket packet("main", 1024);
+  server_->SetPreTouch(5 * 4096, 2);
+  // Pool 0 is in use and is never touched while it is.
+  auto* kept = static_cast<uint8_t*>(packet.Alloc(200));
+  ASSERT_NE(kept, nullptr);
+  std::memset(kept, 0x3C, 200);
+  struct Step {
+    int64_t touched[kKtDynamicPacketPoolCount];
+  } const steps[] = {
+      {{0, 2 * 4096, 0}},
+      {{0, 2 * 4096, 2 * 4096}},
+      {{2 * 4096, 2 * 4096, 2 * 4096}},
+      {{2 * 4096, 4 * 4096, 2 * 4096}},
+      {{2 * 4096, 4 * 4096, 4 * 4096}},
+      {{4 * 4096, 4 * 4096, 4 * 4096}},
+      {{4 * 4096, 5 * 4096, 4 * 4096}},
+      {{4 * 4096, 5 * 4096, 5 * 4096}},
+      {{5 * 4096, 5 * 4096, 5 * 4096}},
+      {{5 * 4096, 5 * 4096, 5 * 4096}},
+  };
+  for (size_t frame = 0; frame < std::size(steps); ++frame) {
+    SCOPED_TRACE(frame);
+    server_->EndFrame();
+    for (int32_t i = 0; i < kKtDynamicPacketPoolCount; ++i) EXPECT_EQ(server_->touched_size(i), steps[frame].touched[i]);
+    // The frames after the one that took the block leave it as it was.
+    if (frame < 2) {
+      for (int32_t i = 0; i < 200; ++i) ASSERT_EQ(kept[i], 0x3C) << i;
+    }
+  }
+  EXPECT_TRUE(GuardsIntact());
+  server_->SetPreTouch(0, 0);
+  EXPECT_EQ(server_->PreTouch(16 * 4096), 3 * 11);  // the rest, once stopped
 }
 
 TEST_F(PacketServerTest, ExhaustionReturnsNullAndNeverWritesOutsideThePool) {
