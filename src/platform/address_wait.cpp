@@ -2,7 +2,6 @@
 
 #if defined(__linux__)
 #include <linux/futex.h>
-#include <linux/membarrier.h>
 #include <time.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,24 +23,6 @@ void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
   syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
-namespace {
-// The expedited private barrier interrupts only the CPUs running this
-// process's threads; it must be registered before its first use.
-bool RegisterBarrier() {
-  const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-  if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
-  return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
-}  // namespace
-
-bool HasProcessMemoryBarrier() {
-  static const bool available = RegisterBarrier();
-  return available;
-}
-
-bool ProcessMemoryBarrier() {
-  return HasProcessMemoryBarrier() && syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
 #else
 void WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds) {
   (void)timeout_microseconds;
@@ -55,8 +36,6 @@ void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
     const_cast<std::atomic<uint32_t>*>(word)->notify_all();
 }
 
-bool HasProcessMemoryBarrier() { return false; }
-bool ProcessMemoryBarrier() { return false; }
 #endif
 
 }  // namespace platform
