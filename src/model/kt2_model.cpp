@@ -415,6 +415,35 @@ void Kt2Model::UpdateAnimation() {
   if (animation_ != nullptr) animation_->Update();
 }
 
+bool Kt2Model::PlayAnimation(const Kt2ModelAnimationData* data, int32_t play_mode, float start_frame) {
+  Kt2ModelAnimation::Track* track = animation_ != nullptr ? animation_->GetTrack(0) : nullptr;
+  if (track == nullptr || data == nullptr || !animation_->SetData(0, data, 1)) return false;
+  track->play_mode = play_mode;
+  track->time = start_frame < 0.0f ? 0.0f : start_frame;
+  track->weight = 1.0f;
+  track->playing = true;
+  return true;
+}
+
+bool Kt2Model::SetAnimationFrame(float frame) {
+  Kt2ModelAnimation::Track* track = animation_ != nullptr ? animation_->GetTrack(0) : nullptr;
+  if (track == nullptr || track->motion == nullptr || !track->playing) return false;
+  track->time = frame;
+  return true;
+}
+
+void Kt2Model::StopAnimation() {
+  Kt2ModelAnimation::Track* track = animation_ != nullptr ? animation_->GetTrack(0) : nullptr;
+  if (track == nullptr) return;
+  animation_->SetData(0, nullptr, 1);
+  track->playing = false;
+}
+
+float Kt2Model::GetAnimationFrame() const {
+  const Kt2ModelAnimation::Track* track = animation_ != nullptr ? animation_->GetTrack(0) : nullptr;
+  return track != nullptr && track->motion != nullptr && track->playing ? track->time : 0.0f;
+}
+
 void Kt2Model::StartAnimation() {
   if (animation_ != nullptr) animation_->Calc();
 }

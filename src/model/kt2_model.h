@@ -19,6 +19,7 @@
 
 class Kt2IModelItemFactory;
 class Kt2ModelAnimation;
+class Kt2ModelAnimationData;
 class Kt2ModelCollision;
 class Kt2ModelScene;
 class Kt2ResourceFile;
@@ -188,6 +189,19 @@ class Kt2Model {
   // (waits, then hands texture patterns, UV offsets and node poses and
   // visibility to the items and scene-tree nodes).
   void UpdateAnimation();
+  // Commands on the first track of the model's animation, for a holder that
+  // drives the frame itself (a stage object: the logic thread keeps the
+  // frame, the window thread hands it over): PlayAnimation binds `data` in
+  // `play_mode` (Kt2ModelAnimation's kOnce, kLoop...) at `start_frame` (a
+  // negative one: the first frame) with full weight; SetAnimationFrame moves
+  // a playing track; StopAnimation unbinds it (the nodes keep the pose last
+  // applied). False without an animation (or, for SetAnimationFrame, with
+  // nothing playing).
+  bool PlayAnimation(const Kt2ModelAnimationData* data, int32_t play_mode, float start_frame);
+  bool SetAnimationFrame(float frame);
+  void StopAnimation();
+  // The first track's frame; 0 when nothing plays.
+  float GetAnimationFrame() const;
   virtual void StartAnimation();
   virtual void ApplyAnimation(int32_t flip);
 

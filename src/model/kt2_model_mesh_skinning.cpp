@@ -7,6 +7,7 @@
 #include "kernel/log.h"
 #include "model/model_shaders.h"
 #include "platform/gpu/gpu_context.h"
+#include "platform/gpu/gpu_limits.h"
 
 namespace {
 
@@ -35,6 +36,15 @@ bool Kt2ModelMeshSkinning::Create(const Source& s) {
       uint64_t{s.vertex_count} * s.elements * 16 > (64u << 20)) {
     KtLog(KtLogLevel::kError, "model: mesh \"%s\" cannot be skinned (%u vertices, %u elements, %u influences, %u bones)",
           name, s.vertex_count, s.elements, s.influences, s.bone_count);
+    return false;
+  }
+  // The skinning shaders declare the whole "SkinningBones" buffer: a device
+  // whose constant buffers hold less cannot bind it.
+  const uint32_t room = platform::GpuMaxConstantBufferBytes(KtD3DGetDevice());
+  if (room < kBoneBufferBytes) {
+    KtLog(KtLogLevel::kError,
+          "model: mesh \"%s\" cannot be skinned: the device's constant buffers hold %u bytes, the bones need %u", name,
+          room, kBoneBufferBytes);
     return false;
   }
   vertex_count_ = s.vertex_count;

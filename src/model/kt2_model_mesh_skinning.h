@@ -36,6 +36,9 @@ class Kt2ModelMeshSkinning {
 
   // The bone matrices are a constant buffer: at most 64 KB of them.
   static constexpr uint32_t kMaxBones = 1024;
+  // The bone buffer as the skinning shaders declare it; Create refuses a
+  // device whose constant buffers hold less.
+  static constexpr uint32_t kBoneBufferBytes = kMaxBones * 64;
 
   Kt2ModelMeshSkinning() = default;
   ~Kt2ModelMeshSkinning();

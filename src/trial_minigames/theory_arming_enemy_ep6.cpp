@@ -22,7 +22,9 @@ constexpr float kIntroTo[3] = {0.41944f, 0.98f, 2.10868f};
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 // A row's place of the opponent, in metres; the table's x runs the other way
-// round from the model's.
+// round from the model's. Its angles are the model's as they stand: unlike
+// the stage's setting rows, whose turn is mirrored with x, a move row at
+// "角度Y" a stands him as a character point at stage yaw -a does.
 void ReadPlace(const DataTableRow& row, float position[3], float angles[3]) {
   position[0] = -row.GetF32(kX) / 100.0f;
   position[1] = row.GetF32(kY) / 100.0f;

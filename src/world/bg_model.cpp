@@ -8,6 +8,9 @@
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "kernel/log.h"
+#include "model/kt2_model_animation.h"
+#include "resource/model_data.h"
+#include "resource/resource_file.h"
 #include "world/chara_model.h"
 #include "world/tansaku_manager.h"
 #include "world/view_camera_handover.h"
@@ -18,6 +21,11 @@ namespace {
 void ReleasePackage(const char* path) {
   PackageManager* packages = PackageManager::GetInstance();
   if (path[0] != '\0' && packages != nullptr) packages->Release(path);
+}
+
+// The stage's textures: "model_texture.srd" of the package (null without it).
+const Kt2ResourceFile* StageTextureOf(const PackageIndex& package) {
+  return package.IsResource("model_texture.srd") ? package.GetResourceFile("model_texture.srd") : nullptr;
 }
 
 bool KindInRange(int32_t kind) { return kind >= 0 && kind < BgModelStageObject::kAnimeKindCount; }
@@ -38,19 +46,42 @@ void BgModelStageObject::SetAnimeLength(int32_t kind, float frames) {
 
 float BgModelStageObject::GetAnimeLength(int32_t kind) const { return KindInRange(kind) ? lengths_[kind] : 0.0f; }
 
+const Kt2ModelAnimationData* BgModelStageObject::GetAnimeData(int32_t kind) const {
+  return KindInRange(kind) ? animations_[kind] : nullptr;
+}
+
 void BgModelStageObject::PlayAnime(int32_t kind, int32_t loop, float start_frame, float /*blend*/) {
+  current_frame = 0.0f;
+  end_frame_ = 0.0f;
   if (!KindInRange(kind) || lengths_[kind] <= 0.0f) return;
   kind_ = kind;
   loop_ = loop;
   current_frame = start_frame < 0.0f ? 0.0f : start_frame;
+  end_frame_ = lengths_[kind];
   playing_ = true;
+  anime_on_ = true;
+  ++anime_serial_;
 }
 
-bool BgModelStageObject::IsAnimeDone() const { return !playing_ || loop_ != 0 || current_frame >= lengths_[kind_]; }
+void BgModelStageObject::SetAnimeFrame(float frame) {
+  if (frame == current_frame) return;
+  current_frame = frame;
+}
+
+void BgModelStageObject::StopAnime() {
+  current_frame = 0.0f;
+  end_frame_ = 0.0f;
+  playing_ = false;
+  anime_on_ = false;
+  ++anime_serial_;
+}
+
+bool BgModelStageObject::IsAnimeDone() const { return !playing_ || loop_ != 0 || current_frame >= end_frame_; }
 
 void BgModelStageObject::Step() {
-  if (!playing_) return;
-  const float last = lengths_[kind_];
+  // An end of 0: a play of a kind the object lacks, which shows no frames.
+  if (!playing_ || end_frame_ <= 0.0f) return;
+  const float last = end_frame_;
   current_frame += play_speed;
   if (current_frame < last) return;
   if (loop_ != 0) {
@@ -61,9 +92,10 @@ void BgModelStageObject::Step() {
   }
 }
 
-void BgModelStageObject::Setup(int32_t number, const BgModelPlace& place) {
+void BgModelStageObject::Setup(int32_t number, const BgModelPlace& place, const PackageIndex* package) {
   number_ = number;
   model_present_ = true;
+  model_ready_ = false;
   shown = false;
   sent_ = BgModelObjPlacement{};
   if (const BgModelPlace::BackgroundObject* record = place.FindBackgroundObject(number)) {
@@ -72,6 +104,37 @@ void BgModelStageObject::Setup(int32_t number, const BgModelPlace& place) {
     scale[0] = record->scale[0];
     scale[1] = record->scale[1];
   }
+  if (package == nullptr) return;
+  for (int32_t kind = 0; kind < kAnimeKindCount; ++kind) {
+    char name[32];
+    if (kind == 0) {
+      std::snprintf(name, sizeof(name), "obj%03d_in.san", number);
+    } else if (kind == 1) {
+      std::snprintf(name, sizeof(name), "obj%03d_loop.san", number);
+    } else {
+      std::snprintf(name, sizeof(name), "obj%03d_anime%03d.san", number, kind - 2);
+    }
+    const Kt2ModelAnimationData* data = package->IsAnimation(name) ? package->GetAnimation(name) : nullptr;
+    animations_[kind] = data;
+    lengths_[kind] = data != nullptr && data->GetDuration() > 0.0f ? data->GetDuration() : 0.0f;
+  }
+}
+
+bool BgModelStageObject::TakeChangedAnime(BgModelObjAnime* out) {
+  if (!model_present_ || !model_ready_) return false;
+  BgModelObjAnime block;
+  block.serial = anime_serial_;
+  // What the last play started, held at its last frame once played through,
+  // until a stop.
+  block.animation = anime_on_ && KindInRange(kind_) ? animations_[kind_] : nullptr;
+  block.play_mode = loop_ != 0 ? Kt2ModelAnimation::kLoop : Kt2ModelAnimation::kOnce;
+  block.frame = current_frame;
+  if (block.serial == anime_sent_.serial && block.animation == anime_sent_.animation &&
+      block.play_mode == anime_sent_.play_mode && std::memcmp(&block.frame, &anime_sent_.frame, sizeof(float)) == 0)
+    return false;
+  anime_sent_ = block;
+  *out = block;
+  return true;
 }
 
 BgModelObjPlacement BgModelStageObject::MakePlacement(bool stage_visible) const {
@@ -88,7 +151,7 @@ BgModelObjPlacement BgModelStageObject::MakePlacement(bool stage_visible) const 
 }
 
 bool BgModelStageObject::TakeChangedPlacement(bool stage_visible, BgModelObjPlacement* out) {
-  if (!model_present_) return false;
+  if (!model_present_ || !model_ready_) return false;
   const BgModelObjPlacement block = MakePlacement(stage_visible);
   if (std::memcmp(&block, &sent_, sizeof(block)) == 0) return false;
   sent_ = block;
@@ -126,6 +189,7 @@ void BgModel::_Release() {
   stage_lights_.Release();
   if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   stage_model_.Release();  // before the package whose resource files it uses
+  stage_made_ = false;
   for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
   charas_.clear();
   follows_.clear();
@@ -208,7 +272,8 @@ void BgModel::_Poll() {
       TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
-      if (stage_model_.Make(*package)) HandGameCameraToView(0);
+      stage_made_ = stage_model_.Make(*package);
+      if (stage_made_) HandGameCameraToView(0);
       _SetUpStageObjects(*package);
       std::string error;
       if (light_parent_ != nullptr && !stage_lights_.SetUp(*package, light_parent_, &error))
@@ -226,15 +291,44 @@ void BgModel::_SetUpStageObjects(const PackageIndex& package) {
     std::snprintf(name, sizeof(name), "obj%03d_model.srd", n);
     const PackageEntry* model = package.FindEntry(name);
     if (model == nullptr || model->kind != kPackageKindResource || model->resource_file == nullptr) continue;
-    std::snprintf(name, sizeof(name), "obj%03d_texture.srd", n);
-    const PackageEntry* texture = package.FindEntry(name);
+    const Kt2ResourceFile* texture = FindObjectTexture(package, n);
     std::snprintf(name, sizeof(name), "obj%03d_shader.srd", n);
-    const PackageEntry* shader = package.FindEntry(name);
-    if (!stage_model_.SetObjectModel(n, model->resource_file, texture != nullptr ? texture->resource_file : nullptr,
-                                     shader != nullptr ? shader->resource_file : nullptr))
-      continue;
-    if (BgModelStageObject* object = CreateStageObject(n)) object->Setup(n, place_);
+    const Kt2ResourceFile* shader = package.IsResource(name) ? package.GetResourceFile(name) : nullptr;
+    if (!stage_model_.SetObjectModel(n, model->resource_file, texture, shader)) continue;
+    if (BgModelStageObject* object = CreateStageObject(n)) {
+      object->Setup(n, place_, &package);
+      object->SetModelReady(stage_model_.HasObjectModel(n));
+    }
   }
+}
+
+const Kt2ResourceFile* BgModel::FindObjectTexture(const PackageIndex& package, int32_t n) {
+  char name[32];
+  std::snprintf(name, sizeof(name), "obj%03d_model.srd", n);
+  const Kt2ResourceFile* model = package.IsResource(name) ? package.GetResourceFile(name) : nullptr;
+  if (model == nullptr) return nullptr;
+  std::snprintf(name, sizeof(name), "obj%03d_texture.srd", n);
+  if (const Kt2ResourceFile* own = package.IsResource(name) ? package.GetResourceFile(name) : nullptr) return own;
+  // A model file without textures of its own and without a texture file of
+  // its own reads the stage's.
+  return model->GetTextureCount() == 0 ? StageTextureOf(package) : nullptr;
+}
+
+const Kt2ResourceFile* BgModel::GetStageTexture() {
+  if (state_ != kStateLoaded || package_path_[0] == '\0') return nullptr;
+  PackageManager* packages = PackageManager::GetInstance();
+  const PackageIndex* package = packages != nullptr ? packages->Find(package_path_) : nullptr;
+  return package != nullptr ? StageTextureOf(*package) : nullptr;
+}
+
+bool BgModel::_IsReady() {
+  if (state_ != kStateLoaded) return true;
+  // A package whose resource files hold no model has no stage model to wait for.
+  if (stage_made_ && !stage_model_.IsReady()) return false;
+  for (const BgModelStageObject* object : objects_) {
+    if (object != nullptr && !object->IsReady()) return false;
+  }
+  return true;
 }
 
 void BgModel::_RequestCharacters() {
@@ -296,7 +390,7 @@ void BgModel::_FollowCharaModels() {
 
 bool BgModel::IsLoadFinished() {
   _Poll();
-  return state_ == kStateEmpty || state_ == kStateLoaded;
+  return state_ == kStateEmpty || (state_ == kStateLoaded && _IsReady());
 }
 
 bool BgModel::HasLoadFailed() {
@@ -323,6 +417,8 @@ void BgModel::Update() {
     object->Step();
     BgModelObjPlacement block;
     if (object->TakeChangedPlacement(visible_, &block)) stage_model_.PostObjectPlacement(object->GetNumber(), block);
+    BgModelObjAnime anime;
+    if (object->TakeChangedAnime(&anime)) stage_model_.PostObjectAnimation(object->GetNumber(), anime);
   }
 }
 

@@ -207,6 +207,8 @@ void BgStageModel::Release() {
       object.model = nullptr;
       object.visible = 0;
       object.has_pending = false;
+      object.has_anime_pending = false;
+      object.anime = BgModelObjAnime{};
     }
     updater_.Clear();
   }
@@ -306,6 +308,10 @@ bool BgStageModel::SetObjectModel(int32_t n, const Kt2ResourceFile* model, const
       made = Made{nullptr, nullptr};
     } else {
       SetUpCulling(made.model);
+      // Room for the object's own animations (its ".san" files), which the
+      // logic thread plays on the first track.
+      if (made.model->GetAnimation() == nullptr)
+        made.model->CreateAnimation(kAnimationTracks, kAnimatedNodes, kAnimatedValues);
     }
   }
   const uint32_t meshes = made.model != nullptr ? made.model->GetMeshCount() : 0;
@@ -330,6 +336,13 @@ bool BgStageModel::SetObjectModel(int32_t n, const Kt2ResourceFile* model, const
         }
         object.has_pending = true;
       }
+      // And plays what the object played: the command again, at the frame last shown.
+      if (!object.has_anime_pending && object.anime.animation != nullptr) {
+        object.anime_pending = object.anime;
+        object.has_anime_pending = true;
+      }
+      object.anime.serial = 0;
+      object.anime.animation = nullptr;
     }
   }
   Drop(old);
@@ -344,10 +357,34 @@ void BgStageModel::PostObjectPlacement(int32_t n, const BgModelObjPlacement& blo
   objects_[size_t(n)].has_pending = true;
 }
 
+void BgStageModel::PostObjectAnimation(int32_t n, const BgModelObjAnime& block) {
+  if (n < 0 || n >= kObjectCount) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  objects_[size_t(n)].anime_pending = block;
+  objects_[size_t(n)].has_anime_pending = true;
+}
+
+bool BgStageModel::IsReady() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return model_ != nullptr;
+}
+
 bool BgStageModel::HasObjectModel(int32_t n) {
   if (n < 0 || n >= kObjectCount) return false;
   std::lock_guard<std::mutex> hold(lock_);
   return objects_[size_t(n)].model != nullptr;
+}
+
+void BgModelObjTask::ApplyAnime(const BgModelObjAnime& block) {
+  const bool command = block.serial != anime.serial;
+  anime = block;
+  if (model == nullptr) return;
+  if (command) {
+    if (block.animation == nullptr || !model->PlayAnimation(block.animation, block.play_mode, block.frame))
+      model->StopAnimation();
+  } else if (block.animation != nullptr) {
+    model->SetAnimationFrame(block.frame);
+  }
 }
 
 void BgModelObjTask::Apply(const BgModelObjPlacement& block) {
@@ -460,6 +497,8 @@ void BgStageModel::Step(uint32_t logic_frames) {
   for (BgModelObjTask& object : objects_) {
     if (object.has_pending) object.Apply(object.pending);
     object.has_pending = false;
+    if (object.has_anime_pending) object.ApplyAnime(object.anime_pending);
+    object.has_anime_pending = false;
     if (object.model != nullptr) updater_.Add(object.model);
   }
   if (updater_.GetCount() == 0) return;

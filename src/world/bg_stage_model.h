@@ -48,6 +48,7 @@
 
 class Kt2ModelFootFloor;
 class Kt2IModelMeshDrawer;
+class Kt2ModelAnimationData;
 class Kt2Texture;
 class PackageIndex;
 
@@ -101,6 +102,19 @@ struct BgModelObjPlacement {
   float scale[3] = {};
 };
 
+// A stage object's animation as the logic thread hands it over: what plays
+// (null: nothing, the pose last shown kept), how, and the frame to show. The
+// logic thread keeps the frame (the play speed, the loop, the hold at the
+// last frame); the window thread sets its model's first track to it. A new
+// serial is a new command (a play from the start frame, or a stop); the same
+// serial only moves the frame.
+struct BgModelObjAnime {
+  uint32_t serial = 0;
+  const Kt2ModelAnimationData* animation = nullptr;
+  int32_t play_mode = 0;  // Kt2ModelAnimation::kOnce or kLoop
+  float frame = 0.0f;
+};
+
 // The window thread's side of one stage object: its game model and drawer,
 // and the placement and visibility last taken from the logic thread. The
 // stage model steps and draws it with the stage (one pass, one depth state,
@@ -113,6 +127,9 @@ class BgModelObjTask {
   // Takes a placement: the model's world matrix is scale, then the turns
   // about x, y and z (degrees), then the position (row vectors).
   void Apply(const BgModelObjPlacement& block);
+  // Takes an animation block: a new serial plays (or stops), the same one
+  // moves the frame of what plays.
+  void ApplyAnime(const BgModelObjAnime& block);
   Op::Model* GetModel() const { return model; }
   bool IsVisible() const { return visible != 0; }
 
@@ -125,6 +142,11 @@ class BgModelObjTask {
   // The block handed over and not yet taken.
   BgModelObjPlacement pending;
   bool has_pending = false;
+  // The animation taken last (a new model plays it again), and the block
+  // handed over and not yet taken.
+  BgModelObjAnime anime;
+  BgModelObjAnime anime_pending;
+  bool has_anime_pending = false;
 };
 
 class BgStageModel {
@@ -175,7 +197,14 @@ class BgStageModel {
   // Hands stage object n's placement over to the window thread: the next
   // Step takes the last block handed (nothing for n outside 0-29).
   void PostObjectPlacement(int32_t n, const BgModelObjPlacement& block);
+  // Hands stage object n's animation over: the next Step takes the last
+  // block handed, with the placement handed with it (nothing for n outside 0-29).
+  void PostObjectAnimation(int32_t n, const BgModelObjAnime& block);
   bool HasObjectModel(int32_t n);
+  // The stage's model is made and set up (its resource files bound, its
+  // items, trees and animation made): what the stage waits for before it
+  // counts as loaded. An object is ready once HasObjectModel.
+  bool IsReady();
   // Object n's holder, under no lock (tests, while nothing steps or draws).
   const BgModelObjTask* GetObject(int32_t n) const {
     return n >= 0 && n < kObjectCount ? &objects_[size_t(n)] : nullptr;

@@ -14,6 +14,8 @@
 #include "graphics/graphic_server.h"
 #include "model/model_shaders.h"
 #include "platform/gpu/gpu_context.h"
+#include "platform/gpu/gpu_limits.h"
+#include "support/log_capture.h"
 #include "support/small_graphic_server.h"
 
 namespace {
@@ -141,6 +143,20 @@ TEST_P(Kt2ModelMeshSkinningTest, CountsOutsideTheirRangesMakeNothing) {
   }
   Kt2ModelMeshSkinning::Source no_data{"none", 4, 2, 2, 2, nullptr, influences_.data()};
   EXPECT_FALSE(skinning_.Create(no_data));
+}
+
+TEST_P(Kt2ModelMeshSkinningTest, ADeviceWhoseConstantBuffersHoldLessThanTheBoneBufferSkinsNothing) {
+  EXPECT_EQ(platform::GpuMaxConstantBufferBytes(KtD3DGetDevice()), Kt2ModelMeshSkinning::kBoneBufferBytes)
+      << "the 64 KB that Direct3D 11 gives and lavapipe reports";
+  // The device reporting the least Vulkan allows (16 KB).
+  platform::GpuLimitConstantBufferBytes(16384);
+  EXPECT_EQ(platform::GpuMaxConstantBufferBytes(KtD3DGetDevice()), 16384u);
+  const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] { EXPECT_FALSE(Make()); });
+  platform::GpuLimitConstantBufferBytes(0);
+  EXPECT_FALSE(skinning_.IsCreated());
+  EXPECT_NE(log.find("the device's constant buffers hold 16384 bytes, the bones need 65536"), std::string::npos) << log;
+  skinning_.RunSkinningCommand(KtGraphicServer::GetInstance()->GetImmediateContext());  // does nothing
+  EXPECT_TRUE(Make()) << "the device's own limit again";
 }
 
 // The most bones a mesh may have, each vertex by one of them: the shader's

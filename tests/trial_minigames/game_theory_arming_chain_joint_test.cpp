@@ -20,11 +20,16 @@
 #include "support/job_server_fixture.h"
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
+#include "theory_arming_fixture.h"
 #include "trial_minigames/game_theory_arming_chain_world.h"
 #include "trial_minigames/game_theory_arming_court_battle.h"
+#include "trial_minigames/theory_arming_enemy_ep6.h"
+#include "trial_minigames/theory_arming_param.h"
 #include "world/bg_model.h"
+#include "world/camera_manager.h"
 #include "world/chara_model.h"
 #include "world/chara_model_manager.h"
+#include "writers/dat_writer.h"
 #include "writers/ktc_writer.h"
 #include "writers/model_description.h"
 
@@ -184,6 +189,73 @@ TEST_F(ChainJointTest, TheChainEndsAtTheJointWhereverTheOpponentStands) {
   EXPECT_FALSE(court.GetJointPosition(slot + 1, "CHEST", joint));
   world.Forget();
   EXPECT_FALSE(world.GetJointPosition(slot, "CHEST", joint));
+}
+
+// The stage's setting rows and the battle's move rows are both in stage
+// centimetres with x mirrored, but only the setting rows' turn is mirrored:
+// the battle writes "角度Y" into the model as it stands (the reading the
+// game's own move tables are made for). A character point at stage yaw 30
+// and a move row with "角度Y" -30 at the same place stand him alike.
+TEST_F(ChainJointTest, TheBattlesYawAndTheStagesMirroredYawTurnHimAlike) {
+  std::vector<uint8_t> image;
+  std::string error;
+  ASSERT_TRUE(DatBuildFromText(
+      "種類:ASCII\tNo.:ASCII\tint1:s16\tfloat1:f32\tfloat2:f32\tfloat3:f32\tfloat4:f32\tfloat5:f32\tfloat6:f32\t"
+      "float7:f32\tfloat8:f32\tascii:ASCII\n"
+      "キャラ\tNo.7\t0\t150\t0\t200\t0\t1\t30\t0\t0\t-\n",
+      &image, &error))
+      << error;
+  BgModelPlace settings;
+  ASSERT_TRUE(settings.ReadTable(image.data(), image.size()));
+  ASSERT_EQ(settings.GetCharaPoints().size(), 1u);
+  const BgModelPlace::CharaPoint point = settings.GetCharaPoints()[0];
+  EXPECT_FLOAT_EQ(point.position[0], -1.5f);
+  EXPECT_FLOAT_EQ(point.yaw, -30.0f);
+  ASSERT_TRUE(AddOrdell(point.position, point.yaw));
+  const int32_t slot = models_->LoadModel(7, 0, -1);
+  ASSERT_GE(slot, 0);
+  Frame();
+  Frame();
+  float at_point[3];
+  ASSERT_TRUE(stage_->GetStageModel().GetCharacterJointPosition(7, "ARM_L", at_point));
+  // Turned: the arm (0.24 across in the model) is off the line x = -1.5.
+  EXPECT_GT(std::fabs(at_point[2] - 2.0f), 0.1f);
+
+  // The battle moves him away (turned the other way), then back by a row
+  // that names the same place in the battle's reading.
+  q7test::TheoryBattleHost host;
+  host.texts["theory_move_pattern_ep6"] +=
+      "MOVE001\t65535\t1.0\t1\t0\t0\t0\t0\t30\t0\t0\t0\t0\t1.4\t-4.2\t0\t0\t0\t72\n"
+      "MOVE002\t65535\t1.0\t1\t150\t0\t200\t0\t-30\t0\t0\t0\t0\t1.4\t-4.2\t0\t0\t0\t72\n";
+  TheoryArmingParam param{host};
+  param.StartLoad();
+  for (int32_t i = 0; i < 5 && !param.IsReady(); ++i) param.Update();
+  ASSERT_TRUE(param.IsReady()) << param.GetError();
+  CameraManager::Create();  // the moves set camera 0
+  {
+    GameTheoryArmingCourt court;
+    TheoryArmingEnemyEp6 enemy{host, court};
+    enemy.SetModelSlot(slot);
+    enemy.Load();
+    enemy.Place(param.GetMovePatternEp6Table());
+    enemy.Show();
+    float joint[3];
+    for (int32_t move : {1, 2}) {
+      SCOPED_TRACE(move);
+      enemy.StartMove(param.GetMovePatternEp6Table(), move);
+      for (int32_t i = 0; i < 3; ++i) {
+        enemy.Update();
+        Frame();
+      }
+      Frame();
+      ASSERT_TRUE(stage_->GetStageModel().GetCharacterJointPosition(7, "ARM_L", joint));
+      const float apart = std::hypot(joint[0] - at_point[0], joint[2] - at_point[2]);
+      if (move == 1) EXPECT_GT(apart, 1.0f) << "moved away";
+      if (move == 2) EXPECT_LT(apart, 0.03f) << "where the point stood him, turned the same way";
+    }
+    EXPECT_FLOAT_EQ(models_->GetCharaModel(slot)->rotation[1], -30.0f) << "the row's angle as it stands";
+  }
+  CameraManager::Destroy();
 }
 
 }  // namespace

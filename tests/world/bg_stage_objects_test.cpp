@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,11 +19,13 @@
 #include "files/package_index.h"
 #include "kernel/heap.h"
 #include "kernel/job_server.h"
+#include "model/kt2_model_animation.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_node_drawer.h"
 #include "model/kt2_model_scene_tree.h"
 #include "platform/thread.h"
 #include "resource/model_data.h"
+#include "resource/resource_file.h"
 #include "resource/resource_install.h"
 #include "support/job_server_fixture.h"
 #include "support/loaded_packages.h"
@@ -34,6 +37,7 @@
 #include "writers/dat_writer.h"
 #include "writers/ktc_writer.h"
 #include "writers/model_description.h"
+#include "writers/srd_model_writer.h"
 
 namespace {
 
@@ -216,6 +220,258 @@ TEST_F(BgStageObjectsTest, PlacementsHandedOverFromAnotherThreadAreTakenWhole) {
   EXPECT_EQ(last->world.m[3][0], 400.0f);
 }
 
+// A ".san" moving NODE along x from 0 to `reach` over `frames` frames.
+std::vector<uint8_t> SlideAnimation(const char* node, float frames, float reach) {
+  SrdModelAnimation desc;
+  desc.duration = frames;
+  SrdModelAnimation::Track slide;
+  slide.name = node;
+  slide.times[0] = {0.0f, frames};
+  slide.translations = {{0, 0, 0, 1}, {reach, 0, 0, 1}};
+  desc.tracks[1] = {slide};
+  std::vector<uint8_t> file;
+  std::string error;
+  EXPECT_TRUE(SrdModelWriter::WriteAnimationFile(SrdInfo("slide"), desc, &file, &error)) << error;
+  return file;
+}
+
+// Object 7 of a stage: one box, its animations kind 0 ("in", 10 frames,
+// to x = 10) and kind 3 ("anime001", 30 frames, to x = 30), and kind 4's
+// ("anime002") going the other way (30 frames, to x = -30).
+PackageIndex* LoadAnimatedObject(q7test::LoadedPackages& packages) {
+  KtcNode root;
+  root.directory = true;
+  q7test::LoadedPackages::AddModel(&root, "floor", "mesh paving plane 8 8\ntree floor\nnode floor_root mesh paving\n");
+  q7test::LoadedPackages::AddModel(&root, "obj007_model", "mesh door box 1 2 0.1\ntree obj007\nnode door mesh door\n");
+  root.children.push_back(KtcFile("obj007_in.san", SlideAnimation("door", 10.0f, 10.0f), KtcStorage::kStored));
+  root.children.push_back(KtcFile("obj007_anime001.san", SlideAnimation("door", 30.0f, 30.0f), KtcStorage::kStored));
+  root.children.push_back(KtcFile("obj007_anime002.san", SlideAnimation("door", 30.0f, -30.0f), KtcStorage::kStored));
+  return packages.Load(root, "model/bg/HALL.KTC");
+}
+
+TEST_F(BgStageObjectsTest, AnimationCommandsFromAnotherThreadAreTakenWholeAtTheNextStep) {
+  PackageIndex* package = LoadAnimatedObject(packages_);
+  ASSERT_NE(package, nullptr);
+  const Kt2ModelAnimationData* forward = package->GetAnimation("obj007_anime001.san");
+  const Kt2ModelAnimationData* back = package->GetAnimation("obj007_anime002.san");
+  ASSERT_NE(forward, nullptr);
+  ASSERT_NE(back, nullptr);
+  stage_.SetMeshDrawer(&drawer_);
+  ASSERT_TRUE(stage_.Make(*package));
+  ASSERT_TRUE(stage_.SetObjectModel(7, File(*package, "obj007_model.srd"), nullptr, nullptr));
+  stage_.PostObjectPlacement(7, Placement(1, 0.0f, 0.0f, 0.0f, 0.0f));
+  auto door_x = [&](const std::vector<RecordingDrawer::Draw>& draws) {
+    const RecordingDrawer::Draw* door = FindDraw(draws, "door");
+    return door != nullptr ? door->world.m[3][0] : NAN;
+  };
+  EXPECT_FLOAT_EQ(door_x(Frame()), 0.0f) << "nothing plays yet";
+
+  // One command a step, in order: each is what the next frame shows.
+  struct Step {
+    const char* what;
+    BgModelObjAnime block;
+    float x;
+  };
+  const Step steps[] = {
+      {"play forward from frame 12", {1, forward, Kt2ModelAnimation::kOnce, 12.0f}, 12.0f},
+      {"the frame moved", {1, forward, Kt2ModelAnimation::kOnce, 20.0f}, 20.0f},
+      {"nothing new: held", {}, 20.0f},
+      {"a new play of the other animation", {2, back, Kt2ModelAnimation::kLoop, 5.0f}, -5.0f},
+      {"stopped: the pose last shown stays", {3, nullptr, 0, 0.0f}, -5.0f},
+      {"the same serial without an animation moves nothing", {3, nullptr, 0, 9.0f}, -5.0f},
+      {"played again", {4, forward, Kt2ModelAnimation::kOnce, 29.0f}, 29.0f},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.block.serial != 0) stage_.PostObjectAnimation(7, s.block);
+    EXPECT_NEAR(door_x(Frame()), s.x, 1e-4f);
+  }
+
+  // The logic thread plays and moves the two animations while the window
+  // thread steps and draws: odd commands play forward at an odd frame, even
+  // ones back at an even frame, so a block torn between two commands would
+  // show an odd frame going back or an even one going forward.
+  std::atomic<bool> done{false};
+  std::thread logic([&] {
+    for (uint32_t i = 5; i <= 400; ++i) {
+      const bool odd = (i % 2) != 0;
+      const float frame = float(i % 30);  // as odd as i
+      stage_.PostObjectAnimation(7, BgModelObjAnime{i, odd ? forward : back, Kt2ModelAnimation::kOnce, frame});
+      if (i % 50 == 0) platform::SleepMilliseconds(1);
+    }
+    done = true;
+  });
+  int drawn = 0;
+  while (!done.load() || drawn == 0) {
+    const float x = door_x(Frame());
+    if (std::isnan(x)) continue;
+    ++drawn;
+    const int32_t frame = int32_t(std::lround(std::fabs(x)));
+    EXPECT_NEAR(std::fabs(x), float(frame), 1e-4f);
+    if (x > 0.0f) {
+      EXPECT_EQ(frame % 2, 1) << "forward at an even frame: x = " << x;
+    } else if (x < 0.0f) {
+      EXPECT_EQ(frame % 2, 0) << "back at an odd frame: x = " << x;
+    }
+  }
+  logic.join();
+  EXPECT_NEAR(door_x(Frame()), -10.0f, 1e-4f) << "the last command: back at frame 10";
+  stage_.SetMeshDrawer(nullptr);
+}
+
+TEST_F(BgStageObjectsTest, AnObjectPlaysItsPackagesAnimationsToTheirLengths) {
+  PackageIndex* package = LoadAnimatedObject(packages_);
+  ASSERT_NE(package, nullptr);
+  BgModelStageObject object;
+  object.Setup(7, BgModelPlace(), package);
+  // The length table from the package's ".san" files, by kind.
+  const float lengths[BgModelStageObject::kAnimeKindCount] = {10.0f, 0.0f, 0.0f, 30.0f, 30.0f, 0.0f};
+  for (int32_t kind = 0; kind < BgModelStageObject::kAnimeKindCount; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_FLOAT_EQ(object.GetAnimeLength(kind), lengths[kind]);
+    EXPECT_EQ(object.GetAnimeData(kind) != nullptr, lengths[kind] > 0.0f);
+  }
+  EXPECT_EQ(object.GetAnimeData(3), package->GetAnimation("obj007_anime001.san"));
+
+  BgModelObjAnime block;
+  BgModelObjPlacement placement;
+  EXPECT_FALSE(object.IsReady()) << "an object with a model is ready once the model is made";
+  EXPECT_FALSE(object.TakeChangedAnime(&block)) << "nothing is handed over before the object's model is made";
+  object.PlayAnime(3, 0, 0.0f);
+  EXPECT_FALSE(object.TakeChangedAnime(&block));
+  EXPECT_FALSE(object.TakeChangedPlacement(true, &placement));
+  object.SetModelReady(true);
+  EXPECT_TRUE(object.IsReady());
+  EXPECT_TRUE(object.TakeChangedPlacement(true, &placement));
+  EXPECT_TRUE(BgModelStageObject().IsReady()) << "an object without a model counts as ready";
+
+  struct Step {
+    const char* what;
+    std::function<void(BgModelStageObject&)> act;
+    bool handed;
+    const Kt2ModelAnimationData* animation;
+    int32_t mode;
+    float frame;
+    bool finished;
+  };
+  const Kt2ModelAnimationData* anime001 = object.GetAnimeData(3);
+  const Kt2ModelAnimationData* in = object.GetAnimeData(0);
+  const Step steps[] = {
+      {"kind 3 plays obj007_anime001.san once", [](BgModelStageObject&) {}, true, anime001, Kt2ModelAnimation::kOnce,
+       0.0f, false},
+      {"a frame on", [](BgModelStageObject& o) { o.Step(); }, true, anime001, Kt2ModelAnimation::kOnce, 1.0f, false},
+      {"speed 0 holds",
+       [](BgModelStageObject& o) {
+         o.play_speed = 0.0f;
+         o.Step();
+       },
+       false, anime001, Kt2ModelAnimation::kOnce, 1.0f, false},
+      {"SetAnimeFrame moves it", [](BgModelStageObject& o) { o.SetAnimeFrame(25.0f); }, true, anime001,
+       Kt2ModelAnimation::kOnce, 25.0f, false},
+      {"the same frame again hands nothing", [](BgModelStageObject& o) { o.SetAnimeFrame(25.0f); }, false, anime001,
+       Kt2ModelAnimation::kOnce, 25.0f, false},
+      {"played to its end, held there",
+       [](BgModelStageObject& o) {
+         o.play_speed = 4.0f;
+         o.Step();
+         o.Step();
+       },
+       true, anime001, Kt2ModelAnimation::kOnce, 30.0f, true},
+      {"kind 6 only resets the frames", [](BgModelStageObject& o) { o.PlayAnime(6, 0, 3.0f); }, true, anime001,
+       Kt2ModelAnimation::kOnce, 0.0f, true},
+      {"the in-animation, looping, from frame 4", [](BgModelStageObject& o) { o.PlayAnime(0, 1, 4.0f); }, true, in,
+       Kt2ModelAnimation::kLoop, 4.0f, true},
+      {"a loop wraps at its length",
+       [](BgModelStageObject& o) {
+         o.play_speed = 4.0f;
+         o.Step();
+         o.Step();
+       },
+       true, in, Kt2ModelAnimation::kLoop, 2.0f, true},
+      {"stopped: nothing plays, finished", [](BgModelStageObject& o) { o.StopAnime(); }, true, nullptr,
+       Kt2ModelAnimation::kLoop, 0.0f, true},
+      {"a kind the object lacks plays nothing", [](BgModelStageObject& o) { o.PlayAnime(2, 0, 0.0f); }, false, nullptr,
+       Kt2ModelAnimation::kLoop, 0.0f, true},
+  };
+  uint32_t serial = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act(object);
+    const bool handed = object.TakeChangedAnime(&block);
+    ASSERT_EQ(handed, s.handed);
+    EXPECT_EQ(object.IsAnimeFinished(), s.finished);
+    EXPECT_FLOAT_EQ(object.current_frame, s.frame);
+    if (!handed) continue;
+    EXPECT_EQ(block.animation, s.animation);
+    if (s.animation != nullptr) {
+      EXPECT_EQ(block.play_mode, s.mode);
+    }
+    EXPECT_FLOAT_EQ(block.frame, s.frame);
+    EXPECT_GE(block.serial, serial);
+    serial = block.serial;
+    // The same state every frame is handed over once.
+    EXPECT_FALSE(object.TakeChangedAnime(&block));
+  }
+}
+
+TEST_F(BgStageObjectsTest, AnObjectWithoutTexturesOfItsOwnReadsTheStagesTextureFile) {
+  const char* const kBare = "mesh rail box 1 0.5 0.1\ntree rail\nnode rail_root mesh rail\n";
+  const char* const kPainted =
+      "material paint color 1 1 1\nsampler paint colorMap color 1 0 0\n"
+      "mesh rail box 1 0.5 0.1 material paint\ntree rail\nnode rail_root mesh rail\n";
+  KtcNode root;
+  root.directory = true;
+  AddModel(&root, "model", "mesh paving plane 8 8\ntree floor\nnode floor_root mesh paving\n");
+  AddModel(&root, "model_texture", kPainted);
+  AddModel(&root, "obj018_model", kBare);     // reads the stage's textures
+  AddModel(&root, "obj020_model", kPainted);  // has its own in the model file
+  AddModel(&root, "obj022_model", kBare);     // has its own texture file
+  AddModel(&root, "obj022_texture", kPainted);
+  PackageIndex* stage = Load(root);
+  ASSERT_NE(stage, nullptr);
+  KtcNode plain;
+  plain.directory = true;
+  AddModel(&plain, "model", "mesh paving plane 8 8\ntree floor\nnode floor_root mesh paving\n");
+  AddModel(&plain, "obj018_model", kBare);
+  PackageIndex* bare_stage = packages_.Load(plain, "model/bg/PLAIN.KTC");
+  ASSERT_NE(bare_stage, nullptr);
+
+  const Kt2ResourceFile* stage_texture = File(*stage, "model_texture.srd");
+  ASSERT_NE(stage_texture, nullptr);
+  ASSERT_GT(stage_texture->GetTextureCount(), 0);
+  ASSERT_EQ(File(*stage, "obj018_model.srd")->GetTextureCount(), 0);
+  struct Case {
+    const char* what;
+    const PackageIndex* package;
+    int32_t n;
+    const Kt2ResourceFile* texture;
+  };
+  const Case cases[] = {
+      {"no textures, no texture file: the stage's", stage, 18, stage_texture},
+      {"textures in its model file: none more", stage, 20, nullptr},
+      {"its own texture file", stage, 22, File(*stage, "obj022_texture.srd")},
+      {"no such object", stage, 19, nullptr},
+      {"a stage without model_texture.srd: none", bare_stage, 18, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(BgModel::FindObjectTexture(*c.package, c.n), c.texture);
+  }
+
+  // The object's model is made with the stage's texture file.
+  EXPECT_FALSE(stage_.IsReady()) << "no stage model made yet";
+  ASSERT_TRUE(stage_.Make(*stage));
+  EXPECT_TRUE(stage_.IsReady());
+  ASSERT_TRUE(
+      stage_.SetObjectModel(18, File(*stage, "obj018_model.srd"), BgModel::FindObjectTexture(*stage, 18), nullptr));
+  const Op::Model* object = stage_.GetObject(18)->GetModel();
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(object->HasResourceFile(stage_texture));
+  EXPECT_GT(object->GetTextureCount(), 0u);
+  stage_.Release();
+  EXPECT_FALSE(stage_.IsReady());
+}
+
 // A character of two joints and a skinned box, as its package.
 const char* const kOrdellLike = R"(material coat color 0.3 0.3 0.6
 joint RESERVE at 0 0 0
@@ -293,6 +549,7 @@ TEST(BgModelStageObjectTest, PlacementFromTheSettingsAndHandedOverOnlyWhenChange
   object.shown = true;
   object.scale[2] = 3.0f;
   object.Setup(18, place);
+  object.SetModelReady(true);  // the stage model made its model
   EXPECT_EQ(object.GetNumber(), 18);
   EXPECT_FALSE(object.shown) << "objects start hidden after a load";
   EXPECT_FLOAT_EQ(object.position[0], 2.0f);
