@@ -16,7 +16,8 @@
 //
 // Counters: us_per_draw (wall, the goal: null <= 0.5, Vulkan <= 2), cpu_us_per_draw
 // (thread CPU time), the phases in ns per draw (record, gather + sort, execute
-// into the deferred context, replay, flush), pipelines compiled after the first
+// into the deferred context, replay, flush; execute and replay in thread CPU
+// time too, which a loaded machine's waits for a core leave out), pipelines compiled after the first
 // frame (must stay 0: the benchmark fails otherwise) and in all. On Vulkan the
 // replay phase is mostly lavapipe's own recording of each vkCmd* call (Mesa's
 // command queue allocates and copies every command), a cost a hardware driver
@@ -160,7 +161,8 @@ void BM_DrawCommands(benchmark::State& state) {
   platform::GpuDevice* device = scene.device();
   platform::GpuContext* immediate = device->GetImmediateContext();
 
-  double phase[5] = {};  // record, gather + sort, execute, replay, flush
+  double phase[5] = {};      // record, gather + sort, execute, replay, flush
+  double phase_cpu[5] = {};  // the same in the thread's CPU time: a loaded machine's waits left out
   double cpu = 0;
   uint64_t compiled_after_first = 0;
   auto frame = [&](bool measure) {
@@ -170,23 +172,27 @@ void BM_DrawCommands(benchmark::State& state) {
     constexpr int32_t kPerEnv = (kDraws + GraphicsBenchScene::kEnvCount - 1) / GraphicsBenchScene::kEnvCount;
     for (int32_t e = 0; e < GraphicsBenchScene::kEnvCount; ++e)
       recorder.Record(e, e * kPerEnv, std::min(kDraws, (e + 1) * kPerEnv));
-    const double t1 = q7bench::WallSeconds();
+    const double t1 = q7bench::WallSeconds(), u1 = q7bench::ThreadSeconds();
     KtDrawCommandList lists[GraphicsBenchScene::kEnvCount];
     for (int32_t e = 0; e < GraphicsBenchScene::kEnvCount; ++e) lists[e] = scene.envs[e]->commands();
     KtGraphicBindThread(nullptr, scene.video_packet.get(), kKtGraphicNoSlot);  // the video thread's frame memory
     KtEnv::GatherCommands(scene.envs[0]->root(), lists, GraphicsBenchScene::kEnvCount);
-    const double t2 = q7bench::WallSeconds();
+    const double t2 = q7bench::WallSeconds(), u2 = q7bench::ThreadSeconds();
     KtEnv::ExecuteNodes(scene.envs[0]->root());
-    const double t3 = q7bench::WallSeconds();
+    const double t3 = q7bench::WallSeconds(), u3 = q7bench::ThreadSeconds();
     scene.server->FinishAndExecuteCommandList(true);
-    const double t4 = q7bench::WallSeconds();
+    const double t4 = q7bench::WallSeconds(), u4 = q7bench::ThreadSeconds();
     immediate->Flush();
     const double t5 = q7bench::WallSeconds();
     const double c1 = q7bench::ThreadSeconds();
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
     if (measure) {
       const double t[6] = {t0, t1, t2, t3, t4, t5};
-      for (int32_t i = 0; i < 5; ++i) phase[i] += t[i + 1] - t[i];
+      const double u[6] = {c0, u1, u2, u3, u4, c1};
+      for (int32_t i = 0; i < 5; ++i) {
+        phase[i] += t[i + 1] - t[i];
+        phase_cpu[i] += u[i + 1] - u[i];
+      }
       cpu += c1 - c0;
       state.SetIterationTime(t5 - t0);
     }
@@ -212,6 +218,8 @@ void BM_DrawCommands(benchmark::State& state) {
   state.counters["execute_ns"] = phase[2] / draws * 1e9;
   state.counters["replay_ns"] = phase[3] / draws * 1e9;
   state.counters["flush_ns"] = phase[4] / draws * 1e9;
+  state.counters["execute_cpu_ns"] = phase_cpu[2] / draws * 1e9;
+  state.counters["replay_cpu_ns"] = phase_cpu[3] / draws * 1e9;
   state.counters["pipelines_after_frame1"] = double(compiled_after_first);
   state.counters["pipelines_total"] = double(device->GetPipelineCompileCount());
   state.counters["frame_memory_MB"] = double(scene.pool->high_water()) / (1 << 20);

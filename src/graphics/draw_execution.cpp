@@ -169,16 +169,11 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   _ApplyTargets(p->targets, full, &pixel_change);
 
   // Vertex shader: without one the context keeps what it has.
-  KtIDrawResourceService& resources = KtDrawGetResourceService();
-  // Resolved once per shader item while it stays: sorted draws change shaders seldom.
-  if (vs_item != resolved_vs_.item) {
-    resolved_vs_ = ResolvedVertexShader{vs_item, nullptr, nullptr, 0};
-    if (vs_item != nullptr)
-      resolved_vs_.shader = resources.VertexShader(AsShader(vs_item), &resolved_vs_.byte_code, &resolved_vs_.size);
-  }
-  platform::GpuVertexShader* vs = resolved_vs_.shader;
-  const uint8_t* byte_code = resolved_vs_.byte_code;
-  const size_t byte_code_size = resolved_vs_.size;
+  static const ResolvedVertexShader kNoVertexShader;
+  const ResolvedVertexShader& resolved_vs = vs_item != nullptr ? _ResolveVertexShader(vs_item) : kNoVertexShader;
+  platform::GpuVertexShader* vs = resolved_vs.shader;
+  const uint8_t* byte_code = resolved_vs.byte_code;
+  const size_t byte_code_size = resolved_vs.size;
   if (vs_item != nullptr && (vs_item != last_vs_item_ || !SameList(p->vertex_constants, last_vs_constants_))) {
     if (vs_item != last_vs_item_) bound_.VSSetShader(vs);
     _UploadConstants(0, vs_item, p->vertex_constants);
@@ -188,8 +183,7 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
   // Pixel shader: without one the stage is unbound.
   if (ps_item != nullptr) {
     if (ps_item != last_ps_item_ || !SameList(p->pixel_constants, last_ps_constants_) || !ps_bound_) {
-      if (ps_item != last_ps_item_ || !ps_bound_)
-        bound_.PSSetShader(resources.PixelShader(AsShader(ps_item)));
+      if (ps_item != last_ps_item_ || !ps_bound_) bound_.PSSetShader(_ResolvePixelShader(ps_item));
       _UploadConstants(1, ps_item, p->pixel_constants);
       last_ps_item_ = ps_item;
       last_ps_constants_ = p->pixel_constants;
@@ -338,6 +332,19 @@ void KtDrawExecutor::_ApplyTextures(KtTextureSlot* const* table, KtTextureSlot* 
 void KtDrawExecutor::_BindTexture(int32_t slot, const KtTextureSlot* record) {
   // An empty slot keeps whatever an earlier command bound there.
   if (record == nullptr || record->texture == nullptr) return;
+  // Snapshots copy a slot's record whenever a texture is set, so records
+  // differ from draw to draw while the texture and sampler stay: what the
+  // slot last bound is kept by content for this playback.
+  const KtSamplerDesc& desc = record->sampler != nullptr ? *record->sampler : KtDefaultSamplerDesc();
+  uint64_t words[2];
+  std::memcpy(words, &desc, sizeof(words));
+  TextureMemo& memo = texture_memo_[slot];
+  if (memo.texture == record->texture && memo.sampler_object == record->sampler_object && memo.words[0] == words[0] &&
+      memo.words[1] == words[1]) {
+    bound_.PSSetSampler(static_cast<uint32_t>(slot), memo.sampler);
+    bound_.PSSetShaderResource(static_cast<uint32_t>(slot), memo.view);
+    return;
+  }
   uint32_t levels = 1;
   platform::GpuShaderResourceView* view =
       KtDrawGetResourceService().TextureView(static_cast<const Kt2Texture*>(record->texture), &levels);
@@ -345,8 +352,9 @@ void KtDrawExecutor::_BindTexture(int32_t slot, const KtTextureSlot* record) {
   if (record->sampler_object != nullptr) {
     sampler = static_cast<KtD3DResourceSamplerState*>(record->sampler_object)->GetSampler();
   } else {
-    sampler = _Sampler(record->sampler != nullptr ? *record->sampler : KtDefaultSamplerDesc(), levels);
+    sampler = _Sampler(desc, levels);
   }
+  memo = TextureMemo{record->texture, record->sampler_object, {words[0], words[1]}, view, sampler};
   bound_.PSSetSampler(static_cast<uint32_t>(slot), sampler);
   bound_.PSSetShaderResource(static_cast<uint32_t>(slot), view);
 }
@@ -373,9 +381,39 @@ platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, u
   return slot.get();
 }
 
+const KtDrawExecutor::ResolvedVertexShader& KtDrawExecutor::_ResolveVertexShader(const void* item) {
+  // Asked for items only: an empty entry (no item) is never a hit.
+  if (current_vs_ != nullptr && current_vs_->item == item) return *current_vs_;
+  for (const ResolvedVertexShader& r : resolved_vs_) {
+    if (r.item == item) return *(current_vs_ = &r);
+  }
+  ResolvedVertexShader& r = resolved_vs_[next_vs_];
+  next_vs_ = (next_vs_ + 1) % kResolvedShaders;
+  r = ResolvedVertexShader{item, nullptr, nullptr, 0};
+  r.shader = KtDrawGetResourceService().VertexShader(AsShader(item), &r.byte_code, &r.size);
+  return *(current_vs_ = &r);
+}
+
+platform::GpuPixelShader* KtDrawExecutor::_ResolvePixelShader(const void* item) {
+  for (const ResolvedPixelShader& r : resolved_ps_) {
+    if (r.item == item) return r.shader;
+  }
+  ResolvedPixelShader& r = resolved_ps_[next_ps_];
+  next_ps_ = (next_ps_ + 1) % kResolvedShaders;
+  r = ResolvedPixelShader{item, KtDrawGetResourceService().PixelShader(AsShader(item))};
+  return r.shader;
+}
+
 const KtDrawExecutor::ResolvedConstants& KtDrawExecutor::_ResolveConstants(int32_t stage, const void* shader) {
-  ResolvedConstants& r = resolved_constants_[stage];
-  if (r.item == shader && shader != nullptr) return r;
+  // An empty entry (no item) is never a hit: its layout may be an older item's.
+  const ResolvedConstants* current = current_constants_[stage];
+  if (current != nullptr && current->item == shader && shader != nullptr) return *current;
+  for (const ResolvedConstants& r : resolved_constants_[stage]) {
+    if (r.item == shader && shader != nullptr) return *(current_constants_[stage] = &r);
+  }
+  ResolvedConstants& r = resolved_constants_[stage][next_constants_[stage]];
+  next_constants_[stage] = (next_constants_[stage] + 1) % kResolvedShaders;
+  current_constants_[stage] = &r;
   KtIDrawResourceService& resources = KtDrawGetResourceService();
   const Kt2Shader* item = AsShader(shader);
   r.item = shader;
@@ -427,12 +465,19 @@ platform::GpuInputLayout* KtDrawExecutor::_InputLayout(const void* declaration, 
   const auto* decl = static_cast<const Kt2VertexDeclaration*>(declaration);
   if (decl == nullptr || vs == nullptr || byte_code == nullptr || !decl->IsUsable()) return nullptr;
   const LayoutKey key{declaration, decl->GetHash(), vs};
-  if (layout_memo_valid_ && layout_memo_.declaration == declaration && layout_memo_.hash == key.hash &&
-      layout_memo_.shader == vs)
-    return layout_memo_.layout;
+  if (layout_memo_valid_) {
+    for (const LayoutMemo& memo : layout_memo_) {
+      if (memo.declaration == declaration && memo.hash == key.hash && memo.shader == vs) return memo.layout;
+    }
+  }
   auto found = caches_->layouts.find(key);
   if (found != caches_->layouts.end()) {
-    layout_memo_ = LayoutMemo{declaration, key.hash, vs, found->second.layout.get()};
+    if (!layout_memo_valid_) {
+      for (LayoutMemo& memo : layout_memo_) memo = LayoutMemo{};
+      next_layout_memo_ = 0;
+    }
+    layout_memo_[next_layout_memo_] = LayoutMemo{declaration, key.hash, vs, found->second.layout.get()};
+    next_layout_memo_ = (next_layout_memo_ + 1) % kLayoutMemos;
     layout_memo_valid_ = true;
     return found->second.layout.get();
   }
@@ -485,6 +530,10 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   const KtShaderSet* shaders = p->shaders;
   const void* declaration = shaders != nullptr ? shaders->declaration : nullptr;
   if (shaders == last_input_shaders_ && p->streams == last_input_streams_ && shaders != nullptr) return;
+  // The layout follows the shader set alone (a set in a snapshot is never
+  // changed, and its vertex shader is resolved once a playback): draws that
+  // change only their streams keep the one found for the set.
+  const bool same_shaders = shaders == last_input_shaders_ && shaders != nullptr;
   last_input_shaders_ = shaders;
   last_input_streams_ = p->streams;
   vertex_limit_ = kNoLimit;
@@ -492,13 +541,14 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   if (declaration == nullptr) return;
   const auto* decl = static_cast<const Kt2VertexDeclaration*>(declaration);
 
-  platform::GpuInputLayout* layout = nullptr;
-  if (shaders->input_layout != nullptr) {
-    layout = static_cast<KtD3DResourceInputLayout*>(shaders->input_layout)->GetLayout();
-  } else {
-    layout = _InputLayout(declaration, vs, byte_code, byte_code_size);
+  if (!same_shaders) {
+    if (shaders->input_layout != nullptr) {
+      last_input_layout_ = static_cast<KtD3DResourceInputLayout*>(shaders->input_layout)->GetLayout();
+    } else {
+      last_input_layout_ = _InputLayout(declaration, vs, byte_code, byte_code_size);
+    }
   }
-  bound_.IASetInputLayout(layout);
+  bound_.IASetInputLayout(last_input_layout_);
 
   KtIDrawResourceService& resources = KtDrawGetResourceService();
   const Kt2VertexStream* decl_streams = decl->GetStreams();

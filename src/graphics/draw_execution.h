@@ -164,18 +164,31 @@ class KtDrawExecutor {
   // The last vertex input: skipped when the same streams meet the same shaders.
   const KtShaderSet* last_input_shaders_ = nullptr;
   KtVertexStream* const* last_input_streams_ = nullptr;
-  // The device shader of the last vertex shader item (forgotten with the rest:
-  // a new playback may have a new device).
+  platform::GpuInputLayout* last_input_layout_ = nullptr;  // the layout of last_input_shaders_
+  // What the resource layer gives for the shader items of this playback,
+  // asked once per item while the playback lasts (forgotten with the rest: a
+  // new playback may have a new device). Sorted draws switch between a few
+  // shaders from draw to draw; asking again at every switch cost calls into
+  // the resource layer and a rebuilt constant list each time.
+  static constexpr int32_t kResolvedShaders = 8;
   struct ResolvedVertexShader {
     const void* item = nullptr;
     platform::GpuVertexShader* shader = nullptr;
     const uint8_t* byte_code = nullptr;
     size_t size = 0;
   };
-  ResolvedVertexShader resolved_vs_;
-  // The constant layout of the last shader item of each stage, asked of the
-  // resource service once while the item stays (forgotten with the rest): the
-  // constants that have a place, in the shader's order.
+  struct ResolvedPixelShader {
+    const void* item = nullptr;
+    platform::GpuPixelShader* shader = nullptr;
+  };
+  ResolvedVertexShader resolved_vs_[kResolvedShaders];
+  ResolvedPixelShader resolved_ps_[kResolvedShaders];
+  const ResolvedVertexShader* current_vs_ = nullptr;  // the last one looked up
+  int32_t next_vs_ = 0, next_ps_ = 0;                 // the entry the next new item takes
+  const ResolvedVertexShader& _ResolveVertexShader(const void* item);
+  platform::GpuPixelShader* _ResolvePixelShader(const void* item);
+  // The constant layout of a shader item of each stage: the constants that
+  // have a place, in the shader's order.
   struct ResolvedConstant {
     uint32_t index;
     KtDrawConstant constant;
@@ -186,11 +199,27 @@ class KtDrawExecutor {
     uint32_t size = 0;
     std::vector<ResolvedConstant> constants;
   };
-  ResolvedConstants resolved_constants_[2];
+  ResolvedConstants resolved_constants_[2][kResolvedShaders];
+  const ResolvedConstants* current_constants_[2] = {};
+  int32_t next_constants_[2] = {};
   const ResolvedConstants& _ResolveConstants(int32_t stage, const void* shader);
+  // What each texture slot bound last in this playback, by the record's contents.
+  struct TextureMemo {
+    const void* texture;
+    const void* sampler_object;
+    uint64_t words[2];  // the sampler description
+    platform::GpuShaderResourceView* view;
+    platform::GpuSamplerState* sampler;
+  };
+  TextureMemo texture_memo_[kKtTextureSlots] = {};
   void _ForgetResolved() {
-    resolved_vs_ = ResolvedVertexShader{};
-    for (ResolvedConstants& r : resolved_constants_) r.item = nullptr;
+    for (TextureMemo& memo : texture_memo_) memo.texture = nullptr;
+    for (ResolvedVertexShader& r : resolved_vs_) r.item = nullptr;
+    for (ResolvedPixelShader& r : resolved_ps_) r.item = nullptr;
+    for (auto& stage : resolved_constants_)
+      for (ResolvedConstants& r : stage) r.item = nullptr;
+    current_vs_ = nullptr;
+    current_constants_[0] = current_constants_[1] = nullptr;
   }
   // Vertices the bound memory streams hold (UINT32_MAX when unknown).
   uint32_t vertex_limit_ = 0xFFFFFFFFu;
@@ -205,13 +234,17 @@ class KtDrawExecutor {
   };
   SamplerMemo sampler_memo_ = {};
   bool sampler_memo_valid_ = false;
+  // The last layouts looked up, one per shader the draws switch between (the
+  // cache keeps each layout's shader, so an address here is not reused).
   struct LayoutMemo {
     const void* declaration;
     uint32_t hash;
     const platform::GpuVertexShader* shader;
     platform::GpuInputLayout* layout;
   };
-  LayoutMemo layout_memo_ = {};
+  static constexpr int32_t kLayoutMemos = 8;
+  LayoutMemo layout_memo_[kLayoutMemos] = {};
+  int32_t next_layout_memo_ = 0;
   bool layout_memo_valid_ = false;
   int64_t objects_made_ = 0;
 };

@@ -112,7 +112,17 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
   if (i + kBlocksAhead < count) {
     if (const KtRenderPipeline* p = sorted[i + kBlocksAhead]->pipeline) {
       __builtin_prefetch(p->shaders);
-      __builtin_prefetch(p->textures);
+      // The texture table (16 pointers, 16-byte aligned) spans up to three
+      // lines, and the draw table up to two: the executor reads them whole.
+      if (const char* table = reinterpret_cast<const char*>(p->textures)) {
+        __builtin_prefetch(table);
+        __builtin_prefetch(table + 64);
+        __builtin_prefetch(table + sizeof(*p->textures) * kKtTextureSlots - 1);
+      }
+      if (const char* table = reinterpret_cast<const char*>(p->draws)) {
+        __builtin_prefetch(table);
+        __builtin_prefetch(table + sizeof(*p->draws) * kKtDrawSlots - 1);
+      }
       __builtin_prefetch(p->streams);
       __builtin_prefetch(p->vertex_constants);
       __builtin_prefetch(p->pixel_constants);
@@ -146,7 +156,8 @@ int32_t ExecuteSubtree(KtPassNode* node) {
     if (callback == nullptr) return;
     if (callback(command, command->pipeline, command->payload()) != 0) ++drawn;
     // Another callback may have bound anything on the context itself.
-    if (!KtDrawIsEngineCallback(callback)) KtDrawGetExecutor().ForgetBound();
+    if (callback != &KtEngineDefaultDrawCallback && !KtDrawIsEngineCallback(callback))
+      KtDrawGetExecutor().ForgetBound();
   };
   if (node->sorted != nullptr) {
     KtDrawCommand* const* sorted = node->sorted;

@@ -390,6 +390,79 @@ TEST_F(DrawExecutionTest, EqualConstantListsUploadNothingAgain) {
   EXPECT_TRUE(Has(calls, "UpdateBuffer Pixel Shader Constants 0 32"));
 }
 
+// Sorted draws switch between a few shaders from draw to draw, and every
+// texture set gives the slot a new record: the resource layer is asked once a
+// playback for each shader item and texture, and again in the next playback
+// (whose device may be new); every switch still binds and uploads.
+TEST_F(DrawExecutionTest, ShadersAndTexturesAreAskedOfTheResourceLayerOncePerPlayback) {
+  struct Counting : FakeDrawResourceService {
+    int vertex = 0, pixel = 0, shadow = 0, view = 0;
+    platform::GpuVertexShader* VertexShader(const Kt2Shader* shader, const uint8_t** code, size_t* size) override {
+      ++vertex;
+      return FakeDrawResourceService::VertexShader(shader, code, size);
+    }
+    platform::GpuPixelShader* PixelShader(const Kt2Shader* shader) override {
+      ++pixel;
+      return FakeDrawResourceService::PixelShader(shader);
+    }
+    uint8_t* ConstantShadow(const Kt2Shader* shader, uint32_t* size) override {
+      ++shadow;
+      return FakeDrawResourceService::ConstantShadow(shader, size);
+    }
+    platform::GpuShaderResourceView* TextureView(const Kt2Texture* texture, uint32_t* levels) override {
+      ++view;
+      return FakeDrawResourceService::TextureView(texture, levels);
+    }
+  } counting;
+  KtDrawSetResourceService(&counting);
+  FakeShaderItem other;
+  other.byte_code = kCode;
+  other.byte_code_size = sizeof(kCode);
+  other.vs = device_->CreateVertexShader(kCode, sizeof(kCode));
+  other.ps = device_->CreatePixelShader(kCode, sizeof(kCode));
+  shader_.indexes = other.indexes = {constants_.ParameterIndex("tint"), constants_.ParameterIndex("offset")};
+  env_.SetVertexStream(0, vertices_.data(), 16, 4);
+  env_.SetPrimitive(0, 7, 0, 4);
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  auto frame = [&] {
+    for (int d = 0; d < 6; ++d) {
+      FakeShaderItem* item = d % 2 == 0 ? &shader_ : &other;
+      env_.SetVertexShader(item);
+      env_.SetPixelShader(item);
+      env_.SetTexture(0, &textures_[1]);
+      env_.SetTexture(0, &textures_[0]);  // a new record of the same texture
+      env_.SetShaderFloat4(shader_.indexes[0], float(d), 0, 0, 1);
+      const KtRenderPipeline* p = Snapshot();
+      executor.Apply(p);
+      executor.Draw(p);
+    }
+  };
+  frame();
+  EXPECT_EQ(counting.vertex, 2);
+  EXPECT_EQ(counting.pixel, 2);
+  EXPECT_EQ(counting.shadow, 4);  // each item's layout, for each stage
+  EXPECT_EQ(counting.view, 1);
+  std::map<std::string, int> counts;
+  for (const std::string& name : CallNames()) ++counts[name];
+  EXPECT_EQ(counts["VSSetShader"], 6);
+  EXPECT_EQ(counts["PSSetShader"], 6);
+  EXPECT_EQ(counts["UpdateBuffer"], 6 * 3);  // both stages' constants and the vertices
+  EXPECT_EQ(counts["PSSetShaderResources"], 2);  // the first apply's unbinding, then the texture once
+  EXPECT_EQ(counts["DrawIndexed"], 6);
+  // The last draw's constant reached the shadow of its shader.
+  float tint[4];
+  std::memcpy(tint, other.shadow, sizeof(tint));
+  EXPECT_EQ(std::vector<float>(tint, tint + 4), (std::vector<float>{5, 0, 0, 1}));
+
+  executor.ForgetAll();
+  frame();
+  EXPECT_EQ(counting.vertex, 4);
+  EXPECT_EQ(counting.pixel, 4);
+  EXPECT_EQ(counting.shadow, 8);
+  EXPECT_EQ(counting.view, 2);
+  KtDrawSetResourceService(&resources_);
+}
+
 TEST_F(DrawExecutionTest, DrawsByPrimitiveTypeCheckTheirCounts) {
   struct Case {
     const char* name;

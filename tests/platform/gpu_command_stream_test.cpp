@@ -237,6 +237,39 @@ TEST_F(GpuCommandStreamTest, RecordingHoldsEachObjectOnceHoweverOftenNamed) {
   EXPECT_EQ(destroyed, kDistinct);
 }
 
+// What a finished list held is its own: the next recording takes its own
+// reference on an object the list named last, and the objects that share a
+// place among the recently held ones are each held.
+TEST_F(GpuCommandStreamTest, TheNextRecordingHoldsAgainWhatTheLastListNamed) {
+  int destroyed = 0;
+  GpuSamplerState* kept[1] = {new CountedSampler(&destroyed)};
+  deferred_->PSSetSamplers(0, 1, kept);
+  auto first = deferred_->FinishCommandList(false);
+  deferred_->PSSetSamplers(0, 1, kept);
+  kept[0]->Release();
+  first.reset();
+  EXPECT_EQ(destroyed, 0);
+  auto second = deferred_->FinishCommandList(false);
+  EXPECT_EQ(Stream(second).HeldCount(), 1u);
+  second.reset();
+  EXPECT_EQ(destroyed, 1);
+
+  // Many objects named in turn, a few of them again and again between the others.
+  constexpr int kDistinct = 64;
+  std::vector<GpuSamplerState*> made;
+  for (int i = 0; i < kDistinct; ++i) made.push_back(new CountedSampler(&destroyed));
+  for (int i = 0; i < kDistinct; ++i) {
+    deferred_->PSSetSamplers(0, 1, &made[size_t(i)]);
+    deferred_->PSSetSamplers(1, 1, &made[size_t(i % 3)]);
+  }
+  for (GpuSamplerState* sampler : made) sampler->Release();
+  auto list = deferred_->FinishCommandList(false);
+  EXPECT_EQ(Stream(list).HeldCount(), size_t{kDistinct});
+  EXPECT_EQ(destroyed, 1);
+  list.reset();
+  EXPECT_EQ(destroyed, 1 + kDistinct);
+}
+
 TEST_F(GpuCommandStreamTest, ChunksAreRecycledFromFrameToFrame) {
   // 32-byte clears: 2047 to a chunk, so 4095 take three chunks.
   auto record_frame = [&] {

@@ -13,8 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kPrefetchAhead = 512;  // bytes: a few draws' records
-
 GpuCommandChunk* NewChunk(uint32_t capacity) {
   void* memory = ::operator new(sizeof(GpuCommandChunk) + capacity, std::nothrow);
   if (memory == nullptr) return nullptr;
@@ -98,10 +96,11 @@ GpuCommandStream::GpuCommandStream(GpuCommandStream&& other) noexcept
       commands_(std::exchange(other.commands_, 0)),
       chunks_(std::exchange(other.chunks_, 0)),
       held_(std::move(other.held_)),
-      held_index_(std::move(other.held_index_)),
-      last_held_(std::exchange(other.last_held_, nullptr)) {
+      held_index_(std::move(other.held_index_)) {
   other.held_.clear();
   other.held_index_.clear();
+  std::memcpy(recent_held_, other.recent_held_, sizeof(recent_held_));
+  std::memset(other.recent_held_, 0, sizeof(other.recent_held_));
 }
 
 GpuCommandStream GpuCommandStream::Take() { return GpuCommandStream(std::move(*this)); }
@@ -121,9 +120,6 @@ void* GpuCommandStream::Allocate(size_t wanted, uint32_t* padded) {
   std::byte* at = last_->Records() + last_->used;
   last_->used += static_cast<uint32_t>(size);
   ++commands_;
-  // Chunks come back cold from the pool: owning the lines a few records ahead
-  // keeps the writes of the records (their data copies above all) from waiting
-  // on memory. A prefetch past the chunk's end does no harm.
   __builtin_prefetch(at + kPrefetchAhead, 1);
   if (size != wanted) std::memset(at + wanted, 0, size - wanted);  // the padding
   *padded = static_cast<uint32_t>(size);
@@ -131,7 +127,7 @@ void* GpuCommandStream::Allocate(size_t wanted, uint32_t* padded) {
 }
 
 void GpuCommandStream::HoldObject(GpuObject* object) {
-  last_held_ = object;
+  recent_held_[RecentSlot(object)] = object;
   size_t mask = held_index_.size() - 1;
   if (!held_index_.empty()) {
     const size_t at = IndexSlot(held_index_, mask, object);
@@ -156,7 +152,7 @@ void GpuCommandStream::Reset() {
   std::vector<GpuObject*> held;
   held.swap(held_);
   held_index_.clear();
-  last_held_ = nullptr;
+  std::memset(recent_held_, 0, sizeof(recent_held_));
   for (GpuObject* object : held) object->Release();
 }
 

@@ -385,7 +385,7 @@ class GpuCommandStream {
   // `object`, kept alive by the stream until Reset (one reference per distinct object).
   template <class T>
   T* Hold(T* object) {
-    if (object != nullptr && object != last_held_) HoldObject(object);
+    if (object != nullptr && recent_held_[RecentSlot(object)] != object) HoldObject(object);
     return object;
   }
 
@@ -417,9 +417,22 @@ class GpuCommandStream {
   T* Make(GpuCommandId id, size_t extra, bool zero_extra) {
     static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>);
     static_assert(offsetof(T, header) == 0 && alignof(T) <= kGpuCommandAlign);
-    uint32_t size = 0;
-    auto* at = static_cast<std::byte*>(Allocate(sizeof(T) + extra, &size));
-    if (at == nullptr) return nullptr;
+    const size_t wanted = sizeof(T) + extra;
+    const size_t padded = (wanted + kGpuCommandAlign - 1) & ~size_t{kGpuCommandAlign - 1};
+    std::byte* at;
+    uint32_t size;
+    if (last_ != nullptr && padded <= last_->capacity - last_->used) {
+      // Room in the current chunk: the common case, kept inline.
+      at = last_->Records() + last_->used;
+      last_->used += static_cast<uint32_t>(padded);
+      ++commands_;
+      __builtin_prefetch(at + kPrefetchAhead, 1);
+      if (padded != wanted) std::memset(at + wanted, 0, padded - wanted);  // the padding
+      size = static_cast<uint32_t>(padded);
+    } else {
+      at = static_cast<std::byte*>(Allocate(wanted, &size));
+      if (at == nullptr) return nullptr;
+    }
     // Zeroed here, where the record's size is known when compiling: a few
     // stores instead of a call per record.
     std::memset(at, 0, sizeof(T));
@@ -433,6 +446,15 @@ class GpuCommandStream {
   // padding zero, the rest as it was); `padded` gets the padded size.
   void* Allocate(size_t size, uint32_t* padded);
   void HoldObject(GpuObject* object);
+  // Chunks come back cold from the pool: owning the lines a few records ahead
+  // keeps the writes of the records (their data copies above all) from waiting
+  // on memory. A prefetch past the chunk's end does no harm.
+  static constexpr size_t kPrefetchAhead = 512;  // bytes: a few draws' records
+  // The slot of the recent-objects table an object goes to.
+  static size_t RecentSlot(const void* object) {
+    // Objects are at least 8-byte aligned; a multiplicative hash spreads the rest.
+    return size_t((reinterpret_cast<uintptr_t>(object) >> 3) * 0x9E3779B97F4A7C15ull >> 59);
+  }
 
   GpuPtr<GpuCommandChunkPool> pool_;
   GpuCommandChunk* first_ = nullptr;
@@ -443,7 +465,11 @@ class GpuCommandStream {
   // over them (a power of two of slots, at most half full; empty when none).
   std::vector<GpuObject*> held_;
   std::vector<GpuObject*> held_index_;
-  const GpuObject* last_held_ = nullptr;
+  // Objects held lately, by a few address bits: a draw names the same upload
+  // and constant buffers, shaders and layout over and over, and a look here
+  // saves the walk of the index.
+  static constexpr size_t kRecentHeld = 32;  // the hash above gives 5 bits
+  const GpuObject* recent_held_[kRecentHeld] = {};
 };
 
 // Runs one record on a context (the switch over command ids).

@@ -112,9 +112,11 @@ void GpuAppendTraceArg(std::string& line, T* object) {
   }
 }
 
+// The line itself, out of line: the check below stays in the caller, where a
+// call with the record off costs a load and a branch instead of a call.
 template <class... Args>
-void GpuTraceCall(GpuCallTrace* trace, const std::string& context, const char* call, const Args&... args) {
-  if (trace == nullptr || !trace->enabled()) return;
+[[gnu::noinline]] void GpuTraceCallLine(GpuCallTrace* trace, const std::string& context, const char* call,
+                                        const Args&... args) {
   std::string line;
   line.reserve(96);
   line += context;
@@ -122,6 +124,11 @@ void GpuTraceCall(GpuCallTrace* trace, const std::string& context, const char* c
   line += call;
   (GpuAppendTraceArg(line, args), ...);
   trace->Add(std::move(line));
+}
+
+template <class... Args>
+inline void GpuTraceCall(GpuCallTrace* trace, const std::string& context, const char* call, const Args&... args) {
+  if (trace != nullptr && trace->enabled()) GpuTraceCallLine(trace, context, call, args...);
 }
 
 }  // namespace platform
