@@ -296,6 +296,20 @@ void FlushQueue(KtTextList* queue, KtPassNode* node, float sort_key, int32_t dep
   *queue = KtTextList{};
 }
 
+// A vertex or outline list's chunk table with room for one more chunk: a
+// full table is copied into one twice its size (frame memory, never freed).
+template <class List>
+bool RoomForAChunk(List* list) {
+  if (list->chunk_count < list->chunk_capacity) return true;
+  const int32_t capacity = list->chunk_capacity * 2;
+  auto* table = static_cast<decltype(list->chunks)>(list->packet->Alloc(sizeof(*list->chunks) * capacity));
+  if (table == nullptr) return false;
+  std::memcpy(table, list->chunks, sizeof(*list->chunks) * list->chunk_count);
+  list->chunks = table;
+  list->chunk_capacity = capacity;
+  return true;
+}
+
 }  // namespace
 
 KtTextVertexList* KtTextVertexListCreate(KtDynamicPacket* packet, int32_t chunk_size) {
@@ -315,14 +329,7 @@ KtTextVertexList* KtTextVertexListCreate(KtDynamicPacket* packet, int32_t chunk_
 KtTextVertex* KtTextVertexListAlloc(KtTextVertexList* list, int32_t count) {
   if (list == nullptr || count <= 0) return nullptr;
   if (KtTextVertex* vertices = TakeIfRoom(list, count)) return vertices;
-  if (list->chunk_count == list->chunk_capacity) {
-    const int32_t capacity = list->chunk_capacity * 2;
-    auto* table = static_cast<KtTextVertexChunk**>(list->packet->Alloc(sizeof(KtTextVertexChunk*) * capacity));
-    if (table == nullptr) return nullptr;
-    std::memcpy(table, list->chunks, sizeof(KtTextVertexChunk*) * list->chunk_count);
-    list->chunks = table;
-    list->chunk_capacity = capacity;
-  }
+  if (!RoomForAChunk(list)) return nullptr;
   const int32_t size = list->chunk_count == 0 ? kKtTextFirstChunkVertices : list->chunk_size;
   KtTextVertexChunk* chunk = NewChunk(list->packet, size > count ? size : count);
   if (chunk == nullptr) return nullptr;
@@ -343,14 +350,7 @@ KtTextOutlineGlyph* KtTextOutlineListAlloc(KtTextOutlineList* list) {
   if (list == nullptr) return nullptr;
   KtTextOutlineChunk* chunk = list->chunk_count > 0 ? list->chunks[list->chunk_count - 1] : nullptr;
   if (chunk == nullptr || chunk->used == chunk->capacity) {
-    if (list->chunk_count == list->chunk_capacity) {
-      const int32_t capacity = list->chunk_capacity * 2;
-      auto* table = static_cast<KtTextOutlineChunk**>(list->packet->Alloc(sizeof(KtTextOutlineChunk*) * capacity));
-      if (table == nullptr) return nullptr;
-      std::memcpy(table, list->chunks, sizeof(KtTextOutlineChunk*) * list->chunk_count);
-      list->chunks = table;
-      list->chunk_capacity = capacity;
-    }
+    if (!RoomForAChunk(list)) return nullptr;
     const int32_t size = list->chunk_count == 0 ? kKtTextFirstOutlineChunkGlyphs : kKtTextOutlineChunkGlyphs;
     chunk = static_cast<KtTextOutlineChunk*>(
         list->packet->Alloc(sizeof(KtTextOutlineChunk) + uint64_t(size) * sizeof(KtTextOutlineGlyph) + 16));

@@ -25,7 +25,7 @@ void ReleasePackage(const char* path) {
 
 // The stage's textures: "model_texture.srd" of the package (null without it).
 const Kt2ResourceFile* StageTextureOf(const PackageIndex& package) {
-  return package.IsResource("model_texture.srd") ? package.GetResourceFile("model_texture.srd") : nullptr;
+  return package.GetResourceFile("model_texture.srd");
 }
 
 bool KindInRange(int32_t kind) { return kind >= 0 && kind < BgModelStageObject::kAnimeKindCount; }
@@ -114,7 +114,7 @@ void BgModelStageObject::Setup(int32_t number, const BgModelPlace& place, const 
     } else {
       std::snprintf(name, sizeof(name), "obj%03d_anime%03d.san", number, kind - 2);
     }
-    const Kt2ModelAnimationData* data = package->IsAnimation(name) ? package->GetAnimation(name) : nullptr;
+    const Kt2ModelAnimationData* data = package->GetAnimation(name);
     animations_[kind] = data;
     lengths_[kind] = data != nullptr && data->GetDuration() > 0.0f ? data->GetDuration() : 0.0f;
   }
@@ -293,7 +293,7 @@ void BgModel::_SetUpStageObjects(const PackageIndex& package) {
     if (model == nullptr || model->kind != kPackageKindResource || model->resource_file == nullptr) continue;
     const Kt2ResourceFile* texture = FindObjectTexture(package, n);
     std::snprintf(name, sizeof(name), "obj%03d_shader.srd", n);
-    const Kt2ResourceFile* shader = package.IsResource(name) ? package.GetResourceFile(name) : nullptr;
+    const Kt2ResourceFile* shader = package.GetResourceFile(name);
     if (!stage_model_.SetObjectModel(n, model->resource_file, texture, shader)) continue;
     if (BgModelStageObject* object = CreateStageObject(n)) {
       object->Setup(n, place_, &package);
@@ -305,10 +305,10 @@ void BgModel::_SetUpStageObjects(const PackageIndex& package) {
 const Kt2ResourceFile* BgModel::FindObjectTexture(const PackageIndex& package, int32_t n) {
   char name[32];
   std::snprintf(name, sizeof(name), "obj%03d_model.srd", n);
-  const Kt2ResourceFile* model = package.IsResource(name) ? package.GetResourceFile(name) : nullptr;
+  const Kt2ResourceFile* model = package.GetResourceFile(name);
   if (model == nullptr) return nullptr;
   std::snprintf(name, sizeof(name), "obj%03d_texture.srd", n);
-  if (const Kt2ResourceFile* own = package.IsResource(name) ? package.GetResourceFile(name) : nullptr) return own;
+  if (const Kt2ResourceFile* own = package.GetResourceFile(name)) return own;
   // A model file without textures of its own and without a texture file of
   // its own reads the stage's.
   return model->GetTextureCount() == 0 ? StageTextureOf(package) : nullptr;
