@@ -43,6 +43,7 @@
 #include "platform/pad_motor.h"
 #include "platform/process.h"
 #include "shell/game_server.h"
+#include "shell/logic_frame_pacer.h"
 #include "shell/render_command_queue.h"
 
 namespace {
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
     trigger = new ScreenshotTrigger(options.screenshot_on, std::move(inner), logic_frames,
                                     static_cast<uint64_t>(options.screenshot_after));
     KtMediaSetInputDevice(trigger);
+    // The logic thread waits at the picture's frame until it is taken.
+    LogicFramePacer::Instance().SetFrameGate(trigger);
   }
 
   // Headless and scripted runs move no motor: what the pads were asked is kept, and logged.
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
       request.headless = platform::IsHeadless();
       status = PlayCue(game, request);
     }
+    if (trigger != nullptr) trigger->Release();
     game->ShutDown();
     platform::ExitProcess(status);
   }
@@ -231,6 +235,8 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  // A held logic thread goes on to the shutdown.
+  if (trigger != nullptr) trigger->Release();
   game->ShutDown();
   // The engine's threads and servers stay alive to the end, as in the game.
   platform::ExitProcess(status);

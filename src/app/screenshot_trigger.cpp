@@ -1,6 +1,9 @@
 #include "app/screenshot_trigger.h"
 
+#include <chrono>
 #include <utility>
+
+#include "shell/render_command_queue.h"
 
 ScreenshotTrigger::ScreenshotTrigger(std::string text, std::unique_ptr<platform::InputDevice> inner,
                                      const FrameSource& logic_frames, uint64_t delay)
@@ -17,4 +20,20 @@ bool ScreenshotTrigger::IsDue(uint64_t presented_marker) const {
   // Nothing was presented yet while the marker is all ones.
   return seen != kNotSeen && presented_marker != UINT64_MAX && presented_marker >= seen &&
          presented_marker - seen >= delay_;
+}
+
+void ScreenshotTrigger::AfterFrame(uint64_t ended_frame, const RenderCommandQueue& queue) {
+  const uint64_t seen = seen_frame_.load();
+  if (seen == kNotSeen || ended_frame < seen || ended_frame - seen < delay_) return;
+  std::unique_lock<std::mutex> lock(hold_lock_);
+  // A shutdown says nothing to this wait: it is looked at now and then.
+  while (!released_ && !queue.IsShuttingDown()) let_go_.wait_for(lock, std::chrono::milliseconds(100));
+}
+
+void ScreenshotTrigger::Release() {
+  {
+    std::lock_guard<std::mutex> lock(hold_lock_);
+    released_ = true;
+  }
+  let_go_.notify_all();
 }

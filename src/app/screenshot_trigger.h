@@ -11,14 +11,23 @@
 // video thread plays its commands back while the next one is drawn, whose end
 // presents them), so the marker watched is the game server's presented one:
 // the logic frame whose commands the picture on the screen holds.
+//
+// Installed as the pacer's frame gate, it holds the logic thread after the
+// picture's logic frame until the picture is taken (Release): the logic
+// thread runs at its own 60 Hz while the window thread may lag behind by many
+// frames on a loaded machine, and without the hold the first picture at or
+// past the frame would show a later moment of the scene.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/input_device.h"
+#include "shell/logic_frame_pacer.h"
 
-class ScreenshotTrigger final : public platform::InputDevice {
+class ScreenshotTrigger final : public platform::InputDevice, public LogicFrameGate {
  public:
   // `logic_frames` reads the logic frame a report comes in (the render
   // command queue's counter in the program).
@@ -36,6 +45,12 @@ class ScreenshotTrigger final : public platform::InputDevice {
   // the logic frame marker of the presented frame; UINT64_MAX while none was).
   bool IsDue(uint64_t presented_marker) const;
   bool seen() const { return seen_frame_.load() != kNotSeen; }
+
+  // Logic thread, after each frame: once the picture's frame has ended, sleeps
+  // until Release (or until the queue shuts down).
+  void AfterFrame(uint64_t ended_frame, const RenderCommandQueue& queue) override;
+  // Lets a held logic thread go on, now and for the rest of the run.
+  void Release();
   const std::string& text() const { return text_; }
 
   void PollPads(platform::PadPoll (&pads)[platform::kPadRecordCount]) override { inner_->PollPads(pads); }
@@ -59,4 +74,7 @@ class ScreenshotTrigger final : public platform::InputDevice {
   const FrameSource& logic_frames_;
   uint64_t delay_ = 0;
   std::atomic<uint64_t> seen_frame_{kNotSeen};
+  std::mutex hold_lock_;
+  std::condition_variable let_go_;
+  bool released_ = false;
 };

@@ -92,7 +92,9 @@ void LogicFramePacer::WaitNextFrame(RenderCommandQueue& queue, LogicFrameService
   if (sync != nullptr) sync->PublishFrame();
   WaitWhilePaused(&queue);
   WaitForFrame();
+  const uint64_t ended_frame = queue.logic_frame_counter();
   queue.AdvanceLogicFrame();
+  if (LogicFrameGate* gate = gate_.load()) gate->AfterFrame(ended_frame, queue);
   services.StepAll();
   if (sync != nullptr) sync->EndFrameEnd();
 }

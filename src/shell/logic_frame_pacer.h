@@ -70,6 +70,17 @@ class LogicFrameSync {
   virtual void EndFrameEnd() {}
 };
 
+// Holds the logic thread between two frames (the program's --screenshot-on
+// picture waits for the screen this way). Asked right after a frame has ended
+// and the frame counter has moved past it: while the logic thread waits here,
+// the window thread may run the ended frame's commands and present them.
+class LogicFrameGate {
+ public:
+  virtual ~LogicFrameGate() = default;
+  // `ended_frame`: the logic frame whose commands and marker were just published.
+  virtual void AfterFrame(uint64_t /*ended_frame*/, const RenderCommandQueue& /*queue*/) {}
+};
+
 class LogicFramePacer {
  public:
   static constexpr int32_t kWindowEventSessionLocked = 3;
@@ -106,9 +117,14 @@ class LogicFramePacer {
   void SetFrameSync(LogicFrameSync* sync) { sync_.store(sync); }
   LogicFrameSync* frame_sync() const { return sync_.load(); }
 
+  // What may hold the logic thread after each frame (null: nothing). It must
+  // outlive its installation.
+  void SetFrameGate(LogicFrameGate* gate) { gate_.store(gate); }
+
  private:
   PacingClock& clock_;
   std::atomic<LogicFrameSync*> sync_{nullptr};
+  std::atomic<LogicFrameGate*> gate_{nullptr};
   FrameClock frame_clock_;
   // Written by the window thread, polled by the logic thread.
   std::atomic<int32_t> pause_flag_{0};

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "shell/render_command_queue.h"
 
 namespace {
 
@@ -70,6 +75,40 @@ TEST(ScreenshotTriggerTest, ADelayCountsLogicFramesFromTheEvent) {
   const Case cases[] = {{UINT64_MAX, false}, {0, false},  {300, false},  {419, false},
                         {420, true},         {421, true}, {2000, true}};
   for (const Case& c : cases) EXPECT_EQ(trigger.IsDue(c.presented_marker), c.due) << c.presented_marker;
+}
+
+// As the pacer's frame gate the trigger holds the logic thread after the
+// picture's frame (event + delay) until the picture is taken, so a lagging
+// window still shows that frame; frames before it, and every frame once
+// released, pass at once. A shutdown lets a held thread go too.
+TEST(ScreenshotTriggerTest, HoldsTheLogicThreadAfterThePicturesFrameUntilReleased) {
+  std::vector<std::string> reports;
+  SteppedFrames frames;
+  RenderCommandQueue queue;
+  ScreenshotTrigger trigger("0092 BTN", std::make_unique<RecordingDevice>(&reports), frames, 2);
+  for (uint64_t ended = 0; ended < 400; ++ended) trigger.AfterFrame(ended, queue);  // no event yet
+  frames.frame = 500;
+  trigger.Report("chap0/prologue_top 0092 BTN");
+  trigger.AfterFrame(500, queue);
+  trigger.AfterFrame(501, queue);
+
+  std::atomic<bool> passed{false};
+  std::thread logic([&] {
+    trigger.AfterFrame(502, queue);
+    passed.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(passed.load()) << "the picture's frame did not hold the logic thread";
+  trigger.Release();
+  logic.join();
+  EXPECT_TRUE(passed.load());
+  trigger.AfterFrame(503, queue);  // released for good
+
+  ScreenshotTrigger shut("0092 BTN", std::make_unique<RecordingDevice>(&reports), frames);
+  shut.Report("chap0/prologue_top 0092 BTN");
+  std::thread held([&] { shut.AfterFrame(500, queue); });
+  queue.RequestShutdown();
+  held.join();
 }
 
 }  // namespace

@@ -169,6 +169,34 @@ TEST(LogicFramePacer, PausedThreadPublishesItsFrameThenSleepsUntilUnlocked) {
   EXPECT_EQ(pacer.frame_clock().frame_start, 16667u);
 }
 
+// The frame gate is asked once the frame counter has moved past the ended
+// frame: a window thread draining while the logic thread is held there runs
+// that frame's commands, its marker included.
+TEST(LogicFramePacer, TheFrameGateIsAskedWhenTheEndedFrameCanBeDrawn) {
+  FakeClock clock;
+  LogicFramePacer pacer(clock);
+  auto queue = MakeQueue();
+  LogicFrameServices services;
+  pacer.StartClock();
+  struct DrainingGate : LogicFrameGate {
+    std::vector<uint64_t> ended;
+    std::vector<uint64_t> executed;
+    void AfterFrame(uint64_t ended_frame, const RenderCommandQueue& queue) override {
+      ended.push_back(ended_frame);
+      auto& window = const_cast<RenderCommandQueue&>(queue);  // the window thread's drain
+      window.Drain();
+      executed.push_back(window.executed_frame_marker());
+    }
+  } gate;
+  pacer.SetFrameGate(&gate);
+  for (int frame = 0; frame < 3; ++frame) pacer.WaitNextFrame(*queue, services);
+  pacer.SetFrameGate(nullptr);
+  pacer.WaitNextFrame(*queue, services);
+  EXPECT_EQ(gate.ended, (std::vector<uint64_t>{0, 1, 2}));
+  EXPECT_EQ(gate.executed, (std::vector<uint64_t>{0, 1, 2}));
+  EXPECT_EQ(queue->logic_frame_counter(), 4u);
+}
+
 TEST(LogicFramePacer, OnlyLockAndUnlockEventsTouchThePauseFlag) {
   FakeClock clock;
   LogicFramePacer pacer(clock);
