@@ -269,6 +269,10 @@ void GameFontSprite::SetCharScale(float value) {
   _Relayout();
 }
 
+void GameFontSprite::PostCharScale(float value) {
+  PostFloats(this, [](GameFontSprite& s, const Command& c) { s.SetCharScale(c.f[0]); }, value);
+}
+
 void GameFontSprite::SetCharScaleArray(const float* values) {
   if (char_scales == nullptr) return;
   for (int32_t i = 0; i < text_length; ++i) char_scales[i] = values != nullptr ? values[i] : 1.0f;

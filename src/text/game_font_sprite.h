@@ -170,6 +170,9 @@ class GameFontSprite {
   void PostCharState();
 
   // --- posted setters (take effect on the window thread) ---
+  // SetCharScale for a sprite the window thread may be drawing: the scale and
+  // the layout it changes are the window thread's to write.
+  void PostCharScale(float scale);
   void SetVisible(int32_t v);
   void SetHitTestEnable(int32_t v);
   void SetDraw3D(int32_t v);

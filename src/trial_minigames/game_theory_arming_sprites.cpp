@@ -72,7 +72,8 @@ void GameTheoryArmingSprites::SetAlpha(int32_t sprite, float alpha) {
 }
 
 void GameTheoryArmingSprites::SetCharScale(int32_t sprite, float scale) {
-  if (GameFontSprite* s = manager_ != nullptr ? manager_->GetSprite(sprite) : nullptr) s->SetCharScale(scale);
+  // The sentence is on the screen: the window thread lays it out again.
+  if (GameFontSprite* s = manager_ != nullptr ? manager_->GetSprite(sprite) : nullptr) s->PostCharScale(scale);
 }
 
 void GameTheoryArmingSprites::SetVisible(int32_t sprite, bool visible) {

@@ -11,6 +11,7 @@
 #include "model/kt2_model_animation.h"
 #include "resource/model_data.h"
 #include "resource/resource_file.h"
+#include "shell/render_command_queue.h"
 #include "world/chara_model.h"
 #include "world/tansaku_manager.h"
 #include "world/view_camera_handover.h"
@@ -364,7 +365,9 @@ void BgModel::_PollCharacters() {
 }
 
 bool BgModel::AddStageCharacter(const PackageIndex& package, const BgModelPlace::CharaPoint& point) {
-  if (!stage_model_.AddCharacter(package, point.id, point.position, point.yaw, point.scale)) return false;
+  // The logic frame it comes in: the window thread's first step of it counts from there.
+  const uint64_t frame = RenderCommandQueue::Instance().logic_frame_counter();
+  if (!stage_model_.AddCharacter(package, point.id, point.position, point.yaw, point.scale, frame)) return false;
   follows_.push_back(CharaFollow{point.id, false, {}, {}});
   return true;
 }

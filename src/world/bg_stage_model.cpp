@@ -118,6 +118,10 @@ class BgStageModel::Character final : public Op::Model {
   // The idle frame shown (0-59), and whether it has been stepped at all.
   uint32_t frame = 0;
   bool stepped = false;
+  // The logic frame it came in (kNoFrame: not known), and the game frames the
+  // window showed before that one, which count nothing for it.
+  uint64_t added_frame = kNoFrame;
+  uint64_t early_frames = 0;
   float position[3];
   float yaw;
   float scale;
@@ -222,9 +226,10 @@ void BgStageModel::Release() {
 }
 
 bool BgStageModel::AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw,
-                                float scale) {
+                                float scale, uint64_t logic_frame) {
   Character* c = new (std::nothrow) Character(id, position, yaw, scale);
   if (c == nullptr) return false;
+  c->added_frame = logic_frame;
   c->drawer.reset(new (std::nothrow) BgStageMeshDraw(c));
   bool made = c->drawer != nullptr && FillOfPackage(c, package, kCharacterNodes, kCharacterValues);
   if (!made || c->GetMeshCount() == 0 || c->GetSkeletonCount() == 0) {
@@ -451,10 +456,9 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   }
 }
 
-void BgStageModel::Step(uint32_t logic_frames) {
+void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   std::lock_guard<std::mutex> hold(lock_);
   Kt2Model* floor = model_ != nullptr && model_->GetCollisionMeshCount() > 0 ? model_ : nullptr;
-  const int32_t probe_frames = int32_t(std::min<uint32_t>(logic_frames, INT32_MAX));
   for (Character* c : characters_) {
     // A placement the logic thread handed over is taken at once, game frame or not.
     bool placed = false;
@@ -465,17 +469,34 @@ void BgStageModel::Step(uint32_t logic_frames) {
       c->SetWorld();
       placed = true;
     }
-    int32_t frames = probe_frames;
+    int32_t frames = 1;  // of probe light
     if (!c->stepped) {
-      // Its first step shows idle frame 0 with one frame of probe light.
+      // Its first step shows idle frame 0 with one frame of probe light, at
+      // the frame it came in; a window frame that shows a later frame first
+      // shows it as far on as one step a frame would have.
       c->stepped = true;
       c->frame = 0;
-      frames = 1;
-    } else if (logic_frames == 0) {
-      if (!placed) continue;
-      frames = 0;  // moved without a game frame: its pose and light stay
+      if (executed_marker != kNoFrame && c->added_frame != kNoFrame) {
+        if (executed_marker >= c->added_frame) {
+          const uint64_t since = executed_marker - c->added_frame;
+          c->frame = uint32_t(since % kIdleFrames);
+          frames = int32_t(std::min<uint64_t>(since + 1, INT32_MAX));
+        } else {
+          c->early_frames = c->added_frame - executed_marker;
+        }
+      }
     } else {
-      c->frame = (c->frame + logic_frames % kIdleFrames) % kIdleFrames;
+      uint32_t moved = logic_frames;
+      const uint64_t owed = std::min<uint64_t>(c->early_frames, moved);
+      c->early_frames -= owed;
+      moved -= uint32_t(owed);
+      if (moved == 0) {
+        if (!placed) continue;
+        frames = 0;  // moved without a game frame: its pose and light stay
+      } else {
+        c->frame = (c->frame + moved % kIdleFrames) % kIdleFrames;
+        frames = int32_t(std::min<uint32_t>(moved, INT32_MAX));
+      }
     }
     // The idle loop: the frame's time on the first track.
     if (Kt2ModelAnimation* animation = c->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {

@@ -175,7 +175,12 @@ class BgStageModel {
   // turned by `yaw` degrees about the vertical and scaled by `scale`; false
   // when the package holds no model with a skeleton. Logs "stage model:
   // character N with J joints".
-  bool AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw, float scale);
+  // `logic_frame`: the logic frame it comes in (kNoFrame: not known); a first
+  // step at a later frame's marker shows it as far into its idle and its light
+  // as a step every frame would have.
+  static constexpr uint64_t kNoFrame = UINT64_MAX;
+  bool AddCharacter(const PackageIndex& package, int32_t id, const float (&position)[3], float yaw, float scale,
+                    uint64_t logic_frame = kNoFrame);
   uint32_t GetCharacterCount();
   // Moves the characters of `id` to stand at `position` turned by `yaw`
   // degrees (their scale kept): handed over to the window thread, taken by
@@ -221,7 +226,11 @@ class BgStageModel {
   // not stepped yet takes its first step (a character its idle frame 0 and
   // one frame of probe light), so that it has a pose to draw. The cloth takes
   // one step of the engine's frame per call that moves its character.
-  void Step(uint32_t logic_frames = 1);
+  // `executed_marker`: the last logic frame whose commands ran (kNoFrame: not
+  // known). A character's first step counts the frames from the one it came
+  // in to this one, so a window thread that lags shows it as one that keeps
+  // up would; the frames before it came count nothing for it.
+  void Step(uint32_t logic_frames = 1, uint64_t executed_marker = kNoFrame);
   // Its scene trees with mask set 1 (every mask group on) into the current pass.
   void Draw();
   // The stage and its characters as shadow casters: depth alone, through the
@@ -305,7 +314,10 @@ class BgStageModelTask final : public KtTask {
 
   using KtTask::PrePhase2;
   using KtTask::PrePhase3;
-  void PrePhase2() override { stage_.Step(count_.Advance(frames_.executed_frame_marker())); }
+  void PrePhase2() override {
+    const uint64_t marker = frames_.executed_frame_marker();
+    stage_.Step(count_.Advance(marker), marker);
+  }
   void PrePhase3(int32_t pass) override {
     if (pass == kOpaquePass) {
       stage_.Draw();

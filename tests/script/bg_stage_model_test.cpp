@@ -314,7 +314,15 @@ key WAIST 60 rotate 0 90 0
   // 30 game frames after the character's first step, drawn as listed; one
   // more game frame after them shows the light evaluated at frame 30 (a
   // probe's texels are those of the evaluation before the last).
-  auto run = [&](const std::vector<uint32_t>& window_frames, Shown* shown) {
+  // With `markers` the character came in at logic frame `added` and each
+  // step shows the next marker (the first step's, then one per window frame,
+  // then the last one's successor).
+  auto run = [&](const std::vector<uint32_t>& window_frames, Shown* shown, uint64_t added = BgStageModel::kNoFrame,
+                 const std::vector<uint64_t>& markers = {}) {
+    auto marker = [&](size_t i) {
+      if (markers.empty()) return BgStageModel::kNoFrame;
+      return i < markers.size() ? markers[i] : markers.back() + 1;
+    };
     stage_.Release();
     RecordingDrawer drawer;
     ASSERT_TRUE(stage_.Make(*stage));
@@ -322,14 +330,14 @@ key WAIST 60 rotate 0 90 0
     ASSERT_TRUE(probe->SetUp(1, probe_bytes.data(), probe_bytes.size(), &error)) << error;
     stage_.SetLightProbe(std::move(probe));
     const float at[3] = {0, 0, 0};
-    ASSERT_TRUE(stage_.AddCharacter(*chara, 3, at, 0.0f, 1.0f));
-    stage_.Step(0);  // the first step of both: the stage's frame 1, the character's idle frame 0
+    ASSERT_TRUE(stage_.AddCharacter(*chara, 3, at, 0.0f, 1.0f, added));
+    stage_.Step(0, marker(0));  // the first step of both: the stage's frame 1, the character's idle frame 0
     jobs->EndFrame();
-    for (uint32_t frames : window_frames) {
-      stage_.Step(frames);
+    for (size_t i = 0; i < window_frames.size(); ++i) {
+      stage_.Step(window_frames[i], marker(i + 1));
       jobs->EndFrame();
     }
-    stage_.Step(1);
+    stage_.Step(1, marker(window_frames.size() + 1));
     jobs->EndFrame();
     stage_.SetMeshDrawer(&drawer);
     stage_.Draw();
@@ -379,6 +387,29 @@ key WAIST 60 rotate 0 90 0
     run(c.window_frames, &shown);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NEAR(shown.board, first.board, 1e-5f);
+    EXPECT_EQ(shown.idle, first.idle);
+    for (int i = 0; i < 256; ++i) EXPECT_NEAR(shown.light[i], first.light[i], 1) << "byte " << i;
+  }
+
+  // A window thread behind the logic thread steps the character first at a
+  // later frame than the one it came in (logic frame 100): it shows the idle
+  // frame and the light of one stepped from its first frame; one stepped
+  // first at an earlier frame's marker counts only the frames from its own.
+  struct Late {
+    const char* name;
+    std::vector<uint32_t> window_frames;
+    std::vector<uint64_t> markers;
+  };
+  const Late late_cases[] = {
+      {"first shown 12 frames after it came", {18}, {112, 130}},
+      {"first shown 30 frames after it came", {}, {130}},
+      {"first shown at an earlier frame", {35}, {95, 130}},
+  };
+  for (const Late& c : late_cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown;
+    run(c.window_frames, &shown, 100, c.markers);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(shown.idle, first.idle);
     for (int i = 0; i < 256; ++i) EXPECT_NEAR(shown.light[i], first.light[i], 1) << "byte " << i;
   }

@@ -209,6 +209,36 @@ TEST_F(FontSpriteManagerThreadsTest, StylesSetWhileTheWindowThreadDrawsTheSprite
   EXPECT_EQ(style, 9);
 }
 
+// The logic thread scales a drawn sprite's characters (the argument battle's
+// broken question) while the window thread lays it out every frame: the scale
+// is posted, so the layout never reads it mid-write, and the last one holds.
+TEST_F(FontSpriteManagerThreadsTest, CharScalePostedWhileTheWindowThreadDrawsTheSprite) {
+  constexpr int32_t kFrames = 300;
+  int32_t slot = -1;
+  GameFontSprite* sprite = MakeDrawnSprite(u"AB", nullptr, "scales", &slot);
+  ASSERT_NE(sprite, nullptr);
+  threaded_.RunAll();
+  sprite->Prepare2D();
+  float a[12] = {}, b[12] = {};
+  ASSERT_EQ(sprite->GetGlyphCorners(a, 0), 1);
+  ASSERT_EQ(sprite->GetGlyphCorners(b, 1), 1);
+  const float step = b[0] - a[0];
+  ASSERT_GT(step, 0.0f);
+
+  std::latch start(2);
+  std::thread window_thread = RunWindowFrames(start, kFrames, sprite, false);
+  start.arrive_and_wait();
+  for (int32_t frame = 0; frame < kFrames; ++frame) sprite->PostCharScale(1.0f + float(frame % 3) * 0.5f);
+  window_thread.join();
+
+  sprite->PostCharScale(2.0f);
+  threaded_.RunAll();
+  sprite->Prepare2D();
+  ASSERT_EQ(sprite->GetGlyphCorners(a, 0), 1);
+  ASSERT_EQ(sprite->GetGlyphCorners(b, 1), 1);
+  EXPECT_NEAR(b[0] - a[0], 2.0f * step, 1e-3f);
+}
+
 // The animation steps a drawn sprite on the logic thread (per-character
 // slides in and out, looping) while the window thread runs the posted
 // commands and lays the sprite out every frame; the caller changes the
