@@ -387,6 +387,30 @@ inline const AnimationRotationCache& CachedKeys(AnimationRotationCache* cache, c
   return *cache;
 }
 
+// Whether the track's three channels have the same key times: the same
+// number (two or more) and the same bits, so every search over them finds
+// the same segment and fraction. Kept in the track's record after the first
+// look.
+inline bool SameKeyTimes(const AnimationTrack& track) {
+  const uint32_t count = track.key_counts[AnimationTrack::kTranslation];
+  const float* times = track.channels[AnimationTrack::kTranslation].times;
+  if (count < 2 || count > static_cast<uint32_t>(INT32_MAX) || times == nullptr) return false;
+  for (int32_t c = AnimationTrack::kRotation; c <= AnimationTrack::kScale; ++c) {
+    const float* other = track.channels[c].times;
+    if (track.key_counts[c] != count || other == nullptr) return false;
+    if (other != times && std::memcmp(other, times, sizeof(float) * count) != 0) return false;
+  }
+  return true;
+}
+
+inline bool SharesKeyTimes(AnimationRotationCache* record, const AnimationTrack& track) {
+  if (record->key_times == AnimationRotationCache::kKeyTimesUnknown) {
+    record->key_times =
+        SameKeyTimes(track) ? AnimationRotationCache::kKeyTimesShared : AnimationRotationCache::kKeyTimesOwn;
+  }
+  return record->key_times == AnimationRotationCache::kKeyTimesShared;
+}
+
 inline KtVector SampleVector(int32_t count, const float* keys, float fraction, const KtVector& none) {
   if (count <= 0 || keys == nullptr) return none;
   if (count == 1) return LoadVector(keys);
@@ -527,36 +551,52 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
   const float time = layer->time;
   if (layer->bone_tracks != nullptr && layer->pose != nullptr) {
     AnimationRotationCache* cache = layer->rotation_cache;
+    int32_t* const translation_hints = layer->translation_hints;
+    int32_t* const rotation_hints = layer->rotation_hints;
+    int32_t* const scale_hints = layer->scale_hints;
+    // One search for three channels of the same key times gives what three
+    // would, as long as their cursors agree: each moves the same way.
+    const bool all_hints = translation_hints != nullptr && rotation_hints != nullptr && scale_hints != nullptr;
+    const bool no_hints = translation_hints == nullptr && rotation_hints == nullptr && scale_hints == nullptr;
+    const bool may_share = cache != nullptr && (all_hints || no_hints);
     SlerpBatch slerps;
     for (int32_t i = 0; i < layer->bone_track_count; ++i) {
       const AnimationTrack& track = layer->bone_tracks[i];
       AnimationPoseEntry& entry = layer->pose[i];
-      int32_t j;
-      float f;
-
       const AnimationTrack::Channel& t = track.channels[AnimationTrack::kTranslation];
-      int32_t count = KeyCount(track.key_counts[AnimationTrack::kTranslation]);
-      Segment(time, t.times, count, HintOf(layer->translation_hints, i), &j, &f);
-      entry.translation = SampleVector(count, t.values ? static_cast<const float*>(t.values) + 4 * j : nullptr, f,
-                                       kIdentityTranslation);
-
       const AnimationTrack::Channel& r = track.channels[AnimationTrack::kRotation];
-      count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
-      Segment(time, r.times, count, HintOf(layer->rotation_hints, i), &j, &f);
-      const void* keys = r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j : nullptr;
-      if (count >= 2 && keys != nullptr && cache != nullptr) {
-        const AnimationRotationCache& decoded = CachedKeys(&cache[i], keys);
-        slerps.Add(&entry.rotation, decoded.first, decoded.next,
-                   SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, f);
+      const AnimationTrack::Channel& s = track.channels[AnimationTrack::kScale];
+      const int32_t t_count = KeyCount(track.key_counts[AnimationTrack::kTranslation]);
+      const int32_t r_count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
+      const int32_t s_count = KeyCount(track.key_counts[AnimationTrack::kScale]);
+      int32_t tj, rj, sj;
+      float tf, rf, sf;
+      if (may_share && SharesKeyTimes(&cache[i], track) &&
+          (no_hints || (translation_hints[i] == rotation_hints[i] && translation_hints[i] == scale_hints[i]))) {
+        Segment(time, t.times, t_count, HintOf(translation_hints, i), &tj, &tf);
+        if (all_hints) rotation_hints[i] = scale_hints[i] = translation_hints[i];
+        rj = sj = tj;
+        rf = sf = tf;
       } else {
-        entry.rotation = SampleRotation(count, keys, f);
+        Segment(time, t.times, t_count, HintOf(translation_hints, i), &tj, &tf);
+        Segment(time, r.times, r_count, HintOf(rotation_hints, i), &rj, &rf);
+        Segment(time, s.times, s_count, HintOf(scale_hints, i), &sj, &sf);
       }
 
-      const AnimationTrack::Channel& s = track.channels[AnimationTrack::kScale];
-      count = KeyCount(track.key_counts[AnimationTrack::kScale]);
-      Segment(time, s.times, count, HintOf(layer->scale_hints, i), &j, &f);
+      entry.translation = SampleVector(t_count, t.values ? static_cast<const float*>(t.values) + 4 * tj : nullptr, tf,
+                                       kIdentityTranslation);
+
+      const void* keys = r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * rj : nullptr;
+      if (r_count >= 2 && keys != nullptr && cache != nullptr) {
+        const AnimationRotationCache& decoded = CachedKeys(&cache[i], keys);
+        slerps.Add(&entry.rotation, decoded.first, decoded.next,
+                   SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, rf);
+      } else {
+        entry.rotation = SampleRotation(r_count, keys, rf);
+      }
+
       entry.scale =
-          SampleVector(count, s.values ? static_cast<const float*>(s.values) + 4 * j : nullptr, f, kIdentityScale);
+          SampleVector(s_count, s.values ? static_cast<const float*>(s.values) + 4 * sj : nullptr, sf, kIdentityScale);
     }
     slerps.Flush();
   }
