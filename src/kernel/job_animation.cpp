@@ -314,13 +314,17 @@ class SlerpBatch {
       *out = Slerp(a, b, prepared, x);
       return;
     }
-    out_[count_] = out;
-    a_[count_] = a;
-    b_[count_] = b;
-    t_[count_] = x;
-    x_minus_1_[count_] = prepared.dot - 1.0f;
-    sign_[count_] = prepared.sign;
-    if (++count_ == kLanes) Flush();
+    Push(out, a, b, prepared, x);
+  }
+
+  // Add at the one fraction of a batch made for one (no check of the fraction).
+  void AddAtSharedFraction(KtQuaternion* out, const KtQuaternion& a, const KtQuaternion& b,
+                           const SlerpSetup& prepared) {
+    if (!(prepared.dot >= kSlerpSeriesFrom)) {
+      *out = Slerp(a, b, prepared, shared_x_);
+      return;
+    }
+    Push(out, a, b, prepared, shared_x_);
   }
 
   // Writes every slerp added so far.
@@ -336,6 +340,16 @@ class SlerpBatch {
   }
 
  private:
+  void Push(KtQuaternion* out, const KtQuaternion& a, const KtQuaternion& b, const SlerpSetup& prepared, float x) {
+    out_[count_] = out;
+    a_[count_] = a;
+    b_[count_] = b;
+    t_[count_] = x;
+    x_minus_1_[count_] = prepared.dot - 1.0f;
+    sign_[count_] = prepared.sign;
+    if (++count_ == kLanes) Flush();
+  }
+
   static constexpr int32_t kLanes = 16;
   KtQuaternion a_[kLanes];
   KtQuaternion b_[kLanes];
@@ -411,10 +425,15 @@ inline bool SharesKeyTimes(AnimationRotationCache* record, const AnimationTrack&
   return record->key_times == AnimationRotationCache::kKeyTimesShared;
 }
 
+// Between the key at `keys` and the next.
+inline KtVector Lerp(const float* keys, float fraction) {
+  return Combine(LoadVector(keys), 1.0f - fraction, LoadVector(keys + 4), fraction);
+}
+
 inline KtVector SampleVector(int32_t count, const float* keys, float fraction, const KtVector& none) {
   if (count <= 0 || keys == nullptr) return none;
   if (count == 1) return LoadVector(keys);
-  return Combine(LoadVector(keys), 1.0f - fraction, LoadVector(keys + 4), fraction);
+  return Lerp(keys, fraction);
 }
 
 // The rotation matrix of the pose (the rows of QuaternionToMatrix), its rows
@@ -569,19 +588,32 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
       const int32_t t_count = KeyCount(track.key_counts[AnimationTrack::kTranslation]);
       const int32_t r_count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
       const int32_t s_count = KeyCount(track.key_counts[AnimationTrack::kScale]);
+      if (may_share && SharesKeyTimes(&cache[i], track) &&
+          (no_hints || (rotation_hints[i] == translation_hints[i] && scale_hints[i] == translation_hints[i]))) {
+        // Two keys or more in every channel (that is what sharing needs): each
+        // channel interpolates between its segment's keys.
+        int32_t j, hint = all_hints ? translation_hints[i] : 0;
+        float numerator, denominator;
+        FindSegmentParts(time, t.times, t_count, all_hints ? &hint : nullptr, &j, &numerator, &denominator);
+        const float f = numerator / denominator;
+        if (all_hints) translation_hints[i] = rotation_hints[i] = scale_hints[i] = hint;
+        entry.translation = t.values ? Lerp(static_cast<const float*>(t.values) + 4 * j, f) : kIdentityTranslation;
+        if (r.values != nullptr) {
+          const AnimationRotationCache& decoded =
+              CachedKeys(&cache[i], static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j);
+          slerps.Add(&entry.rotation, decoded.first, decoded.next,
+                     SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, f);
+        } else {
+          entry.rotation = kIdentityRotation;
+        }
+        entry.scale = s.values ? Lerp(static_cast<const float*>(s.values) + 4 * j, f) : kIdentityScale;
+        continue;
+      }
       int32_t tj, rj, sj;
       float tf, rf, sf;
-      if (may_share && SharesKeyTimes(&cache[i], track) &&
-          (no_hints || (translation_hints[i] == rotation_hints[i] && translation_hints[i] == scale_hints[i]))) {
-        Segment(time, t.times, t_count, HintOf(translation_hints, i), &tj, &tf);
-        if (all_hints) rotation_hints[i] = scale_hints[i] = translation_hints[i];
-        rj = sj = tj;
-        rf = sf = tf;
-      } else {
-        Segment(time, t.times, t_count, HintOf(translation_hints, i), &tj, &tf);
-        Segment(time, r.times, r_count, HintOf(rotation_hints, i), &rj, &rf);
-        Segment(time, s.times, s_count, HintOf(scale_hints, i), &sj, &sf);
-      }
+      Segment(time, t.times, t_count, HintOf(translation_hints, i), &tj, &tf);
+      Segment(time, r.times, r_count, HintOf(rotation_hints, i), &rj, &rf);
+      Segment(time, s.times, s_count, HintOf(scale_hints, i), &sj, &sf);
 
       entry.translation = SampleVector(t_count, t.values ? static_cast<const float*>(t.values) + 4 * tj : nullptr, tf,
                                        kIdentityTranslation);
@@ -654,7 +686,8 @@ void KtJobAnimation::_BlendBones() {
         }
         out.translation = Combine(out.translation, share, entry.translation, other);
         const KtQuaternion accumulated = out.rotation;
-        slerps.Add(&out.rotation, entry.rotation, accumulated, PrepareSlerp(entry.rotation, accumulated), share);
+        slerps.AddAtSharedFraction(&out.rotation, entry.rotation, accumulated,
+                                   PrepareSlerp(entry.rotation, accumulated));
         out.scale = Combine(out.scale, share, entry.scale, other);
       }
       slerps.Flush();
