@@ -586,8 +586,6 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
       const AnimationTrack::Channel& r = track.channels[AnimationTrack::kRotation];
       const AnimationTrack::Channel& s = track.channels[AnimationTrack::kScale];
       const int32_t t_count = KeyCount(track.key_counts[AnimationTrack::kTranslation]);
-      const int32_t r_count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
-      const int32_t s_count = KeyCount(track.key_counts[AnimationTrack::kScale]);
       if (may_share && SharesKeyTimes(&cache[i], track) &&
           (no_hints || (rotation_hints[i] == translation_hints[i] && scale_hints[i] == translation_hints[i]))) {
         // Two keys or more in every channel (that is what sharing needs): each
@@ -609,26 +607,27 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
         entry.scale = s.values ? Lerp(static_cast<const float*>(s.values) + 4 * j, f) : kIdentityScale;
         continue;
       }
-      int32_t tj, rj, sj;
-      float tf, rf, sf;
-      Segment(time, t.times, t_count, HintOf(translation_hints, i), &tj, &tf);
-      Segment(time, r.times, r_count, HintOf(rotation_hints, i), &rj, &rf);
-      Segment(time, s.times, s_count, HintOf(scale_hints, i), &sj, &sf);
-
-      entry.translation = SampleVector(t_count, t.values ? static_cast<const float*>(t.values) + 4 * tj : nullptr, tf,
+      int32_t j;
+      float f;
+      Segment(time, t.times, t_count, HintOf(layer->translation_hints, i), &j, &f);
+      entry.translation = SampleVector(t_count, t.values ? static_cast<const float*>(t.values) + 4 * j : nullptr, f,
                                        kIdentityTranslation);
 
-      const void* keys = r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * rj : nullptr;
+      const int32_t r_count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
+      Segment(time, r.times, r_count, HintOf(layer->rotation_hints, i), &j, &f);
+      const void* keys = r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j : nullptr;
       if (r_count >= 2 && keys != nullptr && cache != nullptr) {
         const AnimationRotationCache& decoded = CachedKeys(&cache[i], keys);
         slerps.Add(&entry.rotation, decoded.first, decoded.next,
-                   SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, rf);
+                   SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, f);
       } else {
-        entry.rotation = SampleRotation(r_count, keys, rf);
+        entry.rotation = SampleRotation(r_count, keys, f);
       }
 
+      const int32_t s_count = KeyCount(track.key_counts[AnimationTrack::kScale]);
+      Segment(time, s.times, s_count, HintOf(layer->scale_hints, i), &j, &f);
       entry.scale =
-          SampleVector(s_count, s.values ? static_cast<const float*>(s.values) + 4 * sj : nullptr, sf, kIdentityScale);
+          SampleVector(s_count, s.values ? static_cast<const float*>(s.values) + 4 * j : nullptr, f, kIdentityScale);
     }
     slerps.Flush();
   }
