@@ -57,8 +57,9 @@ struct AnimationLayer {
   int32_t* float_hints;
   AnimationPoseEntry* pose;
   float* floats;
-  // One record per bone track, or null to decode the keys every time. The
-  // owner zeroes it whenever the tracks it describes change.
+  // One record per bone track, or null to decode the keys and search each
+  // channel's key times every time. The owner zeroes it whenever the tracks
+  // it describes change.
   AnimationRotationCache* rotation_cache;
 };
 
