@@ -314,13 +314,17 @@ class SlerpBatch {
       *out = Slerp(a, b, prepared, x);
       return;
     }
-    out_[count_] = out;
-    a_[count_] = a;
-    b_[count_] = b;
-    t_[count_] = x;
-    x_minus_1_[count_] = prepared.dot - 1.0f;
-    sign_[count_] = prepared.sign;
-    if (++count_ == kLanes) Flush();
+    Push(out, a, b, prepared, x);
+  }
+
+  // Add at the one fraction of a batch made for one (no check of the fraction).
+  void AddAtSharedFraction(KtQuaternion* out, const KtQuaternion& a, const KtQuaternion& b,
+                           const SlerpSetup& prepared) {
+    if (!(prepared.dot >= kSlerpSeriesFrom)) {
+      *out = Slerp(a, b, prepared, shared_x_);
+      return;
+    }
+    Push(out, a, b, prepared, shared_x_);
   }
 
   // Writes every slerp added so far.
@@ -336,6 +340,16 @@ class SlerpBatch {
   }
 
  private:
+  void Push(KtQuaternion* out, const KtQuaternion& a, const KtQuaternion& b, const SlerpSetup& prepared, float x) {
+    out_[count_] = out;
+    a_[count_] = a;
+    b_[count_] = b;
+    t_[count_] = x;
+    x_minus_1_[count_] = prepared.dot - 1.0f;
+    sign_[count_] = prepared.sign;
+    if (++count_ == kLanes) Flush();
+  }
+
   static constexpr int32_t kLanes = 16;
   KtQuaternion a_[kLanes];
   KtQuaternion b_[kLanes];
@@ -387,10 +401,39 @@ inline const AnimationRotationCache& CachedKeys(AnimationRotationCache* cache, c
   return *cache;
 }
 
+// Whether the track's three channels have the same key times: the same
+// number (two or more) and the same bits, so every search over them finds
+// the same segment and fraction. Kept in the track's record after the first
+// look.
+inline bool SameKeyTimes(const AnimationTrack& track) {
+  const uint32_t count = track.key_counts[AnimationTrack::kTranslation];
+  const float* times = track.channels[AnimationTrack::kTranslation].times;
+  if (count < 2 || count > static_cast<uint32_t>(INT32_MAX) || times == nullptr) return false;
+  for (int32_t c = AnimationTrack::kRotation; c <= AnimationTrack::kScale; ++c) {
+    const float* other = track.channels[c].times;
+    if (track.key_counts[c] != count || other == nullptr) return false;
+    if (other != times && std::memcmp(other, times, sizeof(float) * count) != 0) return false;
+  }
+  return true;
+}
+
+inline bool SharesKeyTimes(AnimationRotationCache* record, const AnimationTrack& track) {
+  if (record->key_times == AnimationRotationCache::kKeyTimesUnknown) {
+    record->key_times =
+        SameKeyTimes(track) ? AnimationRotationCache::kKeyTimesShared : AnimationRotationCache::kKeyTimesOwn;
+  }
+  return record->key_times == AnimationRotationCache::kKeyTimesShared;
+}
+
+// Between the key at `keys` and the next.
+inline KtVector Lerp(const float* keys, float fraction) {
+  return Combine(LoadVector(keys), 1.0f - fraction, LoadVector(keys + 4), fraction);
+}
+
 inline KtVector SampleVector(int32_t count, const float* keys, float fraction, const KtVector& none) {
   if (count <= 0 || keys == nullptr) return none;
   if (count == 1) return LoadVector(keys);
-  return Combine(LoadVector(keys), 1.0f - fraction, LoadVector(keys + 4), fraction);
+  return Lerp(keys, fraction);
 }
 
 // The rotation matrix of the pose (the rows of QuaternionToMatrix), its rows
@@ -527,36 +570,64 @@ void KtJobAnimation::_SampleLayer(AnimationLayer* layer) {
   const float time = layer->time;
   if (layer->bone_tracks != nullptr && layer->pose != nullptr) {
     AnimationRotationCache* cache = layer->rotation_cache;
+    int32_t* const translation_hints = layer->translation_hints;
+    int32_t* const rotation_hints = layer->rotation_hints;
+    int32_t* const scale_hints = layer->scale_hints;
+    // One search for three channels of the same key times gives what three
+    // would, as long as their cursors agree: each moves the same way.
+    const bool all_hints = translation_hints != nullptr && rotation_hints != nullptr && scale_hints != nullptr;
+    const bool no_hints = translation_hints == nullptr && rotation_hints == nullptr && scale_hints == nullptr;
+    const bool may_share = cache != nullptr && (all_hints || no_hints);
     SlerpBatch slerps;
     for (int32_t i = 0; i < layer->bone_track_count; ++i) {
       const AnimationTrack& track = layer->bone_tracks[i];
       AnimationPoseEntry& entry = layer->pose[i];
+      const AnimationTrack::Channel& t = track.channels[AnimationTrack::kTranslation];
+      const AnimationTrack::Channel& r = track.channels[AnimationTrack::kRotation];
+      const AnimationTrack::Channel& s = track.channels[AnimationTrack::kScale];
+      const int32_t t_count = KeyCount(track.key_counts[AnimationTrack::kTranslation]);
+      if (may_share && SharesKeyTimes(&cache[i], track) &&
+          (no_hints || (rotation_hints[i] == translation_hints[i] && scale_hints[i] == translation_hints[i]))) {
+        // Two keys or more in every channel (that is what sharing needs): each
+        // channel interpolates between its segment's keys.
+        int32_t j, hint = all_hints ? translation_hints[i] : 0;
+        float numerator, denominator;
+        FindSegmentParts(time, t.times, t_count, all_hints ? &hint : nullptr, &j, &numerator, &denominator);
+        const float f = numerator / denominator;
+        if (all_hints) translation_hints[i] = rotation_hints[i] = scale_hints[i] = hint;
+        entry.translation = t.values ? Lerp(static_cast<const float*>(t.values) + 4 * j, f) : kIdentityTranslation;
+        if (r.values != nullptr) {
+          const AnimationRotationCache& decoded =
+              CachedKeys(&cache[i], static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j);
+          slerps.Add(&entry.rotation, decoded.first, decoded.next,
+                     SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, f);
+        } else {
+          entry.rotation = kIdentityRotation;
+        }
+        entry.scale = s.values ? Lerp(static_cast<const float*>(s.values) + 4 * j, f) : kIdentityScale;
+        continue;
+      }
       int32_t j;
       float f;
-
-      const AnimationTrack::Channel& t = track.channels[AnimationTrack::kTranslation];
-      int32_t count = KeyCount(track.key_counts[AnimationTrack::kTranslation]);
-      Segment(time, t.times, count, HintOf(layer->translation_hints, i), &j, &f);
-      entry.translation = SampleVector(count, t.values ? static_cast<const float*>(t.values) + 4 * j : nullptr, f,
+      Segment(time, t.times, t_count, HintOf(layer->translation_hints, i), &j, &f);
+      entry.translation = SampleVector(t_count, t.values ? static_cast<const float*>(t.values) + 4 * j : nullptr, f,
                                        kIdentityTranslation);
 
-      const AnimationTrack::Channel& r = track.channels[AnimationTrack::kRotation];
-      count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
-      Segment(time, r.times, count, HintOf(layer->rotation_hints, i), &j, &f);
+      const int32_t r_count = KeyCount(track.key_counts[AnimationTrack::kRotation]);
+      Segment(time, r.times, r_count, HintOf(layer->rotation_hints, i), &j, &f);
       const void* keys = r.values ? static_cast<const uint8_t*>(r.values) + sizeof(uint64_t) * j : nullptr;
-      if (count >= 2 && keys != nullptr && cache != nullptr) {
+      if (r_count >= 2 && keys != nullptr && cache != nullptr) {
         const AnimationRotationCache& decoded = CachedKeys(&cache[i], keys);
         slerps.Add(&entry.rotation, decoded.first, decoded.next,
                    SlerpSetup{decoded.dot, decoded.sign, decoded.angle, decoded.sine}, f);
       } else {
-        entry.rotation = SampleRotation(count, keys, f);
+        entry.rotation = SampleRotation(r_count, keys, f);
       }
 
-      const AnimationTrack::Channel& s = track.channels[AnimationTrack::kScale];
-      count = KeyCount(track.key_counts[AnimationTrack::kScale]);
-      Segment(time, s.times, count, HintOf(layer->scale_hints, i), &j, &f);
+      const int32_t s_count = KeyCount(track.key_counts[AnimationTrack::kScale]);
+      Segment(time, s.times, s_count, HintOf(layer->scale_hints, i), &j, &f);
       entry.scale =
-          SampleVector(count, s.values ? static_cast<const float*>(s.values) + 4 * j : nullptr, f, kIdentityScale);
+          SampleVector(s_count, s.values ? static_cast<const float*>(s.values) + 4 * j : nullptr, f, kIdentityScale);
     }
     slerps.Flush();
   }
@@ -614,7 +685,8 @@ void KtJobAnimation::_BlendBones() {
         }
         out.translation = Combine(out.translation, share, entry.translation, other);
         const KtQuaternion accumulated = out.rotation;
-        slerps.Add(&out.rotation, entry.rotation, accumulated, PrepareSlerp(entry.rotation, accumulated), share);
+        slerps.AddAtSharedFraction(&out.rotation, entry.rotation, accumulated,
+                                   PrepareSlerp(entry.rotation, accumulated));
         out.scale = Combine(out.scale, share, entry.scale, other);
       }
       slerps.Flush();

@@ -24,7 +24,11 @@ constexpr uint16_t kAnimationNoTrack = 0xFFFF;
 // A track whose time stays inside one segment (most frames of a motion)
 // decodes its keys once. `keys` is the address of the segment's first packed
 // key, null for an empty entry: a zeroed record is empty.
+// `key_times` tells whether the track's three channels have the same key
+// times (most baked motions key every channel on the same frames): then one
+// key search serves all three. Worked out on the record's first use.
 struct alignas(16) AnimationRotationCache {
+  enum : int32_t { kKeyTimesUnknown = 0, kKeyTimesOwn = 1, kKeyTimesShared = 2 };
   KtQuaternion first;
   KtQuaternion next;
   const void* keys;
@@ -32,6 +36,7 @@ struct alignas(16) AnimationRotationCache {
   float sign;   // -1 when next is taken negated (the short way)
   float angle;  // for a dot below the series' range: acos(dot) and its sine
   float sine;
+  int32_t key_times;
 };
 static_assert(sizeof(AnimationRotationCache) == 64);
 
@@ -52,8 +57,9 @@ struct AnimationLayer {
   int32_t* float_hints;
   AnimationPoseEntry* pose;
   float* floats;
-  // One record per bone track, or null to decode the keys every time. The
-  // owner zeroes it whenever the tracks it describes change.
+  // One record per bone track, or null to decode the keys and search each
+  // channel's key times every time. The owner zeroes it whenever the tracks
+  // it describes change.
   AnimationRotationCache* rotation_cache;
 };
 

@@ -550,6 +550,93 @@ TEST_F(JobAnimationBlendTest, KeptRotationKeysGiveTheSamePoseAsDecodingEveryTime
   ExpectVector(cached[0].pose[0].rotation, expected.x, expected.y, expected.z, expected.w, 3e-6f);
 }
 
+// Channels keyed at the same times share one key search when the track has
+// a record; it must give what three searches give, pose and cursors alike,
+// and fall back to three searches where the times differ in any bit or the
+// cursors are out of step.
+TEST_F(JobAnimationBlendTest, ChannelsOfTheSameKeyTimesGiveWhatThreeSearchesGive) {
+  const std::vector<float> times = {0, 10, 20, 30};
+  std::vector<float> almost = times;
+  almost[2] = std::nextafter(20.0f, 30.0f);
+  std::vector<float> negative_zero = times;
+  negative_zero[0] = -0.0f;
+  const struct {
+    const char* what;
+    const std::vector<float>* rotation;  // null: the translation's own array
+    const std::vector<float>* scale;
+    bool fewer_scale_keys;
+  } kinds[] = {
+      {"one array for all three", nullptr, nullptr, false},
+      {"equal copies", &times, &times, false},
+      {"scale times a bit apart", &times, &almost, false},
+      {"rotation starts at -0", &negative_zero, &times, false},
+      {"scale has fewer keys", &times, &times, true},
+  };
+  constexpr int kKinds = 5;
+  std::vector<TrackKeys> keys(kKinds);
+  std::vector<AnimationTrack> tracks;
+  for (int k = 0; k < kKinds; ++k) {
+    TrackKeys& t = keys[k];
+    t.translation_times = times;
+    t.rotation_times = kinds[k].rotation ? *kinds[k].rotation : times;
+    t.scale_times = *(kinds[k].scale ? kinds[k].scale : &times);
+    if (kinds[k].fewer_scale_keys) t.scale_times.pop_back();
+    for (int i = 0; i < 4; ++i) {
+      for (float v : {float(k), float(i), -float(i), 1.0f}) t.translation_values.push_back(v);
+      t.rotation_values.push_back(EncodeRotation(AxisZ(40.0f * float(i) + 9.0f * float(k)), 3));
+      for (float v : {1.0f + float(i), 2.0f, 3.0f - float(i) * 0.5f, 0.0f}) t.scale_values.push_back(v);
+    }
+    AnimationTrack track = t.Track();
+    if (kinds[k].rotation == nullptr) {
+      track.channels[AnimationTrack::kRotation].times = t.translation_times.data();
+      track.channels[AnimationTrack::kScale].times = t.translation_times.data();
+    }
+    tracks.push_back(track);
+  }
+  LayerBuffers kept, plain;
+  for (LayerBuffers* set : {&kept, &plain}) {
+    set->tracks = tracks;
+    for (int k = 0; k < kKinds; ++k) set->bone_remap.push_back(uint16_t(k));
+  }
+  AnimationLayer layers[2] = {kept.Layer(0.0f, 1.0f), plain.Layer(0.0f, 1.0f)};
+  std::vector<AnimationRotationCache> records(kKinds, AnimationRotationCache{});
+  layers[0].rotation_cache = records.data();
+  Outputs outs[2] = {Outputs(kKinds, 0), Outputs(kKinds, 0)};
+  KtJobAnimation plain_job(1, 0, 0);
+  KtJobAnimation* jobs[2] = {&job_, &plain_job};
+  const float steps[] = {0, -0.0f, 5, 10, 19.99f, 20, 25, 29, 30, 45, 12, 3, -2, 22, 22, 8};
+  for (size_t n = 0; n < std::size(steps); ++n) {
+    // Halfway through, every cursor of track 0 and 1 is set out of step with the others.
+    if (n == std::size(steps) / 2) {
+      for (LayerBuffers* set : {&kept, &plain}) {
+        set->rotation_hints[0] = 2;
+        set->scale_hints[1] = 1;
+      }
+    }
+    for (int set = 0; set < 2; ++set) {
+      jobs[set]->Clear();
+      layers[set].time = steps[n];
+      jobs[set]->AddLayer(layers[set]);
+      outs[set].Bind(jobs[set]);
+      jobs[set]->Execute();
+    }
+    SCOPED_TRACE(testing::Message() << "time " << steps[n]);
+    for (int k = 0; k < kKinds; ++k) {
+      SCOPED_TRACE(kinds[k].what);
+      EXPECT_EQ(std::memcmp(&kept.pose[k], &plain.pose[k], sizeof(AnimationPoseEntry)), 0);
+      EXPECT_EQ(kept.translation_hints[k], plain.translation_hints[k]);
+      EXPECT_EQ(kept.rotation_hints[k], plain.rotation_hints[k]);
+      EXPECT_EQ(kept.scale_hints[k], plain.scale_hints[k]);
+    }
+  }
+  // Only the first two kinds share their search.
+  for (int k = 0; k < kKinds; ++k) {
+    EXPECT_EQ(records[k].key_times,
+              k < 2 ? AnimationRotationCache::kKeyTimesShared : AnimationRotationCache::kKeyTimesOwn)
+        << kinds[k].what;
+  }
+}
+
 TEST_F(JobAnimationBlendTest, LayersBlendByWeight) {
   // Bone 0 in both layers, bone 1 only in layer 1, bone 2 in neither.
   const TrackKeys a0 = ConstantTrack({4, 8, 12, 1}, AxisZ(0.0f), {2, 2, 2, 0});
