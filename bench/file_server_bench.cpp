@@ -10,7 +10,9 @@
 // container); "vs_pread_cpu" = the pread loop's process CPU time / the load's
 // (steadier than wall time on a loaded machine, where each hand-over between
 // threads may wait for a core). Baselines and loads alternate within each
-// iteration. The "_cold"
+// iteration. The table's own "CPU" column is the calling thread's time over
+// whole iterations, the baseline passes on it included: it is not the load's
+// cost. The "_cold"
 // cases drop the file's pages from the page cache before each read, so that
 // both read from the disk.
 #include <benchmark/benchmark.h>
@@ -284,6 +286,10 @@ void BM_FileServerLoad(benchmark::State& state, const char* name, bool cold) {
   }
   double pread_cpu = 0;
   double load_cpu = 0;
+  // The order keeps both sides alike: the baseline follows the load (on the
+  // load thread) and the load follows the handle loop (on this thread), so
+  // neither finds the file's page cache records warm in its core's caches from
+  // a pass of its own just before.
   for (auto _ : state) {
     if (cold) DropCache(path);
     const double pread_start = ProcessCpuSeconds();

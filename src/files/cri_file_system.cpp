@@ -29,6 +29,7 @@ struct Bind {
   std::unique_ptr<platform::File> file;
   CpkFileReader* reader = nullptr;
   CpkMount* mount = nullptr;
+  CriFsBinderStatus status = kCriFsBinderStatusNone;  // as its last step found it
 };
 
 struct Library {
@@ -38,6 +39,9 @@ struct Library {
   std::vector<Bind*> binds;  // in bind order
   CriFsBindId next_id = 1;
   CriFsDecodeDevice* device = nullptr;
+  // Moves on whenever a lookup through a binder could find something else: a
+  // bind made or gone, a priority set, a mount that completed or failed.
+  std::atomic<uint64_t> generation{1};
 };
 
 Library& Lib() {
@@ -75,7 +79,9 @@ Bind* FindBind(CriFsBindId id) {
   return nullptr;
 }
 
-CriFsBinderStatus StepBind(Bind* bind) {
+void BindsChanged() { Lib().generation.fetch_add(1, std::memory_order_acq_rel); }
+
+CriFsBinderStatus MountStatus(Bind* bind) {
   if (bind->kind == BindKind::kFile) return kCriFsBinderStatusComplete;
   while (bind->mount->Step() != 0) {
   }
@@ -83,6 +89,16 @@ CriFsBinderStatus StepBind(Bind* bind) {
   if (state == kCpkStateMounted) return kCriFsBinderStatusComplete;
   if (state == kCpkStateFailed || state == kCpkStateIdle) return kCriFsBinderStatusError;
   return kCriFsBinderStatusAnalyze;
+}
+
+// The caller holds the library's lock.
+CriFsBinderStatus StepBind(Bind* bind) {
+  const CriFsBinderStatus status = MountStatus(bind);
+  if (status != bind->status) {
+    bind->status = status;
+    BindsChanged();
+  }
+  return status;
 }
 
 void DestroyBind(Bind* bind) {
@@ -107,14 +123,40 @@ bool ParseRowPath(const char* path, uint32_t* row) {
   return true;
 }
 
-// Binds of a binder, highest priority first, the earlier bind first among equals.
-std::vector<Bind*> SearchOrder(CriFsBinder* binder) {
-  std::vector<Bind*> order;
-  for (Bind* bind : Lib().binds)
-    if (bind->binder == binder) order.push_back(bind);
-  std::stable_sort(order.begin(), order.end(), [](const Bind* a, const Bind* b) { return a->priority > b->priority; });
-  return order;
-}
+// Binds of a binder, highest priority first, the earlier bind first among
+// equals. Lookups run on every chunk a loader reads, so the usual few binds are
+// put in order in place, without the heap; the caller holds the library's lock.
+class SearchOrder {
+ public:
+  explicit SearchOrder(CriFsBinder* binder) {
+    for (Bind* bind : Lib().binds) {
+      if (bind->binder != binder) continue;
+      if (count_ == kInline && spill_.empty()) spill_.assign(inline_, inline_ + kInline);
+      if (!spill_.empty()) {
+        spill_.push_back(bind);
+      } else {
+        inline_[count_] = bind;
+      }
+      ++count_;
+    }
+    // Insertion sort: stable, and the binds are few.
+    Bind** order = begin();
+    for (size_t i = 1; i < count_; ++i) {
+      Bind* bind = order[i];
+      size_t j = i;
+      for (; j > 0 && order[j - 1]->priority < bind->priority; --j) order[j] = order[j - 1];
+      order[j] = bind;
+    }
+  }
+  Bind** begin() { return spill_.empty() ? inline_ : spill_.data(); }
+  Bind** end() { return begin() + count_; }
+
+ private:
+  static constexpr size_t kInline = 32;
+  Bind* inline_[kInline] = {};
+  std::vector<Bind*> spill_;
+  size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -134,6 +176,14 @@ struct CriFsLoader {
   int64_t expanded_size = 0;
   std::string expanded_path;
   int64_t expanded_offset = -1;
+  // The last lookup: a file is read in many loads, and its place stays the
+  // same until the binds change (the library's generation moves on).
+  bool lookup_valid = false;
+  uint64_t lookup_generation = 0;
+  CriFsBinder* lookup_binder = nullptr;
+  std::string lookup_path;
+  std::string lookup_bound_path;  // a copy: the bind may go away while the bytes are read
+  CriFsBinderFileInfo lookup_info;
 
   void Release();
 };
@@ -162,6 +212,7 @@ void CriFsFinalizeLibrary() {
   if (!lib.initialized) return;
   for (Bind* bind : lib.binds) DestroyBind(bind);
   lib.binds.clear();
+  BindsChanged();
   delete lib.device;
   lib.device = nullptr;
   CpkRegisterUserHeap(nullptr);
@@ -195,6 +246,7 @@ void CriFsBinderDestroy(CriFsBinder* binder) {
       if ((*it)->binder == binder) {
         DestroyBind(*it);
         it = binds.erase(it);
+        BindsChanged();
       } else {
         ++it;
       }
@@ -238,6 +290,7 @@ CriFsBindId AddBind(CriFsBinder* binder, const char* path, BindKind kind) {
     }
   }
   lib.binds.push_back(bind);
+  BindsChanged();
   return bind->id;
 }
 
@@ -258,6 +311,7 @@ bool CriFsBinderUnbind(CriFsBindId id) {
     if ((*it)->id != id) continue;
     DestroyBind(*it);
     lib.binds.erase(it);
+    BindsChanged();
     return true;
   }
   return false;
@@ -297,6 +351,7 @@ bool CriFsBinderSetPriority(CriFsBindId id, int32_t priority) {
   std::lock_guard<std::recursive_mutex> lock(Lib().lock);
   Bind* bind = FindBind(id);
   if (bind == nullptr) return false;
+  if (bind->priority != priority) BindsChanged();
   bind->priority = priority;
   return true;
 }
@@ -446,6 +501,34 @@ int64_t LoadCompressed(CriFsLoader* loader, const CriFsBinderFileInfo& info, int
   return size;
 }
 
+// Finds `path` through `binder` for a load into the loader's last lookup; the
+// one before is used again while the binds stay as they were. The bound file's
+// name is copied under the library's lock.
+bool FindForLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path) {
+  Library& lib = Lib();
+  const uint64_t generation = lib.generation.load(std::memory_order_acquire);
+  if (loader->lookup_valid && loader->lookup_generation == generation && loader->lookup_binder == binder &&
+      loader->lookup_path == path)
+    return true;
+  loader->lookup_valid = false;
+  std::lock_guard<std::recursive_mutex> lock(lib.lock);
+  // Taken under the lock, before the lookup: a change during it makes the next
+  // load look again.
+  const uint64_t seen = lib.generation.load(std::memory_order_acquire);
+  CriFsBinderFileInfo info;
+  if (!CriFsBinderFind(binder, path, &info)) return false;
+  loader->lookup_bound_path = info.bound_path;
+  info.bound_path = nullptr;
+  loader->lookup_info = info;
+  loader->lookup_binder = binder;
+  loader->lookup_path = path;
+  // The lookup's own mount steps may have moved the generation on: it is kept
+  // only when nothing moved, so that the next load looks again otherwise.
+  loader->lookup_generation = seen;
+  loader->lookup_valid = lib.generation.load(std::memory_order_acquire) == seen;
+  return true;
+}
+
 }  // namespace
 
 bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path, int64_t offset, int64_t size,
@@ -456,20 +539,18 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
   if (loader->status == kCriFsLoaderStatusLoading) return false;
   loader->loaded = 0;
   CriFsBinderFileInfo info;
-  // The bound file's name is copied: its bind may go away while the bytes are read.
-  std::string bound_path;
-  if (CriFsBinderFind(binder, path, &info)) {
-    bound_path = info.bound_path;
+  if (FindForLoad(loader, binder, path)) {
+    info = loader->lookup_info;
+    info.bound_path = loader->lookup_bound_path.c_str();
   } else {
     const int64_t file_size = LooseFileSize(path);
     if (file_size < 0) {
       loader->status = kCriFsLoaderStatusError;
       return true;
     }
-    bound_path = path;
+    info.bound_path = path;
     info.read_size = info.extract_size = file_size;
   }
-  info.bound_path = bound_path.c_str();
   if (info.extract_size < 0) {
     loader->status = kCriFsLoaderStatusError;
     return true;

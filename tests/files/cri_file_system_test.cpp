@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,6 +169,63 @@ TEST_F(CriFileSystemTest, AMountOverAFailingDiskEndsInError) {
   fs_.SetFaults(MemoryFileFaults{});
   EXPECT_EQ(Bind(), kCriFsBinderStatusComplete);
   EXPECT_GT(CriFsBinderGetWorkSizeBindCpk("data/WIN/p.cpk"), 0);
+}
+
+// A loader reads a file in many loads and keeps where the last path was found;
+// a bind made, a priority set or a bind gone between two loads must still
+// change which bytes the next load of the same path reads.
+TEST_F(CriFileSystemTest, ALoaderFollowsBindChangesBetweenLoadsOfOnePath) {
+  ASSERT_EQ(Bind(), kCriFsBinderStatusComplete);
+  const std::vector<uint8_t> other = Noise(10000, 99);
+  std::vector<uint8_t> archive;
+  std::string error;
+  ASSERT_TRUE(CpkWrite({Entry("plain.bin", other)}, CpkWriterOptions(), &archive, &error)) << error;
+  fs_.AddFile("data/WIN/q.cpk", archive);
+  CriFsLoader* loader = CriFsLoaderCreate();
+  CriFsBindId second = 0;
+  auto first_bytes = [&](const char* path) {
+    std::vector<uint8_t> out(4096, 0);
+    if (!CriFsLoaderLoad(loader, binder_, path, 0, 4096, out.data(), 4096) ||
+        CriFsLoaderGetStatus(loader) != kCriFsLoaderStatusComplete)
+      out.clear();
+    return out;
+  };
+  const std::vector<uint8_t> first(plain_.begin(), plain_.begin() + 4096);
+  const std::vector<uint8_t> shadow(other.begin(), other.begin() + 4096);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const std::vector<uint8_t>* expected;  // null: the load fails
+  };
+  const std::vector<Step> steps = {
+      {"the first archive alone", [] {}, &first},
+      {"a second archive of higher priority",
+       [&] {
+         second = CriFsBinderBindCpk(binder_, "data/WIN/q.cpk");
+         CriFsBinderSetPriority(second, 5);
+         ASSERT_EQ(CriFsBinderGetStatus(second), kCriFsBinderStatusComplete);
+       },
+       &shadow},
+      {"its priority lowered", [&] { CriFsBinderSetPriority(second, -5); }, &first},
+      {"its priority raised again", [&] { CriFsBinderSetPriority(second, 5); }, &shadow},
+      {"it unbound", [&] { CriFsBinderUnbind(second); }, &first},
+      {"every bind gone", [&] { CriFsBinderDestroy(binder_); binder_ = CriFsBinderCreate(); }, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    // Twice: the second load is the one that could use a stale place.
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::vector<uint8_t> bytes = first_bytes("plain.bin");
+      if (step.expected == nullptr) {
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(CriFsLoaderGetStatus(loader), kCriFsLoaderStatusError);
+      } else {
+        EXPECT_EQ(bytes, *step.expected);
+      }
+    }
+  }
+  CriFsLoaderDestroy(loader);
 }
 
 }  // namespace
