@@ -508,7 +508,10 @@ dig_screens
 
 # The harbour's stage package model/bg/HARBOUR.KTC (the prologue's quay): every
 # models/*.desc built by "q7tool model build", each read back through the model
-# set-up by "model dump" (a model that does not read back fails the build).
+# set-up by "model dump" (a model that does not read back fails the build);
+# the stage model's entry and loop animations anime_in.san and anime_loop.san
+# (the lamp's sign swinging) from models/harbour_anime/*.txt by "q7tool san
+# build", each read back as the game reads it by "san dump".
 stage_models() {
   local dir="$work/stage_HARBOUR" desc name
   mkdir -p "$dir" "$shared/model/bg"
@@ -516,6 +519,11 @@ stage_models() {
     name="$(basename "$desc" .desc)"
     "$q7tool" model build "$desc" "$dir/$name.srd"
     "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
+  done
+  for desc in "$content"/models/harbour_anime/*.txt; do
+    name="$(basename "$desc" .txt)"
+    "$q7tool" san build "$desc" "$dir/$name.san"
+    "$q7tool" san dump "$dir/$name.san" >"$work/san_$name.txt"
   done
   "$q7tool" ktc pack "$dir" "$shared/model/bg/HARBOUR.KTC"
 }

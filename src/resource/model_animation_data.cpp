@@ -5,6 +5,7 @@
 
 #include "resource/model_block_data.h"
 #include "resource/model_data.h"
+#include "kernel/resource_block.h"
 #include "kernel/string_hash.h"
 
 namespace {
@@ -62,19 +63,21 @@ const AnimationTrack* Kt2ModelAnimationData::GetTracks(int32_t kind) const {
 
 bool Kt2ModelAnimationData::ReadBlock(uint8_t* block, const uint8_t* end, const Kt2ResourceBases& bases) {
   _Clear();
+  read_error_ = "";
   ModelBlockData d;
-  if (!d.Begin(this, block, end, bases, 38)) return false;
+  if (!d.Begin(this, block, end, bases, 38))
+    return _Fail("the animation block, its information block or its 38-byte header is cut or damaged");
   uint32_t tables[kKindCount], counts[kKindCount];  // in block order
   uint32_t total = 0;
   for (int32_t b = 0; b < kKindCount; ++b) {
     tables[b] = d.U32(8 + 4 * b);
     counts[b] = d.U16(28 + 2 * b);
-    if (!d.Fits(tables[b], counts[b], kTrackEntrySize)) return false;
+    if (!d.Fits(tables[b], counts[b], kTrackEntrySize)) return _Fail("a track table runs past the block");
     total += counts[b];
   }
   const uint32_t event_table = d.U32(24);
   const uint32_t event_count = d.U16(36);
-  if (!d.Fits(event_table, event_count, kEventEntrySize)) return false;
+  if (!d.Fits(event_table, event_count, kEventEntrySize)) return _Fail("the value-track table runs past the block");
 
   // One block: the tracks in block order, the events, then the events' key data as the animation job reads it.
   const size_t bytes =
@@ -82,15 +85,15 @@ bool Kt2ModelAnimationData::ReadBlock(uint8_t* block, const uint8_t* end, const 
   void* storage = nullptr;
   if (bytes != 0) {
     storage = ::operator new(bytes, std::align_val_t(16), std::nothrow);
-    if (storage == nullptr) return false;
+    if (storage == nullptr) return _Fail("no memory for the tracks");
     std::memset(storage, 0, bytes);
   }
   auto* tracks = static_cast<AnimationTrack*>(storage);
   auto* events = reinterpret_cast<AnimationEvent*>(tracks + total);
   auto* float_tracks = reinterpret_cast<AnimationFloatTrack*>(events + event_count);
-  auto fail = [storage]() {
+  auto fail = [this, storage](const char* reason) {
     ::operator delete(storage, std::align_val_t(16), std::nothrow);
-    return false;
+    return _Fail(reason);
   };
 
   AnimationTrack* track = tracks;
@@ -98,19 +101,20 @@ bool Kt2ModelAnimationData::ReadBlock(uint8_t* block, const uint8_t* end, const 
     for (uint32_t i = 0; i < counts[b]; ++i, ++track) {
       const uint64_t entry = tables[b] + uint64_t(i) * kTrackEntrySize;
       track->name = d.Text(d.U32(entry));
-      if (track->name == nullptr) return fail();
+      if (track->name == nullptr) return fail("a track's name lies outside the block");
       track->name_hash = KtStringHash(track->name);
       track->key = MakeTrackKey(track->name, uint32_t(kBlockKinds[b]));
       for (int32_t c = 0; c < AnimationTrack::kChannelCount; ++c) {
         const uint32_t keys = d.U32(entry + 4 + 4 * c);
         const uint32_t times = d.U32(entry + 16 + 4 * c);
         const uint32_t values = d.U32(entry + 28 + 4 * c);
-        if (!d.Fits(times, keys, 4) || !d.Fits(values, keys, kValueSizes[c])) return fail();
+        if (!d.Fits(times, keys, 4) || !d.Fits(values, keys, kValueSizes[c]))
+          return fail("a track's keys run past the block");
         // Key times, translations and scales are read as floats where they lie;
         // rotations are read bytewise.
         if (keys != 0 && (!FloatAligned(d.At(times)) ||
                           (c != AnimationTrack::kRotation && !FloatAligned(d.At(values))))) {
-          return fail();
+          return fail("a track's key times or values are not 4-byte aligned");
         }
         track->key_counts[c] = keys;
         track->channels[c].times = reinterpret_cast<const float*>(d.At(times));
@@ -124,12 +128,14 @@ bool Kt2ModelAnimationData::ReadBlock(uint8_t* block, const uint8_t* end, const 
     event.name = d.Text(d.U32(entry));
     event.kind = EventKind(d.U8(entry + 4));
     // A code between 5 and 58 would name a negative group.
-    if (event.name == nullptr || event.kind < 0) return fail();
+    if (event.name == nullptr) return fail("a value track's name lies outside the block");
+    if (event.kind < 0) return fail("a value track's kind code lies between 5 and 58");
     const uint32_t keys = d.U32(entry + 8);
     const uint32_t times = d.U32(entry + 12);
     const uint32_t values = d.U32(entry + 16);
-    if (!d.Fits(times, keys, 4) || !d.Fits(values, keys, 4)) return fail();
-    if (keys != 0 && (!FloatAligned(d.At(times)) || !FloatAligned(d.At(values)))) return fail();
+    if (!d.Fits(times, keys, 4) || !d.Fits(values, keys, 4)) return fail("a value track's keys run past the block");
+    if (keys != 0 && (!FloatAligned(d.At(times)) || !FloatAligned(d.At(values))))
+      return fail("a value track's key times or values are not 4-byte aligned");
     event.name_hash = KtStringHash(event.name);
     event.key = MakeTrackKey(event.name, uint32_t(event.kind));
     event.key_count = keys;
@@ -154,4 +160,28 @@ bool Kt2ModelAnimationData::ReadBlock(uint8_t* block, const uint8_t* end, const 
   float_tracks_ = event_count != 0 ? float_tracks : nullptr;
   event_count_ = event_count;
   return true;
+}
+
+bool Kt2ModelAnimationData::SetupFile(uint8_t* image, size_t size) {
+  _Clear();
+  read_error_ = "";
+  if (image == nullptr || size < kKt2BlockHeaderSize) return _Fail("the file is shorter than a block header");
+  const uint8_t* end = image + size;
+  uint8_t* block = image;
+  if (!Kt2ResourceBlock::IsValid(block, end)) return _Fail("the first block runs past the end of the file");
+  if (Kt2ResourceBlock::GetTag(block) == kKt2TagFileHeader) {
+    const uint64_t header = Kt2ResourceBlock::GetTotalSize(block);
+    block = Kt2ResourceBlock::GetNext(block, end);
+    if (block == nullptr) {
+      return _Fail(header < size ? "the animation block runs past the end of the file"
+                                 : "no block follows the file header");
+    }
+  }
+  if (!Kt2ResourceBlock::IsValid(block, end)) return _Fail("the animation block runs past the end of the file");
+  if (Kt2ResourceBlock::GetTag(block) != kKt2TagAnimation) return _Fail("the file's item is not an animation (\"$ANM\")");
+  const uint8_t* last = Kt2ResourceBlock::GetNext(block, end);
+  if (last == nullptr || Kt2ResourceBlock::GetTag(last) != kKt2TagTerminator)
+    return _Fail("the file ends without its \"$CT0\" block");
+  const Kt2ResourceBases bases{image, size, nullptr, 0, nullptr, 0};
+  return ReadBlock(block, end, bases);
 }

@@ -252,6 +252,12 @@ class Kt2ModelAnimationData : public Kt2ResourceItem {
   Kt2ModelAnimationData();
   ~Kt2ModelAnimationData() override;
   bool ReadBlock(uint8_t* block, const uint8_t* end, const Kt2ResourceBases& bases) override;
+  // A ".san" file as a package entry holds it: "$CFH" (optional), the
+  // "$ANM" item, "$CT0". False for anything else, GetReadError naming what
+  // is wrong.
+  bool SetupFile(uint8_t* image, size_t size);
+  // Why the last read failed ("" after a good one).
+  const char* GetReadError() const { return read_error_; }
 
   // Name hash continued over the code's four bytes, lowest first.
   static uint32_t MakeTrackKey(const char* name, uint32_t code);
@@ -271,6 +277,12 @@ class Kt2ModelAnimationData : public Kt2ResourceItem {
  private:
   void _Clear();
 
+  bool _Fail(const char* reason) {
+    read_error_ = reason;
+    return false;
+  }
+
+  const char* read_error_ = "";
   float duration_ = 0.0f;
   uint32_t track_count_ = 0;
   uint32_t kind_counts_[kKindCount] = {0, 0, 0, 0};

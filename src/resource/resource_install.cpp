@@ -50,8 +50,8 @@ class ResourcePackageService final : public IPackageResourceService {
     if (data == nullptr || size <= 0) return nullptr;
     auto* animation = new (std::nothrow) Kt2ModelAnimationData;
     if (animation == nullptr) return nullptr;
-    if (!animation->Setup(data, size_t(size))) {
-      KtLog(KtLogLevel::kWarning, "animation entry: malformed block, not loaded");
+    if (!animation->SetupFile(data, size_t(size))) {
+      KtLog(KtLogLevel::kWarning, "animation entry: %s; not loaded", animation->GetReadError());
       delete animation;
       return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "world/bg_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -201,6 +203,7 @@ void BgModel::_Release() {
     object = nullptr;
   }
   light_sets_[0] = light_sets_[1] = -1;
+  _ResetStageAnimation();
   ClearPositionPoints();
   place_.Clear();
   state_ = kStateEmpty;
@@ -275,6 +278,7 @@ void BgModel::_Poll() {
       // exploration aim it.
       stage_made_ = stage_model_.Make(*package);
       if (stage_made_) HandGameCameraToView(0);
+      SetUpStageAnimations(*package);
       _SetUpStageObjects(*package);
       std::string error;
       if (light_parent_ != nullptr && !stage_lights_.SetUp(*package, light_parent_, &error))
@@ -415,6 +419,7 @@ void BgModel::Update() {
     request_ = 0;
   }
   _FollowCharaModels();
+  _StepStageAnimation();
   for (BgModelStageObject* object : objects_) {
     if (object == nullptr) continue;
     object->Step();
@@ -433,6 +438,99 @@ BgModelStageObject* BgModel::CreateStageObject(int32_t n) {
   if (n < 0 || n >= kStageObjectCount) return nullptr;
   if (objects_[n] == nullptr) objects_[n] = new (std::nothrow) BgModelStageObject;
   return objects_[n];
+}
+
+// ---------------------------------------------------------------- the stage animation
+
+namespace {
+
+const char* const kStageAnimationFiles[2] = {"anime_in.san", "anime_loop.san"};
+
+}  // namespace
+
+void BgModel::_ResetStageAnimation() {
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    animation_present_[kind] = 0;
+    stage_animations_[kind] = nullptr;
+  }
+  animation_playing_ = 0;
+  animation_kind_ = 0;
+  animation_speed_ = 1.0f;
+  animation_frame_ = 0.0f;
+  animation_end_ = 0.0f;
+  // The stage model goes with the stage: what it was handed goes with it.
+  animation_sent_ = BgModelObjAnime{};
+}
+
+void BgModel::SetUpStageAnimations(const PackageIndex& package) {
+  _ResetStageAnimation();
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    // An entry that is there but could not be read still counts as present:
+    // it plays as an animation of no frames, so nothing waits for it.
+    const PackageEntry* entry = package.FindEntry(kStageAnimationFiles[kind]);
+    animation_present_[kind] = entry != nullptr && entry->kind == kPackageKindAnimation ? 1 : 0;
+    stage_animations_[kind] = animation_present_[kind] != 0 ? entry->animation : nullptr;
+    if (animation_present_[kind] != 0 && stage_animations_[kind] == nullptr)
+      KtLog(KtLogLevel::kWarning, "BgModel: the stage's %s cannot be read; it plays no frames",
+            kStageAnimationFiles[kind]);
+  }
+}
+
+int32_t BgModel::SelectAnimation(int32_t kind) {
+  if (kind != kStageAnimationIn && kind != kStageAnimationLoop) return 0;
+  const int32_t present = animation_present_[kind];
+  if (present == 0) {
+    animation_frame_ = 0.0f;
+    animation_end_ = 0.0f;
+  } else if (animation_playing_ == 0 || animation_kind_ != kind) {
+    const Kt2ModelAnimationData* animation = stage_animations_[kind];
+    animation_playing_ = 1;
+    animation_kind_ = kind;
+    animation_frame_ = 0.0f;
+    animation_end_ = animation != nullptr && animation->GetDuration() > 0.0f ? animation->GetDuration() : 0.0f;
+    // A new command: the window thread plays it from frame 0 (or stops the
+    // stage's animation when the file could not be read).
+    BgModelObjAnime block;
+    block.serial = ++animation_serial_;
+    block.animation = animation;
+    block.play_mode = kind == kStageAnimationIn ? Kt2ModelAnimation::kOnce : Kt2ModelAnimation::kLoop;
+    block.frame = 0.0f;
+    animation_sent_ = block;
+    stage_model_.PostStageAnimation(block);
+  }
+  for (BgModelStageObject* object : objects_) {
+    if (object != nullptr && object->HasModel()) object->PlayAnime(kind, kind != kStageAnimationIn ? 1 : 0, 0.0f);
+  }
+  return present;
+}
+
+int32_t BgModel::IsAnimationFinished() const {
+  if (animation_playing_ == 0 || animation_kind_ == kStageAnimationLoop) return 1;
+  if (animation_frame_ < animation_end_) return 0;
+  for (const BgModelStageObject* object : objects_) {
+    if (object != nullptr && object->HasModel() && !object->IsAnimeFinished()) return 0;
+  }
+  return 1;
+}
+
+void BgModel::_StepStageAnimation() {
+  if (animation_playing_ == 0) return;
+  const float end = animation_end_;
+  float frame = animation_frame_ + animation_speed_;
+  if (animation_kind_ == kStageAnimationIn) {
+    // Played once: it holds on its last frame.
+    frame = std::min(frame, end);
+  } else if (end > 0.0f) {
+    frame = std::fmod(frame, end);
+    if (frame < 0.0f) frame += end;
+  } else {
+    frame = 0.0f;
+  }
+  if (frame < 0.0f) frame = 0.0f;
+  animation_frame_ = frame;
+  if (animation_sent_.animation == nullptr || animation_sent_.frame == frame) return;
+  animation_sent_.frame = frame;
+  stage_model_.PostStageAnimation(animation_sent_);
 }
 
 void BgModel::SelectLightSet(int32_t group, int32_t set) {

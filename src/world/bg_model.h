@@ -184,6 +184,38 @@ class BgModel : public KtLazySingleton<BgModel> {
   // the object's model file).
   static const Kt2ResourceFile* FindObjectTexture(const PackageIndex& package, int32_t n);
 
+  // ---- The stage model's own animations: the package's "anime_in.san"
+  // (kind 0, played once) and "anime_loop.san" (kind 1, looped). The logic
+  // thread keeps the frame (moved by the speed each Update while one plays)
+  // and hands what plays and the frame over to the stage model
+  // (BgStageModel::PostStageAnimation), which takes it at its next step.
+  static constexpr int32_t kStageAnimationIn = 0;
+  static constexpr int32_t kStageAnimationLoop = 1;
+  // Plays the stage's animation of `kind` from frame 0, unless that kind
+  // plays already; a package without it only sets the frame and end to 0.
+  // Either way every stage object with a model plays its own animation of
+  // the same kind (looping for kind 1). 1 when the package has the
+  // animation, else 0 (also for a kind other than 0 and 1).
+  int32_t SelectAnimation(int32_t kind);
+  // 1 when no stage animation plays, or the loop is selected, or the frame
+  // has reached the end and every stage object with a model has finished
+  // its animation; else 0.
+  int32_t IsAnimationFinished() const;
+  // Records which stage animations the package holds (done when the stage
+  // loads; tests call it with a package of their own).
+  void SetUpStageAnimations(const PackageIndex& package);
+  // Whether the loaded package has the animation of kind 0 or 1.
+  int32_t HasStageAnimation(int32_t kind) const {
+    return kind == kStageAnimationIn || kind == kStageAnimationLoop ? animation_present_[kind] : 0;
+  }
+  // Frames added to the stage animation per logic frame (1.0 after a load).
+  void SetAnimationSpeed(float speed) { animation_speed_ = speed; }
+  float GetAnimationSpeed() const { return animation_speed_; }
+  int32_t IsAnimationPlaying() const { return animation_playing_; }
+  int32_t GetAnimationKind() const { return animation_kind_; }
+  float GetAnimationFrame() const { return animation_frame_; }
+  float GetAnimationEnd() const { return animation_end_; }
+
   // Light sets: group 0 or 1; the selected set of a group (-1 none).
   void SelectLightSet(int32_t group, int32_t set);
   void DeselectLightSet(int32_t group, int32_t set);
@@ -299,6 +331,19 @@ class BgModel : public KtLazySingleton<BgModel> {
   };
   std::vector<CharaFollow> follows_;
   void _FollowCharaModels();
+  // The stage animation (logic thread).
+  void _StepStageAnimation();
+  void _ResetStageAnimation();
+  int32_t animation_present_[2] = {0, 0};
+  const Kt2ModelAnimationData* stage_animations_[2] = {nullptr, nullptr};
+  int32_t animation_playing_ = 0;
+  int32_t animation_kind_ = 0;
+  float animation_speed_ = 1.0f;
+  float animation_frame_ = 0.0f;
+  float animation_end_ = 0.0f;
+  // Counts the play commands: the window thread starts over at a new one.
+  uint32_t animation_serial_ = 0;
+  BgModelObjAnime animation_sent_;
   std::atomic<int32_t> touch_filter_flag_{0};
   std::mutex touch_filter_lock_;
   TouchFilterModelFields touch_filter_;

@@ -174,6 +174,11 @@ bool BgStageModel::Make(const PackageIndex& package) {
     return false;
   }
   SetUpCulling(made.model);
+  // Room for the stage's own animations ("anime_in.san", "anime_loop.san"),
+  // which the logic thread plays on the first track.
+  if (made.model->GetAnimation() == nullptr &&
+      (package.IsAnimation("anime_in.san") || package.IsAnimation("anime_loop.san")))
+    made.model->CreateAnimation(kAnimationTracks, kAnimatedNodes, kAnimatedValues);
   const uint32_t meshes = made.model->GetMeshCount();
   auto sway = std::make_unique<Op::ModelVertexAnimationPlants>();
   if (!sway->SetUp(*made.model)) sway.reset();
@@ -205,6 +210,8 @@ void BgStageModel::Release() {
     stage_ = Made{nullptr, nullptr};
     model_ = nullptr;
     stage_stepped_ = false;
+    stage_anime_ = BgModelObjAnime{};
+    has_stage_anime_pending_ = false;
     characters.swap(characters_);
     for (BgModelObjTask& object : objects_) {
       if (object.model != nullptr) objects.push_back(Made{object.model, std::move(object.drawer)});
@@ -353,6 +360,12 @@ bool BgStageModel::SetObjectModel(int32_t n, const Kt2ResourceFile* model, const
   Drop(old);
   if (has_model) KtLog(KtLogLevel::kInfo, "stage model: object %d with %u meshes", n, meshes);
   return has_model;
+}
+
+void BgStageModel::PostStageAnimation(const BgModelObjAnime& block) {
+  std::lock_guard<std::mutex> hold(lock_);
+  stage_anime_pending_ = block;
+  has_stage_anime_pending_ = true;
 }
 
 void BgStageModel::PostObjectPlacement(int32_t n, const BgModelObjPlacement& block) {
@@ -509,9 +522,25 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   // The stage's tracks and plants move a step a frame; a window frame far
   // behind catches up at most kCatchUpFrames of them.
   uint32_t stage_steps = 0;
+  if (model_ != nullptr && has_stage_anime_pending_) {
+    // A new serial plays (or stops), the same one moves the frame.
+    const BgModelObjAnime& block = stage_anime_pending_;
+    if (block.serial != stage_anime_.serial) {
+      if (block.animation == nullptr || !model_->PlayAnimation(block.animation, block.play_mode, block.frame))
+        model_->StopAnimation();
+    } else if (block.animation != nullptr) {
+      model_->SetAnimationFrame(block.frame);
+    }
+    stage_anime_ = block;
+    has_stage_anime_pending_ = false;
+  }
   if (model_ != nullptr && (logic_frames > 0 || !stage_stepped_)) {
     stage_steps = std::min(std::max(logic_frames, 1u), kCatchUpFrames);
-    for (uint32_t i = 0; i < stage_steps; ++i) model_->UpdateAnimation();
+    // Once the logic thread drives the stage's animation, the frame it hands
+    // over is the one shown: the track is not stepped here as well.
+    if (stage_anime_.serial == 0) {
+      for (uint32_t i = 0; i < stage_steps; ++i) model_->UpdateAnimation();
+    }
     stage_stepped_ = true;
     updater_.Add(model_);
   }

@@ -205,6 +205,13 @@ class BgStageModel {
   // Hands stage object n's animation over: the next Step takes the last
   // block handed, with the placement handed with it (nothing for n outside 0-29).
   void PostObjectAnimation(int32_t n, const BgModelObjAnime& block);
+  // Hands the stage model's own animation over (BgModel's "anime_in.san" /
+  // "anime_loop.san"): the next Step takes the last block handed. From the
+  // first one taken the logic thread drives the stage's first track (its
+  // frame), in place of the track's own stepping.
+  void PostStageAnimation(const BgModelObjAnime& block);
+  // The stage animation block taken last (tests, while nothing steps).
+  const BgModelObjAnime& GetStageAnimation() const { return stage_anime_; }
   bool HasObjectModel(int32_t n);
   // The stage's model is made and set up (its resource files bound, its
   // items, trees and animation made): what the stage waits for before it
@@ -281,6 +288,11 @@ class BgStageModel {
   std::atomic<bool> shown_{true};
   // The stage model made has had its first step.
   bool stage_stepped_ = false;
+  // The stage's own animation as the logic thread hands it over: taken last,
+  // and handed and not yet taken.
+  BgModelObjAnime stage_anime_;
+  BgModelObjAnime stage_anime_pending_;
+  bool has_stage_anime_pending_ = false;
   // The stage's swaying plants, while it has some.
   std::unique_ptr<Op::ModelVertexAnimationPlants> sway_;
   // After the characters are dropped: their probe components hold instances of it.

@@ -15,9 +15,47 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
  public:
   static constexpr const char* kSingletonName = "TansakuManager";
 
-  // Once a logic frame with the world managers: the automatic camera move
-  // counts down its frames and posts its end as an event.
+  // Once a logic frame with the world managers: the appearance steps while
+  // it runs (tansaku_appearance.cpp), and the automatic camera move counts
+  // down its frames and posts its end as an event.
   void Update();
+
+  // ---- The stage's appearance (tansaku_appearance.cpp). What it works on
+  // comes through these links, installed by the world's set-up (the stage
+  // model, the character models, the pads); the defaults show no stage and
+  // count everything as ready and finished.
+  class AppearanceLinks {
+   public:
+    virtual ~AppearanceLinks() = default;
+    // Every character model has loaded (or been released).
+    virtual bool AreCharactersReady() { return true; }
+    // BgModel: shown, SelectAnimation, IsAnimationFinished, the stage animation speed.
+    virtual void ShowStage() {}
+    virtual int32_t SelectStageAnimation(int32_t /*kind*/) { return 0; }
+    virtual int32_t IsStageAnimationFinished() { return 1; }
+    virtual void SetStageAnimationSpeed(float /*speed*/) {}
+    // The cancel action is held: the appearance runs at twice the speed.
+    virtual bool IsCancelHeld() { return false; }
+  };
+  // Kept by reference until set again (the do-nothing links by default).
+  void SetAppearanceLinks(AppearanceLinks& links) { links_ = &links; }
+  void ClearAppearanceLinks(const AppearanceLinks& links) {
+    if (links_ == &links) links_ = &kNoAppearanceLinks;
+  }
+  enum Mode : int32_t { kModeExplore = 0, kModeObjectCamera = 2, kModeAppearance = 3, kModeAutoMove = 5 };
+  // Flag 0: the appearance runs (mode 3): once every character model is
+  // ready the stage is shown with its entry animation, the camera turns
+  // across the look-at point's range, and once the entry animation has
+  // finished the loop follows and the run ends. Flag 1: the stage is shown
+  // at once with its loop animation, the mode unchanged.
+  void StartAppearance(int32_t flag);
+  // Ends a run: inactive, end code 0.
+  void End();
+  int32_t IsActive() const { return active_; }
+  int32_t GetMode() const { return mode_; }
+  int32_t GetStep() const { return step_; }
+  // -1 while a run is active, else the end code (0 after an end).
+  int32_t GetEndCode() const { return active_ != 0 ? -1 : end_code_; }
 
   // Places the player at that start point of the stage (-1: where it
   // stands) and puts the exploration camera of the control mode into camera
@@ -68,8 +106,13 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     int32_t tween_frames = 0, tween_mode = 0;
   };
   const Player& GetPlayer() const { return player_; }
-  // Shows (1) or hides (0) the stage and the character models for exploration.
-  void ShowStage(int32_t on) { stage_shown_ = on; }
+  // The story's stage start: 1 shows the stage and the character models for
+  // exploration (its loop animation playing), 0 starts the stage's
+  // appearance (StartAppearance).
+  void ShowStage(int32_t on) {
+    stage_shown_ = on;
+    StartAppearance(on != 0 ? 1 : 0);
+  }
   int32_t IsStageShown() const { return stage_shown_; }
   // 1 when exploration is not running.
   int32_t IsIdle() const { return running_ == 0 ? 1 : 0; }
@@ -186,6 +229,18 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   void _UpdateLookCamera(int32_t camera, float distance, float height_offset, float fov);
   void _SendCamera(int32_t camera, const float (&position)[3], float yaw, float pitch, float fov);
 
+  void _AppearanceStep();
+  static AppearanceLinks kNoAppearanceLinks;
+  AppearanceLinks* links_ = &kNoAppearanceLinks;
+  int32_t active_ = 0;
+  int32_t mode_ = kModeExplore;
+  int32_t step_ = 0;
+  int32_t end_code_ = -1;
+  int32_t frame_counter_ = 0;
+  int32_t frame_count_ = 0;
+  int32_t direction_ = 0;
+  // The speed factor of the frame before: 2 while the cancel action is held.
+  float appearance_speed_ = 1.0f;
   static const StageSettings kNoStageSettings;
   const StageSettings* settings_ = &kNoStageSettings;
   Player player_;

@@ -22,6 +22,34 @@ std::atomic<bool> g_created{false};
 // The logic frame's last view of the pause: its start stills the pads' motors.
 bool g_motors_saw_pause = false;
 
+// What exploration's stage appearance works on in the game: the stage model,
+// the character models and the pads, as they are at each call.
+class GameAppearanceLinks final : public TansakuManager::AppearanceLinks {
+ public:
+  bool AreCharactersReady() override {
+    const CharaModelManager* models = CharaModelManager::GetInstance();
+    return models == nullptr || models->IsReady();
+  }
+  void ShowStage() override {
+    if (BgModel* stage = BgModel::GetInstance()) stage->SetVisible(true);
+  }
+  int32_t SelectStageAnimation(int32_t kind) override {
+    BgModel* stage = BgModel::GetInstance();
+    return stage != nullptr ? stage->SelectAnimation(kind) : 0;
+  }
+  int32_t IsStageAnimationFinished() override {
+    const BgModel* stage = BgModel::Peek();
+    return stage != nullptr ? stage->IsAnimationFinished() : 1;
+  }
+  void SetStageAnimationSpeed(float speed) override {
+    if (BgModel* stage = BgModel::GetInstance()) stage->SetAnimationSpeed(speed);
+  }
+  bool IsCancelHeld() override {
+    const PadInputManager* input = PadInputManager::GetInstance();
+    return input != nullptr && input->IsCancelHeld() != 0;
+  }
+};
+
 }  // namespace
 
 void CreateWorldManagers() {
@@ -35,6 +63,8 @@ void CreateWorldManagers() {
   // Made here, on the window thread, which alone draws into it.
   TouchFilterTextures::GetInstance()->CreateTarget();
   CreateCharaWorld();
+  static GameAppearanceLinks appearance_links;
+  if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetAppearanceLinks(appearance_links);
   // Characters stand on the position points of the stage shown.
   if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetPointLookup(&BgModel::LookupPositionPoint);
   g_created.store(true);

@@ -1367,15 +1367,7 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
         track.times[k.channel].push_back(k.time);
         if (k.channel == 0) track.translations.push_back({k.v[0], k.v[1], k.v[2], 1.0f});
         if (k.channel == 2) track.scales.push_back({k.v[0], k.v[1], k.v[2], 0.0f});
-        if (k.channel == 1) {
-          const float zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
-          KtMatrix m;
-          ComposeMatrix(zero, k.v, one, &m);
-          KtQuaternion q;
-          QuaternionFromMatrix(&q, &m);
-          const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-          track.rotations.push_back(PackModelQuaternion(q.x / length, q.y / length, q.z / length, q.w / length));
-        }
+        if (k.channel == 1) track.rotations.push_back(PackModelRotationDegrees(k.v));
       }
       animation.tracks[joint ? 0 : 1].push_back(track);
     }
@@ -1400,4 +1392,14 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     if (!SrdModelWriter::AddCollisionMesh(&writer, SrdInfo(name), MakeCollisionMesh(shapes), error)) return false;
   }
   return writer.Finish(out, error);
+}
+
+uint64_t PackModelRotationDegrees(const float (&degrees)[3]) {
+  const float zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
+  KtMatrix m;
+  ComposeMatrix(zero, degrees, one, &m);
+  KtQuaternion q;
+  QuaternionFromMatrix(&q, &m);
+  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  return PackModelQuaternion(q.x / length, q.y / length, q.z / length, q.w / length);
 }

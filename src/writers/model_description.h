@@ -85,3 +85,5 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
 // The 64-bit packed form of a unit quaternion (x, y, z, w): the largest
 // component dropped (made positive), the other three in 20 bits each.
 uint64_t PackModelQuaternion(float x, float y, float z, float w);
+// The packed form of a turn about x, then y, then z (degrees), as rotation keys store it.
+uint64_t PackModelRotationDegrees(const float (&degrees)[3]);

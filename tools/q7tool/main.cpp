@@ -251,6 +251,17 @@ const ToolCommand kCommands[] = {
      "array's ambient, directional and point lights, as the stage's light pass lays them;\n"
      "--shadows: with the sun's cascaded shadows; --probe: lit by the probe set at its centre",
      ModelRenderCommand},
+    {"san", "build", "DESC OUT.san",
+     "a \".san\" animation file (a stage's anime_in.san or anime_loop.san, a stage object's\n"
+     "obj%03d_loop.san) from its description: animation DURATION, then node NAME [translate|\n"
+     "rotate|scale X Y Z] and joint NAME lines, key NAME TIME translate|rotate|scale X Y Z and\n"
+     "visible NAME TIME 0|1 (see src/writers/animation_description.h); one line for a fault",
+     SanBuildCommand},
+    {"san", "dump", "FILE.san",
+     "the animation read as the game reads a package's \".san\" entry: \"animation NAME duration D\n"
+     "tracks N values M\", then per track its keys (rotations as quaternions x y z w) and per\n"
+     "value track its keys; a cut or damaged file is refused in one line naming the fault",
+     SanDumpCommand},
     {"spot", "probe", "PACKAGE.KTC X,Y ...",
      "for each screen point, the spot (0-10) the game finds in a spot selection mask package\n"
      "(the first texture of its \"texture.srd\", 480 x 272; another size is an error)",

@@ -141,6 +141,8 @@ int FontUnpackCommand(int argc, char** argv);
 int FontPackCommand(int argc, char** argv);
 int ModelBuildCommand(int argc, char** argv);
 int ModelDumpCommand(int argc, char** argv);
+int SanBuildCommand(int argc, char** argv);
+int SanDumpCommand(int argc, char** argv);
 int LightsBuildCommand(int argc, char** argv);
 int LightsDumpCommand(int argc, char** argv);
 int LightsDeriveCommand(int argc, char** argv);
