@@ -166,8 +166,9 @@ void GameFontManager::ResetFrame() {
     base_sizes_[slot] = KtTextGetFontBaseSize();
   }
   KtTextSetFont(0);
-  std::memset(number_buffers_, 0, sizeof(number_buffers_));
+  std::memset(number_buffers_, 0, sizeof(number_buffers_[0]) * size_t(number_buffers_taken_));
   number_buffer_index_ = 0;
+  number_buffers_taken_ = 0;
 }
 
 int32_t GameFontManager::GetFontBaseSize(int32_t slot) const {

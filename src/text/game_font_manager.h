@@ -161,6 +161,9 @@ class GameFontManager {
   int32_t base_sizes_[kSlotCount] = {};
   char16_t number_buffers_[kNumberBufferCount][kNumberBufferLength];
   int32_t number_buffer_index_ = 0;
+  // Buffers handed out since the last frame reset (all of them before the
+  // first): only those are cleared, not the whole 120 KB every frame.
+  int32_t number_buffers_taken_ = kNumberBufferCount;
   GameFontItemFlash* items_[kFontItemSlotCount] = {};
   bool pad_tags_registered_ = false;
 };

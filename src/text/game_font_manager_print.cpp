@@ -40,6 +40,7 @@ int32_t GameFontManager::ReplaceDigitTagsPadded(char16_t* destination, int32_t c
 char16_t* GameFontManager::TakeNumberBuffer() {
   char16_t* buffer = number_buffers_[number_buffer_index_];
   number_buffer_index_ = (number_buffer_index_ + 1) % kNumberBufferCount;
+  if (number_buffers_taken_ < kNumberBufferCount) ++number_buffers_taken_;
   return buffer;
 }
 

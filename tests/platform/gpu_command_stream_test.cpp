@@ -307,6 +307,42 @@ TEST_F(GpuCommandStreamTest, ChunksAreRecycledFromFrameToFrame) {
   EXPECT_EQ(pool->LiveChunks(), Pool::kMaxFreeChunks);
 }
 
+// The lists of held objects go back to the pool with their list and come to
+// the next recording with their room: from the third frame on a frame's holds
+// grow nothing, and what the recycled lists hold is that frame's alone.
+TEST_F(GpuCommandStreamTest, HeldListsAreRecycledFromFrameToFrame) {
+  int destroyed = 0;
+  constexpr int kDistinct = 300;
+  Pool* pool = recording_->chunk_pool();
+  auto record_frame = [&] {
+    std::vector<GpuSamplerState*> made;
+    for (int i = 0; i < kDistinct; ++i) made.push_back(new CountedSampler(&destroyed));
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < kDistinct; ++i) deferred_->PSSetSamplers(uint32_t(i % 16), 1, &made[size_t(i)]);
+    }
+    for (GpuSamplerState* sampler : made) sampler->Release();
+    return deferred_->FinishCommandList(false);
+  };
+  for (int frame = 1; frame <= 5; ++frame) {
+    auto list = record_frame();
+    EXPECT_EQ(Stream(list).HeldCount(), size_t{kDistinct}) << frame;
+    EXPECT_EQ(destroyed, (frame - 1) * kDistinct) << frame;
+    context_->ExecuteCommandList(list.get(), false);
+    context_->PSSetSamplers(0, 16, nullptr);
+    list.reset();
+    EXPECT_EQ(destroyed, frame * kDistinct) << frame;
+    // The recording holds one pair from the second frame's end on, the pool the other.
+    EXPECT_EQ(pool->SpareHeldLists(), 1u) << frame;
+  }
+  // Many lists alive at once give back at most kMaxSpareHeldLists pairs.
+  std::vector<GpuPtr<GpuCommandList>> alive;
+  for (size_t i = 0; i < Pool::kMaxSpareHeldLists + 3; ++i) alive.push_back(record_frame());
+  EXPECT_EQ(pool->SpareHeldLists(), 0u);
+  alive.clear();
+  EXPECT_EQ(pool->SpareHeldLists(), Pool::kMaxSpareHeldLists);
+  EXPECT_EQ(destroyed, int(5 + Pool::kMaxSpareHeldLists + 3) * kDistinct);
+}
+
 // A call batch keeps the context to its thread until the outermost batch
 // ends: the batch's own calls go straight in, another thread's call waits.
 TEST_F(GpuCommandStreamTest, ACallBatchKeepsOtherThreadsOutUntilItEnds) {

@@ -89,6 +89,14 @@ TEST_F(GameFontPrintTest, EachPrinterTakesTheNextNumberBufferAndTheFrameResetEmp
   EXPECT_EQ(fonts_->GetNumberBufferIndex(), 0);
   EXPECT_EQ(fonts_->GetNumberBuffer(0)[0], 0);
   EXPECT_EQ(fonts_->GetNumberBuffer(59)[0], 0);
+  // A frame that takes a few buffers has them, and only them, emptied at its reset.
+  fonts_->PrintNumber(0, 0, 42, nullptr, 0);
+  fonts_->PrintNumber(0, 0, 43, nullptr, 0);
+  EXPECT_EQ(std::u16string(fonts_->GetNumberBuffer(1)), u"43");
+  fonts_->ResetFrame();
+  for (int32_t i : {0, 1, 2, 59}) EXPECT_EQ(fonts_->GetNumberBuffer(i)[0], 0) << i;
+  fonts_->ResetFrame();
+  EXPECT_EQ(fonts_->GetNumberBuffer(0)[0], 0);
   // A text longer than a buffer is cut to 1023 units.
   const std::u16string long_text(1500, u'A');
   EXPECT_EQ(std::u16string(fonts_->PrintText(0, 0, long_text.c_str())).size(), 1023u);

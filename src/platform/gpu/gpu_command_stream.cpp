@@ -86,6 +86,31 @@ size_t GpuCommandChunkPool::FreeChunks() {
   return free_count_;
 }
 
+void GpuCommandChunkPool::TakeHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index) {
+  if (!held->empty() || !index->empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_count_ == 0) return;
+  --spare_count_;
+  held->swap(spare_held_[spare_count_]);
+  index->swap(spare_index_[spare_count_]);
+}
+
+void GpuCommandChunkPool::KeepHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index) {
+  held->clear();
+  index->clear();
+  if (held->capacity() == 0 && index->capacity() == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_count_ == kMaxSpareHeldLists) return;
+  spare_held_[spare_count_].swap(*held);
+  spare_index_[spare_count_].swap(*index);
+  ++spare_count_;
+}
+
+size_t GpuCommandChunkPool::SpareHeldLists() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return spare_count_;
+}
+
 // ---------------------------------------------------------------------------
 // Stream
 
@@ -99,6 +124,8 @@ GpuCommandStream::GpuCommandStream(GpuCommandStream&& other) noexcept
       held_index_(std::move(other.held_index_)) {
   other.held_.clear();
   other.held_index_.clear();
+  // The stream moved from records on: lists given back by an earlier one spare it the regrowth.
+  if (other.pool_) other.pool_->TakeHeldLists(&other.held_, &other.held_index_);
   std::memcpy(recent_held_, other.recent_held_, sizeof(recent_held_));
   std::memset(other.recent_held_, 0, sizeof(other.recent_held_));
 }
@@ -153,7 +180,13 @@ void GpuCommandStream::Reset() {
   held.swap(held_);
   held_index_.clear();
   std::memset(recent_held_, 0, sizeof(recent_held_));
+  // A release may end whatever owns this stream: the lists go back through a
+  // reference of the pool's own, nothing of the stream is touched after them.
+  GpuPtr<GpuCommandChunkPool> pool = pool_;
+  std::vector<GpuObject*> index;
+  index.swap(held_index_);
   for (GpuObject* object : held) object->Release();
+  if (pool) pool->KeepHeldLists(&held, &index);
 }
 
 // ---------------------------------------------------------------------------

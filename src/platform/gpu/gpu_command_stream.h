@@ -350,11 +350,25 @@ class GpuCommandChunkPool final : public GpuObject {
   size_t LiveChunks();
   size_t FreeChunks();
 
+  // The lists a stream keeps its held objects in, emptied, kept with their
+  // room for the next stream that starts recording: a deferred context hands
+  // its lists to a command list every frame and would otherwise grow new ones
+  // a push at a time. `TakeHeldLists` fills two empty lists (left as they are
+  // when none is kept); `KeepHeldLists` takes them back, at most
+  // kMaxSpareHeldLists pairs.
+  static constexpr size_t kMaxSpareHeldLists = 4;
+  void TakeHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index);
+  void KeepHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index);
+  size_t SpareHeldLists();
+
  private:
   std::mutex mutex_;
   GpuCommandChunk* free_ = nullptr;
   size_t free_count_ = 0;
   size_t live_count_ = 0;
+  std::vector<GpuObject*> spare_held_[kMaxSpareHeldLists];
+  std::vector<GpuObject*> spare_index_[kMaxSpareHeldLists];
+  size_t spare_count_ = 0;
 };
 
 // A sequence of records in chunks. Recording appends; reading walks the
