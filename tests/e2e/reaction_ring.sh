@@ -38,14 +38,15 @@ grep -qF 'info: story: run of "chap1/reaction_demo" ended' "$work/err" || fail "
 echo "the ring opened, showed its answers, played the chosen voice; the story went on: ok"
 
 # The open ring on the GPU with the outer answer under the pointer (its line
-# under the ring, the pointer past the inner circle on the right), taken 70
-# logic frames after the answer came under it: the pointer stopped some 60
-# frames before and the choice comes 40 after, so the picture is the same
-# for a screen that lags the story by up to 40 logic frames (a loaded
-# machine's lavapipe lagged by some 25).
+# under the ring, the pointer past the inner circle on the right), taken 100
+# logic frames after the answer came under it, 10 before the choice: the
+# game holds the story at that frame until the screen shows it. The ring's
+# fill (its "yes" play) starts once the logic thread has seen its opening end
+# on the screen, so a screen that lags the story starts it as many frames
+# late; 100 frames leave room for the lag of a sanitizer build (70 did not).
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/reaction_demo --trace-script \
   --input "$here/reaction_ring_input.txt" --screenshot "$work/ring.png" --screenshot-on "reaction ring: answer 10" \
-  --screenshot-after 70 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
+  --screenshot-after 100 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
 grep -qF 'screenshot on "reaction ring: answer 10": taken' "$work/out" ||
   fail "the picture was not taken with the answer under the pointer: $(tail -n 20 "$work/out")"
 "$png_compare" "$work/ring.png" "$here/expected/reaction_ring_open.png" 12 1280 240 640 560 >"$work/check" 2>&1 ||
