@@ -28,6 +28,18 @@
 
 namespace {
 
+// A handed-over animation block on its model: a new serial (not `shown`)
+// plays the block's animation from its frame, or stops the model's when it
+// has none or it cannot play; the same serial moves the frame.
+void ApplyAnimeBlock(Op::Model& model, const BgModelObjAnime& block, uint32_t shown) {
+  if (block.serial != shown) {
+    if (block.animation == nullptr || !model.PlayAnimation(block.animation, block.play_mode, block.frame))
+      model.StopAnimation();
+  } else if (block.animation != nullptr) {
+    model.SetAnimationFrame(block.frame);
+  }
+}
+
 // The stage's animation: one track, room for every animated node and value of
 // the sample's stages.
 constexpr int32_t kAnimationTracks = 1;
@@ -394,15 +406,9 @@ bool BgStageModel::HasObjectModel(int32_t n) {
 }
 
 void BgModelObjTask::ApplyAnime(const BgModelObjAnime& block) {
-  const bool command = block.serial != anime.serial;
+  const uint32_t shown = anime.serial;
   anime = block;
-  if (model == nullptr) return;
-  if (command) {
-    if (block.animation == nullptr || !model->PlayAnimation(block.animation, block.play_mode, block.frame))
-      model->StopAnimation();
-  } else if (block.animation != nullptr) {
-    model->SetAnimationFrame(block.frame);
-  }
+  if (model != nullptr) ApplyAnimeBlock(*model, block, shown);
 }
 
 void BgModelObjTask::Apply(const BgModelObjPlacement& block) {
@@ -523,15 +529,8 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   // behind catches up at most kCatchUpFrames of them.
   uint32_t stage_steps = 0;
   if (model_ != nullptr && has_stage_anime_pending_) {
-    // A new serial plays (or stops), the same one moves the frame.
-    const BgModelObjAnime& block = stage_anime_pending_;
-    if (block.serial != stage_anime_.serial) {
-      if (block.animation == nullptr || !model_->PlayAnimation(block.animation, block.play_mode, block.frame))
-        model_->StopAnimation();
-    } else if (block.animation != nullptr) {
-      model_->SetAnimationFrame(block.frame);
-    }
-    stage_anime_ = block;
+    ApplyAnimeBlock(*model_, stage_anime_pending_, stage_anime_.serial);
+    stage_anime_ = stage_anime_pending_;
     has_stage_anime_pending_ = false;
   }
   if (model_ != nullptr && (logic_frames > 0 || !stage_stepped_)) {
