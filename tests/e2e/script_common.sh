@@ -6,7 +6,22 @@ trap 'rm -rf "$work"' EXIT
 
 fail() {
   echo "FAIL: $*"
+  sanitizer_reports
   exit 1
+}
+
+# Prints the sanitizer reports found in the scratch folder's files whole: a
+# failure message shows a run's last lines, and a report's stacks come before
+# them.
+sanitizer_reports() {
+  local file
+  for file in "$work"/*; do
+    [ -f "$file" ] || continue
+    grep -qaE "WARNING: ThreadSanitizer|ERROR: (Address|Leak)Sanitizer|runtime error:" "$file" || continue
+    echo "--- sanitizer report in $(basename "$file"):"
+    sed -n '/WARNING: ThreadSanitizer\|ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:/,/^SUMMARY:/p' "$file" |
+      head -300
+  done
 }
 
 # A script's own time limit, in seconds, for this build: sanitizer builds run
