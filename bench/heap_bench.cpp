@@ -1,8 +1,9 @@
 // The engine heap against the C library's malloc, on the same deterministic
 // sequence of allocations and frees: mostly small blocks (16-256 bytes) with
 // some large ones (4-64 KB), a few hundred to tens of thousands alive at a
-// time, on one thread and on eight at once. A last run checks that the indexed
-// search hands out exactly the addresses of the plain list walk.
+// time, on one thread and on eight at once. One run measures what the heap's
+// lock costs a thread alone; a last one checks that the indexed search hands
+// out exactly the addresses of the plain list walk.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -239,6 +240,65 @@ BENCHMARK(BM_HeapBackVsMalloc)
     ->Args({4096, 10})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
+
+// What the lock costs inside one thread's operations: the small-block mix of
+// BM_HeapVsMalloc replayed on two equal heaps over the same kind of memory,
+// one made with lock flag 1 (every operation takes and lets go of its lock)
+// and one with lock flag 0, alternating which goes first. `lock_share` is the
+// part of the locked heap's time that the lock accounts for; the rest is the
+// heap's own work, which no cheaper lock can take away.
+void BM_HeapLockShare(benchmark::State& state) {
+  const uint32_t slots = static_cast<uint32_t>(state.range(0));
+  constexpr int64_t kSize = 64 * 1024 * 1024;
+  Sequence sequence = MakeSequence(slots, 200000, 0, 20240601);
+  std::vector<void*> table(slots, nullptr);
+  void* memory[2] = {std::aligned_alloc(4096, kSize), std::aligned_alloc(4096, kSize)};
+  if (memory[0] == nullptr || memory[1] == nullptr) {
+    std::free(memory[0]);
+    std::free(memory[1]);
+    return state.SkipWithError("no memory for the two heaps");
+  }
+  {
+    KtHeap locked(memory[0], kSize, "Locked", 1);
+    KtHeap unlocked(memory[1], kSize, "Unlocked", 0);
+    auto replay = [&](KtHeap& heap) {
+      return Measure(CLOCK_THREAD_CPUTIME_ID, [&] {
+        for (const Op& op : sequence.ops) {
+          if (op.size) {
+            void* p = heap.Alloc(op.size, 16, kKtHeapFront);
+            if (p) static_cast<char*>(p)[0] = 1;
+            table[op.slot] = p;
+          } else {
+            KtHeapFree(table[op.slot]);
+          }
+        }
+        benchmark::DoNotOptimize(table.data());
+      });
+    };
+    replay(locked);  // warm-up: both heaps' memory in use once
+    replay(unlocked);
+    Seconds with_lock, without_lock;
+    bool locked_first = true;
+    for (auto _ : state) {
+      if (locked_first) {
+        with_lock += replay(locked);
+        without_lock += replay(unlocked);
+      } else {
+        without_lock += replay(unlocked);
+        with_lock += replay(locked);
+      }
+      locked_first = !locked_first;
+    }
+    const double ops = static_cast<double>(sequence.ops.size()) * static_cast<double>(state.iterations());
+    // The thread's CPU time: on a loaded machine the wall time carries other processes' turns.
+    state.counters["locked_cpu_ns_per_op"] = with_lock.cpu / ops * 1e9;
+    state.counters["unlocked_cpu_ns_per_op"] = without_lock.cpu / ops * 1e9;
+    state.counters["lock_share"] = with_lock.cpu > 0 ? (with_lock.cpu - without_lock.cpu) / with_lock.cpu : 0;
+  }  // the heaps go before their memory
+  std::free(memory[0]);
+  std::free(memory[1]);
+}
+BENCHMARK(BM_HeapLockShare)->ArgNames({"live"})->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 

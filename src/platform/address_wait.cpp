@@ -1,6 +1,7 @@
 #include "platform/address_wait.h"
 
 #if defined(__linux__)
+#include <errno.h>
 #include <linux/futex.h>
 #include <time.h>
 #include <sys/syscall.h>
@@ -12,11 +13,11 @@ namespace platform {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
 #if defined(__linux__)
-void WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds) {
+bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds) {
   timespec timeout{static_cast<time_t>(timeout_microseconds / 1000000),
                    static_cast<long>(timeout_microseconds % 1000000) * 1000};
   // Private: the word is never shared with another process.
-  syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, &timeout, nullptr, 0);
+  return !(syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, &timeout, nullptr, 0) == -1 && errno == ETIMEDOUT);
 }
 
 void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
@@ -24,9 +25,10 @@ void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
 }
 
 #else
-void WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds) {
+bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds) {
   (void)timeout_microseconds;
   word->wait(expected);
+  return true;
 }
 
 void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {

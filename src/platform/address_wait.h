@@ -8,8 +8,8 @@ namespace platform {
 
 // Sleeps while `*word` holds `expected`, at most `timeout_microseconds`;
 // returns at once when it does not. A return says only that the word may have
-// changed: callers check again.
-void WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds);
+// changed: callers check again. False when the sleep ran out its time.
+bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_t timeout_microseconds);
 // Wakes at most `count` threads sleeping in WaitOnAddress on `word`.
 void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count);
 

@@ -45,6 +45,37 @@ TEST(HeapLock, ThreadsThatSleepOnItAllGetThroughAndExcludeEachOther) {
   lock.unlock();
 }
 
+// Holds long enough for a waiter's spin to run out, so that waiters sleep, are
+// woken, spin again and sleep again while the others keep taking the lock. A
+// wake given while its sleeper was back in its spin must still reach the next
+// sleeper: no sleep may run out its time and find the lock free.
+TEST(HeapLock, AWakeThatFindsNoSleeperStillReachesTheNextOne) {
+  for (const int threads_count : {2}) {
+    KtHeapLock lock;
+    int64_t counter = 0;
+    constexpr int kRounds = 3000;
+    auto busy = [](std::chrono::microseconds how_long) {
+      const auto until = std::chrono::steady_clock::now() + how_long;
+      while (std::chrono::steady_clock::now() < until) std::atomic_signal_fence(std::memory_order_seq_cst);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threads_count; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+          {
+            std::lock_guard<KtHeapLock> guard(lock);
+            ++counter;
+            busy(std::chrono::microseconds(20));
+          }
+          busy(std::chrono::microseconds(2));
+        }
+      });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(counter, int64_t{threads_count} * kRounds) << threads_count << " threads";
+    EXPECT_EQ(lock.StalledWaits(), 0) << threads_count << " threads";
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
