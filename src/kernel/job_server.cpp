@@ -224,8 +224,8 @@ int32_t JobWorkerProc(KtThread* thread, void* class_object) {
   const int32_t worker = worker_class->TakeWorkerNumber();
   while (!thread->stop_requested()) {
     worker_class->SleepUntilWoken(thread);
-    // One wake may stand for several pushes (the class's event is auto-reset,
-    // and a push wakes nobody while a worker is searching). Keep taking until
+    // One wake may stand for several pushes (a push wakes nobody while a
+    // worker is searching, or while its poster holds the wakes). Keep taking until
     // the rings are empty, and hand a wake on while more is queued, so a
     // burst reaches the workers of the class one after another instead of
     // being drained by the first.

@@ -63,7 +63,7 @@ inline constexpr uint32_t kKtJobWakeWorthMicroseconds = 200;
 // Ticket waits sleep on one of these, chosen by the slot.
 inline constexpr int32_t kKtJobTicketWaitBuckets = 64;
 
-// One worker class: its threads share the class's auto-reset wake event.
+// One worker class: its threads sleep on the class's count of wakes handed out.
 class _ktJobServerExecCpuThread {
  public:
   _ktJobServerExecCpuThread(KtJobServer* server, int32_t job_class);
