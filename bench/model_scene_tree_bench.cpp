@@ -2,16 +2,19 @@
 // copies, culled by one view and drawn, each drawn mesh recording one small
 // record on the thread that draws it.
 //   workers_vs_one: the 20 copies through draw jobs on the draw workers,
-//     gathered by a draw batch into one run of consecutive trees a worker
+//     gathered by a draw batch into runs of consecutive trees, one drawn by
+//     the posting thread and one by each draw worker, woken together once
 //     (each tree's draw culls its row first), against the same work on one
 //     thread (jobs off, each draw culling its row there too);
 //     speedup_of_job_per_tree is the pass with one job a tree, as without a
 //     batch; the *_plane_cull figures are one thread culling by a plane set
 //     instead (untransformed boxes, a cheaper test than the view's). Goals: at most 1 us per mesh drawn on one thread, the
 //     workers at least 3 times faster. workers_posting_ns_per_mesh is the
-//     part of the workers' pass spent posting the jobs; the pass then
-//     sleeps once, in the batch's wait. The argument gives the batch's runs
-//     (0: one a draw worker; 3 and 1 for a machine with few free cores).
+//     part of the workers' pass spent posting the jobs and drawing the
+//     posting thread's own run; the pass then sleeps at most once, in the
+//     batch's wait, after drawing any run no worker has started. The argument
+//     gives the batch's runs (0: the posting thread's and one a draw worker;
+//     3 and 1 for a machine with few free cores; 1 draws all on the poster).
 //   animation_vs_loop: a 100-node motion on 2 tracks calculated by the model
 //     animation (its job run on the calling thread), against a plain loop
 //     composing the same matrices from poses, both in the thread's CPU time
@@ -185,7 +188,7 @@ double DrawAll(Yard* yard, Pass pass, double* posting, double* cpu = nullptr, in
   const double cpu_start = cpu != nullptr ? ProcessCpuSeconds() : 0.0;
   const auto start = std::chrono::steady_clock::now();
   {
-    // Batched: the twenty trees' draws go to the workers as one run each.
+    // Batched: the twenty trees' draws go out as runs, one drawn here and the rest by the workers.
     std::optional<Kt2ModelSceneTreeDrawBatch> batch;
     if (pass == Pass::kBatched) batch.emplace(runs);
     for (auto& model : yard->models) {

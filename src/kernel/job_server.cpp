@@ -5,6 +5,7 @@
 #include "kernel/heap.h"
 #include "kernel/log.h"
 #include "kernel/timer.h"
+#include "platform/address_wait.h"
 #include "platform/thread.h"
 
 namespace {
@@ -70,10 +71,12 @@ _ktJobServerExecCpuThread::_ktJobServerExecCpuThread(KtJobServer* server, int32_
 }
 
 _ktJobServerExecCpuThread::~_ktJobServerExecCpuThread() {
-  // All threads are asked first: each wake of the shared event releases one of them.
+  // All threads are asked first, then let up together from their sleep.
   for (KtThread* thread : threads_) {
     if (thread != nullptr) thread->RequestStop();
   }
+  wake_tokens_.fetch_add(kKtJobThreadsPerClass, std::memory_order_seq_cst);
+  platform::WakeByAddress(&wake_tokens_, kKtJobThreadsPerClass);
   for (KtThread*& thread : threads_) {
     if (thread == nullptr) continue;
     thread->WaitFinished();
@@ -103,6 +106,45 @@ int32_t _ktJobServerExecCpuThread::thread_count() const {
   int32_t count = 0;
   for (KtThread* thread : threads_) count += thread != nullptr && thread->started() ? 1 : 0;
   return count;
+}
+
+void _ktJobServerExecCpuThread::WakeWorkers(int32_t count) {
+  const int32_t threads = thread_count();
+  if (count > threads) count = threads;
+  if (count <= 0) return;
+  // At most one wake a worker stays handed out: more would only send the
+  // workers that take them looking at empty rings.
+  uint32_t tokens = wake_tokens_.load(std::memory_order_relaxed);
+  uint32_t wanted;
+  do {
+    wanted = tokens + uint32_t(count);
+    if (wanted > uint32_t(threads)) wanted = uint32_t(threads);
+    if (wanted <= tokens) return;
+  } while (!wake_tokens_.compare_exchange_weak(tokens, wanted, std::memory_order_seq_cst));
+  // Pairs with the fence in SleepUntilWoken: either this sees the sleeper,
+  // or the sleeper sees the wakes. With nobody asleep the next worker to look
+  // for sleep takes a wake and searches again; no system call is made.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_relaxed) != 0) platform::WakeByAddress(&wake_tokens_, int32_t(wanted - tokens));
+}
+
+void _ktJobServerExecCpuThread::SleepUntilWoken(const KtThread* thread) {
+  for (;;) {
+    uint32_t tokens = wake_tokens_.load(std::memory_order_acquire);
+    if (tokens != 0) {
+      if (wake_tokens_.compare_exchange_weak(tokens, tokens - 1, std::memory_order_acq_rel)) return;
+      continue;
+    }
+    // Checked after the tokens were read as none: a stop asked after this
+    // check hands out its wakes after it too, so the sleep below sees them.
+    if (thread->stop_requested()) return;
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The longest sleep the call takes; a return without a wake only looks
+    // again. It returns at once when a wake came after the load above.
+    platform::WaitOnAddress(&wake_tokens_, 0, 0xFFFFFFFFu);
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+  }
 }
 
 void _ktJobServerExecCpuThread::WakeForJob() {
@@ -181,9 +223,9 @@ int32_t JobWorkerProc(KtThread* thread, void* class_object) {
   const int32_t job_class = worker_class->job_class();
   const int32_t worker = worker_class->TakeWorkerNumber();
   while (!thread->stop_requested()) {
-    thread->WaitWake(0);
-    // One wake may stand for several pushes (the class's event is auto-reset,
-    // and a push wakes nobody while a worker is searching). Keep taking until
+    worker_class->SleepUntilWoken(thread);
+    // One wake may stand for several pushes (a push wakes nobody while a
+    // worker is searching, or while its poster holds the wakes). Keep taking until
     // the rings are empty, and hand a wake on while more is queued, so a
     // burst reaches the workers of the class one after another instead of
     // being drained by the first.
@@ -397,7 +439,7 @@ uint64_t KtJobServer::Push(KtJob* job, int32_t wait, int32_t yield) {
   }
   // A job waited for at once runs on this thread (Wait) unless a worker that
   // is already awake takes it: a woken one would mostly find it gone.
-  if (!wait || !RunsOnItsWaiter(kind, job_class)) WakeClass(kind, job_class, 0);
+  if ((!wait || !RunsOnItsWaiter(kind, job_class)) && !KtJobWakeHold::Held()) WakeClass(kind, job_class, 0);
   if (wait) Wait(ticket, yield);
   return ticket;
 }
@@ -696,8 +738,16 @@ void KtJobServer::RunSlot(KtJobSlot* slot) {
 void KtJobServer::_WakeTimes(int32_t job_class, int32_t times) {
   _ktJobServerExecCpuThread* worker_class = cpu_thread(job_class);
   if (worker_class == nullptr) return;
-  for (int32_t i = 0; i < times; ++i) worker_class->Wake();
+  worker_class->WakeWorkers(times);
 }
+
+namespace {
+thread_local bool t_wakes_held = false;
+}  // namespace
+
+KtJobWakeHold::KtJobWakeHold() : previous_(t_wakes_held) { t_wakes_held = true; }
+KtJobWakeHold::~KtJobWakeHold() { t_wakes_held = previous_; }
+bool KtJobWakeHold::Held() { return t_wakes_held; }
 
 void KtJobServer::WakeClass(int32_t kind, int32_t job_class, int32_t force) {
   if (!ValidClass(job_class) || (kind == kKtJobKindDeferred && !force)) return;

@@ -63,7 +63,7 @@ inline constexpr uint32_t kKtJobWakeWorthMicroseconds = 200;
 // Ticket waits sleep on one of these, chosen by the slot.
 inline constexpr int32_t kKtJobTicketWaitBuckets = 64;
 
-// One worker class: its threads share the class's auto-reset wake event.
+// One worker class: its threads sleep on the class's count of wakes handed out.
 class _ktJobServerExecCpuThread {
  public:
   _ktJobServerExecCpuThread(KtJobServer* server, int32_t job_class);
@@ -75,7 +75,15 @@ class _ktJobServerExecCpuThread {
   // Starts one thread per set bit among bits 0, 4, ..., 20 of `core_mask`, at
   // most `max_threads` of them.
   void StartThreads(uint32_t core_mask, int32_t max_threads);
-  void Wake() { KtEvent::Set(&event_); }
+  // Lets one sleeping worker up (or the next one to look for sleep go on).
+  void Wake() { WakeWorkers(1); }
+  // Lets up to `count` sleeping workers up with one system call: a batch of
+  // jobs meant for several workers reaches them at once, where a wake handed
+  // on from worker to worker cost a wake-up's delay for each.
+  void WakeWorkers(int32_t count);
+  // Worker side: sleeps until a wake is handed to this worker (taking it) or
+  // the thread is asked to stop.
+  void SleepUntilWoken(const KtThread* thread);
   // A job was queued: wakes a worker unless one is already awake and looking
   // for work (it takes the job, and wakes the next one while more is queued),
   // a wake is already on its way, or the workers running jobs of the class
@@ -123,7 +131,12 @@ class _ktJobServerExecCpuThread {
   bool _RunningWorkersCover() const;
 
   KtThread* threads_[kKtJobThreadsPerClass] = {};
+  // Kept for the threads' own stop and finish signals; the workers sleep on wake_tokens_.
   KtEventHandle event_ = nullptr;
+  // Wakes handed out and not yet taken, at most one a worker: a worker takes
+  // one to leave its sleep, so one store and one system call let several up.
+  std::atomic<uint32_t> wake_tokens_{0};
+  std::atomic<int32_t> sleepers_{0};  // workers in (or about to enter) the sleep on wake_tokens_
   std::atomic<int32_t> searching_{0};     // workers awake and not running a job
   std::atomic<bool> wake_pending_{false};  // a wake is set and no worker has come up for it yet
   std::atomic<int32_t> waiter_sleeps_{0};  // threads asleep until a job of the class ends
@@ -136,6 +149,21 @@ class _ktJobServerExecCpuThread {
 
 // The body of every worker thread; its data is the class object.
 int32_t JobWorkerProc(KtThread* thread, void* class_object);
+
+// While one lives on a thread, that thread's pushes wake no worker: a poster
+// that queues several jobs at once wakes as many workers as it wants once,
+// after the last push (_ktJobServerExecCpuThread::WakeWorkers).
+class KtJobWakeHold {
+ public:
+  KtJobWakeHold();
+  ~KtJobWakeHold();
+  KtJobWakeHold(const KtJobWakeHold&) = delete;
+  KtJobWakeHold& operator=(const KtJobWakeHold&) = delete;
+  static bool Held();
+
+ private:
+  bool previous_;
+};
 
 class KtJobServer : public KtInterfaceWeakSingleton<KtJobServer> {
  public:

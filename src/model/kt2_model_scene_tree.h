@@ -20,6 +20,7 @@
 class KtEnv;
 class Kt2ModelSceneTree;
 struct Kt2ModelCullView;
+struct Kt2ModelSceneTreeDrawRun;
 struct SceneTreeNode;
 
 struct Kt2ModelSceneTreeAttachment {
@@ -75,34 +76,46 @@ struct alignas(16) Kt2ModelSceneTreeNode {
 // tree's draw is a few microseconds, less than the job server's cost of one
 // job, so twenty trees as twenty jobs drew slower on the workers than on one
 // thread. `Post` (and the close) splits what was gathered into at most
-// `jobs` runs of consecutive draws of about equal nodes, each run one job
-// that draws its trees in the order they were posted. A tree waited for
-// (`Kt2ModelSceneTree::WaitJobs`) on the gathering thread posts the batch
-// first. Every draw of one batch runs with the caller's render state as it
-// is at the post, so open one around draws between which the caller sets
-// no state of its own (the records carry everything a tree's draw reads).
-// One open batch a thread; batches do not nest (an inner one gathers nothing).
+// `jobs` runs of consecutive draws of about equal nodes, each run drawing its
+// trees in the order they were posted. The posting thread draws one run
+// itself, at the post, and hands the others to the draw workers, woken
+// together once for them (a batch small enough for one run wakes nobody);
+// a wait on the batch (or on one of its trees) then draws here the runs no
+// worker has started yet, rather than sleeping while a worker wakes for them.
+// A tree waited for (`Kt2ModelSceneTree::WaitJobs`) on the gathering thread
+// posts the batch first. Every draw of one batch runs with the caller's
+// render state as it is at the post (each run on a copy of its own), so open
+// one around draws between which the caller sets no state of its own (the
+// records carry everything a tree's draw reads). One open batch a thread;
+// batches do not nest (an inner one gathers nothing).
 class Kt2ModelSceneTreeDrawBatch {
  public:
-  // `jobs` 0: one job per draw worker of the job server (one without a server).
+  // `jobs` 0: one run for the posting thread and one a draw worker of the
+  // job server, fewer when the gathered trees are too small to be worth a
+  // worker's wake-up each (one without a server).
   explicit Kt2ModelSceneTreeDrawBatch(int32_t jobs = 0);
   ~Kt2ModelSceneTreeDrawBatch();
   Kt2ModelSceneTreeDrawBatch(const Kt2ModelSceneTreeDrawBatch&) = delete;
   Kt2ModelSceneTreeDrawBatch& operator=(const Kt2ModelSceneTreeDrawBatch&) = delete;
 
-  // Posts what has been gathered; the batch stays open for further draws.
+  // Posts what has been gathered (drawing its own run); the batch stays open for further draws.
   void Post();
-  // Posts what has been gathered, then sleeps until every job this batch
-  // posted has ended: one sleep for the whole batch, rung by the run that
-  // ends last, where a wait tree by tree woke once for each tree that a run
-  // had not reached yet.
+  // Posts what has been gathered, draws here the posted runs that no worker
+  // has taken, then sleeps until every run this batch posted has ended: one
+  // sleep for the whole batch, rung by the run that ends last.
   void Wait();
-  // The draws gathered and not yet posted; the jobs posted so far.
+  // The draws gathered and not yet posted; the runs made so far (each a job
+  // or drawn on the posting thread); of those, the runs the posting thread drew.
   uint32_t GetGatheredCount() const { return static_cast<uint32_t>(gathered_.size()); }
   uint32_t GetPostedJobCount() const { return posted_jobs_; }
+  uint32_t GetRunsDrawnHere() const { return runs_drawn_here_; }
 
   // The batch open on the calling thread (null: none).
   static Kt2ModelSceneTreeDrawBatch* GetCurrent();
+
+  // A run is worth a worker's wake-up from about this many nodes of trees
+  // on (the workers' draws of fewer take less than the wake-up costs).
+  static constexpr uint64_t kNodesPerWorkerRun = 2000;
 
  private:
   friend class Kt2ModelSceneTree;
@@ -112,12 +125,18 @@ class Kt2ModelSceneTreeDrawBatch {
     uint32_t weight;
   };
   void _Add(void* job, uint32_t weight) { gathered_.push_back({job, weight}); }
+  // Draws here the posted runs no worker has started, last posted first.
+  void _DrawUntakenRuns();
 
   std::vector<Entry> gathered_;
   struct Sync;  // the posted runs still running, shared with them
   Sync* sync_ = nullptr;
+  // Posted runs this batch may still draw itself (it holds each until then).
+  std::vector<Kt2ModelSceneTreeDrawRun*> posted_;
   int32_t jobs_ = 1;
+  bool sized_by_nodes_ = false;
   uint32_t posted_jobs_ = 0;
+  uint32_t runs_drawn_here_ = 0;
   bool owner_ = false;  // this one is the thread's open batch
 };
 
@@ -211,6 +230,7 @@ class Kt2ModelSceneTree : public Kt2ModelItem {
   static void _RunDrawJob(void* data, struct KtRenderState*);
   static void _RunDrawRun(void* data, struct KtRenderState*);
   friend class Kt2ModelSceneTreeDrawBatch;
+  friend struct Kt2ModelSceneTreeDrawRun;
   int32_t _Step(uint32_t i) const;
   void _Free();
   bool _DrawTest(const Kt2ModelSceneTreeNode& node, const Kt2ModelSceneTreeDrawRecord& record) const;

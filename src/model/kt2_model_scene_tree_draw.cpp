@@ -13,6 +13,7 @@
 #include "graphics/render_state.h"
 #include "kernel/completion.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/engine_services.h"
 #include "kernel/job.h"
 #include "kernel/job_function_call.h"
 #include "kernel/job_server.h"
@@ -169,10 +170,25 @@ struct Kt2ModelSceneTreeDrawBatch::Sync {
   }
 };
 
-// The draw jobs of one run, drawn in order by one job.
+// The draw jobs of one run, drawn in order by whoever claims it first: the
+// worker whose job it is, or the posting thread while no worker has started
+// it. Held by its job and by the batch, and freed by the last of them.
 struct Kt2ModelSceneTreeDrawRun {
   std::vector<void*> jobs;
   Kt2ModelSceneTreeDrawBatch::Sync* sync = nullptr;
+  // The poster's render state as it was at the post, for a draw on the posting thread (null: none).
+  KtRenderState* state = nullptr;
+  std::atomic<uint32_t> claimed{0};
+  std::atomic<uint32_t> holders{1};
+
+  bool Claim() { return claimed.exchange(1, std::memory_order_acq_rel) == 0; }
+  static void Release(Kt2ModelSceneTreeDrawRun* run) {
+    if (run->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete run;
+  }
+  // Draws the run's trees with `render_state`, then counts the run ended.
+  void Draw(KtRenderState* render_state);
+  // Draws it on the posting thread, on its copy of the poster's state.
+  void DrawHere();
 };
 
 namespace {
@@ -181,11 +197,36 @@ KtCompletion& BatchEnd(const void* sync) {
 }
 }  // namespace
 
+void Kt2ModelSceneTreeDrawRun::Draw(KtRenderState* render_state) {
+  for (void* job : jobs) Kt2ModelSceneTree::_RunDrawJob(job, render_state);
+  if (Kt2ModelSceneTreeDrawBatch::Sync* done = sync) {
+    sync = nullptr;
+    // Only the last run rings, and only a sleeping batch owner costs it more than a load.
+    if (done->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) BatchEnd(done).Ring();
+    Kt2ModelSceneTreeDrawBatch::Sync::Release(done);
+  }
+}
+
+void Kt2ModelSceneTreeDrawRun::DrawHere() {
+  // As the draw job would: the copy made current for the draws, the
+  // thread's own state put back after.
+  if (state == nullptr) {
+    Draw(nullptr);
+    return;
+  }
+  KtIRenderService& render = KtGetRenderService();
+  KtRenderState* previous = render.ExchangeRenderState(state);
+  Draw(state);
+  render.ExchangeRenderState(previous);
+}
+
 Kt2ModelSceneTreeDrawBatch::Kt2ModelSceneTreeDrawBatch(int32_t jobs) {
   if (jobs <= 0) {
     jobs = 1;
+    sized_by_nodes_ = true;
     if (const KtJobServer* server = KtJobServer::GetInstance(); server != nullptr && server->usable()) {
-      if (const _ktJobServerExecCpuThread* draw = server->cpu_thread(kKtJobClassDraw)) jobs = draw->thread_count();
+      // The posting thread draws one run itself.
+      if (const _ktJobServerExecCpuThread* draw = server->cpu_thread(kKtJobClassDraw)) jobs = draw->thread_count() + 1;
     }
   }
   jobs_ = jobs > 0 ? jobs : 1;
@@ -197,12 +238,15 @@ Kt2ModelSceneTreeDrawBatch::Kt2ModelSceneTreeDrawBatch(int32_t jobs) {
 
 Kt2ModelSceneTreeDrawBatch::~Kt2ModelSceneTreeDrawBatch() {
   Post();
+  // The runs no worker has started are drawn here rather than left to wake one.
+  _DrawUntakenRuns();
   if (owner_) t_open_batch = nullptr;
   if (sync_ != nullptr) Sync::Release(sync_);
 }
 
 void Kt2ModelSceneTreeDrawBatch::Wait() {
   Post();
+  _DrawUntakenRuns();
   if (sync_ == nullptr || sync_->pending.load(std::memory_order_acquire) == 0) return;
   Sync* sync = sync_;
   BatchEnd(sync).WaitUntil([sync] { return sync->pending.load(std::memory_order_acquire) == 0; });
@@ -210,11 +254,31 @@ void Kt2ModelSceneTreeDrawBatch::Wait() {
 
 Kt2ModelSceneTreeDrawBatch* Kt2ModelSceneTreeDrawBatch::GetCurrent() { return t_open_batch; }
 
+void Kt2ModelSceneTreeDrawBatch::_DrawUntakenRuns() {
+  // Last posted first: the workers take the runs in posting order, so the
+  // last ones are the likeliest to be still waiting.
+  for (auto it = posted_.rbegin(); it != posted_.rend(); ++it) {
+    Kt2ModelSceneTreeDrawRun* run = *it;
+    if (run->Claim()) {
+      run->DrawHere();
+      ++runs_drawn_here_;
+    }
+    Kt2ModelSceneTreeDrawRun::Release(run);
+  }
+  posted_.clear();
+}
+
 void Kt2ModelSceneTreeDrawBatch::Post() {
   if (gathered_.empty()) return;
   uint64_t total = 0;
   for (const Entry& e : gathered_) total += uint64_t(e.weight) + 1;  // an empty tree still costs its job's walk
-  const uint32_t runs = static_cast<uint32_t>(gathered_.size() < size_t(jobs_) ? gathered_.size() : size_t(jobs_));
+  uint64_t wanted = uint64_t(jobs_);
+  if (sized_by_nodes_) {
+    // A run for the posting thread, and one more for each worker the nodes are worth.
+    const uint64_t worth = total / kNodesPerWorkerRun + 1;
+    if (worth < wanted) wanted = worth;
+  }
+  const uint32_t runs = static_cast<uint32_t>(gathered_.size() < wanted ? gathered_.size() : wanted);
   // Consecutive draws go to one run until it holds its share of the nodes,
   // so each run is about as long and the posting order is kept within it.
   std::vector<Kt2ModelSceneTreeDrawRun*> made(runs, nullptr);
@@ -232,28 +296,55 @@ void Kt2ModelSceneTreeDrawBatch::Post() {
     made[r]->jobs.push_back(job);
   }
   gathered_.clear();
-  if (sync_ == nullptr) sync_ = new (std::nothrow) Sync;
-  for (Kt2ModelSceneTreeDrawRun* run : made) {
-    if (run == nullptr) continue;
-    if (sync_ != nullptr) {
-      run->sync = sync_;
-      sync_->holders.fetch_add(1, std::memory_order_relaxed);
-      sync_->pending.fetch_add(1, std::memory_order_acq_rel);
+  // The last run is this thread's; the others go to the workers, which are
+  // woken once for all of them after the last push.
+  Kt2ModelSceneTreeDrawRun* own = nullptr;
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    if (*it != nullptr) {
+      own = *it;
+      *it = nullptr;
+      break;
     }
+  }
+  int32_t pushed = 0;
+  {
+    const KtJobWakeHold hold;
+    for (Kt2ModelSceneTreeDrawRun* run : made) {
+      if (run == nullptr) continue;
+      if (sync_ == nullptr) sync_ = new (std::nothrow) Sync;
+      if (sync_ != nullptr) {
+        run->sync = sync_;
+        sync_->holders.fetch_add(1, std::memory_order_relaxed);
+        sync_->pending.fetch_add(1, std::memory_order_acq_rel);
+      }
+      run->state = KtGetRenderService().SnapshotRenderState();
+      // One hold for the job and one for this batch, which may still draw it.
+      run->holders.store(2, std::memory_order_relaxed);
+      posted_.push_back(run);
+      ++posted_jobs_;
+      ++pushed;
+      KtCallDrawFunctionJob("Kt2ModelSceneTree::DrawRun", &Kt2ModelSceneTree::_RunDrawRun, run);
+    }
+  }
+  if (pushed > 0) {
+    if (KtJobServer* server = KtJobServer::GetInstance(); server != nullptr) {
+      if (_ktJobServerExecCpuThread* draw = server->cpu_thread(kKtJobClassDraw)) draw->WakeWorkers(pushed);
+    }
+  }
+  if (own != nullptr) {
+    own->state = KtGetRenderService().SnapshotRenderState();
+    own->claimed.store(1, std::memory_order_relaxed);
     ++posted_jobs_;
-    KtCallDrawFunctionJob("Kt2ModelSceneTree::DrawRun", &Kt2ModelSceneTree::_RunDrawRun, run);
+    own->DrawHere();
+    ++runs_drawn_here_;
+    Kt2ModelSceneTreeDrawRun::Release(own);
   }
 }
 
 void Kt2ModelSceneTree::_RunDrawRun(void* data, KtRenderState* state) {
   auto* run = static_cast<Kt2ModelSceneTreeDrawRun*>(data);
-  for (void* job : run->jobs) _RunDrawJob(job, state);
-  if (Kt2ModelSceneTreeDrawBatch::Sync* sync = run->sync) {
-    // Only the last run rings, and only a sleeping batch owner costs it more than a load.
-    if (sync->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) BatchEnd(sync).Ring();
-    Kt2ModelSceneTreeDrawBatch::Sync::Release(sync);
-  }
-  delete run;
+  if (run->Claim()) run->Draw(state);
+  Kt2ModelSceneTreeDrawRun::Release(run);
 }
 
 void Kt2ModelSceneTree::WaitJobs() {
@@ -262,9 +353,11 @@ void Kt2ModelSceneTree::WaitJobs() {
   // Posting here for every tree cut a batch into a job per tree whenever
   // trees cleared their marks (PostCullJobs) between the draws.
   if (pending_jobs_.load(std::memory_order_acquire) == 0) return;
-  // Draws of this thread's open batch not posted yet would never finish.
-  if (Kt2ModelSceneTreeDrawBatch* batch = t_open_batch; batch != nullptr && batch->GetGatheredCount() != 0) {
+  // Draws of this thread's open batch not posted yet would never finish;
+  // its runs no worker has started are drawn here rather than slept for.
+  if (Kt2ModelSceneTreeDrawBatch* batch = t_open_batch; batch != nullptr) {
     batch->Post();
+    batch->_DrawUntakenRuns();
   }
   JobsEnd(this).WaitUntil([this] { return pending_jobs_.load(std::memory_order_acquire) == 0; });
 }

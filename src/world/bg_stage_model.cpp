@@ -563,11 +563,21 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
 }
 
 void BgStageModel::DrawModels() {
-  model_->DrawMaskSet1(nullptr, nullptr, 0);
-  for (Character* c : characters_) c->DrawMaskSet1(nullptr, nullptr, 0);
-  for (BgModelObjTask& object : objects_) {
-    if (object.model != nullptr && object.IsVisible()) object.model->DrawMaskSet1(nullptr, nullptr, 0);
+  {
+    // The stage's, the characters' and the objects' draw jobs go out together
+    // as a few runs, one of them drawn here, and the pass sleeps at most once
+    // for the rest: a wait model by model slept (and woke a worker) for each
+    // model whose draw job had not run yet. The models set no render state
+    // between their draws (each pushes and pops its own).
+    Kt2ModelSceneTreeDrawBatch batch;
+    model_->DrawMaskSet1(nullptr, nullptr, 0);
+    for (Character* c : characters_) c->DrawMaskSet1(nullptr, nullptr, 0);
+    for (BgModelObjTask& object : objects_) {
+      if (object.model != nullptr && object.IsVisible()) object.model->DrawMaskSet1(nullptr, nullptr, 0);
+    }
+    batch.Wait();
   }
+  // Nothing is left pending here; these only cover draws made outside the batch.
   model_->WaitJobs();
   for (Character* c : characters_) c->WaitJobs();
   for (BgModelObjTask& object : objects_) {

@@ -544,6 +544,44 @@ TEST_F(JobTest, BurstReachesEveryWorkerOfTheClass) {
   }
 }
 
+// Jobs pushed under a wake hold wait for the poster's one WakeWorkers call,
+// which lets as many sleeping workers up as it asks for: each job holds until
+// every worker of the class runs one. A hold inside another leaves the outer
+// one held when it goes.
+TEST_F(JobTest, OneWakeLetsSeveralSleepingWorkersUpTogether) {
+  _ktJobServerExecCpuThread* draw = server_->cpu_thread(kKtJobClassDraw);
+  const int32_t workers = draw->thread_count();
+  ASSERT_GE(workers, 2);
+  for (int32_t round = 0; round < 10; ++round) {
+    std::mutex lock;
+    std::condition_variable all_in;
+    int32_t running = 0, most = 0;
+    auto body = [&] {
+      std::unique_lock<std::mutex> hold(lock);
+      most = std::max(most, ++running);
+      all_in.notify_all();
+      all_in.wait_for(hold, milliseconds(2000), [&] { return most >= workers; });
+      --running;
+    };
+    std::vector<std::unique_ptr<LambdaJob>> jobs;
+    for (int32_t i = 0; i < workers; ++i) {
+      jobs.push_back(std::make_unique<LambdaJob>(kKtJobKindImmediate, kKtJobClassDraw, 0x34, body));
+    }
+    {
+      const KtJobWakeHold hold;
+      {
+        const KtJobWakeHold inner;
+      }
+      EXPECT_TRUE(KtJobWakeHold::Held());
+      for (auto& job : jobs) KtJobPush(job.get(), 0, 1);
+    }
+    EXPECT_FALSE(KtJobWakeHold::Held());
+    draw->WakeWorkers(workers);
+    server_->WaitGroup(0x34, 1);
+    ASSERT_EQ(most, workers) << "round " << round << ": one wake let fewer workers up than it asked for";
+  }
+}
+
 // Once the class has run many small jobs, a push made while a worker runs one
 // of them wakes nobody: that worker takes the new job next. A job queued
 // behind a job that turns out long must still get a worker of its own, at the

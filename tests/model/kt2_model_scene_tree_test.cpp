@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "graphics/frustum.h"
+#include "kernel/job_function_call.h"
+#include "kernel/job_server.h"
 #include "kernel/matrix_functions.h"
 #include "kernel/string_hash.h"
 #include "model/kt2_model.h"
@@ -39,6 +44,12 @@ class RecordingDrawer : public Kt2IModelMeshDrawer {
       ++unmarked;
     }
     draws.emplace_back(node.source->name, mesh->GetResource()->GetName(), matrices.world.m[3][0]);
+    threads.push_back(std::this_thread::get_id());
+  }
+  // Whether every draw so far was made on `thread`.
+  bool AllOn(std::thread::id thread) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::all_of(threads.begin(), threads.end(), [&](std::thread::id t) { return t == thread; });
   }
   std::vector<std::string> Names() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -50,8 +61,10 @@ class RecordingDrawer : public Kt2IModelMeshDrawer {
   void Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     draws.clear();
+    threads.clear();
   }
   std::vector<std::tuple<std::string, std::string, float>> draws;
+  std::vector<std::thread::id> threads;
   int unmarked = 0;
 
  private:
@@ -446,6 +459,123 @@ TEST(Kt2ModelSceneTree, DrawsThroughABatchEqualDirectDrawsInTreeOrder) {
   f.model.WaitJobs();
   EXPECT_EQ(f.drawer.Names(), direct);
   EXPECT_EQ(f.drawer.unmarked, 0);
+}
+
+// Nine trees of `nodes` meshed nodes each, in rows before a view box.
+std::string NineTrees(int32_t nodes) {
+  std::string text = "mesh crate box 1 1 1 group crates\n";
+  for (int t = 0; t < 9; ++t) {
+    text += "tree t" + std::to_string(t) + "\nnode r" + std::to_string(t) + "\n";
+    for (int i = 0; i < nodes; ++i) {
+      text += "node n" + std::to_string(t) + "_" + std::to_string(i) + " parent r" + std::to_string(t) +
+              " translate " + std::to_string(i % 8 - 4) + " " + std::to_string(i / 8 % 5 - 2) + " 5 mesh crate\n";
+    }
+  }
+  return text;
+}
+
+void CullByViewBox(ModelFixture& f) {
+  f.model.SetCullViewCount(1);
+  f.model.SetCullViewMatrices(0, nullptr, nullptr);
+  f.model.SetCullViewFrustum(0, ViewBox());
+  f.model.SetCulling(1);
+}
+
+// A default batch makes a run for the posting thread and one more for each
+// worker its trees' nodes are worth a wake-up for: trees too small for a
+// worker are drawn on the posting thread alone, with no job, and larger ones
+// are shared with the workers. Either way the draws equal the direct draws.
+TEST(Kt2ModelSceneTree, ADefaultBatchDrawsOnThePostingThreadUnlessItsTreesAreWorthAWorker) {
+  EnsureTestJobServer();
+  const int32_t workers = KtJobServer::GetInstance()->cpu_thread(kKtJobClassDraw)->thread_count();
+  ASSERT_GE(workers, 2);
+  const struct {
+    int32_t nodes;  // a tree's meshed nodes
+    uint32_t runs;
+  } kCases[] = {
+      {40, 1},   // 369 nodes in all
+      {700, 3},  // 6,309: the poster and both workers (two runs' worth of nodes and more)
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.nodes);
+    ModelFixture f(NineTrees(c.nodes));
+    CullByViewBox(f);
+    f.model.SetOptions(0);
+    f.model.PostCullJobs();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+    f.model.WaitJobs();
+    const std::vector<std::string> direct = f.drawer.Names();
+    ASSERT_GT(direct.size(), 9u);
+    f.model.SetOptions(Kt2Model::kOptionDrawJobs);
+    for (int round = 0; round < 5; ++round) {
+      f.drawer.Clear();
+      Kt2ModelSceneTreeDrawBatch batch;
+      f.model.PostCullJobs();
+      f.model.DrawMaskSet1(nullptr, nullptr, 0);
+      batch.Wait();
+      EXPECT_EQ(batch.GetPostedJobCount(), c.runs);
+      EXPECT_GE(batch.GetRunsDrawnHere(), 1u);
+      if (c.runs == 1) EXPECT_TRUE(f.drawer.AllOn(std::this_thread::get_id()));
+      ASSERT_EQ(f.drawer.Names(), direct) << "round " << round;
+      EXPECT_EQ(f.drawer.unmarked, 0);
+    }
+  }
+}
+
+// The posting thread does not sleep on runs that no worker has started: with
+// every draw worker busy, a batch's wait draws all its runs itself and
+// returns, and the jobs of those runs find them drawn when a worker comes.
+TEST(Kt2ModelSceneTree, ABatchWaitDrawsTheRunsNoWorkerHasTaken) {
+  EnsureTestJobServer();
+  const int32_t workers = KtJobServer::GetInstance()->cpu_thread(kKtJobClassDraw)->thread_count();
+  ModelFixture f(NineTrees(40));
+  CullByViewBox(f);
+  f.model.SetOptions(0);
+  f.model.PostCullJobs();
+  f.model.DrawMaskSet1(nullptr, nullptr, 0);
+  const std::vector<std::string> direct = f.drawer.Names();
+  f.drawer.Clear();
+  // Every draw worker held by a job until the batch has been waited for
+  // (or for ten seconds, so that a wait that sleeps fails rather than hangs).
+  struct Blockers {
+    std::mutex lock;
+    std::condition_variable changed;
+    int32_t running = 0;
+    bool open = false;
+  } blockers;
+  auto block = [](void* data, KtRenderState*) {
+    auto* b = static_cast<Blockers*>(data);
+    std::unique_lock<std::mutex> hold(b->lock);
+    ++b->running;
+    b->changed.notify_all();
+    b->changed.wait_for(hold, std::chrono::seconds(10), [b] { return b->open; });
+  };
+  for (int32_t i = 0; i < workers; ++i) KtCallDrawFunctionJob("block", block, &blockers);
+  {
+    std::unique_lock<std::mutex> hold(blockers.lock);
+    ASSERT_TRUE(blockers.changed.wait_for(hold, std::chrono::seconds(10), [&] { return blockers.running == workers; }));
+  }
+  f.model.SetOptions(Kt2Model::kOptionDrawJobs);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    Kt2ModelSceneTreeDrawBatch batch(4);
+    f.model.PostCullJobs();
+    f.model.DrawMaskSet1(nullptr, nullptr, 0);
+    batch.Wait();
+    EXPECT_EQ(batch.GetPostedJobCount(), 4u);
+    EXPECT_EQ(batch.GetRunsDrawnHere(), 4u);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(f.drawer.AllOn(std::this_thread::get_id()));
+  EXPECT_EQ(f.drawer.Names(), direct);
+  {
+    std::lock_guard<std::mutex> hold(blockers.lock);
+    blockers.open = true;
+  }
+  blockers.changed.notify_all();
+  KtJobServer::GetInstance()->WaitFrameJobsOfClass(kKtJobClassDraw, 1);
+  f.model.WaitJobs();
+  EXPECT_EQ(f.drawer.Names(), direct) << "a run was drawn twice";
 }
 
 // Models that clear their marks and post their rows between the draws of
