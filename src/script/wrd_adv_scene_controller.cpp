@@ -262,7 +262,15 @@ bool WrdAnswerHandbookQuestion(WrdScriptManager* manager) {
 
 bool WrdExplorationWaitEnded(WrdScriptManager* manager, bool camera_move) {
   TansakuManager* tansaku = TansakuManager::GetInstance();
-  const bool ended = tansaku == nullptr || (camera_move ? tansaku->GetEvent() != -1 : tansaku->IsIdle() != 0);
+  // The stage's appearance and the automatic walk run without the player and
+  // end by themselves: the story waits for them as for exploration.
+  const auto self_ending_run = [tansaku] {
+    const int32_t mode = tansaku->GetMode();
+    return tansaku->IsActive() != 0 &&
+           (mode == TansakuManager::kModeAppearance || mode == TansakuManager::kModeAutoMove);
+  };
+  const bool ended = tansaku == nullptr || (camera_move ? tansaku->GetEvent() != -1
+                                                        : tansaku->IsIdle() != 0 && !self_ending_run());
   if (!ended) return false;
   manager->GetWorkingState()->external_wait = 0;
   // The move's end is taken here, or the next exploration would end on it.

@@ -195,7 +195,8 @@ int32_t WrdVodezaScenePhaseFor(int32_t request);
 // Steps both kinds share (wrd_adv_scene_controller.cpp):
 // - the handbook's answer to a question: false while it is open; then the
 //   item given is removed and the story jumps to its label (or on);
-// - the end of a wait on exploration (idle, or an event for a camera move):
+// - the end of a wait on exploration (idle with no stage appearance or
+//   automatic walk running, or an event for a camera move):
 //   true once it ended, the external wait cleared (and the camera move's
 //   event taken, so the next exploration does not end on it at once);
 // - the shatter's phases 42-44 (the next phase; 0 once it has started);

@@ -13,6 +13,7 @@ constexpr const char* kKindControl = "操作";
 constexpr const char* kKindFieldOfView = "画角";
 constexpr const char* kKindStart = "開始位置";
 constexpr const char* kKindLookAt = "注視点座標";
+constexpr const char* kKindAppearanceKey = "出現カメラアニメ";
 constexpr const char* kKindChara = "キャラ";
 constexpr const char* kKindBackgroundObject = "背景オブジェクト";
 constexpr const char* kKindTouchFilter = "タッチフィルター";
@@ -102,6 +103,7 @@ bool IsKind(const PlaceRow& row, const char* kind) { return row.kind != nullptr 
 void BgModelPlace::Clear() {
   starts_.clear();
   look_ats_.clear();
+  keys_.clear();
   charas_.clear();
   backgrounds_.clear();
   has_control_ = false;
@@ -169,7 +171,25 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       LookAt look{row.id, {}};
       StagePosition(row.value, look.point.position);
       look.point.distance = row.value[3] * 0.01f;
+      // 0 and 360 as written is the full turn; any other pair is mirrored
+      // like every turn about the vertical axis.
+      if (row.value[4] == 0.0f && row.value[5] == 360.0f) {
+        look.point.yaw_minimum = 0.0f;
+        look.point.yaw_maximum = 360.0f;
+      } else {
+        look.point.yaw_minimum = -row.value[4];
+        look.point.yaw_maximum = -row.value[5];
+      }
       look_ats_.push_back(look);
+    } else if (IsKind(row, kKindAppearanceKey)) {
+      Key key{row.id, {}};
+      StagePosition(row.value, key.key.position);
+      key.key.distance = row.value[3] * 0.01f;
+      key.key.yaw = -row.value[4];
+      key.key.pitch = row.value[5];
+      key.key.fov = row.value[6];
+      key.key.frame = row.int1;
+      keys_.push_back(key);
     } else if (IsKind(row, kKindChara)) {
       CharaPoint chara;
       chara.id = row.id;
@@ -201,6 +221,13 @@ bool BgModelPlace::GetStartPoint(int32_t id, TansakuManager::StartPoint* out) co
 bool BgModelPlace::GetLookAtPoint(int32_t id, TansakuManager::LookAtPoint* out) const {
   for (const LookAt& l : look_ats_) {
     if (l.id == id) return *out = l.point, true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* out) const {
+  for (const Key& k : keys_) {
+    if (k.id == id) return *out = k.key, true;
   }
   return false;
 }

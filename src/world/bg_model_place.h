@@ -2,7 +2,8 @@
 // BgModelPlace: what placement reads of the stage's setting table
 // "place.dat" (rows tagged by a kind key, an id, int1, float1-float8 and a
 // name): the control record ("操作", "画角"), the start points ("開始位置"),
-// the look-at points ("注視点座標"), the character points ("キャラ": the
+// the look-at points ("注視点座標"), the appearance's camera keys
+// ("出現カメラアニメ"), the character points ("キャラ": the
 // character standing there is the id's, shown by the stage model) and the
 // background objects ("背景オブジェクト": where stage object n stands). Stage files are in centimetres with
 // the x axis and the turn about the vertical axis mirrored; the records hold
@@ -29,6 +30,8 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   bool GetStartPoint(int32_t id, TansakuManager::StartPoint* out) const override;
   bool GetLookAtPoint(int32_t id, TansakuManager::LookAtPoint* out) const override;
   bool GetControlRecord(TansakuManager::ControlRecord* out) const override;
+  int32_t GetAppearanceKeyCount() const override { return int32_t(keys_.size()); }
+  bool GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* out) const override;
   size_t GetStartPointCount() const { return starts_.size(); }
   struct CharaPoint {
     int32_t id = -1;
@@ -65,6 +68,11 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   };
   std::vector<Start> starts_;
   std::vector<LookAt> look_ats_;
+  struct Key {
+    int32_t id;
+    TansakuManager::AppearanceKey key;
+  };
+  std::vector<Key> keys_;
   std::vector<CharaPoint> charas_;
   std::vector<BackgroundObject> backgrounds_;
   bool has_control_ = false;

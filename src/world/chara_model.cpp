@@ -57,18 +57,26 @@ void CharaModel::ResetAnimType() {
   for (float& f : color_factor) f = 1.0f;
 }
 
-void CharaModel::StartFade(int32_t kind, float speed, float /*offset*/) {
-  if (fade_ != kFadeNone || (kind != kFadeIn && kind != kFadeOut)) return;
+void CharaModel::StartFade(int32_t kind, float speed, float delay) {
+  if (fade_ != kFadeNone) return;
+  const bool fade_in = kind == kFadeIn;
+  if (!fade_in && kind != kFadeOut && kind != kFadeOut + 1) return;
   if (speed <= 0.0f) {
-    alpha_ = kind == kFadeIn ? 1.0f : 0.0f;
+    alpha_ = fade_in ? 1.0f : 0.0f;
     return;
   }
-  // A whole fade is 60 units: it takes 60 / speed frames, at least one.
-  fade_ = kind;
-  fade_frames_ = static_cast<int32_t>(60.0f / speed + 0.999f);
-  if (fade_frames_ < 1) fade_frames_ = 1;
-  fade_frame_ = 0;
-  alpha_ = kind == kFadeIn ? 0.0f : 1.0f;
+  // A whole fade is 60 units, run at `speed` units a frame after the delay.
+  fade_ = fade_in ? kFadeIn : kFadeOut;
+  fade_speed_ = speed;
+  fade_progress_ = -delay;
+  alpha_ = fade_in ? 0.0f : 1.0f;
+}
+
+void CharaModel::StartReaction(int32_t kind, float speed, float delay) {
+  if (releasing_) return;
+  fade_ = kFadeNone;
+  alpha_ = 1.0f;
+  reaction_.Start(kind, speed, delay);
 }
 
 void CharaModel::PlayMotion(int32_t motion, float speed, int32_t /*flag*/) {
@@ -118,12 +126,12 @@ void CharaModel::SetMoveSpeed(float x, float y, float z) {
 
 void CharaModel::Frame() {
   if (anim_type_frames_ > 0) --anim_type_frames_;
-  if (fade_ == kFadeNone) return;
-  ++fade_frame_;
-  const float done = static_cast<float>(fade_frame_) / static_cast<float>(fade_frames_);
-  alpha_ = fade_ == kFadeIn ? done : 1.0f - done;
-  if (fade_frame_ >= fade_frames_) {
-    alpha_ = fade_ == kFadeIn ? 1.0f : 0.0f;
-    fade_ = kFadeNone;
+  if (fade_ != kFadeNone) {
+    fade_progress_ += fade_speed_;
+    if (fade_progress_ > 60.0f) fade_progress_ = 60.0f;
+    const float done = fade_progress_ < 0.0f ? 0.0f : fade_progress_ / 60.0f;
+    alpha_ = fade_ == kFadeIn ? done : 1.0f - done;
+    if (done >= 1.0f) fade_ = kFadeNone;
   }
+  reaction_.Step();
 }

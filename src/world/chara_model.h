@@ -13,6 +13,7 @@
 
 #include "world/chara_model_extra_motion.h"
 #include "world/chara_motion.h"
+#include "world/chara_reaction.h"
 
 class CharaModel {
  public:
@@ -56,12 +57,21 @@ class CharaModel {
   bool IsAnimTypeDone() const { return anim_type_frames_ <= 0; }
   int32_t GetAnimType() const { return anim_type_; }
 
-  // Fades: ignored while one runs; kind 1 in, 2 out; the speed is in
-  // sixtieths of the full fade per frame, and 0 or less ends it at once.
-  void StartFade(int32_t kind, float speed, float offset);
+  // Fades: ignored while one runs; kind 1 in, 2 (or 3) out; the speed is in
+  // sixtieths of the full fade per frame, and 0 or less ends it at once. The
+  // fade waits `delay` sixtieths (delay / speed frames) before it moves.
+  void StartFade(int32_t kind, float speed, float delay);
   bool IsFadeDone() const { return fade_ == kFadeNone; }
   int32_t GetFade() const { return fade_; }
   float GetAlpha() const { return alpha_; }
+
+  // Reactions (chara_reaction.h): ignored once the model is being released;
+  // starting one ends a running fade and shows the model fully.
+  void StartReaction(int32_t kind, float speed, float delay);
+  void StopReaction() { reaction_.Stop(); }
+  bool IsReactionDone() const { return reaction_.IsDone(); }
+  void SetReactionSpeed(float speed) { reaction_.SetSpeed(speed); }
+  const CharaReaction& GetReaction() const { return reaction_; }
 
   // Plays the motion unless it is already the current one.
   void PlayMotion(int32_t motion, float speed, int32_t flag);
@@ -111,7 +121,7 @@ class CharaModel {
     if (part >= 0 && part < kTintPartCount) tint_part_selected[part] = selected ? 1 : 0;
   }
 
-  // One world frame: fades and display animations run on.
+  // One world frame: fades, reactions and display animations run on.
   void Frame();
 
   // The manager's side.
@@ -150,9 +160,10 @@ class CharaModel {
   int32_t anim_type_ = -1;
   int32_t anim_type_frames_ = 0;
   int32_t fade_ = kFadeNone;
-  int32_t fade_frames_ = 0;
-  int32_t fade_frame_ = 0;
+  float fade_speed_ = 0.0f;
+  float fade_progress_ = 0.0f;  // 0-60 units; negative while the delay runs
   float alpha_ = 1.0f;
+  CharaReaction reaction_;
   int32_t played_motion_ = -1;
   float played_motion_speed_ = 1.0f;
   uint32_t effect_bits_ = 0;

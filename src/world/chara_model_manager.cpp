@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/log.h"
+#include "kernel/random.h"
 #include "world/prog_world_manager.h"
 
 namespace {
@@ -124,6 +125,53 @@ bool CharaModelManager::IsReady() const {
   for (int32_t i = 0; i < kModelCount; ++i) {
     if (models_[i] != nullptr && !release_pending_[i] && !models_[i]->IsFailed() && !models_[i]->IsReady())
       return false;
+  }
+  return true;
+}
+
+namespace {
+
+float StartDelay(float delay, float random_delay) {
+  float d = delay > 0.0f ? delay : 0.0f;
+  if (random_delay > 0.0f) d += RandomFloat(random_delay);
+  return d;
+}
+
+}  // namespace
+
+void CharaModelManager::SetAllReactionSpeeds(float speed) {
+  for (int32_t i = 0; i < kModelCount; ++i) {
+    if (models_[i] != nullptr && !release_pending_[i]) models_[i]->SetReactionSpeed(speed);
+  }
+}
+
+void CharaModelManager::StartAllReactions(int32_t kind, float speed, float delay, float random_delay) {
+  for (int32_t i = 0; i < kModelCount; ++i) {
+    CharaModel* model = models_[i];
+    if (model == nullptr || release_pending_[i] || model->shown == 0) continue;
+    model->StartReaction(kind, speed, StartDelay(delay, random_delay));
+  }
+}
+
+void CharaModelManager::StartAllFades(int32_t kind, float speed, float delay, float random_delay) {
+  for (int32_t i = 0; i < kModelCount; ++i) {
+    CharaModel* model = models_[i];
+    if (model == nullptr || release_pending_[i] || model->shown == 0) continue;
+    model->StartFade(kind, speed, StartDelay(delay, random_delay));
+  }
+}
+
+// A model on its way out is not waited for: its move would never be seen.
+bool CharaModelManager::AreReactionsDone() const {
+  for (int32_t i = 0; i < kModelCount; ++i) {
+    if (models_[i] != nullptr && !release_pending_[i] && !models_[i]->IsReactionDone()) return false;
+  }
+  return true;
+}
+
+bool CharaModelManager::AreFadesDone() const {
+  for (int32_t i = 0; i < kModelCount; ++i) {
+    if (models_[i] != nullptr && !release_pending_[i] && !models_[i]->IsFadeDone()) return false;
   }
   return true;
 }

@@ -56,6 +56,16 @@ class CharaModelManager {
   // Every model in every view again.
   void ShowAllInAllViews();
 
+  // Over every model not being released (slot order): the reaction speed
+  // of each; a reaction or a fade on each shown model, after `delay` (when
+  // above 0) plus a draw of RandomFloat(random_delay) of its own (when
+  // above 0); whether every reaction or fade is done.
+  void SetAllReactionSpeeds(float speed);
+  void StartAllReactions(int32_t kind, float speed, float delay, float random_delay);
+  void StartAllFades(int32_t kind, float speed, float delay, float random_delay);
+  bool AreReactionsDone() const;
+  bool AreFadesDone() const;
+
   // Every loaded model has finished loading and set-up.
   bool IsReady() const;
   bool AreAllModelsReady() const { return IsReady(); }

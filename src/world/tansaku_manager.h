@@ -34,8 +34,17 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     virtual int32_t SelectStageAnimation(int32_t /*kind*/) { return 0; }
     virtual int32_t IsStageAnimationFinished() { return 1; }
     virtual void SetStageAnimationSpeed(float /*speed*/) {}
+    // The stage model's animation length: the end frame of the animation
+    // just selected.
+    virtual float GetStageAnimationLength() { return 0.0f; }
     // The cancel action is held: the appearance runs at twice the speed.
     virtual bool IsCancelHeld() { return false; }
+    // CharaModelManager: reactions and fades of every shown character model
+    // (kind, speed, delay, random delay), the reactions' speed, their end.
+    virtual void StartAllReactions(int32_t /*kind*/, float /*speed*/, float /*delay*/, float /*random_delay*/) {}
+    virtual void StartAllFades(int32_t /*kind*/, float /*speed*/, float /*delay*/, float /*random_delay*/) {}
+    virtual void SetAllReactionSpeeds(float /*speed*/) {}
+    virtual bool AreReactionsDone() { return true; }
   };
   // Kept by reference until set again (the do-nothing links by default).
   void SetAppearanceLinks(AppearanceLinks& links) { links_ = &links; }
@@ -44,11 +53,18 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   }
   enum Mode : int32_t { kModeExplore = 0, kModeObjectCamera = 2, kModeAppearance = 3, kModeAutoMove = 5 };
   // Flag 0: the appearance runs (mode 3): once every character model is
-  // ready the stage is shown with its entry animation, the camera turns
-  // across the look-at point's range, and once the entry animation has
-  // finished the loop follows and the run ends. Flag 1: the stage is shown
-  // at once with its loop animation, the mode unchanged.
+  // ready the stage is shown with its entry animation and the characters
+  // bounce in after it; the camera follows the stage's appearance keys, or
+  // without keys turns across the look-at point's yaw range; once the entry
+  // animation has finished the loop follows, and once every character's
+  // bounce is done the run ends. Flag 1: the stage is shown at once with its
+  // loop animation and every character faded in, the mode unchanged.
   void StartAppearance(int32_t flag);
+  // Puts the look camera at appearance key k for the frame (counted from the
+  // start of the appearance): key 0 as it is, key k > 0 on the way from key
+  // k - 1, reached at key k's frame. 1 once the frame has reached the key's
+  // (also when the stage has no key k).
+  int32_t ApplyAppearanceKey(int32_t k, int32_t frame);
   // Ends a run: inactive, end code 0.
   void End();
   int32_t IsActive() const { return active_; }
@@ -77,6 +93,13 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   struct LookAtPoint {
     float position[3] = {};
     float distance = 0.0f;
+    float yaw_minimum = 0.0f, yaw_maximum = 0.0f;  // degrees; 0 and 360 turn freely
+  };
+  // One key of the appearance's camera path.
+  struct AppearanceKey {
+    float position[3] = {};  // the look-at point
+    float distance = 0.0f, yaw = 0.0f, pitch = 0.0f, fov = 0.0f;
+    int32_t frame = 0;
   };
   struct ControlRecord {
     int32_t control_mode = 1;
@@ -88,6 +111,9 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     virtual bool GetStartPoint(int32_t /*id*/, StartPoint* /*out*/) const { return false; }
     virtual bool GetLookAtPoint(int32_t /*id*/, LookAtPoint* /*out*/) const { return false; }
     virtual bool GetControlRecord(ControlRecord* /*out*/) const { return false; }
+    // Keys are looked up by id 0, 1, 2, ... up to their count.
+    virtual int32_t GetAppearanceKeyCount() const { return 0; }
+    virtual bool GetAppearanceKey(int32_t /*id*/, AppearanceKey* /*out*/) const { return false; }
   };
   // Kept by reference until set again (the do-nothing settings by default).
   void SetStageSettings(const StageSettings& settings) { settings_ = &settings; }
@@ -102,6 +128,9 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     int32_t control_mode = kLookControl;
     float look_at[3] = {0.0f, 0.0f, -30.0f};
     float look_distance = 0.0f;
+    // The look control's turn range; yaw limited 0 when it is a full turn.
+    float yaw_minimum = -40.0f, yaw_maximum = 40.0f;
+    int32_t yaw_limited = 1;
     float default_fov = 60.0f;
     int32_t tween_frames = 0, tween_mode = 0;
   };
@@ -239,6 +268,7 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   int32_t frame_counter_ = 0;
   int32_t frame_count_ = 0;
   int32_t direction_ = 0;
+  int32_t key_index_ = -1;  // the appearance key being reached, -1 without keys
   // The speed factor of the frame before: 2 while the cancel action is held.
   float appearance_speed_ = 1.0f;
   static const StageSettings kNoStageSettings;

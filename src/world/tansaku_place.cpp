@@ -1,6 +1,8 @@
 // The player's placement: a start point of the stage with the stage's control
 // record and look-at point, and the exploration camera of the control mode
 // handed to a game camera.
+#include <algorithm>
+
 #include "kernel/degree_math.h"
 #include "world/camera_manager.h"
 #include "world/tansaku_manager.h"
@@ -36,6 +38,7 @@ void TansakuManager::PlacePlayer(int32_t start_point, int32_t camera, int32_t fr
 
 void TansakuManager::_ApplyControlRecord() {
   player_.control_mode = kWalkControl;
+  player_.yaw_limited = 0;
   ControlRecord record;
   if (!settings_->GetControlRecord(&record)) return;
   player_.control_mode = record.control_mode == kWalkControl ? kWalkControl : kLookControl;
@@ -55,12 +58,23 @@ void TansakuManager::_ApplyStartPoint(int32_t id) {
 
 void TansakuManager::_ApplyLookAtPoint(int32_t id) {
   LookAtPoint point;
-  if (!settings_->GetLookAtPoint(id, &point) && !settings_->GetLookAtPoint(0, &point))
-    point = LookAtPoint{{0.0f, 0.0f, 0.0f}, kDefaultLookDistance};
+  const bool found = settings_->GetLookAtPoint(id, &point) || settings_->GetLookAtPoint(0, &point);
+  if (!found) {
+    // The turn range stays as it was, unlimited.
+    point = LookAtPoint{};
+    point.distance = kDefaultLookDistance;
+  }
   player_.look_at[0] = point.position[0];
   player_.look_at[1] = point.position[1] + kLookEyeHeight;
   player_.look_at[2] = point.position[2];
   player_.look_distance = point.distance;
+  if (!found) {
+    player_.yaw_limited = 0;
+    return;
+  }
+  player_.yaw_minimum = std::min(point.yaw_minimum, point.yaw_maximum);
+  player_.yaw_maximum = std::max(point.yaw_minimum, point.yaw_maximum);
+  player_.yaw_limited = player_.yaw_maximum - player_.yaw_minimum < 360.0f ? 1 : 0;
 }
 
 void TansakuManager::_UpdateWalkCamera(int32_t camera, float height_offset, float fov) {

@@ -44,9 +44,28 @@ class GameAppearanceLinks final : public TansakuManager::AppearanceLinks {
   void SetStageAnimationSpeed(float speed) override {
     if (BgModel* stage = BgModel::GetInstance()) stage->SetAnimationSpeed(speed);
   }
+  float GetStageAnimationLength() override {
+    const BgModel* stage = BgModel::Peek();
+    return stage != nullptr ? stage->GetAnimationEnd() : 0.0f;
+  }
   bool IsCancelHeld() override {
     const PadInputManager* input = PadInputManager::GetInstance();
     return input != nullptr && input->IsCancelHeld() != 0;
+  }
+  void StartAllReactions(int32_t kind, float speed, float delay, float random_delay) override {
+    if (CharaModelManager* models = CharaModelManager::GetInstance())
+      models->StartAllReactions(kind, speed, delay, random_delay);
+  }
+  void StartAllFades(int32_t kind, float speed, float delay, float random_delay) override {
+    if (CharaModelManager* models = CharaModelManager::GetInstance())
+      models->StartAllFades(kind, speed, delay, random_delay);
+  }
+  void SetAllReactionSpeeds(float speed) override {
+    if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetAllReactionSpeeds(speed);
+  }
+  bool AreReactionsDone() override {
+    const CharaModelManager* models = CharaModelManager::GetInstance();
+    return models == nullptr || models->AreReactionsDone();
   }
 };
 

@@ -30,6 +30,7 @@
 #include "support/log_capture.h"
 #include "support/package_fixture.h"
 #include "tables/character_tables.h"
+#include "world/tansaku_manager.h"
 #include "wrd_quiet_sound_output.h"
 #include "wrd_world_test_fixture.h"
 
@@ -629,9 +630,21 @@ TEST_F(WrdAdvSceneTest, TheMapStartAndTheObjectCommandsReachTheController) {
   const int runs = RunToEnd();
   ASSERT_EQ(Error(), "");
   EXPECT_EQ(Pc(), CodeLength()) << runs;
-  EXPECT_EQ(state_->external_wait, 1) << "held until exploration is idle";
+  EXPECT_EQ(state_->external_wait, 1) << "held until the stage's appearance has ended";
   EXPECT_EQ(adv->request, 3);
+  TansakuManager* tansaku = TansakuManager::GetInstance();
+  ASSERT_EQ(tansaku->IsActive(), 1);
+  EXPECT_EQ(tansaku->GetMode(), TansakuManager::kModeAppearance);
   adv->Update();
+  adv->Update();
+  EXPECT_EQ(state_->external_wait, 1) << "the appearance runs without the player, and the story waits for it";
+  int frames = 0;
+  while (tansaku->IsActive() != 0 && frames < 2000) {
+    tansaku->Update();
+    ++frames;
+  }
+  EXPECT_EQ(tansaku->IsActive(), 0) << "the appearance ends by itself";
+  EXPECT_EQ(state_->external_wait, 1);
   adv->Update();
   EXPECT_EQ(state_->external_wait, 0);
   EXPECT_EQ(state_->medals_pending, 1);
