@@ -31,6 +31,41 @@ target_compile_options(q7_options INTERFACE
 target_include_directories(q7_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(q7_options INTERFACE $<$<BOOL:${Q7_KERNEL_NEW}>:Q7_KERNEL_NEW=1>)
 
+# The standard library headers most of the engine's files include. Their parse is
+# most of the front end of a file (some 40,000 lines against a few thousand of
+# ours), so it is done once here and the engine's libraries, the benchmarks, the
+# fuzz targets and the tools reuse it (q7_use_std_pch). Only system headers:
+# editing our own never rebuilds it. The tests have their own, built with their
+# flags (tests/support).
+add_library(q7_std_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/std_pch.cpp)
+target_link_libraries(q7_std_pch PRIVATE q7_options)
+target_precompile_headers(q7_std_pch PRIVATE
+  <algorithm> <atomic> <cstdint> <cstdio> <cstring> <functional> <memory> <mutex> <string> <vector>)
+
+# q7_use_std_pch(<folder>...): every library and executable made in the folders
+# (and below) that is compiled with q7_options' flags reuses q7_std_pch. A target
+# with other flags (one that links none of our libraries) would find the header
+# invalid and parse it in full, so it is left out.
+function(q7_use_std_pch)
+  foreach(_dir ${ARGN})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target ${_targets})
+      get_target_property(_type ${_target} TYPE)
+      if(NOT _type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      get_target_property(_libs ${_target} LINK_LIBRARIES)
+      if(_libs MATCHES "(^|;)q7_")
+        target_precompile_headers(${_target} REUSE_FROM q7_std_pch)
+      endif()
+    endforeach()
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    if(_subdirs)
+      q7_use_std_pch(${_subdirs})
+    endif()
+  endforeach()
+endfunction()
+
 # q7_add_subsystem(<folder> [DEPENDS libs...])
 # One static library per source folder; its sources are the folder's .cpp files.
 function(q7_add_subsystem name)
