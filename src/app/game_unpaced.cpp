@@ -2,12 +2,17 @@
 // unpaced run the frame clock, the lock step and the frame-driven sound.
 #include "app/game_unpaced.h"
 
+#include "files/file_server.h"
 #include "kernel/log.h"
 #include "media/pad_input_manager.h"
 #include "save/save_data.h"
 #include "shell/game_server.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/render_command_queue.h"
+
+bool FileServerLoadActivity::LoadsInFlight() const {
+  return GetFileServerQueueCount() > 0 || IsFileServerBusy();
+}
 
 void Game::SetUpPacing() {
   LogicFramePacer& pacer = server_->pacer();
@@ -17,6 +22,7 @@ void Game::SetUpPacing() {
   }
   unpaced_ = std::make_unique<Unpaced>(RenderCommandQueue::Instance(), options_.audio_out);
   unpaced_->lock_step.SetInnerGate(gate_);
+  unpaced_->lock_step.SetLoadActivity(unpaced_->loads);
   pacer.SetFrameStepClock(&unpaced_->clock);
   pacer.SetFrameGate(&unpaced_->lock_step);
   server_->SetPresentUnpaced(true);

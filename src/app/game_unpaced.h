@@ -19,6 +19,13 @@ class FrameDrivenSoundService final : public LogicFrameService {
   platform::FrameDrivenAudioOutput& output_;
 };
 
+// Loads are under way while the file server has files queued or a chain pass
+// in hand.
+class FileServerLoadActivity final : public LoadActivity {
+ public:
+  bool LoadsInFlight() const override;
+};
+
 struct Game::Unpaced {
   Unpaced(const RenderCommandQueue& queue, const std::string& wav_path) : lock_step(queue), audio(wav_path) {}
 
@@ -28,4 +35,5 @@ struct Game::Unpaced {
   LockStepFrames lock_step;
   platform::FrameDrivenAudioOutput audio;
   FrameDrivenSoundService sound_pull{audio};
+  FileServerLoadActivity loads;
 };

@@ -3,6 +3,8 @@
 #include "kernel/timer.h"
 #include "shell/render_command_queue.h"
 
+const LoadActivity LockStepFrames::kNoLoads;
+
 bool LockStepFrames::_HasWindowWork() const {
   const uint64_t counter = queue_.logic_frame_counter();
   const uint64_t executed = queue_.executed_frame_marker();
@@ -54,6 +56,10 @@ void LockStepFrames::WaitForWindowWork() {
   }
   if (!window_wake_.wait_for(lock, kWindowWatchdog, [&] { return released_ || held_ || _HasWindowWork(); }))
     ++watchdog_frames_;
+  // While files load, a frame every 60th of a second at most: a load on a
+  // busy machine then spans as many frames as it would paced.
+  if (!released_ && loads_->LoadsInFlight())
+    window_wake_.wait_for(lock, kBootFrame, [&] { return released_; });
 }
 
 void LockStepFrames::WindowFrameDone(uint64_t executed_marker) {

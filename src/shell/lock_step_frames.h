@@ -21,6 +21,15 @@
 
 class RenderCommandQueue;
 
+// Whether files are being loaded (the program asks its file server). Loads
+// take their real time; while one is under way the window keeps to 60 frames
+// a second, so that a slow load costs no more frames than in a paced run.
+class LoadActivity {
+ public:
+  virtual ~LoadActivity() = default;
+  virtual bool LoadsInFlight() const { return false; }
+};
+
 class LockStepFrames final : public LogicFrameGate {
  public:
   // Until the logic thread's first frame has ended (the boot, before it runs)
@@ -35,6 +44,9 @@ class LockStepFrames final : public LogicFrameGate {
 
   // The gate asked after this one (null: none). Set before the logic thread runs.
   void SetInnerGate(LogicFrameGate* gate) { inner_ = gate; }
+  // What says loads are under way (the default: never). Set before the window
+  // thread's first frame; it must outlive its installation.
+  void SetLoadActivity(const LoadActivity& loads) { loads_ = &loads; }
 
   // Logic thread: lets the window run `ended_frame` and sleeps until it has
   // (or Release), then asks the inner gate.
@@ -60,6 +72,8 @@ class LockStepFrames final : public LogicFrameGate {
 
   const RenderCommandQueue& queue_;
   LogicFrameGate* inner_ = nullptr;
+  static const LoadActivity kNoLoads;
+  const LoadActivity* loads_ = &kNoLoads;
   mutable std::mutex lock_;
   std::condition_variable logic_wake_;
   std::condition_variable window_wake_;
