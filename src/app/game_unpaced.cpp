@@ -11,7 +11,9 @@
 #include "shell/render_command_queue.h"
 
 bool FileServerLoadActivity::LoadsInFlight() const {
-  return GetFileServerQueueCount() > 0 || IsFileServerBusy();
+  // The boot loads the resident packages (reads, then their unpacking on the
+  // job threads) until state 3.
+  return GetBootState() < kBootStateInitialised || GetFileServerQueueCount() > 0 || IsFileServerBusy();
 }
 
 void Game::SetUpPacing() {
