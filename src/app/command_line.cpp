@@ -36,6 +36,7 @@ constexpr OptionUsage kOptions[] = {
     {"--screenshot-on", "--screenshot-on TEXT (with --screenshot PATH)"},
     {"--screenshot-after", "--screenshot-after N (logic frames after --screenshot-on's event)"},
     {"--no-light-pass", "--no-light-pass"},
+    {"--unpaced", "--unpaced (headless)"},
 };
 
 const char* UsageOf(const char* name) {
@@ -116,6 +117,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       out->game.minigame_skip = true;
     } else if (std::strcmp(arg, "--no-light-pass") == 0) {
       out->game.no_light_pass = true;
+    } else if (std::strcmp(arg, "--unpaced") == 0) {
+      // Nobody could watch or play a game that runs as fast as it can.
+      out->game.unpaced = true;
+      out->headless = true;
     } else if (std::strcmp(arg, "--frames") == 0) {
       if (value == nullptr) return missing();
       if (!ParseWhole(value, 0, INT32_MAX, &out->frames)) return wrong("a whole number of frames");

@@ -27,6 +27,7 @@
 #include "platform/gpu/gpu_descs.h"
 
 class GameServer;
+class LogicFrameGate;
 class KtTaskRoot;
 class KtThread;
 struct GamePartitions;
@@ -72,6 +73,11 @@ struct GameOptions {
   // Scripted input ("--input"): the random generator starts from a fixed seed
   // instead of the clock, so a scripted run meets the same shuffles each time.
   bool fixed_random_seed = false;
+  // "--unpaced" (headless): the logic thread does not wait for the wall clock
+  // but moves the frame clock one period a frame, in lock step with the window
+  // thread, and the sound is mixed one logic frame at a time; a run decides
+  // the same way at the same frame on any machine.
+  bool unpaced = false;
   // "--no-light-pass": the 3D stages drawn without their lights and shadows
   // (the unlit picture, to compare a lit one with).
   bool no_light_pass = false;
@@ -145,6 +151,13 @@ class Game : public KtGame {
   int32_t IsFinished() override;
 
   GameServer* server() const { return server_; }
+  // What may hold the logic thread after each frame (the screenshot hold;
+  // null: nothing). Unpaced, it goes after the lock step. Before StartUp;
+  // it must outlive the game.
+  void SetLogicFrameGate(LogicFrameGate* gate) { gate_ = gate; }
+  // Unpaced runs: window frames drawn without a logic frame because the logic
+  // thread was busy a long time (0 otherwise).
+  uint64_t LockStepWatchdogFrames() const;
   // False when the start-up ended the game (another instance, no window, a start-up error).
   bool started() const { return server_ != nullptr && !start_up_failed_; }
   // A start-up error was reported: the process ends with status 1.
@@ -168,6 +181,13 @@ class Game : public KtGame {
   void SaveConfig();
   void StepResidentLoading();
   void StartMainThread();
+  // --unpaced: the frame clock, the lock step and the frame-driven sound
+  // output set up once the server exists (game_unpaced.cpp).
+  void SetUpPacing();
+  void StartUnpacedSound();
+  void ReleaseLockStep();
+  void TearDownPacing();
+  struct Unpaced;
   void FinishBoot();
   // Shows the start-up error box and ends the game.
   void FailStartUp(const std::string& text);
@@ -193,4 +213,6 @@ class Game : public KtGame {
   KtGameServerParameters parameters_;
   std::string command_line_;
   std::unique_ptr<GamePartitions> partitions_;
+  LogicFrameGate* gate_ = nullptr;
+  std::unique_ptr<Unpaced> unpaced_;
 };

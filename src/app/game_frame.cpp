@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "app/game_unpaced.h"
 #include "kernel/log.h"
 #include "platform/gpu/gpu_context.h"
 #include "platform/storefront.h"
@@ -12,6 +13,7 @@
 #include "shell/game_server.h"
 #include "shell/logic_frame_services.h"
 #include "shell/mode_dispatcher.h"
+#include "shell/render_command_queue.h"
 #include "shell/window_frame.h"
 #include "tables/game_resident_manager.h"
 
@@ -89,6 +91,8 @@ void Game::FinishBoot() {
 
 void Game::Frame() {
   if (finished_ || server_ == nullptr) return;
+  // Unpaced: a window frame only for a logic frame it has not run.
+  if (unpaced_ != nullptr) unpaced_->lock_step.WaitForWindowWork();
   if (!main_thread_runs_ && GetBootState() >= 1) g_resident_loading.StepLogicFrame();
   const int32_t boot = GetBootState();
   if (boot == 1 || boot == 2) {
@@ -101,4 +105,5 @@ void Game::Frame() {
   if (++frames_ == 1)
     KtLog(KtLogLevel::kInfo, "first frame presented (GPU driver instances made: %u)", platform::GpuDriverInstancesCreated());
   if (!storefront_off_) platform::RunStorefrontCallbacks();
+  if (unpaced_ != nullptr) unpaced_->lock_step.WindowFrameDone(RenderCommandQueue::Instance().executed_frame_marker());
 }

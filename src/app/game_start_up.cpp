@@ -4,6 +4,7 @@
 
 #include "app/debug_title_runner.h"
 #include "app/game.h"
+#include "app/game_unpaced.h"
 #include "app/game_movie_screen.h"
 #include "app/mode_run_loop.h"
 #include "app/mode_runners.h"
@@ -120,13 +121,21 @@ void LogMissingLayerServices() {
 }
 
 // The sound library over the started file system, and its output (silent
-// when headless). A game without sound still runs.
-void StartGameSound(const GameOptions& options) {
+// when headless; `frame_driven`, an unpaced run's, when given). A game without
+// sound still runs.
+void StartGameSound(const GameOptions& options, platform::FrameDrivenAudioOutput* frame_driven) {
   if (!InitSoundSystem()) {
     KtLog(KtLogLevel::kWarning, "the sound system did not start; the game runs without sound");
     return;
   }
   const bool headless = platform::IsHeadless();
+  if (frame_driven != nullptr) {
+    if (!StartSoundOutputOn(*frame_driven))
+      KtLog(KtLogLevel::kWarning, "no audio output could be opened; the game runs without sound");
+    else
+      KtLog(KtLogLevel::kInfo, "audio output: mixed one logic frame at a time (unpaced: nothing is heard)");
+    return;
+  }
   if (!StartSoundOutput(headless, options.audio_out.c_str())) {
     KtLog(KtLogLevel::kWarning, "no audio output could be opened; the game runs without sound");
     return;
@@ -314,6 +323,7 @@ void Game::StartUp(const KtGameStartUpRecord& record) {
   task_root_ = new TaskRoot(KtTaskServer::GetInstance());
   g_task_root = task_root_;
   CreateGameSingletons();
+  StartUnpacedSound();
   LogMissingLayerServices();
   g_resource_manager = new GX::ResourceManager(31);
   g_resource_manager->AddRef();
@@ -377,7 +387,8 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
     return false;
   }
   server_->settings().SetPresentInterval(options_.sync_mode);
-  if (options_.boot) StartGameSound(options_);
+  SetUpPacing();
+  if (options_.boot) StartGameSound(options_, unpaced_ != nullptr ? &unpaced_->audio : nullptr);
   HookWindowMessages();
   KtInitModulesSoft();
   server_->RequestStartDisplaySize();
@@ -460,6 +471,7 @@ void Game::FailStartUp(const std::string& text) {
 // archives with.
 void Game::TearDown() {
   if (server_ == nullptr) return;
+  TearDownPacing();
   server_->WaitVideoThread();  // the last frame's playback reads what goes now
   // What the ended logic thread posted and no frame ran yet (a mode task's
   // end, a release) runs now, while what it names is still there, rather

@@ -102,6 +102,8 @@ void Game::ShutDown() {
   SetDebugRemoteMenuShutdown();
   // The logic thread may be waiting to post: it gives up, sees its stop and ends.
   RenderCommandQueue::Instance().RequestShutdown();
+  // Nor does it wait for a window frame that will not come.
+  ReleaseLockStep();
   bool logic_stopped = true;
   if (KtThread* logic = server_ != nullptr ? server_->GetMainThread() : nullptr) {
     logic->RequestStop();

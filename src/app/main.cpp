@@ -22,6 +22,7 @@
 //   --minigame-skip       the help button skips a trial minigame
 //   --no-light-pass       the 3D stages drawn unlit (no light pass, no shadows)
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
+//   --unpaced           headless, as fast as the machine goes, in lock step (same frames every run)
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -90,6 +91,10 @@ void PrintUsage() {
       "                               event containing TEXT (a mode change, a story command as\n"
       "                               --trace-script prints it), repeating every EVERY frames until\n"
       "                               the event after it\n"
+      "  --unpaced                    headless (implies --headless): the game runs as fast as the machine\n"
+      "                               goes, the logic frames in lock step with the drawn ones, the game's\n"
+      "                               clock one 60 Hz period a logic frame and the sound mixed a logic\n"
+      "                               frame at a time; a run decides the same at the same frame anywhere\n"
       "  --help                       this text\n");
 }
 
@@ -168,14 +173,14 @@ int main(int argc, char** argv) {
     trigger = new ScreenshotTrigger(options.screenshot_on, std::move(inner), logic_frames,
                                     static_cast<uint64_t>(options.screenshot_after));
     KtMediaSetInputDevice(trigger);
-    // The logic thread waits at the picture's frame until it is taken.
-    LogicFramePacer::Instance().SetFrameGate(trigger);
   }
 
   // Headless and scripted runs move no motor: what the pads were asked is kept, and logged.
   if (options.scripted_input || platform::IsHeadless()) PadMotorManager::InstallOutput(new LoggedPadMotorOutput());
 
   auto* game = new Game(options.game);
+  // The logic thread waits at the picture's frame until it is taken.
+  game->SetLogicFrameGate(trigger);
   KtGameStartUpRecord record{argc, argv, nullptr, nullptr, 1};
   game->StartUp(record);
   game->Start();
@@ -205,6 +210,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (const uint64_t lapses = game->LockStepWatchdogFrames())
+    KtLog(KtLogLevel::kWarning, "unpaced: %llu window frames were drawn without a logic frame (it was busy for long)",
+          static_cast<unsigned long long>(lapses));
   // Said, so that what the run stood on is not read as its own end.
   if (!shot_due && !game->IsFinished() && options.frames >= 0 && frames >= options.frames)
     KtLog(KtLogLevel::kInfo, "the frame limit (%ld frames) ends the run", frames);

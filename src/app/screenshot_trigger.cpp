@@ -22,9 +22,13 @@ bool ScreenshotTrigger::IsDue(uint64_t presented_marker) const {
          presented_marker - seen >= delay_;
 }
 
-void ScreenshotTrigger::AfterFrame(uint64_t ended_frame, const RenderCommandQueue& queue) {
+bool ScreenshotTrigger::HoldsAfter(uint64_t ended_frame) const {
   const uint64_t seen = seen_frame_.load();
-  if (seen == kNotSeen || ended_frame < seen || ended_frame - seen < delay_) return;
+  return seen != kNotSeen && ended_frame >= seen && ended_frame - seen >= delay_;
+}
+
+void ScreenshotTrigger::AfterFrame(uint64_t ended_frame, const RenderCommandQueue& queue) {
+  if (!HoldsAfter(ended_frame)) return;
   std::unique_lock<std::mutex> lock(hold_lock_);
   // A shutdown says nothing to this wait: it is looked at now and then.
   while (!released_ && !queue.IsShuttingDown()) let_go_.wait_for(lock, std::chrono::milliseconds(100));

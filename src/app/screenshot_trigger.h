@@ -49,6 +49,7 @@ class ScreenshotTrigger final : public platform::InputDevice, public LogicFrameG
   // Logic thread, after each frame: once the picture's frame has ended, sleeps
   // until Release (or until the queue shuts down).
   void AfterFrame(uint64_t ended_frame, const RenderCommandQueue& queue) override;
+  bool HoldsAfter(uint64_t ended_frame) const override;
   // Lets a held logic thread go on, now and for the rest of the run.
   void Release();
   const std::string& text() const { return text_; }

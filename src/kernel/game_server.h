@@ -243,6 +243,11 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   // after the one that drew it, and a frame dropped for a window change never does.
   uint64_t presented_frame_marker() const { return presented_frame_marker_.load(); }
 
+  // Unpaced runs: the present does not wait for the 60 Hz mark (whoever
+  // drives the window frames paces them). Set before the first frame.
+  void SetPresentUnpaced(bool unpaced) { present_unpaced_ = unpaced; }
+  bool present_unpaced() const { return present_unpaced_; }
+
   // The final frame of KtFinalModulesSoft: a frame with sync mode 1, then
   // windowed mode applied at once.
   virtual void RunFinalFrame();
@@ -303,6 +308,7 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
 
   // Frame clock (1 = running), last present and held time (microseconds).
   int32_t frame_clock_state_ = 0;
+  bool present_unpaced_ = false;
   uint64_t last_present_time_ = 0;
   uint64_t held_time_ = 0;
   // Full-screen kind and output index in force.

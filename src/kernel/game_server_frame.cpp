@@ -216,7 +216,8 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
   if (window_ != nullptr) window_->SetVerticalSync(sync_mode >= 1 && sync_mode <= 3);
   if (sync_mode >= 1 && sync_mode <= 3) {
     if (graphic != nullptr) result = graphic->Present(graphic->IsExclusiveFullScreen() ? 1 : 0, flags);
-    for (;;) {
+    // Unpaced, the frames come as fast as the one driving them asks.
+    while (!present_unpaced_) {
       uint64_t elapsed = 0;
       if (frame_clock_state_ == 1) {
         elapsed = GetTimeMicroseconds() - last_present_time_;

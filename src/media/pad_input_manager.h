@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kernel/time_source.h"
 #include "media/game_input_sources.h"
 #include "media/keyboard.h"
 
@@ -273,8 +274,11 @@ class PadInputManager {
 
   // ---- mouse mode, the wheel streak and gates (pad_input_manager_mouse.cpp)
   // Once per logic frame, UpdateMouse first; `now_us` is the clock's
-  // microseconds (the plain form reads the kernel's clock).
+  // microseconds (the plain form reads the time source).
   void UpdateMouse();
+  // Where UpdateMouse reads the time: the engine's clock, or the frame clock
+  // of an unpaced run. The source must outlive its use.
+  void SetTimeSource(const KtTimeSource& source) { time_source_ = &source; }
   void UpdateMouse(uint64_t now_us);
   void UpdateWheel();
   int32_t IsCursorInWindow() const;
@@ -387,5 +391,6 @@ class PadInputManager {
   int32_t gate15_ = 1;
   int32_t cursor_shown_ = 1;
   uint64_t last_frame_time_ = 0;
+  const KtTimeSource* time_source_ = &KtSystemTimeSource();
   float frame_rate_ratio_ = 1.0f;
 };

@@ -38,7 +38,7 @@ void StepGate(int32_t* countdown, int32_t* gate, bool wheel, int32_t frames) {
 
 }  // namespace
 
-void PadInputManager::UpdateMouse() { UpdateMouse(GetTimeMicroseconds()); }
+void PadInputManager::UpdateMouse() { UpdateMouse(time_source_->NowMicroseconds()); }
 
 void PadInputManager::UpdateMouse(uint64_t now_us) {
   // The first call, two calls in one microsecond and a long stall all give 1:

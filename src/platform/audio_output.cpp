@@ -115,6 +115,38 @@ void MemoryAudioOutput::Pull(float* out, int32_t frames) {
   frames_ += frames;
 }
 
+bool FrameDrivenAudioOutput::Open(AudioRenderFunction render, void* user) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (render == nullptr || render_ != nullptr) return false;
+  render_ = render;
+  user_ = user;
+  open_.store(true);
+  if (!wav_path_.empty()) {
+    std::string error;
+    if (!tap_.Open(wav_path_, &error))
+      std::fprintf(stderr, "q7: warning: the sound is not written to %s: %s\n", wav_path_.c_str(), error.c_str());
+  }
+  return true;
+}
+
+void FrameDrivenAudioOutput::Close() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (render_ == nullptr) return;
+  render_ = nullptr;
+  user_ = nullptr;
+  open_.store(false);
+  if (tap_.IsOpen() && !tap_.Close())
+    std::fprintf(stderr, "q7: warning: the sound written to %s is incomplete\n", wav_path_.c_str());
+}
+
+void FrameDrivenAudioOutput::Advance() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (render_ == nullptr) return;
+  if (!PullAudioFrames(render_, user_, buffer_, kFramesPerLogicFrame)) underruns_.fetch_add(1);
+  tap_.Write(buffer_, kFramesPerLogicFrame);
+  frames_.fetch_add(kFramesPerLogicFrame);
+}
+
 namespace {
 
 void IgnoreAlsaReport(const char*, int, const char*, int, const char*, ...) {}

@@ -3,9 +3,12 @@
 // interleaved. The output pulls frames from a render function on its own
 // thread (SDL's audio callback); the memory sink has no thread and the caller
 // pulls frames itself (tests, offline runs).
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -75,6 +78,10 @@ class AudioOutput {
   virtual int64_t GetUnderrunCount() const = 0;
   // Frames handed to the device (or pulled from the memory sink).
   virtual int64_t GetFrameCount() const = 0;
+  // Whether the frames are pulled at the wall clock's pace, which does not
+  // wait for anything (a device's callback): the mixer then plays on without
+  // a stream whose bytes are late rather than wait for them.
+  virtual bool PullsInRealTime() const { return true; }
 };
 
 // SDL2 audio. Null when out of memory.
@@ -99,6 +106,51 @@ class MemoryAudioOutput final : public AudioOutput {
   void* user_ = nullptr;
   int64_t underruns_ = 0;
   int64_t frames_ = 0;
+};
+
+// The frame-driven output: no device and no thread; the game pulls a fixed
+// number of frames once per logic frame (Advance), so that the mix follows the
+// logic frames and not the wall clock, and sound ends fall on the same frame
+// in every run. The mix waits for late stream bytes. Every frame pulled goes
+// to the WAV tap in order.
+class FrameDrivenAudioOutput final : public AudioOutput {
+ public:
+  // Frames a logic frame at 60 Hz.
+  static constexpr int32_t kFramesPerLogicFrame = kAudioOutputRate / 60;
+
+  // `wav_path`: the tap (empty: none); a file that cannot be created is
+  // reported on standard error once and the sound plays on.
+  explicit FrameDrivenAudioOutput(std::string wav_path = {}) : wav_path_(std::move(wav_path)) {}
+  ~FrameDrivenAudioOutput() override { Close(); }
+
+  bool Open(AudioRenderFunction render, void* user) override;
+  // Finishes the WAV file.
+  void Close() override;
+  bool IsOpen() const override { return open_.load(); }
+  const char* GetDriverName() const override { return IsOpen() ? "frame-driven" : ""; }
+  int64_t GetUnderrunCount() const override { return underruns_.load(); }
+  int64_t GetFrameCount() const override { return frames_.load(); }
+  bool PullsInRealTime() const override { return false; }
+
+  // Pulls one logic frame's sound (kFramesPerLogicFrame frames) into the tap;
+  // nothing when closed. From one thread at a time.
+  void Advance();
+  // The frames of the last Advance (interleaved, 2 x kFramesPerLogicFrame).
+  const float* last_frames() const { return buffer_; }
+
+ private:
+  std::string wav_path_;
+  // Held by Advance around the pull, so that Close (from another thread) waits
+  // for it. The readings below are atomics: the sound library asks them under
+  // its own lock, which the pull takes inside this one.
+  std::mutex lock_;
+  AudioRenderFunction render_ = nullptr;
+  void* user_ = nullptr;
+  WavAudioTap tap_;
+  std::atomic<bool> open_{false};
+  std::atomic<int64_t> underruns_{0};
+  std::atomic<int64_t> frames_{0};
+  float buffer_[kFramesPerLogicFrame * kAudioOutputChannels] = {};
 };
 
 // Shared by both outputs: runs `render` and fills what it left with silence.

@@ -6,6 +6,7 @@
 
 #include "kernel/byte_order.h"
 #include "kernel/log.h"
+#include "kernel/time_source.h"
 #include "kernel/timer.h"
 #include "media/game_sound_manager.h"
 #include "shell/language_selection.h"
@@ -89,6 +90,7 @@ static_assert(offsetof(SaveData, spare) == 32 + 2 * sizeof(SaveImage));
 namespace {
 
 SaveData* g_save_data = nullptr;
+const KtTimeSource* g_save_time_source = &KtSystemTimeSource();
 std::atomic<int32_t> g_text_language{kTextLanguageUs};
 
 // Both gauges start at their base maximum: no skill is equipped in a new game.
@@ -183,9 +185,14 @@ SaveData* CreateSaveData() {
 
 SaveData* SaveData::GetInstance() { return g_save_data; }
 
+void SaveData::SetTimeSource(const KtTimeSource& source) { g_save_time_source = &source; }
+
+uint64_t SaveData::NowMicroseconds() { return g_save_time_source->NowMicroseconds(); }
+
 void SaveData::Destroy() {
   delete g_save_data;
   g_save_data = nullptr;
+  g_save_time_source = &KtSystemTimeSource();
 }
 
 void SaveData::SetTextLanguage(int32_t text_language) { g_text_language.store(text_language); }
@@ -262,7 +269,7 @@ void SaveData::InitNewGame() {
   image.concentration_base_max = kGaugeBaseMax;
   image.concentration = kGaugeBaseMax;
 
-  data->control.play_time_stamp = GetTimeMicroseconds();
+  data->control.play_time_stamp = data->NowMicroseconds();
 
   // After the level: the reset copies it into the state.
   for (int32_t n = 0; n < 2; ++n) {

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class KtTimeSource;
+
 #include "save/save_accessors.h"
 #include "save/save_entry_points.h"
 
@@ -243,6 +245,13 @@ class SaveData : public SaveDataAccessors, public SaveEntryPoints {
 
   // Frees the object: the game never does; tests do between cases.
   static void Destroy();
+
+  // Where the play time is read: the engine's clock, or the frame clock of
+  // an unpaced run. Kept beside the object (whose layout is the game's), and
+  // back to the engine's clock when the object is destroyed. The source must
+  // outlive its use.
+  static void SetTimeSource(const KtTimeSource& source);
+  static uint64_t NowMicroseconds();
 };
 static_assert(sizeof(SaveData) == 834320);
 

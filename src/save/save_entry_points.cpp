@@ -21,7 +21,7 @@ void StampTextLanguage() {
 
 // The play time up to now and the version this program writes.
 void StampForSave() {
-  AccountPlayTime(GetTimeMicroseconds());
+  AccountPlayTime(SaveData::NowMicroseconds());
   SaveData::SetStoredVersion(SaveData::GetFormatVersion());
 }
 
@@ -80,7 +80,7 @@ int32_t SaveEntryPoints::PollLoadScreen() {
   data->control.last_succeeded = loaded;
   if (loaded != 0) {
     std::memcpy(&data->live, image, sizeof(SaveImage));
-    data->control.play_time_stamp = GetTimeMicroseconds();
+    data->control.play_time_stamp = data->NowMicroseconds();
     SaveData::ApplyLoadedSettings();
     data->control.current_slot = flows.GetSelectedSlot();
   }

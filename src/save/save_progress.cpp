@@ -142,7 +142,7 @@ void SaveProgress::SubFriendshipPoints(int32_t n) {
 uint64_t SaveProgress::GetPlayTimeTicks() {
   const SaveData* data = SaveData::GetInstance();
   if (data == nullptr) return 0;
-  const uint64_t now = GetTimeMicroseconds();
+  const uint64_t now = data->NowMicroseconds();
   const uint64_t stamp = data->control.play_time_stamp;
   const uint64_t elapsed = now > stamp ? now - stamp : 0;
   return data->live.play_time + static_cast<uint64_t>(static_cast<double>(elapsed) / kMicrosecondsPerTick);

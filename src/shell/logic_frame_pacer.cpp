@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/time_source.h"
 #include "kernel/timer.h"
 #include "platform/thread.h"
 #include "shell/logic_frame_services.h"
@@ -45,7 +46,7 @@ float FramesSinceFrameStart(const FrameClock& clock, uint64_t now_microseconds) 
 }
 
 void LogicFramePacer::StartClock() {
-  frame_clock_.frame_start = clock_.NowMicroseconds();
+  frame_clock_.frame_start = step_clock_ != nullptr ? step_clock_->NowMicroseconds() : clock_.NowMicroseconds();
   frame_clock_.frozen_time = frame_clock_.frame_start;
   frame_clock_.clock_mode = 1;
 }
@@ -61,6 +62,13 @@ void LogicFramePacer::WaitWhilePaused(const RenderCommandQueue* queue) {
 }
 
 void LogicFramePacer::WaitForFrame() {
+  if (step_clock_ != nullptr) {
+    // Unpaced: exactly one period a frame, nothing carried, nothing waited.
+    step_clock_->Step();
+    frame_clock_.carry = 0.0f;
+    StartClock();
+    return;
+  }
   float frames = 0.0f;
   if (frame_clock_.clock_mode == 1) {
     for (;;) {

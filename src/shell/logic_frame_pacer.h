@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+class KtFrameStepClock;
 class RenderCommandQueue;
 class LogicFrameServices;
 
@@ -79,6 +80,10 @@ class LogicFrameGate {
   virtual ~LogicFrameGate() = default;
   // `ended_frame`: the logic frame whose commands and marker were just published.
   virtual void AfterFrame(uint64_t /*ended_frame*/, const RenderCommandQueue& /*queue*/) {}
+  // Whether AfterFrame(ended_frame) will hold the thread until something else
+  // lets it go (the window thread then has to go on drawing without new
+  // logic frames). Logic thread, right before that AfterFrame.
+  virtual bool HoldsAfter(uint64_t /*ended_frame*/) const { return false; }
 };
 
 class LogicFramePacer {
@@ -121,8 +126,16 @@ class LogicFramePacer {
   // outlive its installation.
   void SetFrameGate(LogicFrameGate* gate) { gate_.store(gate); }
 
+  // Unpaced: the frame wait does not look at the wall clock; `clock` moves
+  // one period per logic frame instead and the frame clock follows it (null:
+  // paced on the pacing clock). Set before the logic thread runs; the clock
+  // must outlive its installation.
+  void SetFrameStepClock(KtFrameStepClock* clock) { step_clock_ = clock; }
+  bool unpaced() const { return step_clock_ != nullptr; }
+
  private:
   PacingClock& clock_;
+  KtFrameStepClock* step_clock_ = nullptr;
   std::atomic<LogicFrameSync*> sync_{nullptr};
   std::atomic<LogicFrameGate*> gate_{nullptr};
   FrameClock frame_clock_;

@@ -26,6 +26,7 @@ enum class LogicFrameStep : int32_t {
   kSaveLoadScreen,         // SaveLoadScreen's update
   k2DManagers,             // flash, sprites, font sprites, particles, screen manager
   kGameSoundManager,       // GameSoundManager's update
+  kSoundOutput,            // an unpaced run's frame-driven mix: one logic frame of sound
   kCount
 };
 

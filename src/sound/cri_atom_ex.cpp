@@ -79,6 +79,10 @@ int32_t RenderCallback(void* /*user*/, float* out, int32_t frames) {
   return frames;
 }
 
+// An output the game pulls itself, at its own pace: the mix may wait for the
+// library lock and for late stream bytes, as an offline render does.
+int32_t PaceFreeRenderCallback(void* /*user*/, float* out, int32_t frames) { return CriAtomExRender(out, frames); }
+
 uint64_t NextRandom(uint64_t* s) {
   // xorshift128+
   uint64_t a = s[0];
@@ -351,7 +355,7 @@ bool CriAtomExStartOutput(const platform::AudioOutputOptions& options, platform:
     owned = true;
   }
   // Opened outside the lock: the device's first callback takes it.
-  if (!chosen->Open(&RenderCallback, nullptr)) {
+  if (!chosen->Open(chosen->PullsInRealTime() ? &RenderCallback : &PaceFreeRenderCallback, nullptr)) {
     if (owned) delete chosen;
     return false;
   }

@@ -333,6 +333,11 @@ bool StartSoundOutput(bool headless, const char* wav_path) {
   return CriAtomExStartOutput(options);
 }
 
+bool StartSoundOutputOn(platform::AudioOutput& output) {
+  if (!SoundGlue().initialized) return false;
+  return CriAtomExStartOutput(platform::AudioOutputOptions{}, &output);
+}
+
 int64_t StopSoundOutput() {
   const int64_t underruns = CriAtomExGetOutputUnderruns();
   CriAtomExStopOutput();

@@ -8,6 +8,9 @@
 
 #include "files/file_system_glue.h"  // VoicePoolDescriptor
 
+namespace platform {
+class AudioOutput;
+}
 struct CriAtomExAcb;
 
 // The game's five pools.
@@ -40,6 +43,9 @@ void SetSoundOutputValue(int32_t value);
 // logged by the output and the sound plays on). False when nothing opens or
 // the sound system is not started.
 bool StartSoundOutput(bool headless, const char* wav_path = nullptr);
+// The mix to an output the caller made and keeps (the frame-driven one of an
+// unpaced run); it must outlive StopSoundOutput. False as above.
+bool StartSoundOutputOn(platform::AudioOutput& output);
 // Stops the output; the underruns it counted (buffers that went out silent
 // because the mix was late).
 int64_t StopSoundOutput();

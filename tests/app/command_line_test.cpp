@@ -70,6 +70,20 @@ TEST(CommandLineTest, NoLightPassIsASwitch) {
   EXPECT_EQ(p.line.frames, 3);
 }
 
+// --unpaced is a switch of headless runs: it brings --headless with it.
+TEST(CommandLineTest, UnpacedIsASwitchThatImpliesHeadless) {
+  const Parsed p = Parse({"--unpaced", "--frames", "3"});
+  ASSERT_TRUE(p.ok) << p.error;
+  EXPECT_TRUE(p.line.game.unpaced);
+  EXPECT_TRUE(p.line.headless);
+  const Parsed paced = Parse({"--headless"});
+  ASSERT_TRUE(paced.ok) << paced.error;
+  EXPECT_FALSE(paced.line.game.unpaced);
+  const Parsed typo = Parse({"--unpace"});
+  EXPECT_FALSE(typo.ok);
+  EXPECT_NE(typo.error.find("--unpaced"), std::string::npos) << typo.error;
+}
+
 // The game's own options keep the engine's rules: "-dir" takes the next
 // argument whatever it is (nothing when it is the last), and the host-root
 // option carries its value in itself.

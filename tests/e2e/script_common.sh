@@ -77,11 +77,16 @@ use_sample_game() {
 }
 
 # Runs "$q7" headless on the sample game's copy, in English, logging each step,
-# for at most SECONDS. Arguments: SECONDS further options...
+# for at most SECONDS. Unpaced (--unpaced: as fast as the machine goes, the
+# logic and window frames in lock step, so the run decides the same at the
+# same frame on any machine); a script about the pacing itself sets
+# e2e_pacing="" for the game's own 60 Hz. Arguments: SECONDS further options...
 run_sample_game() {
   local seconds="$1"
   shift
-  timeout "$(e2e_seconds "$seconds")" "$q7" --headless --verbose --language english -dir "$work/good" "$@"
+  # shellcheck disable=SC2086
+  timeout "$(e2e_seconds "$seconds")" "$q7" --headless ${e2e_pacing---unpaced} --verbose --language english \
+    -dir "$work/good" "$@"
 }
 
 # A picture of a stage on Vulkan at "$work/NAME.png" (its log "$work/NAME.out"):

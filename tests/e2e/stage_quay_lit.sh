@@ -18,6 +18,10 @@ png_compare="$3"
 here="$(dirname "$0")"
 . "$here/script_common.sh"
 use_sample_game
+# Paced: the lit quay is the heaviest picture on a software GPU, and in lock
+# step every logic frame up to the event is drawn, where a paced window skips
+# the frames it falls behind on; unpaced it outlasts its time limit on a busy machine.
+e2e_pacing=""
 
 shoot_stage lit chap0/prologue_top "VOI V_VESKA_000" 90 9
 shoot_stage unlit chap0/prologue_top "VOI V_VESKA_000" 90 9 --no-light-pass

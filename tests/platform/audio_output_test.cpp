@@ -156,4 +156,74 @@ TEST(WavAudioTapTest, WritesClippedSamplesAndFillsInTheSizesAtTheClose) {
   std::remove(path.c_str());
 }
 
+// The frame-driven output pulls exactly one logic frame of sound (800 frames
+// at 48 kHz / 60) a call, in one render call, and writes every frame it
+// pulled to the WAV tap in order: the file holds frames x 800 stereo frames.
+TEST(FrameDrivenAudioOutputTest, PullsOneLogicFrameACallIntoTheTap) {
+  struct CountingRender {
+    int32_t calls = 0;
+    int32_t next = 0;  // the running sample value, so that the order shows in the file
+    int32_t asked = 0;
+    static int32_t Render(void* user, float* out, int32_t frames) {
+      auto* self = static_cast<CountingRender*>(user);
+      ++self->calls;
+      self->asked = frames;
+      for (int32_t i = 0; i < frames; ++i) {
+        const float value = static_cast<float>(self->next++ % 1000) / 32767.0f;
+        out[i * 2] = value;
+        out[i * 2 + 1] = -value;
+      }
+      return frames;
+    }
+  } render;
+  const std::string path = testing::TempDir() + "q7_frame_driven.wav";
+  constexpr int kLogicFrames = 7;
+  {
+    platform::FrameDrivenAudioOutput output(path);
+    output.Advance();  // closed: nothing pulled, nothing written
+    EXPECT_EQ(output.GetFrameCount(), 0);
+    ASSERT_TRUE(output.Open(&CountingRender::Render, &render));
+    EXPECT_FALSE(output.PullsInRealTime());
+    EXPECT_STREQ(output.GetDriverName(), "frame-driven");
+    for (int frame = 0; frame < kLogicFrames; ++frame) output.Advance();
+    EXPECT_EQ(render.calls, kLogicFrames);
+    EXPECT_EQ(render.asked, 800);
+    EXPECT_EQ(output.GetFrameCount(), int64_t{kLogicFrames} * 800);
+    EXPECT_EQ(output.GetUnderrunCount(), 0);
+    output.Close();
+    output.Advance();
+    EXPECT_EQ(render.calls, kLogicFrames);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<uint8_t> bytes(44 + kLogicFrames * 800 * 4 + 16);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  ASSERT_EQ(bytes.size(), 44u + kLogicFrames * 800u * 4u);
+  auto u32 = [&](size_t at) { return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24; };
+  auto i16 = [&](size_t at) { return int16_t(uint16_t(bytes[at]) | uint16_t(bytes[at + 1]) << 8); };
+  EXPECT_EQ(u32(40), kLogicFrames * 800u * 4u);
+  for (int32_t frame = 0; frame < kLogicFrames * 800; frame += 397) {
+    EXPECT_EQ(i16(44 + 4 * size_t(frame)), frame % 1000) << frame;
+    EXPECT_EQ(i16(46 + 4 * size_t(frame)), -(frame % 1000)) << frame;
+  }
+  std::remove(path.c_str());
+}
+
+// A mixer that came up short: the rest is silence, counted as an underrun,
+// and the frame count still moves a whole logic frame.
+TEST(FrameDrivenAudioOutputTest, AShortMixIsFilledWithSilence) {
+  RampRender render;
+  render.limit = 300;
+  platform::FrameDrivenAudioOutput output;
+  ASSERT_TRUE(output.Open(&RampRender::Render, &render));
+  EXPECT_FALSE(output.Open(&RampRender::Render, &render));  // already open
+  output.Advance();
+  EXPECT_EQ(output.GetUnderrunCount(), 1);
+  EXPECT_EQ(output.GetFrameCount(), 800);
+  EXPECT_EQ(output.last_frames()[299 * 2], 0.5f);
+  EXPECT_EQ(output.last_frames()[300 * 2], 0.0f);
+  EXPECT_EQ(output.last_frames()[799 * 2 + 1], 0.0f);
+}
+
 }  // namespace

@@ -29,9 +29,11 @@ TEST(LogicFrameServices, StepsInstalledServicesInSlotOrderAndSkipsEmptySlots) {
   }
   EXPECT_EQ(log, expected);
 
-  // The pad is polled first and the sound manager stepped last.
+  // The pad is polled first and the sound manager stepped last of the game's;
+  // an unpaced run's mix follows it, with what the sound manager asked.
   EXPECT_EQ(int(LogicFrameStep::kPadServer), 0);
-  EXPECT_EQ(int(LogicFrameStep::kGameSoundManager), LogicFrameServices::kStepCount - 1);
+  EXPECT_EQ(int(LogicFrameStep::kGameSoundManager), LogicFrameServices::kStepCount - 2);
+  EXPECT_EQ(int(LogicFrameStep::kSoundOutput), LogicFrameServices::kStepCount - 1);
   EXPECT_LT(int(LogicFrameStep::kResidentLoading), int(LogicFrameStep::kLoadingScreen));
   EXPECT_LT(int(LogicFrameStep::kLoadingScreen), int(LogicFrameStep::kWorldManagers));
 }
