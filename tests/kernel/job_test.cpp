@@ -515,32 +515,47 @@ TEST_F(JobTest, PooledJobsAreReservedOnce) {
   EXPECT_STREQ(first->GetName(), "reserved");
 }
 
-// A burst of pushes rings the class's auto-reset event several times before
-// any worker has woken, which leaves one signal; every worker still gets a
-// job, because a worker that takes one and sees more queued wakes the next.
-// Each job holds until as many jobs run at once as the class has workers
-// (at most two seconds), so a burst drained by one worker shows as a gap.
+// The jobs of a test that each hold until as many run at once as the class
+// has workers (at most two seconds): a job drained by fewer workers shows as a
+// lower `most`.
+class AllWorkersIn {
+ public:
+  explicit AllWorkersIn(int32_t workers) : workers_(workers) {}
+  void Run() {
+    std::unique_lock<std::mutex> hold(lock_);
+    most_ = std::max(most_, ++running_);
+    all_in_.notify_all();
+    all_in_.wait_for(hold, milliseconds(2000), [&] { return most_ >= workers_; });
+    --running_;
+  }
+  int32_t most() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return most_;
+  }
+
+ private:
+  const int32_t workers_;
+  std::mutex lock_;
+  std::condition_variable all_in_;
+  int32_t running_ = 0, most_ = 0;
+};
+
+// A burst of pushes before any worker has woken: every worker still gets a
+// job, whether the pushes' wakes reach them or a worker that takes one and
+// sees more queued wakes the next.
 TEST_F(JobTest, BurstReachesEveryWorkerOfTheClass) {
   const int32_t workers = server_->cpu_thread(kKtJobClassDraw)->thread_count();
   ASSERT_GE(workers, 2);
   for (int32_t round = 0; round < 20; ++round) {
-    std::mutex lock;
-    std::condition_variable all_in;
-    int32_t running = 0, most = 0;
-    auto body = [&] {
-      std::unique_lock<std::mutex> hold(lock);
-      most = std::max(most, ++running);
-      all_in.notify_all();
-      all_in.wait_for(hold, milliseconds(2000), [&] { return most >= workers; });
-      --running;
-    };
+    AllWorkersIn in(workers);
+    auto body = [&] { in.Run(); };
     std::vector<std::unique_ptr<LambdaJob>> jobs;
     for (int32_t i = 0; i < 3 * workers; ++i) {
       jobs.push_back(std::make_unique<LambdaJob>(kKtJobKindImmediate, kKtJobClassDraw, 0x31, body));
     }
     for (auto& job : jobs) KtJobPush(job.get(), 0, 1);
     server_->WaitGroup(0x31, 1);
-    ASSERT_EQ(most, workers) << "round " << round << ": the burst ran on fewer workers than the class has";
+    ASSERT_EQ(in.most(), workers) << "round " << round << ": the burst ran on fewer workers than the class has";
   }
 }
 
@@ -553,16 +568,8 @@ TEST_F(JobTest, OneWakeLetsSeveralSleepingWorkersUpTogether) {
   const int32_t workers = draw->thread_count();
   ASSERT_GE(workers, 2);
   for (int32_t round = 0; round < 10; ++round) {
-    std::mutex lock;
-    std::condition_variable all_in;
-    int32_t running = 0, most = 0;
-    auto body = [&] {
-      std::unique_lock<std::mutex> hold(lock);
-      most = std::max(most, ++running);
-      all_in.notify_all();
-      all_in.wait_for(hold, milliseconds(2000), [&] { return most >= workers; });
-      --running;
-    };
+    AllWorkersIn in(workers);
+    auto body = [&] { in.Run(); };
     std::vector<std::unique_ptr<LambdaJob>> jobs;
     for (int32_t i = 0; i < workers; ++i) {
       jobs.push_back(std::make_unique<LambdaJob>(kKtJobKindImmediate, kKtJobClassDraw, 0x34, body));
@@ -578,7 +585,7 @@ TEST_F(JobTest, OneWakeLetsSeveralSleepingWorkersUpTogether) {
     EXPECT_FALSE(KtJobWakeHold::Held());
     draw->WakeWorkers(workers);
     server_->WaitGroup(0x34, 1);
-    ASSERT_EQ(most, workers) << "round " << round << ": one wake let fewer workers up than it asked for";
+    ASSERT_EQ(in.most(), workers) << "round " << round << ": one wake let fewer workers up than it asked for";
   }
 }
 

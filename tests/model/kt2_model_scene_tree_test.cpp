@@ -374,6 +374,14 @@ TEST(Kt2ModelSceneTree, DrawsThroughJobsEqualDirectDraws) {
   EXPECT_EQ(f.drawer.unmarked, 0);
 }
 
+// One view box over the trees, culling on.
+void CullByViewBox(ModelFixture& f) {
+  f.model.SetCullViewCount(1);
+  f.model.SetCullViewMatrices(0, nullptr, nullptr);
+  f.model.SetCullViewFrustum(0, ViewBox());
+  f.model.SetCulling(1);
+}
+
 // A draw batch gathers the trees' draw jobs and posts them as a few runs:
 // what they draw equals the direct draws, each run keeps the trees in the
 // order they were drawn, and a wait on the gathering thread posts the batch
@@ -389,10 +397,7 @@ TEST(Kt2ModelSceneTree, DrawsThroughABatchEqualDirectDrawsInTreeOrder) {
     }
   }
   ModelFixture f(text);
-  f.model.SetCullViewCount(1);
-  f.model.SetCullViewMatrices(0, nullptr, nullptr);
-  f.model.SetCullViewFrustum(0, ViewBox());
-  f.model.SetCulling(1);
+  CullByViewBox(f);
   f.model.SetOptions(0);
   f.model.PostCullJobs();
   f.model.DrawMaskSet1(nullptr, nullptr, 0);
@@ -472,13 +477,6 @@ std::string NineTrees(int32_t nodes) {
     }
   }
   return text;
-}
-
-void CullByViewBox(ModelFixture& f) {
-  f.model.SetCullViewCount(1);
-  f.model.SetCullViewMatrices(0, nullptr, nullptr);
-  f.model.SetCullViewFrustum(0, ViewBox());
-  f.model.SetCulling(1);
 }
 
 // A default batch makes a run for the posting thread and one more for each
