@@ -40,8 +40,11 @@ diff -u "$work/expected" "$work/screens" >"$work/diff" || fail "the screens' lin
 grep -qF 'info: story: run of "chap1/keyitem_demo" ended' "$work/err" || fail "the scene did not end: $(tail -40 "$work/err")"
 echo "key item, present and the page icon's wait: ok"
 
+# The picture a second after the cursor came to the top slot: every frame up
+# to it is drawn on the software GPU, so the run stops there.
 run_sample_game 500 --gpu vulkan --frames 2400 --script chap1/keyitem_demo \
-  --input "$here/keyitem_demo_choose_input.txt" --screenshot "$work/choose.png" >"$work/out" 2>"$work/err" ||
+  --input "$here/keyitem_demo_choose_input.txt" --screenshot "$work/choose.png" \
+  --screenshot-on "key-item screen: the cursor on item 2" --screenshot-after 60 >"$work/out" 2>"$work/err" ||
   fail "the picture's run: exit $?: $(tail -40 "$work/err")"
 grep -qF 'info: key-item screen: the cursor on item 2' "$work/err" || fail "the cursor never reached item 2: $(tail -40 "$work/err")"
 # The tide chart's green disc left of its rolled chart, in the top slot.

@@ -549,6 +549,9 @@ TEST(Kt2ModelSceneTree, ABatchWaitDrawsTheRunsNoWorkerHasTaken) {
     b->changed.wait_for(hold, std::chrono::seconds(10), [b] { return b->open; });
   };
   for (int32_t i = 0; i < workers; ++i) KtCallDrawFunctionJob("block", block, &blockers);
+  // A push wakes nobody while a running worker is expected to reach the
+  // queued jobs soon, and nothing here waits on a ticket: wake them all.
+  KtJobServer::GetInstance()->cpu_thread(kKtJobClassDraw)->WakeWorkers(workers);
   {
     std::unique_lock<std::mutex> hold(blockers.lock);
     ASSERT_TRUE(blockers.changed.wait_for(hold, std::chrono::seconds(10), [&] { return blockers.running == workers; }));
