@@ -29,9 +29,8 @@ void DigGameImage::ArrangeJob::Execute() {
 }
 
 DigGameImage::~DigGameImage() {
-  if (task_ != nullptr)
-    DigPostKill(task_);
-  task_ = nullptr;
+  if (DigGameImageTask* task = DigTaskOf(task_)) DigPostKill(task);
+  DigSetTask(task_, static_cast<DigGameImageTask*>(nullptr));
   job_.Wait(1);
   _ReleasePackages();
 }
@@ -93,14 +92,14 @@ void DigGameImage::Step() {
       job_.layer = this;
       SeedRandomState(&job_.random, uint32_t(RandomRaw31()));
       KtJobPush(&job_, 0, 0);
-      if (task_ == nullptr) {
+      if (DigTaskOf(task_) == nullptr) {
         DigPostCreate(&task_, &host_);
       }
       state_ = kArranging;
       break;
     }
     case kArranging:
-      if (task_ != nullptr && job_.GetState() == 0) state_ = kIdle;
+      if (DigTaskOf(task_) != nullptr && job_.GetState() == 0) state_ = kIdle;
       break;
     case kFirstShow:
     case kShown:
@@ -109,7 +108,7 @@ void DigGameImage::Step() {
       break;
     case kFinishing:
       // The job reads the packages' texels: they go only once it has ended.
-      if (task_ != nullptr || job_.GetState() != 0) break;
+      if (DigTaskOf(task_) != nullptr || job_.GetState() != 0) break;
       _ReleasePackages();
       state_ = kIdle;
       break;
@@ -135,7 +134,7 @@ void DigGameImage::_Arrange(KtRandom* random) {
 void DigGameImage::Show() {
   for (int32_t i = 0; i < count_; ++i) {
     SetState(i, kDigImageNormal);
-    PictureCommand command{task_, i, files_[i], {}};
+    PictureCommand command{DigTaskOf(task_), i, files_[i], {}};
     DigImageCorners(cols_, rows_, arranged_.placements[i], texels_[i].w, texels_[i].h, entries_[i].size,
                     command.corners);
     DigPost(
@@ -149,7 +148,7 @@ void DigGameImage::Show() {
 }
 
 void DigGameImage::_PostRecord() {
-  RecordCommand command{task_, {}};
+  RecordCommand command{DigTaskOf(task_), {}};
   for (int32_t i = 0; i < count_; ++i) {
     command.record.display[i] = display_[i];
     command.record.fade[i] = fade_[i];
@@ -175,13 +174,15 @@ void DigGameImage::Update(float dt) {
   }
 }
 
+DigGameImageTask* DigGameImage::GetTask() const { return DigTaskOf(task_); }
+
 void DigGameImage::Finish() {
   state_ = kFinishing;
   DigPost(
       [](void* p) {
         const auto& c = *static_cast<const KillCommand*>(p);
         DigKillTask(*c.out);
-        *c.out = nullptr;
+        DigSetTask(*c.out, static_cast<DigGameImageTask*>(nullptr));
       },
       KillCommand{&task_});
 }

@@ -69,7 +69,7 @@ class DigGameImage {
   const char* GetParameter(int32_t i) const { return Valid(i) ? entries_[i].parameter : nullptr; }
   const std::string& GetPackage(int32_t i) const { return packages_[Valid(i) ? i : 0]; }
   DigImagePlacement GetPlacement(int32_t i) const { return Valid(i) ? arranged_.placements[i] : DigImagePlacement{}; }
-  DigGameImageTask* GetTask() const { return task_; }
+  DigGameImageTask* GetTask() const;  // as the window thread last set it
 
  private:
   class ArrangeJob : public KtJob {

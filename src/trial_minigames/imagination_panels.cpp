@@ -188,13 +188,13 @@ constexpr int32_t kMissTriangleStrip = 5, kMissCompareAlways = 7, kMissVsColour 
 void ImaginationMissHolder::Step(DigKitHost& host) {
   switch (state_) {
     case kSetUp:
-      if (task_ == nullptr) {
+      if (DigTaskOf(task_) == nullptr) {
         DigPostCreate(&task_, &host);
       }
       state_ = kCreating;
       break;
     case kCreating:
-      if (task_ != nullptr) state_ = kIdle;
+      if (DigTaskOf(task_) != nullptr) state_ = kIdle;
       break;
     case kStarting:
     case kRunning:
@@ -203,16 +203,18 @@ void ImaginationMissHolder::Step(DigKitHost& host) {
             const auto& c = *static_cast<const MissUpdate*>(p);
             if (c.task != nullptr) c.task->SetRecord(c.record);
           },
-          MissUpdate{task_, GetRecord()});
+          MissUpdate{DigTaskOf(task_), GetRecord()});
       state_ = kRunning;
       break;
     case kReleasing:
-      if (task_ == nullptr) state_ = kIdle;
+      if (DigTaskOf(task_) == nullptr) state_ = kIdle;
       break;
     default:
       break;
   }
 }
+
+ImaginationMissTask* ImaginationMissHolder::GetTask() const { return DigTaskOf(task_); }
 
 void ImaginationMissHolder::Release() {
   state_ = kReleasing;
@@ -220,15 +222,14 @@ void ImaginationMissHolder::Release() {
       [](void* p) {
         const auto& c = *static_cast<const MissKill*>(p);
         DigKillTask(*c.out);
-        *c.out = nullptr;
+        DigSetTask(*c.out, static_cast<ImaginationMissTask*>(nullptr));
       },
       MissKill{&task_});
 }
 
 void ImaginationMissHolder::Destroy() {
-  if (task_ != nullptr)
-    DigPostKill(task_);
-  task_ = nullptr;
+  if (ImaginationMissTask* task = DigTaskOf(task_)) DigPostKill(task);
+  DigSetTask(task_, static_cast<ImaginationMissTask*>(nullptr));
 }
 
 void ImaginationMissTask::PrePhase3() {

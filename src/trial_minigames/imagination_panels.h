@@ -134,7 +134,7 @@ class ImaginationMissHolder {
   void Destroy();
   bool IsIdle() const { return state_ == kIdle; }
   int32_t GetState() const { return state_; }
-  ImaginationMissTask* GetTask() const { return task_; }
+  ImaginationMissTask* GetTask() const;  // as the window thread last set it
   // What the draw shows this frame: frames left / 30 while active.
   ImaginationMissRecord GetRecord() const {
     return active_ ? ImaginationMissRecord{true, float(frames_left_) / float(kFrames)} : ImaginationMissRecord{};

@@ -66,20 +66,26 @@ bool BgStageLightPass::Record(KtEnv& env, BgStageModel& stage) {
 
 bool BgStageLightPass::Record(KtEnv& env, Op::ShadowCaster& casters) {
   if (!IsEnabled()) return false;
-  // The lights are read until the pass is recorded: the list is held so the
-  // logic thread cannot unload the stage's manager meanwhile.
-  Op::Light::ManagerListHold hold;
-  Op::Light::Manager* manager = hold.GetCurrent();
-  if (manager == nullptr) return false;
+  // The stage's light manager is made and freed only by window commands,
+  // which cannot run while this pass records, so the lights gathered here
+  // stay valid until it is recorded. The list is held for the gathering
+  // alone: the shadow draws below take the stage's lock, and a stage draw
+  // holding that lock takes the list for its point lights.
   lights_.clear();
   const Kt2LightDirectional* sun = nullptr;
-  for (int32_t kind : {Op::Light::kLightAmbient, Op::Light::kLightDirectional, Op::Light::kLightPoint}) {
-    manager->ForEachLiveNode(manager->GetGroup(kind), [&](Op::Light::Node* node) {
-      const Kt2Light* light = node->GetLight();
-      if (light == nullptr || light->GetEnable() == 0) return;
-      lights_.push_back(light);
-      if (sun == nullptr && light->GetKind() == kKt2LightDirectional) sun = static_cast<const Kt2LightDirectional*>(light);
-    });
+  {
+    Op::Light::ManagerListHold hold;
+    Op::Light::Manager* manager = hold.GetCurrent();
+    if (manager == nullptr) return false;
+    for (int32_t kind : {Op::Light::kLightAmbient, Op::Light::kLightDirectional, Op::Light::kLightPoint}) {
+      manager->ForEachLiveNode(manager->GetGroup(kind), [&](Op::Light::Node* node) {
+        const Kt2Light* light = node->GetLight();
+        if (light == nullptr || light->GetEnable() == 0) return;
+        lights_.push_back(light);
+        if (sun == nullptr && light->GetKind() == kKt2LightDirectional)
+          sun = static_cast<const Kt2LightDirectional*>(light);
+      });
+    }
   }
   if (lights_.empty()) return false;
   KtRenderState* state = env.current_state();
