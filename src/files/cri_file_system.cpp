@@ -1,5 +1,7 @@
 #include "files/cri_file_system.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -168,6 +170,7 @@ struct CriFsLoader {
   int64_t read_unit = 0x80000;
   CriFsLoaderStatus status = kCriFsLoaderStatusStop;
   int64_t loaded = 0;
+  char error[128] = {};  // why the last load ended in error ("" when it did not)
   // A file is read in many loads of one read unit each: the loader keeps the
   // last file open, and the last compressed entry expanded, until it stops.
   std::unique_ptr<platform::File> file;
@@ -531,6 +534,13 @@ bool FindForLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path) {
 
 }  // namespace
 
+namespace {
+void LoadFailed(CriFsLoader* loader, const char* format, long long a = 0, long long b = 0) {
+  std::snprintf(loader->error, sizeof(loader->error), format, a, b);
+  loader->status = kCriFsLoaderStatusError;
+}
+}  // namespace
+
 bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path, int64_t offset, int64_t size,
                      void* buffer, int64_t buffer_size) {
   if (loader == nullptr || path == nullptr || offset < 0 || size < 0 || buffer_size < 0 ||
@@ -538,6 +548,7 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
     return false;
   if (loader->status == kCriFsLoaderStatusLoading) return false;
   loader->loaded = 0;
+  loader->error[0] = '\0';
   CriFsBinderFileInfo info;
   if (FindForLoad(loader, binder, path)) {
     info = loader->lookup_info;
@@ -545,14 +556,14 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
   } else {
     const int64_t file_size = LooseFileSize(path);
     if (file_size < 0) {
-      loader->status = kCriFsLoaderStatusError;
+      LoadFailed(loader, "no bind holds it and it is not on the disk");
       return true;
     }
     info.bound_path = path;
     info.read_size = info.extract_size = file_size;
   }
   if (info.extract_size < 0) {
-    loader->status = kCriFsLoaderStatusError;
+    LoadFailed(loader, "its size is unknown");
     return true;
   }
   // Loads stop at the file's end and at the buffer's end.
@@ -566,7 +577,13 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
   // The count already stops at the file's end: fewer bytes mean the file shrank
   // under the bind or the disk failed.
   if (delivered != count) {
-    loader->status = kCriFsLoaderStatusError;
+    if (delivered < 0 && info.compressed) {
+      LoadFailed(loader, "its compressed entry of %lld bytes could not be read or expanded", info.read_size);
+    } else if (delivered < 0) {
+      LoadFailed(loader, "a read of %lld bytes at %lld failed", count, info.offset + offset);
+    } else {
+      LoadFailed(loader, "a read gave %lld of %lld bytes", delivered, count);
+    }
     return true;
   }
   loader->loaded = delivered;
@@ -579,6 +596,10 @@ bool CriFsLoaderStop(CriFsLoader* loader) {
   loader->Release();
   loader->status = kCriFsLoaderStatusStop;
   return true;
+}
+
+const char* CriFsLoaderGetError(const CriFsLoader* loader) {
+  return loader != nullptr ? loader->error : "";
 }
 
 CriFsLoaderStatus CriFsLoaderGetStatus(const CriFsLoader* loader) {

@@ -109,4 +109,6 @@ bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path,
                      void* buffer, int64_t buffer_size);
 bool CriFsLoaderStop(CriFsLoader* loader);
 CriFsLoaderStatus CriFsLoaderGetStatus(const CriFsLoader* loader);
+// Why the loader's last load ended in error ("" when it did not); a stop keeps it.
+const char* CriFsLoaderGetError(const CriFsLoader* loader);
 int64_t CriFsLoaderGetLoadedSize(const CriFsLoader* loader);

@@ -10,6 +10,7 @@
 #include "kernel/heap.h"
 #include "kernel/job.h"
 #include "kernel/log.h"
+#include "kernel/timer.h"
 #include "platform/thread.h"
 
 namespace {
@@ -18,8 +19,12 @@ constexpr int32_t kChunkSectorsMax = _ktFileServerLoadThread::kChunkSectorsMax;
 constexpr int32_t kChunkSectorsMin = _ktFileServerLoadThread::kChunkSectorsMin;
 
 // Consecutive failed attempts (open, header read, chunk read) after which a file
-// is given up as failed rather than retried for ever.
+// is given up as failed rather than retried for ever, once they have also
+// spanned this long: passes can come a few hundred microseconds apart, and a
+// cause that passes (memory briefly short, a busy disk) should not fail the
+// file within milliseconds.
 constexpr int32_t kMaxAttempts = 64;
+constexpr uint64_t kRetrySpanMicroseconds = 2000000;
 // The longest a synchronous load sleeps on one read before it looks again.
 constexpr uint32_t kSyncReadWaitMilliseconds = 50;
 // How long a synchronous load waits before it tries again a pass that could not go on.
@@ -72,6 +77,7 @@ class _ktFileServerLoadChain {
   int32_t queue_count_ = 0;
   _ktFileServerLoadThread* thread_ = nullptr;
   int32_t attempts_ = 0;
+  uint64_t first_failure_us_ = 0;  // when the file's first failed attempt came (0: none yet)
 
  private:
   // Ends the file's read as failed; the handle is closed on the way out.
@@ -80,10 +86,19 @@ class _ktFileServerLoadChain {
     file_->OnFailed();
     state_ = kChainClose;
   }
-  // A failed attempt: true while the file may be tried again.
-  bool _Retry() {
-    if (++attempts_ < kMaxAttempts) return true;
-    _Fail("gave up after repeated read failures");
+  // A failed attempt at `step` (`reason`: what the file system said, or ""):
+  // true while the file may be tried again.
+  bool _Retry(const char* step, const char* reason) {
+    const uint64_t now = GetTimeMicroseconds();
+    const char* colon = reason[0] != '\0' ? ": " : "";
+    if (first_failure_us_ == 0) {
+      first_failure_us_ = now != 0 ? now : 1;
+      KtLog(KtLogLevel::kInfo, "file %s: %s failed%s%s; trying again", file_->GetPath(), step, colon, reason);
+    }
+    if (++attempts_ < kMaxAttempts || now - first_failure_us_ < kRetrySpanMicroseconds) return true;
+    char why[256];
+    std::snprintf(why, sizeof(why), "gave up after repeated read failures (the last: %s%s%s)", step, colon, reason);
+    _Fail(why);
     return false;
   }
 };
@@ -104,6 +119,7 @@ bool _ktFileServerLoadChain::Pass(KtFileServer* server) {
           if (f->priority_ > best->priority_) best = f;
         file_ = best;
         attempts_ = 0;
+        first_failure_us_ = 0;
         state_ = kChainOpen;
         break;
       }
@@ -136,7 +152,7 @@ bool _ktFileServerLoadChain::Pass(KtFileServer* server) {
         if (handle_->IsFailed()) {
           handle_->Close();
           handle_ = nullptr;
-          if (!_Retry()) break;
+          if (!_Retry("its open", "")) break;
           state_ = kChainOpen;
           RunMiddlewareServer();
           return false;
@@ -165,7 +181,7 @@ bool _ktFileServerLoadChain::Pass(KtFileServer* server) {
       case kChainWaitHeader:
         if (handle_->IsFailed()) {
           handle_->Stop();
-          if (!_Retry()) break;
+          if (!_Retry("its header read", handle_->GetReadError())) break;
           state_ = kChainReadHeader;
           RunMiddlewareServer();
           return false;
@@ -207,7 +223,7 @@ bool _ktFileServerLoadChain::Pass(KtFileServer* server) {
           break;
         }
         if (thread_->abort_.load() != 0) {
-          if (!_Retry()) break;
+          if (!_Retry("a chunk read", handle_->GetReadError())) break;
           handle_->Seek(0, 0);
           state_ = kChainStartRead;
           RunMiddlewareServer();

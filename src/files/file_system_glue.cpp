@@ -328,6 +328,8 @@ bool KtFileHandle::IsFailed() const {
   return loader_ == nullptr || CriFsLoaderGetStatus(loader_) == kCriFsLoaderStatusError;
 }
 
+const char* KtFileHandle::GetReadError() const { return loader_ != nullptr ? CriFsLoaderGetError(loader_) : ""; }
+
 bool KtFileHandle::IsBusy() const {
   return loader_ != nullptr && CriFsLoaderGetStatus(loader_) == kCriFsLoaderStatusLoading;
 }

@@ -98,6 +98,8 @@ class KtFileHandle {
 
   bool IsReady();
   bool IsFailed() const;
+  // Why the last read failed, when the file system says ("" otherwise).
+  const char* GetReadError() const;
   bool IsBusy() const;
   void Read(void* buffer, int32_t sectors, bool wait);
   void ReadBytes(void* buffer, int64_t bytes, bool wait);

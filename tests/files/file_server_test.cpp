@@ -18,10 +18,12 @@
 #include "writers/cpk_writer.h"
 #include "kernel/byte_order.h"
 #include "kernel/heap.h"
+#include "platform/file_memory.h"
 #include "platform/thread.h"
 #include "support/file_server_fixture.h"
 #include "support/cmp_fixture.h"
 #include "support/job_server_fixture.h"
+#include "support/log_capture.h"
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
 
@@ -661,6 +663,48 @@ TEST_F(FileServerTest, FilesInsideAnArchiveLoadLikeLooseOnes) {
     EXPECT_TRUE(Loaded(loose_plain) == Loaded(in_plain));
     EXPECT_TRUE(Loaded(loose_pack) == Loaded(in_pack));
   }
+}
+
+// Reads that fail for a while and then come back: the file loads once they
+// do, however many passes failed meanwhile. Reads that never come back fail
+// the file with one line naming the step that failed last.
+TEST_F(FileServerTest, ReadsThatFailForAWhileAreRetriedAndOnesThatKeepFailingGiveUp) {
+  platform::MemoryFileSystem disk;
+  const platform::ScopedFileSystem on_disk(&disk);
+  const Bytes content = q7test::RandomData(300000, 5);
+  disk.AddFile((root_ / "flaky.bin").string(), content);
+  Start();
+  platform::MemoryFileFaults faults;
+  faults.path = "flaky.bin";
+  faults.fail_reads_from = 0;
+
+  disk.SetFaults(faults);
+  KtFile flaky("flaky.bin", kKtHeapMain);
+  server_->LoadAsync(&flaky);
+  server_->Wake();
+  // Far more failed passes than the attempts a file is given.
+  for (int32_t pass = 0; pass < 300 && !flaky.IsFinished(); ++pass) {
+    server_->Update();
+    platform::SleepMicroseconds(200);
+  }
+  EXPECT_FALSE(flaky.IsFinished());
+  disk.SetFaults({});
+  ASSERT_TRUE(RunUntilFinished(&flaky));
+  EXPECT_EQ(flaky.GetState(), kKtFileLoaded);
+  EXPECT_TRUE(Loaded(flaky) == content);
+
+  disk.SetFaults(faults);
+  KtFile broken("flaky.bin", kKtHeapMain);
+  bool finished = false;
+  const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] {
+    server_->LoadAsync(&broken);
+    finished = RunUntilFinished(&broken);
+  });
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(broken.GetState(), kKtFileFailed);
+  EXPECT_NE(log.find("file flaky.bin: gave up after repeated read failures (the last: a chunk read: a read of 300000 bytes at 0 failed)"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(FileServerTest, DestroyingTheServerCancelsItsQueue) {
