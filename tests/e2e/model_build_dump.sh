@@ -63,4 +63,29 @@ one_line_refusal "a word for a number" 'line 1: "one" is not a number' \
 head -c 2000 "$work/lamp.srd" >"$work/cut.srd"
 cp "$work/lamp.srdv" "$work/cut.srdv"
 one_line_refusal "a cut container" "cut.srd: resource container" "$q7tool" model dump "$work/cut.srd"
+
+# The scene tree's block damaged in place (its data follows the 16-byte block
+# header; the node table's offset is its u16 at 4, the node count its u16 at
+# 6; a node's record is 16 bytes with its depth at 9 and its step to the next
+# node at 10): each damage is refused with one line naming the item.
+tree_at=$(($(grep -obUa '\$TRE' "$work/lamp.srd" | head -1 | cut -d: -f1) + 16))
+table=$(od -An -tu2 -j $((tree_at + 4)) -N2 "$work/lamp.srd" | tr -d ' ')
+damaged() {  # NAME OFFSET BYTE...: a copy of the container with the bytes from OFFSET replaced
+  local name="$1" at="$2" byte
+  shift 2
+  cp "$work/lamp.srd" "$work/$name.srd"
+  cp "$work/lamp.srdv" "$work/$name.srdv"
+  for byte in "$@"; do
+    printf "$(printf '\\%03o' "$byte")" | dd of="$work/$name.srd" bs=1 seek="$at" conv=notrunc status=none
+    at=$((at + 1))
+  done
+}
+damaged step $((tree_at + table + 10)) 5  # the root's step (0 - 1) says the next node is 5 levels up
+damaged jump $((tree_at + table + 16 + 9)) 3  # the second node 3 levels below the root
+damaged count $((tree_at + 6)) 200 0  # 200 nodes in a block of 4
+damaged table $((tree_at + 4)) 240 255  # the node table far past the block
+for what in step jump count table; do
+  one_line_refusal "a scene tree with a damaged $what" '$TRE item "scene" is damaged' \
+    "$q7tool" model dump "$work/$what.srd"
+done
 echo "model build and dump passed"

@@ -1,17 +1,55 @@
 // png_check FILE WIDTH HEIGHT R G B A [X Y TOLERANCE]: the PNG has that size
 // and every pixel has that colour; with X Y TOLERANCE, the pixel at (X, Y) has
-// it within TOLERANCE per channel. Used by the end-to-end tests on the game's
-// screenshots.
+// it within TOLERANCE per channel.
+// png_check FILE WIDTH HEIGHT --colours MIN X Y W H: the PNG has that size and
+// the rectangle at (X, Y), W by H pixels, holds at least MIN distinct colours
+// (a picture that is more than a cleared or half-drawn frame).
+// Used by the end-to-end tests on the game's screenshots.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/png.h"
 
+namespace {
+
+// The --colours form: the distinct colours of a rectangle against a least count.
+int CheckColours(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, char** args) {
+  const size_t least = std::strtoul(args[0], nullptr, 10);
+  const uint64_t x = std::strtoul(args[1], nullptr, 10), y = std::strtoul(args[2], nullptr, 10);
+  const uint64_t w = std::strtoul(args[3], nullptr, 10), h = std::strtoul(args[4], nullptr, 10);
+  if (w == 0 || h == 0 || x + w > width || y + h > height) {
+    std::fprintf(stderr, "png_check: the rectangle %llu %llu %llu %llu lies outside the picture\n",
+                 (unsigned long long)x, (unsigned long long)y, (unsigned long long)w, (unsigned long long)h);
+    return 1;
+  }
+  std::unordered_set<uint32_t> colours;
+  for (uint64_t row = y; row < y + h; ++row) {
+    for (uint64_t col = x; col < x + w; ++col) {
+      const uint8_t* px = &rgba[(row * width + col) * 4];
+      colours.insert(uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16 | uint32_t(px[3]) << 24);
+    }
+  }
+  if (colours.size() < least) {
+    std::fprintf(stderr, "png_check: %zu distinct colours in the rectangle, at least %zu expected\n", colours.size(),
+                 least);
+    return 1;
+  }
+  std::printf("png_check: %zu distinct colours in the rectangle\n", colours.size());
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 8 && argc != 11) {
-    std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT R G B A [X Y TOLERANCE]\n");
+  const bool colours = argc == 10 && std::strcmp(argv[4], "--colours") == 0;
+  if (argc != 8 && argc != 11 && !colours) {
+    std::fprintf(stderr,
+                 "usage: png_check FILE WIDTH HEIGHT R G B A [X Y TOLERANCE]\n"
+                 "       png_check FILE WIDTH HEIGHT --colours MIN X Y W H\n");
     return 2;
   }
   uint32_t width = 0, height = 0;
@@ -27,6 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "png_check: %ux%u, expected %ux%u\n", width, height, want_width, want_height);
     return 1;
   }
+  if (colours) return CheckColours(rgba, width, height, argv + 5);
   uint8_t want[4];
   for (int i = 0; i < 4; ++i) want[i] = uint8_t(std::strtoul(argv[4 + i], nullptr, 10));
   if (argc == 11) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,51 @@ TEST_F(Kt2ModelAnimationTest, NodesPastTheCapacityAreLeftOut) {
   EXPECT_FALSE(no_values.SetData(1, &motion_, 1));
   EXPECT_FALSE(no_values.SetData(-1, &motion_, 1));
   EXPECT_EQ(no_values.GetTrack(1), nullptr);
+}
+
+// What the capacities leave out is said once per motion set: the motion's
+// name, how many tracks, and the capacities they did not fit.
+TEST_F(Kt2ModelAnimationTest, TracksPastTheCapacitiesAreSaidInOneLine) {
+  struct Case {
+    int32_t nodes, values;
+    const char* said;  // null: nothing left out
+  };
+  const Case kCases[] = {
+      {4, 4, nullptr},
+      {2, 1, nullptr},  // room for its two node tracks and its value
+      {0, 0, nullptr},  // no capacity given: the defaults
+      {1, 4, "motion \"motion\": 1 tracks past the animation's 1 nodes and 4 values left out"},
+      {1, 1, "motion \"motion\": 1 tracks past the animation's 1 nodes and 1 values left out"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.nodes) + " nodes, " + std::to_string(c.values) + " values");
+    Kt2ModelAnimation animation(1, c.nodes, c.values, 0);
+    const std::string log =
+        q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_TRUE(animation.SetData(0, &motion_, 1)); });
+    if (c.said == nullptr) {
+      EXPECT_EQ(log, "");
+      continue;
+    }
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  }
+  // A value track past the value capacity is said the same way.
+  SrdModelAnimation desc;
+  desc.duration = 10.0f;
+  for (const char* name : {"flag", "lamp"}) {
+    SrdModelAnimation::ValueTrack value;
+    value.name = name;
+    value.times = {0.0f};
+    value.values = {1.0f};
+    desc.value_tracks.push_back(value);
+  }
+  std::vector<uint8_t> file;
+  Kt2ModelAnimationData two_values;
+  Write(desc, &file, &two_values);
+  Kt2ModelAnimation one_value(1, 4, 1, 0);
+  const std::string log =
+      q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_TRUE(one_value.SetData(0, &two_values, 1)); });
+  EXPECT_NE(log.find("1 tracks past the animation's 4 nodes and 1 values left out"), std::string::npos) << log;
 }
 
 // The node map numbers a motion's tracks in 16 bits, 0xFFFF meaning none: a

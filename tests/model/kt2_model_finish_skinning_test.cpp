@@ -19,6 +19,7 @@
 #include "model/kt2_model_skeleton_manager.h"
 #include "model_test_support.h"
 #include "resource/vertex_buffer.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -131,6 +132,46 @@ TEST(Kt2ModelFinishSkinning, NothingWithoutASkeleton) {
   model.AddResourceFile(&loaded->file, nullptr, 0);
   model.SetMeshDrawer(&drawer);
   model.Rebuild();
+  model.FinishSkinning();
+  EXPECT_EQ(drawer.calls, 0);
+}
+
+// Skinned meshes whose skeleton is missing (the factory made none): the
+// skeleton's steps and the bone copies do nothing, and read no skeleton.
+class NoSkeletonFactory : public Kt2ModelItemFactory {
+ public:
+  Kt2ModelSkeleton* CreateSkeleton() override { return nullptr; }
+};
+
+TEST(Kt2ModelFinishSkinning, SkinnedMeshesWithoutTheirSkeletonGetNoBones) {
+  auto loaded = q7test::LoadModelDescription(R"(material m color 1 1 1
+joint root at 0 0 0
+joint tip parent root at 2 0 0
+mesh band strip 2 0.6 8 material m joints root tip
+tree t
+node band mesh band
+animation 10
+key tip 0 rotate 0 0 0
+key tip 10 rotate 0 0 90
+)");
+  ASSERT_NE(loaded, nullptr);
+  RecordingDrawer drawer;
+  NoSkeletonFactory factory;
+  Kt2Model model(&factory, 0);
+  q7test::CaptureLog(KtLogLevel::kError, [&] {
+    model.AddResourceFile(&loaded->file, nullptr, 0);
+    model.SetMeshDrawer(&drawer);
+    model.Rebuild();
+  });
+  const Kt2ModelMesh* band = model.FindMesh(KtStringHash("band"));
+  ASSERT_NE(band, nullptr);
+  ASSERT_TRUE(band->IsSkinned());
+  EXPECT_EQ(model.GetSkeletonCount(), 0u);
+  ASSERT_NE(model.CreateAnimation(1, 16, 4), nullptr);
+  model.StartAnimation();
+  model.ApplyAnimation(0);
+  model.UpdateSkeleton(0);
+  model.FinishSkeleton();
   model.FinishSkinning();
   EXPECT_EQ(drawer.calls, 0);
 }

@@ -21,6 +21,8 @@
 #include "resource/pixel_shader.h"
 #include "resource/shader.h"
 #include "support/small_graphic_server.h"
+#include "writers/srd_model_writer.h"
+#include "writers/srd_writer.h"
 
 namespace {
 
@@ -277,6 +279,36 @@ TEST_F(Kt2ModelMaterialTest, TexturesGoThroughPreparedRecordsWhenTheModelAsksFor
     env.EndFrame();
   }
   model_.SetDrawWord(4, 0);
+}
+
+// A material block that names more textures than a material holds keeps the
+// first eight, in the block's order; the rest are left out, never written past
+// the material's tables.
+TEST_F(Kt2ModelMaterialTest, ABlockOfMoreThanEightTexturesKeepsTheFirstEight) {
+  for (const uint32_t named : {8u, 9u, 12u}) {
+    SCOPED_TRACE(named);
+    SrdModelMaterial material;
+    for (uint32_t i = 0; i < named; ++i) {
+      material.textures.push_back({"info" + std::to_string(i), "sampler" + std::to_string(i)});
+    }
+    SrdWriter writer;
+    std::string error;
+    ASSERT_TRUE(SrdModelWriter::AddMaterial(&writer, SrdInfo("many"), material, &error)) << error;
+    q7test::LoadedModelFile loaded;
+    ASSERT_TRUE(q7test::LoadWrittenModel(writer, &loaded));
+    Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
+    ASSERT_EQ(model.AddResourceFile(&loaded.file, nullptr, 0), 1);
+    model.Rebuild();
+    Kt2ModelMaterial* many = model.FindMaterial(KtStringHash("many"));
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(many->GetTextureCount(), 8u);
+    for (uint32_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(many->GetTextureInfo(i), model.FindTextureInfo(KtStringHash(("info" + std::to_string(i)).c_str()))) << i;
+      EXPECT_NE(many->GetTextureInfo(i), nullptr) << i;
+    }
+    EXPECT_EQ(many->GetTextureInfo(8), nullptr);
+    EXPECT_EQ(model.FindTextureInfo(KtStringHash("info8")), nullptr) << "a texture left out makes no item";
+  }
 }
 
 }  // namespace

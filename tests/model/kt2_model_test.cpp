@@ -145,6 +145,37 @@ TEST(Kt2Model, AnItemTheFactoryCannotMakeIsSkipped) {
   EXPECT_EQ(node->attachments[0].item, nullptr);
 }
 
+// Each refusal says what was left out: an item the factory cannot make names
+// its block (each time the model asks for it), and a seventeenth mask-group
+// name is refused with one line.
+TEST(Kt2Model, ItemsAndMaskGroupsLeftOutAreLogged) {
+  auto loaded = LoadModelDescription(kCrates);
+  ASSERT_NE(loaded, nullptr);
+  FailingFactory factory;
+  Kt2Model model(&factory, 0);
+  const std::string made = q7test::CaptureLog(KtLogLevel::kError, [&] {
+    model.AddResourceFile(&loaded->file, nullptr, 0);
+    model.Rebuild();
+  });
+  for (const char* mesh : {"crate_a", "crate_b", "sign"}) {
+    const std::string line = std::string("the item factory made no item of kind ") +
+                             std::to_string(int(kKt2ModelKindMesh)) + " for \"" + mesh + "\"";
+    EXPECT_NE(made.find(line), std::string::npos) << made;
+  }
+
+  Kt2Model groups(nullptr, 0);
+  Kt2ModelScene* scene = groups.GetModelScene();
+  for (int32_t i = 0; i < 16; ++i) ASSERT_EQ(scene->RegisterMaskGroup(("g" + std::to_string(i)).c_str()), i);
+  int32_t refused = 0;
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+    refused = scene->RegisterMaskGroup("seventeenth");
+    EXPECT_EQ(scene->RegisterMaskGroup("g3"), 3) << "a name it holds is still found";
+  });
+  EXPECT_EQ(refused, -1);
+  EXPECT_NE(log.find("mask group \"seventeenth\" refused"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
 TEST(Kt2ModelItem, ResourceListKeepsTheBuiltInNodeFirstAndTheLastCurrent) {
   Kt2ResourceItem a(kKt2TypeTexture), b(kKt2TypeTexture), c(kKt2TypeTexture);
   Kt2ModelTexture item;

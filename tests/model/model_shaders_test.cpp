@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "graphics/d3d_resource.h"
+#include "kernel/heap.h"
 #include "model/kt2_model_items.h"
 #include "platform/gpu/gpu_context.h"
 #include "resource/pixel_shader.h"
@@ -185,6 +187,28 @@ TEST_P(ModelShadersDeviceTest, CreateMakesEveryShaderAndTheDummyTexture) {
   EXPECT_EQ(Kt2ModelShaders::GetDefaultPixelShader(2), nullptr);
   EXPECT_EQ(Kt2ModelShaders::GetSkinningComputeShader(4, 7), nullptr);
   EXPECT_EQ(Kt2ModelShaders::GetSkinningVertexShader(1, "p"), nullptr);
+}
+
+// The dummy texture's data lives in the video-memory heap; a heap that gives
+// no block (absent, or full) leaves the set without a dummy texture, said in
+// one line, and every shader is still made.
+TEST_P(ModelShadersDeviceTest, AVideoHeapWithoutRoomGivesNoDummyTextureButEveryShader) {
+  KtHeapState* heaps = KtHeap::GetHeapTable();
+  ASSERT_NE(heaps, nullptr);
+  KtHeapState& video = heaps[kKtHeapVram];
+  const int64_t size = video.size;
+  video.size = 0;  // serves nothing, as a heap never laid out
+  const std::string log = q7test::CaptureLog(KtLogLevel::kError, [] { Kt2ModelShaders::Create(); });
+  video.size = size;
+  EXPECT_EQ(Kt2ModelShaders::GetDummyTexture(), nullptr);
+  EXPECT_NE(log.find("no memory for the dummy texture"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(Kt2ModelShaders::GetDefaultPixelShaderResource(0), nullptr);
+  EXPECT_NE(Kt2ModelShaders::GetSkinningComputeShader(4, 7), nullptr);
+  Kt2ModelShaders::Destroy();
+  // With its heap back the next set has its dummy texture.
+  Kt2ModelShaders::Create();
+  EXPECT_NE(Kt2ModelShaders::GetDummyTexture(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ModelShadersDeviceTest,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/log_capture.h"
 #include "theory_arming_fixture.h"
@@ -137,6 +138,26 @@ TEST(TheoryArmingStatus, DataTheBattleCannotRunOnIsRefusedWithALine) {
     std::string error;
     q7test::CaptureLog(KtLogLevel::kError, [&] { error = loaded.Load(c.stage); });
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+// A chart of no rows would wrap the beat at 0 (a division by zero): refused
+// with a line naming the chart, whichever section plays it.
+TEST(TheoryArmingStatus, AChartOfNoRowsIsRefusedWithALine) {
+  const std::vector<std::vector<const char*>> kCases = {{"chart_level1_a", "chart_level1_b"}, {"chart_level2"}};
+  for (const auto& charts : kCases) {
+    TheoryBattleHost host;
+    for (const char* chart : charts) {
+      std::string& text = host.texts[chart];
+      text.erase(text.find('\n') + 1);  // the column line alone
+    }
+    Loaded loaded(host);
+    std::string error;
+    q7test::CaptureLog(KtLogLevel::kError, [&] { error = loaded.Load(); });
+    EXPECT_NE(error.find("has no row \"BPM000\""), std::string::npos) << charts[0] << ": " << error;
+    bool named = false;
+    for (const char* chart : charts) named = named || error.find(chart) != std::string::npos;
+    EXPECT_TRUE(named) << error;
   }
 }
 
