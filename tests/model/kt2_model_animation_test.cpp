@@ -57,6 +57,19 @@ class Kt2ModelAnimationTest : public ::testing::Test {
     ASSERT_TRUE(SrdModelWriter::WriteAnimationFile(SrdInfo("motion"), desc, file, &error)) << error;
     ASSERT_TRUE(data->Setup(file->data(), file->size()));
   }
+  // A motion of two value tracks, "flag" and "lamp", each 1 from time 0.
+  void WriteTwoValueTracks(std::vector<uint8_t>* file, Kt2ModelAnimationData* data) {
+    SrdModelAnimation desc;
+    desc.duration = 10.0f;
+    for (const char* name : {"flag", "lamp"}) {
+      SrdModelAnimation::ValueTrack value;
+      value.name = name;
+      value.times = {0.0f};
+      value.values = {1.0f};
+      desc.value_tracks.push_back(value);
+    }
+    Write(desc, file, data);
+  }
   uint32_t Node(const Kt2ModelAnimation& animation, const char* name) {
     int32_t found = 0;
     const uint32_t index = animation.FindNodeByName(name, 1, &found);
@@ -223,18 +236,9 @@ TEST_F(Kt2ModelAnimationTest, NodesPastTheCapacityAreLeftOut) {
 
   // Values past the capacity: none room for a second; tracks past the count are no tracks.
   Kt2ModelAnimation no_values(1, 4, 1, 0);
-  SrdModelAnimation desc;
-  desc.duration = 10.0f;
-  for (const char* name : {"flag", "lamp"}) {
-    SrdModelAnimation::ValueTrack value;
-    value.name = name;
-    value.times = {0.0f};
-    value.values = {1.0f};
-    desc.value_tracks.push_back(value);
-  }
   std::vector<uint8_t> file;
   Kt2ModelAnimationData two_values;
-  Write(desc, &file, &two_values);
+  WriteTwoValueTracks(&file, &two_values);
   EXPECT_TRUE(no_values.SetData(0, &two_values, 1));
   EXPECT_EQ(no_values.GetValueCount(0), 1u);
   EXPECT_FALSE(no_values.IsValueAnimated(0, 1));
@@ -271,18 +275,9 @@ TEST_F(Kt2ModelAnimationTest, TracksPastTheCapacitiesAreSaidInOneLine) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   }
   // A value track past the value capacity is said the same way.
-  SrdModelAnimation desc;
-  desc.duration = 10.0f;
-  for (const char* name : {"flag", "lamp"}) {
-    SrdModelAnimation::ValueTrack value;
-    value.name = name;
-    value.times = {0.0f};
-    value.values = {1.0f};
-    desc.value_tracks.push_back(value);
-  }
   std::vector<uint8_t> file;
   Kt2ModelAnimationData two_values;
-  Write(desc, &file, &two_values);
+  WriteTwoValueTracks(&file, &two_values);
   Kt2ModelAnimation one_value(1, 4, 1, 0);
   const std::string log =
       q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_TRUE(one_value.SetData(0, &two_values, 1)); });
