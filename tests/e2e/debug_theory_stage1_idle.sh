@@ -25,7 +25,8 @@ expected=(
 )
 grep -E "info: (debug title: minigame|theory arming: (won|lost)|debug title: panel 4 shown)" "$work/out" |
   sed 's/^q7: info: //' | sed -n '2,$p' >"$work/lines"
-printf '%s\n' "${expected[@]}" | diff - "$work/lines" >"$work/diff" || fail "the steps differ: $(cat "$work/diff")"
+printf '%s\n' "${expected[@]}" | diff - "$work/lines" >"$work/diff" ||
+  fail "the steps differ: $(cat "$work/diff"); the run's last lines: $(grep -v 'info: input: frame' "$work/out" | tail -30)"
 ! grep -E "package .* was not found|theory arming: .*failed" "$work/out" >"$work/missing" ||
   fail "the battle's packages: $(cat "$work/missing")"
 # The notes are reported as they spawn and as they pass unpressed (judged missed).
