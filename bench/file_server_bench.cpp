@@ -1,20 +1,28 @@
 // The file server's load thread against raw reads of the same bytes, measured in
 // the same run: a 64 MB plain file and a 64 MB content in a "$CMP" container
 // (16 KB blocks, codec 7), each loose and inside a CPK archive (stored entries).
-// A load is LoadAsync, then chain passes until the file is loaded; the baseline
-// is a pread loop in 512 KB pieces over the same file bytes into a buffer of the
-// same size. Counter "vs_pread" = pread time / load time (1.0: as fast as the
-// raw reads; the goal for plain files is 0.95 or more); "vs_handle_loop" the same
-// against a loop of middleware-handle reads on the calling thread (the file
-// system stand-in's own cost). "MB/s" counts content bytes (expanded for the
-// container); "vs_pread_cpu" = the pread loop's process CPU time / the load's
-// (steadier than wall time on a loaded machine, where each hand-over between
-// threads may wait for a core). Baselines and loads alternate within each
-// iteration. The table's own "CPU" column is the calling thread's time over
-// whole iterations, the baseline passes on it included: it is not the load's
-// cost. The "_cold"
-// cases drop the file's pages from the page cache before each read, so that
-// both read from the disk.
+// A load is LoadSync: this thread steps the chain and sleeps while the load
+// thread reads. The baseline is a pread loop in 512 KB pieces (the load
+// thread's read size) over the same file bytes; every pass writes the same
+// destination. Counter "vs_pread" = pread time / load time over all iterations
+// (1.0: as fast as the raw reads; the goal for plain files is 0.95 or more);
+// "vs_pread_median" the median of the iterations' own ratios (a pass that
+// waited for a core on a loaded machine moves the sums, not the median);
+// "vs_handle_loop" the same against a loop of middleware-handle reads on the
+// calling thread (the file system stand-in's own cost). "MB/s" counts content
+// bytes (expanded for the container); "vs_pread_cpu" = the pread loop's
+// process CPU time / the load's (steadier than wall time on a loaded machine,
+// where each hand-over between threads may wait for a core). The baseline and
+// the load take turns at going first. The table's own "CPU" column is the
+// calling thread's time over whole iterations, the baseline passes on it
+// included: it is not the load's cost. The "_cold" cases drop the file's pages
+// from the page cache before each read, so that both read from the disk.
+//
+// The baseline runs on the calling thread, the load's reads on the load
+// thread, and the scheduler may give them cores that differ (a core just
+// woken from idle, one shared with another busy guest): for a figure that
+// compares the reads alone, pin the process to a few cores
+// (`taskset -c 2,3 file_server_bench`).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,7 +38,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_runner.h"
@@ -248,67 +255,79 @@ void BM_FileServerLoad(benchmark::State& state, const char* name, bool cold) {
   int64_t offset = 0;
   int64_t size = 0;
   if (!Locate(name, &path, &offset, &size)) return state.SkipWithError("file not found");
-  uint8_t* scratch = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
-  if (scratch == nullptr) return state.SkipWithError("no memory");
-  std::memset(scratch, 0, kContentSize);
 
   KtFileServer* server = f.server;
   server->SetChunkSectors(256);
-  KtFile file(name, f.destination, int32_t(kContentSize));
+  // Every pass writes the same buffer. A buffer of its own gave the baseline
+  // another offset within its pages, and the kernel's copy out of the page
+  // cache goes at a speed of its own for each (offsets 0x000 and 0x800 against
+  // 0x080..0x180 differed by up to a tenth here).
+  uint8_t* const out = f.destination;
+  KtFile file(name, out, int32_t(kContentSize));
   bool loaded = true;
-  // Each iteration times a baseline pass and a load back to back, so both see
-  // the same machine; the iteration's reported time is the load's.
-  double pread_seconds = 0;
-  double load_seconds = 0;
-  double handle_seconds = 0;
   auto load = [&] {
     const auto start = std::chrono::steady_clock::now();
-    file.Reopen(name, f.destination, int32_t(kContentSize));
-    server->LoadAsync(&file);
-    server->Wake();
-    // Between passes the waiter sleeps until the read ends, or a short while
-    // when the chain waits for something else.
-    while (!file.IsFinished()) {
-      server->Update();
-      if (!file.IsFinished() && !server->WaitForRead(5)) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    file.Reopen(name, out, int32_t(kContentSize));
+    server->LoadSync(&file);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     loaded = loaded && file.IsLoaded();
     return took.count();
   };
   // The page-cached cases read the bytes once untimed (the files were just
-  // written, and a first pass also touches the destination and the readers for
-  // the first time): one slow first pass made the whole ratio.
+  // written, and a first pass also touches the readers for the first time):
+  // one slow first pass made the whole ratio.
   if (!cold) {
-    PreadSeconds(path, offset, size, scratch);
-    HandleSeconds(name, size, scratch);
+    PreadSeconds(path, offset, size, out);
+    HandleSeconds(name, size, out);
     load();
   }
+  double pread_seconds = 0;
+  double load_seconds = 0;
+  double handle_seconds = 0;
   double pread_cpu = 0;
   double load_cpu = 0;
-  // The order keeps both sides alike: the baseline follows the load (on the
-  // load thread) and the load follows the handle loop (on this thread), so
-  // neither finds the file's page cache records warm in its core's caches from
-  // a pass of its own just before.
+  std::vector<double> pair_ratios;
+  // Each iteration times a baseline pass and a load back to back, so both see
+  // the same machine; the iteration's reported time is the load's. Which of
+  // them goes first alternates, so that neither always follows its own pass
+  // or always comes first after this thread slept.
+  bool load_first = false;
   for (auto _ : state) {
+    double pread = 0;
+    double seconds = 0;
+    auto baseline = [&] {
+      if (cold) DropCache(path);
+      const double cpu_start = ProcessCpuSeconds();
+      pread = PreadSeconds(path, offset, size, out);
+      pread_cpu += ProcessCpuSeconds() - cpu_start;
+    };
+    auto timed_load = [&] {
+      if (cold) DropCache(path);
+      const double cpu_start = ProcessCpuSeconds();
+      seconds = load();
+      load_cpu += ProcessCpuSeconds() - cpu_start;
+    };
+    if (!load_first) baseline();
+    else timed_load();
     if (cold) DropCache(path);
-    const double pread_start = ProcessCpuSeconds();
-    pread_seconds += PreadSeconds(path, offset, size, scratch);
-    pread_cpu += ProcessCpuSeconds() - pread_start;
-    if (cold) DropCache(path);
-    handle_seconds += HandleSeconds(name, size, scratch);
-    if (cold) DropCache(path);
-    const double load_start = ProcessCpuSeconds();
-    const double seconds = load();
-    load_cpu += ProcessCpuSeconds() - load_start;
+    handle_seconds += HandleSeconds(name, size, out);
+    if (!load_first) timed_load();
+    else baseline();
+    load_first = !load_first;
+    pread_seconds += pread;
     load_seconds += seconds;
+    if (seconds > 0) pair_ratios.push_back(pread / seconds);
     state.SetIterationTime(seconds);
   }
-  KtHeapFree(scratch);
+  // The bytes are checked from a cleared buffer: every pass writes the same ones.
+  std::memset(out, 0, kContentSize);
+  load();
   if (!loaded) return state.SkipWithError("load failed");
-  if (std::memcmp(f.destination, f.content, kContentSize) != 0) return state.SkipWithError("bytes differ");
+  if (std::memcmp(out, f.content, kContentSize) != 0) return state.SkipWithError("bytes differ");
+  std::sort(pair_ratios.begin(), pair_ratios.end());
   const double iterations = double(state.iterations());
   state.counters["vs_pread"] = pread_seconds / load_seconds;
+  state.counters["vs_pread_median"] = pair_ratios.empty() ? 0.0 : pair_ratios[pair_ratios.size() / 2];
   state.counters["vs_pread_cpu"] = load_cpu > 0 ? pread_cpu / load_cpu : 0.0;
   state.counters["MB/s"] = double(kContentSize) * iterations / load_seconds / 1e6;
   state.counters["vs_handle_loop"] = handle_seconds / load_seconds;
