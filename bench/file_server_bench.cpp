@@ -1,20 +1,34 @@
 // The file server's load thread against raw reads of the same bytes, measured in
 // the same run: a 64 MB plain file and a 64 MB content in a "$CMP" container
 // (16 KB blocks, codec 7), each loose and inside a CPK archive (stored entries).
-// A load is LoadAsync, then chain passes until the file is loaded; the baseline
-// is a pread loop in 512 KB pieces over the same file bytes into a buffer of the
-// same size. Counter "vs_pread" = pread time / load time (1.0: as fast as the
-// raw reads; the goal for plain files is 0.95 or more); "vs_handle_loop" the same
-// against a loop of middleware-handle reads on the calling thread (the file
-// system stand-in's own cost). "MB/s" counts content bytes (expanded for the
+// A load is LoadSync: this thread steps the chain and sleeps while the load
+// thread reads. The baseline is a pread loop in 512 KB pieces (the load
+// thread's read size) over the same file bytes; every pass writes the same
+// destination. Counter "vs_pread" = pread time / load time over all iterations
+// (1.0: as fast as the raw reads; the goal for plain files is 0.95 or more);
+// "vs_pread_median" the median of the iterations' own ratios (a pass that
+// waited for a core on a loaded machine moves the sums, not the median);
+// "vs_pread_thread" (and its median) the same pread loop run on an engine
+// thread of its own that this thread wakes and waits for, as the load
+// thread: the cost of reading on another thread at all, so that what is left
+// below 1.0 there is the server's own work; "vs_handle_loop" the same against
+// a loop of middleware-handle reads on the calling thread (the file system
+// stand-in's own cost). "MB/s" counts content bytes (expanded for the
 // container); "vs_pread_cpu" = the pread loop's process CPU time / the load's
 // (steadier than wall time on a loaded machine, where each hand-over between
-// threads may wait for a core). Baselines and loads alternate within each
+// threads may wait for a core). The order of the passes turns round every
 // iteration. The table's own "CPU" column is the calling thread's time over
 // whole iterations, the baseline passes on it included: it is not the load's
-// cost. The "_cold"
-// cases drop the file's pages from the page cache before each read, so that
-// both read from the disk.
+// cost. The "_cold" cases drop the file's pages from the page cache before
+// each read, so that both read from the disk.
+//
+// The baseline runs on the calling thread, the load's reads on the load
+// thread, and the scheduler gives them cores that differ: the load thread's
+// was idle just before, and in a virtual machine shared with other work it is
+// also the one other tasks wake on (a sched trace showed the load thread
+// preempted per millisecond run two to three times as often as the calling
+// thread). For a figure that compares the reads alone, pin the process to one
+// core (`taskset -c 2 file_server_bench`), or look at "vs_pread_thread".
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,7 +44,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_runner.h"
@@ -41,6 +54,7 @@
 #include "writers/cpk_writer.h"
 #include "kernel/heap.h"
 #include "kernel/job_server.h"
+#include "kernel/thread.h"
 
 namespace {
 
@@ -153,6 +167,9 @@ void Build(Fixture& x) {
   if (!x.server->IsFileSystemReady() || IsPartitionBad(0)) q7bench::SetupFailed("the file server did not mount " + x.root_text);
   x.destination = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
   if (x.destination == nullptr) q7bench::SetupFailed("no memory for the destination");
+  // Its pages are made now: otherwise the first timed pass of a case run on
+  // its own (a cold one, which reads nothing untimed) would fault them in.
+  std::memset(x.destination, 0, kContentSize);
   x.ok = true;
 }
 
@@ -216,6 +233,47 @@ double PreadSeconds(const std::string& path, int64_t offset, int64_t size, uint8
   return took.count();
 }
 
+// The pread loop on an engine thread of its own, woken for each pass as the
+// load thread is and waited for as LoadSync waits: what any read on a thread
+// other than the caller's pays (two hand-overs, a core that was idle) without
+// the server's own work.
+class PreadThread : public KtThread {
+ public:
+  PreadThread() : KtThread("q7_bench_pread_thread", kKtThreadHookMain, nullptr) {}
+  ~PreadThread() override { Stop(); }
+
+  // One pass timed on the calling thread, from the wake to the seen end.
+  double Pass(const std::string& path, int64_t offset, int64_t size, uint8_t* out) {
+    path_ = &path;
+    offset_ = offset;
+    size_ = size;
+    out_ = out;
+    const auto start = std::chrono::steady_clock::now();
+    ClearReady();
+    Wake();
+    WaitReady();
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+  }
+
+  int32_t Run() override {
+    for (;;) {
+      WaitWake(0);
+      if (stop_requested()) break;
+      if (path_ != nullptr) PreadSeconds(*path_, offset_, size_, out_);
+      SetReady();
+    }
+    return 0;
+  }
+
+ private:
+  const std::string* path_ = nullptr;
+  int64_t offset_ = 0;
+  int64_t size_ = 0;
+  uint8_t* out_ = nullptr;
+};
+
 // The same bytes read through one middleware handle on this thread, in 512 KB
 // reads: what the load thread's reads cost without the thread and the chain.
 double HandleSeconds(const char* name, int64_t size, uint8_t* out) {
@@ -248,67 +306,111 @@ void BM_FileServerLoad(benchmark::State& state, const char* name, bool cold) {
   int64_t offset = 0;
   int64_t size = 0;
   if (!Locate(name, &path, &offset, &size)) return state.SkipWithError("file not found");
-  uint8_t* scratch = static_cast<uint8_t*>(KtHeapAlloc(kKtHeapMain, kContentSize, 128, kKtHeapBack));
-  if (scratch == nullptr) return state.SkipWithError("no memory");
-  std::memset(scratch, 0, kContentSize);
 
   KtFileServer* server = f.server;
   server->SetChunkSectors(256);
-  KtFile file(name, f.destination, int32_t(kContentSize));
+  // Started as the load thread is; it lives as long as the server.
+  static PreadThread* const pread_thread = [] {
+    auto* thread = new PreadThread();
+    thread->StartNormal(0x10000);
+    return thread;
+  }();
+  if (!pread_thread->started()) q7bench::SetupFailed("the pread thread did not start");
+  // Every pass writes the same buffer. A buffer of its own gave the baseline
+  // another offset within its pages, and the kernel's copy out of the page
+  // cache goes at a speed of its own for each (offsets 0x000 and 0x800 against
+  // 0x080..0x180 differed by up to a tenth here).
+  uint8_t* const out = f.destination;
+  KtFile file(name, out, int32_t(kContentSize));
   bool loaded = true;
-  // Each iteration times a baseline pass and a load back to back, so both see
-  // the same machine; the iteration's reported time is the load's.
-  double pread_seconds = 0;
-  double load_seconds = 0;
-  double handle_seconds = 0;
   auto load = [&] {
     const auto start = std::chrono::steady_clock::now();
-    file.Reopen(name, f.destination, int32_t(kContentSize));
-    server->LoadAsync(&file);
-    server->Wake();
-    // Between passes the waiter sleeps until the read ends, or a short while
-    // when the chain waits for something else.
-    while (!file.IsFinished()) {
-      server->Update();
-      if (!file.IsFinished() && !server->WaitForRead(5)) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    file.Reopen(name, out, int32_t(kContentSize));
+    server->LoadSync(&file);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     loaded = loaded && file.IsLoaded();
     return took.count();
   };
   // The page-cached cases read the bytes once untimed (the files were just
-  // written, and a first pass also touches the destination and the readers for
-  // the first time): one slow first pass made the whole ratio.
+  // written, and a first pass also touches the readers for the first time):
+  // one slow first pass made the whole ratio.
   if (!cold) {
-    PreadSeconds(path, offset, size, scratch);
-    HandleSeconds(name, size, scratch);
+    PreadSeconds(path, offset, size, out);
+    HandleSeconds(name, size, out);
     load();
   }
+  double pread_seconds = 0;
+  double thread_seconds = 0;
+  double load_seconds = 0;
+  double handle_seconds = 0;
   double pread_cpu = 0;
   double load_cpu = 0;
-  // The order keeps both sides alike: the baseline follows the load (on the
-  // load thread) and the load follows the handle loop (on this thread), so
-  // neither finds the file's page cache records warm in its core's caches from
-  // a pass of its own just before.
+  std::vector<double> pair_ratios;
+  std::vector<double> thread_ratios;
+  // Each iteration times the baselines and a load back to back, so that all
+  // see the same machine; the iteration's reported time is the load's. The
+  // order turns round every iteration, so that neither side always follows its
+  // own pass or always comes first after this thread slept.
+  bool load_first = false;
   for (auto _ : state) {
-    if (cold) DropCache(path);
-    const double pread_start = ProcessCpuSeconds();
-    pread_seconds += PreadSeconds(path, offset, size, scratch);
-    pread_cpu += ProcessCpuSeconds() - pread_start;
-    if (cold) DropCache(path);
-    handle_seconds += HandleSeconds(name, size, scratch);
-    if (cold) DropCache(path);
-    const double load_start = ProcessCpuSeconds();
-    const double seconds = load();
-    load_cpu += ProcessCpuSeconds() - load_start;
+    double pread = 0;
+    double on_thread = 0;
+    double seconds = 0;
+    auto baseline = [&] {
+      if (cold) DropCache(path);
+      const double cpu_start = ProcessCpuSeconds();
+      pread = PreadSeconds(path, offset, size, out);
+      pread_cpu += ProcessCpuSeconds() - cpu_start;
+    };
+    auto thread_baseline = [&] {
+      if (cold) DropCache(path);
+      on_thread = pread_thread->Pass(path, offset, size, out);
+    };
+    auto handle_loop = [&] {
+      if (cold) DropCache(path);
+      handle_seconds += HandleSeconds(name, size, out);
+    };
+    auto timed_load = [&] {
+      if (cold) DropCache(path);
+      const double cpu_start = ProcessCpuSeconds();
+      seconds = load();
+      load_cpu += ProcessCpuSeconds() - cpu_start;
+    };
+    if (!load_first) {
+      baseline();
+      thread_baseline();
+      handle_loop();
+      timed_load();
+    } else {
+      timed_load();
+      handle_loop();
+      thread_baseline();
+      baseline();
+    }
+    load_first = !load_first;
+    pread_seconds += pread;
+    thread_seconds += on_thread;
     load_seconds += seconds;
+    if (seconds > 0) {
+      pair_ratios.push_back(pread / seconds);
+      thread_ratios.push_back(on_thread / seconds);
+    }
     state.SetIterationTime(seconds);
   }
-  KtHeapFree(scratch);
+  // The bytes are checked from a cleared buffer: every pass writes the same ones.
+  std::memset(out, 0, kContentSize);
+  load();
   if (!loaded) return state.SkipWithError("load failed");
-  if (std::memcmp(f.destination, f.content, kContentSize) != 0) return state.SkipWithError("bytes differ");
+  if (std::memcmp(out, f.content, kContentSize) != 0) return state.SkipWithError("bytes differ");
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
   const double iterations = double(state.iterations());
   state.counters["vs_pread"] = pread_seconds / load_seconds;
+  state.counters["vs_pread_median"] = median(pair_ratios);
+  state.counters["vs_pread_thread"] = thread_seconds / load_seconds;
+  state.counters["vs_pread_thread_median"] = median(thread_ratios);
   state.counters["vs_pread_cpu"] = load_cpu > 0 ? pread_cpu / load_cpu : 0.0;
   state.counters["MB/s"] = double(kContentSize) * iterations / load_seconds / 1e6;
   state.counters["vs_handle_loop"] = handle_seconds / load_seconds;
