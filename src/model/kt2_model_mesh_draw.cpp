@@ -283,7 +283,10 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
   Kt2ModelMeshSkinning* skinning = nullptr;
   const Kt2VertexBuffer* skinned = nullptr;
   const Declaration* declaration = nullptr;
-  std::vector<KtMatrix> bones;
+  // The pose is copied out under the lock; the copy's room stays with the
+  // thread, as every skinned draw of every frame needs one.
+  thread_local std::vector<KtMatrix> bones;
+  bones.clear();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     MeshData* data = _Data(mesh, buffer);
