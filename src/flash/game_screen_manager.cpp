@@ -88,9 +88,9 @@ void GameScreenManager::BuildDrawList() {
   ++built_frames_;
   GameScreenItem item;
   if (const GameSpriteManager* sprites = GameSpriteManager::GetInstance()) {
-    for (int32_t slot = 0; slot < GameSpriteManager::kSlotCount; ++slot)
-      if (sprites->GetScreenItem(slot, &item))
-        _Append(kSprite, slot, item.layer, item.priority, item.draw_3d, item.sequence);
+    sprites->ForEachScreenItem([this](int32_t slot, const GameScreenItem& sprite) {
+      _Append(kSprite, slot, sprite.layer, sprite.priority, sprite.draw_3d, sprite.sequence);
+    });
   }
   if (const GameFlashManager* flash = GameFlashManager::GetInstance()) {
     for (int32_t slot = 0; slot < GameFlashManager::kSlotCount; ++slot)

@@ -313,6 +313,10 @@ void GameSpriteManager::SetLayerPaused(int32_t layer, int32_t paused) {
 
 bool GameSpriteManager::GetScreenItem(int32_t slot, GameScreenItem* item) const {
   const Hold hold(lock_);
+  return _ScreenItem(slot, item);
+}
+
+bool GameSpriteManager::_ScreenItem(int32_t slot, GameScreenItem* item) const {
   const GameSprite* sprite = _Sprite(slot);
   if (sprite == nullptr || item == nullptr || !sprite->visible || sprite->released) return false;
   item->layer = sprite->layer;

@@ -79,6 +79,16 @@ class GameSpriteManager {
   // The screen composition's view of a slot (window thread): false unless
   // the slot holds a visible sprite that is not released.
   bool GetScreenItem(int32_t slot, GameScreenItem* item) const;
+  // GetScreenItem of every slot in order under one hold of the lock, with
+  // `f(slot, item)` for each one that gives an item: the draw list asks for
+  // all of them every frame, and a lock taken a slot cost more than the reads.
+  template <class F>
+  void ForEachScreenItem(F&& f) const {
+    const std::lock_guard<std::recursive_mutex> hold(lock_);
+    GameScreenItem item;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+      if (_ScreenItem(slot, &item)) f(slot, item);
+  }
   // The slot's 2D or 3D draw into `node` with `sort_key`, in the current environment.
   void DrawSlot(int32_t slot, KtPassNode* node, float sort_key);
   void Draw3DSlot(int32_t slot, KtPassNode* node, float sort_key);
@@ -101,6 +111,8 @@ class GameSpriteManager {
   void _Fill(int32_t slot, GameSprite* sprite, int32_t want_anime);
   void _ReleasePackage(int32_t slot);
   GameSprite* _Sprite(int32_t slot) const;
+  // GetScreenItem under the lock held.
+  bool _ScreenItem(int32_t slot, GameScreenItem* item) const;
   void _BuildFromPackage(int32_t slot);
   // A sprite and animation moved out of a slot that was created into again.
   void _Retire(GameSpriteSlot* entry);

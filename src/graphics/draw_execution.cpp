@@ -113,6 +113,7 @@ void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* co
 }
 
 void KtDrawExecutor::DropCaches() {
+  ++playback_serial_;
   *caches_ = Caches{};
   sampler_memo_valid_ = layout_memo_valid_ = false;
   cache_device_ = nullptr;
@@ -130,6 +131,7 @@ void KtDrawExecutor::End() {
 }
 
 void KtDrawExecutor::ForgetAll() {
+  ++playback_serial_;
   last_pipeline_ = nullptr;
   last_targets_ = nullptr;
   last_textures_ = nullptr;

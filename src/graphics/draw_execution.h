@@ -106,6 +106,9 @@ class KtDrawExecutor {
   }
   // Forgets the four remembered values and what the context holds (start of a playback).
   void ForgetAll();
+  // Moves on at every ForgetAll (so at least once a playback): what a draw
+  // remembers of work it put in the context counts for one value only.
+  uint64_t playback_serial() const { return playback_serial_; }
   // Forgets what the context holds, keeping the remembered pipeline: after a
   // callback that may have set state on the context itself.
   void ForgetBound() { bound_.Forget(); }
@@ -247,6 +250,7 @@ class KtDrawExecutor {
   int32_t next_layout_memo_ = 0;
   bool layout_memo_valid_ = false;
   int64_t objects_made_ = 0;
+  uint64_t playback_serial_ = 0;
 };
 
 // The executor the engine's callbacks use (the video thread's).

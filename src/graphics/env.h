@@ -19,8 +19,11 @@ struct KtScreenBlock;
 // command (largest key) comes first, and equal keys in recording order.
 constexpr int32_t kKtPassDefaultSortMode = kKtSortLargerFirst;
 
-// Nodes with this many commands or more are sorted by a pooled job when one is free.
-constexpr int32_t kKtEnvJobSortThreshold = 10;
+// Nodes with this many commands or more are sorted by a pooled job when one is
+// free. Fewer sort inline in a few microseconds, less than the wake of a
+// worker and the wait for it cost the gathering thread (a story scene's nodes
+// hold tens of commands each).
+constexpr int32_t kKtEnvJobSortThreshold = 256;
 
 // One record of the saved-state stack (frame memory).
 struct KtSavedState {

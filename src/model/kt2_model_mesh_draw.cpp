@@ -35,15 +35,18 @@ struct SkinPayload {
   uint32_t pad[1];
 };
 
-// Video thread: the skinning pass writes the vertices, then the mesh draws them.
+// Video thread: the skinning pass writes the vertices, then the mesh draws
+// them. A mesh drawn again in the playback with the same pose (the shadow
+// cascades) draws what the first pass skinned.
 int32_t SkinAndDrawCallback(const KtDrawCommand*, const KtRenderPipeline* pipeline, void* payload) {
   KtDrawExecutor& executor = KtDrawGetExecutor();
   auto* skin = static_cast<SkinPayload*>(payload);
-  if (skin != nullptr && skin->skinning != nullptr && executor.context() != nullptr) {
-    skin->skinning->RunSkinningCommand(executor.context(), reinterpret_cast<const KtMatrix*>(skin + 1));
+  if (skin != nullptr && skin->skinning != nullptr && executor.context() != nullptr &&
+      skin->skinning->RunSkinningCommandOnce(executor.context(), reinterpret_cast<const KtMatrix*>(skin + 1),
+                                             executor.playback_serial())) {
+    // The compute pass bound state of its own: the draw sets its pipeline whole.
+    executor.ForgetLastPipeline();
   }
-  // The compute pass bound state of its own: the draw sets its pipeline whole.
-  executor.ForgetLastPipeline();
   executor.Apply(pipeline);
   executor.Draw(pipeline);
   return 1;
@@ -280,7 +283,10 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
   Kt2ModelMeshSkinning* skinning = nullptr;
   const Kt2VertexBuffer* skinned = nullptr;
   const Declaration* declaration = nullptr;
-  std::vector<KtMatrix> bones;
+  // The pose is copied out under the lock; the copy's room stays with the
+  // thread, as every skinned draw of every frame needs one.
+  thread_local std::vector<KtMatrix> bones;
+  bones.clear();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     MeshData* data = _Data(mesh, buffer);

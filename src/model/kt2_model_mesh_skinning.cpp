@@ -109,6 +109,7 @@ bool Kt2ModelMeshSkinning::Create(const Source& s) {
 }
 
 void Kt2ModelMeshSkinning::Release() {
+  skinned_from_ = nullptr;
   KtD3DSafeRelease(shader_);
   KtD3DSafeRelease(skinned_view_);
   KtD3DSafeRelease(skinned_buffer_);
@@ -134,7 +135,21 @@ void Kt2ModelMeshSkinning::RunSkinningCommand(platform::GpuContext* context) {
   RunSkinningCommand(context, bones_.data());
 }
 
+bool Kt2ModelMeshSkinning::RunSkinningCommandOnce(platform::GpuContext* context, const KtMatrix* bones,
+                                                  uint64_t playback) {
+  if (context == nullptr || !IsCreated() || bones == nullptr) return false;
+  if (skinned_from_ != nullptr && skinned_playback_ == playback && skinned_context_ == context &&
+      (skinned_from_ == bones || std::memcmp(skinned_from_, bones, size_t{bone_count_} * sizeof(KtMatrix)) == 0))
+    return false;
+  RunSkinningCommand(context, bones);
+  skinned_from_ = bones;
+  skinned_context_ = context;
+  skinned_playback_ = playback;
+  return true;
+}
+
 void Kt2ModelMeshSkinning::RunSkinningCommand(platform::GpuContext* context, const KtMatrix* bone_matrices) {
+  skinned_from_ = nullptr;
   if (context == nullptr || !IsCreated() || bone_matrices == nullptr) return;
   platform::GpuBuffer* bones = bone_buffer_->GetBuffer();
   platform::GpuComputeShader* shader = shader_->GetShader();

@@ -61,6 +61,13 @@ class Kt2ModelMeshSkinning {
   // The same with the bone matrices given (bone count of them), as a draw
   // command carries them: nothing shared is read on the video thread.
   void RunSkinningCommand(platform::GpuContext* context, const KtMatrix* bones);
+  // A draw command's skinning: RunSkinningCommand with `bones`, unless this
+  // playback (`playback`, the draw executor's serial) already skinned into
+  // `context` from matrices equal to these, which the skinned buffer then
+  // still holds: the main pass and each shadow cascade draw the same pose, and
+  // one dispatch serves them all. `bones` stays readable while the playback
+  // lasts (a command's payload). True when the commands were recorded.
+  bool RunSkinningCommandOnce(platform::GpuContext* context, const KtMatrix* bones, uint64_t playback);
   uint32_t GetBoneCount() const { return bone_count_; }
 
   // The skinned vertices (elements x 16 bytes a vertex), a vertex buffer.
@@ -84,4 +91,9 @@ class Kt2ModelMeshSkinning {
   KtD3DResourceBuffer* skinned_buffer_ = nullptr;
   KtD3DResourceUnorderedAccessView* skinned_view_ = nullptr;
   KtD3DResourceComputeShader* shader_ = nullptr;
+  // What the skinned buffer was last written from by RunSkinningCommandOnce;
+  // null once anything else may have written it.
+  const KtMatrix* skinned_from_ = nullptr;
+  const platform::GpuContext* skinned_context_ = nullptr;
+  uint64_t skinned_playback_ = 0;
 };

@@ -23,8 +23,11 @@ int32_t KtShaderParameterManager::GetIndex(const char* name) {
   if (name == nullptr) return 0;
   const uint32_t hash = KtStringHash(name);
   std::lock_guard<std::mutex> lock(lock_);
-  for (int32_t i = 1; i < count_; ++i)
-    if (entries_[i].name_hash == hash) return i;
+  // Entries past 0 have hashes of their own (a hash found is never added
+  // again), so the first place holding the hash is its one entry.
+  uint32_t place = hash & (kPlaces - 1);
+  for (; places_[place] != 0; place = (place + 1) & (kPlaces - 1))
+    if (entries_[places_[place]].name_hash == hash) return places_[place];
   // A full registry answers "no parameter" rather than writing past its table
   // (the render states' constant tables are sized from it as well).
   if (count_ >= kCapacity) {
@@ -33,6 +36,7 @@ int32_t KtShaderParameterManager::GetIndex(const char* name) {
     return 0;
   }
   entries_[count_] = {name, hash};
+  places_[place] = int16_t(count_);
   return count_++;
 }
 

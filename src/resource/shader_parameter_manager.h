@@ -34,4 +34,9 @@ class KtShaderParameterManager {
   mutable std::mutex lock_;  // loading threads register the names of their shaders
   Entry entries_[kCapacity];
   int32_t count_ = 0;
+  // The entries past 0 by their hash (open addressing, 0 for an empty place):
+  // every draw asks for several names, which a walk of the table made cost
+  // a look at each entry.
+  static constexpr uint32_t kPlaces = 2 * kCapacity;
+  int16_t places_[kPlaces] = {};
 };

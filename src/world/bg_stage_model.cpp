@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "files/package_index.h"
 #include "graphics/env.h"
 #include "kernel/deferred_release.h"
+#include "kernel/job_server.h"
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
@@ -57,6 +59,11 @@ constexpr int32_t kCullFrontFaces = 1;
 // Steps a window frame far behind the game catches up at most (ten seconds):
 // the stage's animation and plants step one frame at a time.
 constexpr uint32_t kCatchUpFrames = 600;
+// A stage of this many models or fewer is stepped on the window thread alone:
+// its animation, skeleton, foot, cloth and probe jobs take some tens of
+// microseconds each, less than a worker's wake and sleep cost the process,
+// and the step's own waits run them when no worker was woken for them.
+constexpr size_t kModelsSteppedAlone = 8;
 
 // A stage object's file ("objNNN_..."): its own model, not the stage's.
 bool IsObjectFile(const char* name) {
@@ -477,6 +484,10 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
 
 void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   std::lock_guard<std::mutex> hold(lock_);
+  size_t models = characters_.size() + 1;
+  for (const BgModelObjTask& object : objects_) models += object.model != nullptr ? 1 : 0;
+  std::optional<KtJobWakeHold> alone;
+  if (models <= kModelsSteppedAlone) alone.emplace();
   Kt2Model* floor = model_ != nullptr && model_->GetCollisionMeshCount() > 0 ? model_ : nullptr;
   for (Character* c : characters_) {
     // A placement the logic thread handed over is taken at once, game frame or not.

@@ -322,10 +322,10 @@ TEST_F(EnvTest, LargeNodesAreSortedByPooledJobsRoundRobin) {
     main_.EndFrame();
   };
 
-  frame(9);  // below the threshold: sorted inline
+  frame(kKtEnvJobSortThreshold - 1);  // below the threshold: sorted inline
   for (int32_t i = 0; i < kKtEnvSortJobCount; ++i) EXPECT_EQ(KtEnvGetSortJob(i)->list().count, 0);
-  frame(10);
-  EXPECT_EQ(KtEnvGetSortJob(0)->list().count, 10);
+  frame(kKtEnvJobSortThreshold);
+  EXPECT_EQ(KtEnvGetSortJob(0)->list().count, kKtEnvJobSortThreshold);
   frame(300);
   EXPECT_EQ(KtEnvGetSortJob(1)->list().count, 300);
   EXPECT_EQ(KtEnvGetSortJob(2)->list().count, 0);

@@ -126,6 +126,51 @@ TEST_P(Kt2ModelMeshSkinningTest, SkinsEveryVertexByItsWeightedBones) {
   context->UnmapBuffer(staging.get());
 }
 
+// A draw command's skinning runs once a playback for one pose: the shadow
+// cascades draw what the main pass skinned. Another pose, another playback,
+// another context or a skinning made outside the draws' memory runs again.
+TEST_P(Kt2ModelMeshSkinningTest, ADrawsSkinningRunsOncePerPlaybackForOnePose) {
+  ASSERT_TRUE(Make());
+  platform::GpuDevice* device = KtD3DGetDevice();
+  platform::GpuContext* context = KtGraphicServer::GetInstance()->GetImmediateContext();
+  auto deferred = device->CreateDeferredContext();
+  ASSERT_TRUE(deferred);
+  const KtMatrix other[2] = {bones_[1], bones_[0]};
+  KtMatrix same[2];
+  std::memcpy(same, bones_, sizeof same);
+  struct Step {
+    const char* what;
+    platform::GpuContext* context;
+    const KtMatrix* bones;
+    uint64_t playback;
+    bool runs;
+  };
+  const Step steps[] = {
+      {"the first draw", context, bones_, 1, true},
+      {"the same matrices again", context, bones_, 1, false},
+      {"equal matrices elsewhere", context, same, 1, false},
+      {"another pose", context, other, 1, true},
+      {"the first pose after it", context, same, 1, true},
+      {"the next playback", context, same, 2, true},
+      {"another context", deferred.get(), same, 2, true},
+  };
+  for (const Step& step : steps) {
+    device->ClearCallRecord();
+    EXPECT_EQ(skinning_.RunSkinningCommandOnce(step.context, step.bones, step.playback), step.runs) << step.what;
+    if (GetParam() == platform::GpuBackendKind::kNull && step.context == context) {
+      size_t dispatches = 0;
+      for (const std::string& line : device->GetCallRecord()) dispatches += line == "immediate.Dispatch 2 1 1";
+      EXPECT_EQ(dispatches, step.runs ? 1u : 0u) << step.what;
+    }
+  }
+  // A skinning from the mesh's own matrices: the next draw cannot rely on the buffer.
+  skinning_.RunSkinningCommand(deferred.get());
+  EXPECT_TRUE(skinning_.RunSkinningCommandOnce(deferred.get(), same, 2));
+  EXPECT_FALSE(skinning_.RunSkinningCommandOnce(nullptr, same, 3));
+  skinning_.Release();
+  EXPECT_FALSE(skinning_.RunSkinningCommandOnce(context, same, 3));
+}
+
 TEST_P(Kt2ModelMeshSkinningTest, CountsOutsideTheirRangesMakeNothing) {
   struct Case {
     uint32_t vertices, elements, influences, bones;
