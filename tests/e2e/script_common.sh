@@ -89,6 +89,14 @@ run_sample_game() {
     -dir "$work/good" "$@"
 }
 
+# Options that end a run once its story is over (the game leaves the story
+# mode), for a run whose checks are all about the story: a paced run would
+# otherwise idle on the screen after it up to its frame limit. The picture is
+# only the means of ending the run (--screenshot-on quits once it is taken);
+# a story that has not ended by the frame limit fails the run with exit
+# status 1.
+until_story_ends=(--screenshot "$work/story_end.png" --screenshot-on "mode -1 (story) -> ")
+
 # A picture of a stage on Vulkan at "$work/NAME.png" (its log "$work/NAME.out"):
 # the story starts at SCRIPT, the picture is taken AFTER logic frames after
 # the event; the stage model must have loaded with MESHES meshes and no error

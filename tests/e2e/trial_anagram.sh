@@ -31,7 +31,7 @@ no_trial_error() {
 }
 
 run_sample_game 300 --gpu null --frames 2400 --script chap1/trial_anagram --minigame-skip \
-  --input "$here/trial_anagram_skip_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_anagram_skip_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 for line in "trial: anagram -> 0"; do
   grep -qF "$line" "$work/err" || fail "skipped: no \"$line\": $(grep "trial\|anagram\|Anagram" "$work/err" | tail -20)"
@@ -44,7 +44,7 @@ no_trial_error skipped
 echo "the anagram skipped with BACK: ok"
 
 run_sample_game 400 --gpu null --frames 6000 --script chap1/trial_anagram \
-  --input "$here/trial_anagram_lost_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_anagram_lost_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "trial: anagram -> 1" "$work/err" || fail "lost: no \"trial: anagram -> 1\": $(grep "trial\|anagram\|Anagram" "$work/err" | tail -20)"
 for command in "LOC 2" "END"; do

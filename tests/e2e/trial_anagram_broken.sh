@@ -15,7 +15,7 @@ use_sample_game
 e2e_pacing=""
 
 run_sample_game 300 --gpu null --frames 900 --script chap1/trial_anagram_broken --trace-script \
-  >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
+  "${until_story_ends[@]}" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "trial: request 9 (anagram)" "$work/err" ||
   fail "no request line: $(grep "trial\|anagram" "$work/err" | tail -20)"
 grep -q "story: chap1/trial_anagram_broken at code position [0-9A-F]*: the anagram cannot run: .*stage_none.*; the story ends" \

@@ -38,7 +38,7 @@ expect() {
 }
 
 run_sample_game 300 --gpu null --frames 3000 --script chap1/trial_dig_open \
-  --input "$here/trial_dig_win_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_dig_win_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 for line in "picture dig: group dug" "picture dig: answer found" "picture dig: cleared"; do
   grep -qF "$line" "$work/err" || fail "won: no \"$line\": $(grep "dig" "$work/err" | tail -20)"
@@ -47,14 +47,14 @@ expect won 0 1 2
 echo "the picture dig won by a dig and a submit: ok"
 
 run_sample_game 300 --gpu null --frames 3000 --script chap1/trial_dig --minigame-skip \
-  --input "$here/trial_dig_skip_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_dig_skip_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "picture dig: skipped" "$work/err" || fail "skipped: no skip: $(grep "dig" "$work/err" | tail -20)"
 expect skipped 0 1 2
 echo "the picture dig skipped with BACK: ok"
 
 run_sample_game 400 --gpu null --frames 6000 --script chap1/trial_dig \
-  --input "$here/trial_dig_lost_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_dig_lost_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "picture dig: time up" "$work/err" || fail "lost: no time-up: $(grep "dig" "$work/err" | tail -20)"
 expect lost 1 2 1

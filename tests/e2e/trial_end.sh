@@ -24,7 +24,7 @@ e2e_pacing=""
 remote="$XDG_DATA_HOME/briselvekto-q7/remote"
 
 run_sample_game 500 --gpu null --frames 5000 --script chap1/trial_end \
-  --input "$here/trial_end_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_end_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 grep "save and end:" "$work/err" | sed 's/.*save and end: //' >"$work/steps"
 expected="first question
@@ -46,7 +46,7 @@ echo "no, no, a failed save, then saved and ended: ok"
 
 rm -rf "$remote"
 run_sample_game 500 --gpu null --frames 5000 --script chap1/trial_end \
-  --input "$here/trial_end_continue_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_end_continue_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "save and end: closed" "$work/err" || fail "the window did not close: $(grep "save and end" "$work/err")"
 grep -q "save and end: saved" "$work/err" && fail "saved on no: $(grep "save and end" "$work/err")"

@@ -19,7 +19,7 @@ use_sample_game
 e2e_pacing=""
 
 run_sample_game 400 --gpu null --frames 6000 --script chap1/trial_debate \
-  --input "$here/trial_top_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_top_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 for line in "trial: request 1 (nonstop)" "trial runner: lane 0 statement 0 flies" \
   "trial runner: lane 0 statement 4 flies" "trial: nonstop -> 40000" "trial: nonstop -> ChkTimeOut"; do
@@ -36,9 +36,11 @@ missing="$(sed -n '/trial: request 1 (nonstop)/,/trial: request 2/p' "$work/err"
 [ -z "$missing" ] || fail "the nonstop debate loads what the sample lacks: $missing"
 echo "nonstop debate looped and timed out: ok"
 
-# The shots hit the statement's text where it is drawn.
+# The shots hit the statement's text where it is drawn. The run ends as the
+# story goes on to the rebuttal, which the first run has already played through.
 run_sample_game 400 --gpu null --frames 4000 --script chap1/trial_debate \
-  --input "$here/trial_top_refute_input.txt" --trace-script >"$work/out" 2>"$work/err" ||
+  --input "$here/trial_top_refute_input.txt" --trace-script \
+  --screenshot "$work/rebuttal.png" --screenshot-on "JMP lab_Rebuttal" >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"
 grep -q "trial: nonstop -> 1$" "$work/err" || fail "the wrong bullet did not miss: $(grep "trial" "$work/err")"
 for line in "trial: request 1 (nonstop)" "trial: nonstop -> 10002"; do

@@ -2,7 +2,6 @@
 // buttons and wheel; fresh or not, window inactive, confirm/cancel swapped.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +29,9 @@ struct Frame {
   const char* skill = nullptr;
 };
 
-using Check = std::function<int32_t(const PadInputManager&)>;
+// A plain function: the checks capture nothing, and a std::function per
+// lambda made this table the costliest test file to compile.
+using Check = int32_t (*)(const PadInputManager&);
 
 struct Case {
   const char* check;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "adventure/adv_ui_manager.h"
@@ -23,9 +22,11 @@ class WrdCharaCommandsTest : public WrdCharaTest {
   struct Case {
     const char* name;
     std::string script;
-    std::function<void(WrdCharaCommandsTest*)> before;
+    // Plain functions: the steps capture nothing, and a std::function per
+    // lambda was most of this file's compile time.
+    void (*before)(WrdCharaCommandsTest*);
     int runs;  // interpreter runs
-    std::function<void(WrdCharaCommandsTest*)> check;
+    void (*check)(WrdCharaCommandsTest*);
   };
 
   void RunCases(const Case* cases, size_t count) {
