@@ -167,25 +167,18 @@ void KtHeapLock::_LockContended() {
       }
       platform::SpinPause();
     }
-    // The wakes so far, read before the mark is cleared: an unlock that sets
-    // the mark after this thread cleared it counts a wake this thread has not
-    // read, so the sleep below returns at once.
-    const uint32_t wakes = wakes_.load(std::memory_order_seq_cst);
     if (!counted) {
       sleepers_.fetch_add(kSleeper, std::memory_order_seq_cst);
       counted = true;
       // An unlock that read no sleeper before the count was seen has freed the
       // word where the check below sees it.
     }
-    // This thread looks at the lock after every wake given so far: another
-    // sleeper may be woken from now on.
-    sleepers_.fetch_and(~kWaking, std::memory_order_seq_cst);
     if (take()) {
       learn(limit);
       return;
     }
     // Bounded, so that a wake missed in any way costs a short stall rather than a hang.
-    if (!platform::WaitOnAddress(&wakes_, wakes, kLockSleepMicroseconds) &&
+    if (!platform::WaitOnAddress(&word_, kLocked, kLockSleepMicroseconds) &&
         word_.load(std::memory_order_relaxed) == 0)
       stalled_waits_.fetch_add(1, std::memory_order_relaxed);
     // Perhaps the woken one: another sleeper may be woken from now on.
@@ -194,11 +187,13 @@ void KtHeapLock::_LockContended() {
 }
 
 void KtHeapLock::_UnlockContended() {
-  uint32_t s = sleepers_.load(std::memory_order_seq_cst);
+  uint32_t s = sleepers_.load(std::memory_order_relaxed);
   while (s >= kSleeper && (s & kWaking) == 0) {
-    if (sleepers_.compare_exchange_weak(s, s | kWaking, std::memory_order_seq_cst)) {
-      wakes_.fetch_add(1, std::memory_order_seq_cst);
-      platform::WakeByAddress(&wakes_, 1);
+    if (sleepers_.compare_exchange_weak(s, s | kWaking, std::memory_order_relaxed)) {
+      // A wake that found nobody asleep (the counted threads were all still
+      // spinning) would leave the mark set with nobody woken to clear it, and
+      // no later unlock would wake the next sleeper until its sleep ran out.
+      if (platform::WakeByAddress(&word_, 1) == 0) sleepers_.fetch_and(~kWaking, std::memory_order_relaxed);
       return;
     }
   }

@@ -80,14 +80,10 @@ void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region);
 // The lock of a heap. It is held for well under a microsecond. A thread that
 // finds it taken first spins a short, bounded while (adaptively, as the C
 // library's adaptive mutex does: about as long as a wait recently lasted),
-// then sleeps on a wake counter. An unlock wakes one sleeper only when no woken
+// then sleeps on the lock word. An unlock wakes one sleeper only when no woken
 // thread is on its way yet: under contention the running thread keeps the lock
 // and its cache lines, instead of paying a wake-up system call and a hand-over
-// for every block. A sleeper reads the wake counter and clears the "on its
-// way" mark before it looks at the lock, and sleeps only while the counter
-// still holds what it read: a wake given while no thread slept yet (the woken
-// one was still spinning) wakes the next sleeper at once instead of being lost
-// with the mark left set.
+// for every block.
 //
 // Taking a free lock is one atomic compare-exchange; letting it go is one
 // atomic exchange (a full barrier) and a read of the sleepers' count. A thread
@@ -114,13 +110,12 @@ class KtHeapLock {
 
  private:
   static constexpr uint32_t kLocked = 1;
-  static constexpr uint32_t kWaking = 1;   // in `sleepers_`: a woken thread has not yet looked at the lock again
+  static constexpr uint32_t kWaking = 1;   // in `sleepers_`: a woken thread has not yet taken the lock or slept again
   static constexpr uint32_t kSleeper = 2;  // the count of sleeping threads starts at this bit
   void _LockContended();
   void _UnlockContended();
-  std::atomic<uint32_t> word_{0};      // 0 or kLocked
+  std::atomic<uint32_t> word_{0};      // 0 or kLocked; the sleepers wait on it
   std::atomic<uint32_t> sleepers_{0};  // sleeping (or about to sleep) threads, and the wake flag
-  std::atomic<uint32_t> wakes_{0};     // counts the unlocks' wakes; the sleepers wait on it
   std::atomic<int32_t> spins_{0};  // the spin that recently sufficed: a hint, written by the thread that took the lock
   std::atomic<int64_t> stalled_waits_{0};
 };

@@ -20,8 +20,9 @@ bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_
   return !(syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, expected, &timeout, nullptr, 0) == -1 && errno == ETIMEDOUT);
 }
 
-void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
-  syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+int32_t WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
+  const long woken = syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+  return woken > 0 ? static_cast<int32_t>(woken) : 0;
 }
 
 #else
@@ -31,11 +32,12 @@ bool WaitOnAddress(const std::atomic<uint32_t>* word, uint32_t expected, uint32_
   return true;
 }
 
-void WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
+int32_t WakeByAddress(const std::atomic<uint32_t>* word, int32_t count) {
   if (count == 1)
     const_cast<std::atomic<uint32_t>*>(word)->notify_one();
   else
     const_cast<std::atomic<uint32_t>*>(word)->notify_all();
+  return count;  // not told: counted as reached
 }
 
 #endif
