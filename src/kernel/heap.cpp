@@ -178,8 +178,11 @@ void KtHeapLock::_LockContended() {
       return;
     }
     // Bounded, so that a wake missed in any way costs a short stall rather than a hang.
+    // A sleep that ran out with the lock free and the mark still set is a
+    // wake that reached nobody; one whose releaser was only held up on its
+    // way to the wake (preempted) has not set the mark yet.
     if (!platform::WaitOnAddress(&word_, kLocked, kLockSleepMicroseconds) &&
-        word_.load(std::memory_order_relaxed) == 0)
+        word_.load(std::memory_order_relaxed) == 0 && (sleepers_.load(std::memory_order_relaxed) & kWaking) != 0)
       stalled_waits_.fetch_add(1, std::memory_order_relaxed);
     // Perhaps the woken one: another sleeper may be woken from now on.
     sleepers_.fetch_and(~kWaking, std::memory_order_relaxed);

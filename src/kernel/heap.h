@@ -104,8 +104,9 @@ class KtHeapLock {
     if (sleepers_.load(std::memory_order_seq_cst) != 0) _UnlockContended();
   }
 
-  // Sleeps that ran out their time and then found the lock free: a wake that
-  // reached no sleeper. Kept for the lock's tests; it stays 0.
+  // Sleeps that ran out their time and then found the lock free with a wake
+  // marked as given: a wake that reached no sleeper. Kept for the lock's
+  // tests; it stays 0.
   int64_t StalledWaits() const { return stalled_waits_.load(std::memory_order_relaxed); }
 
  private:
