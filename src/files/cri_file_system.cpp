@@ -1,9 +1,8 @@
 #include "files/cri_file_system.h"
 
-#include <cstdio>
-
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -532,13 +531,12 @@ bool FindForLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path) {
   return true;
 }
 
-}  // namespace
-
-namespace {
+// Ends a load in error, keeping why (`format` with up to two numbers).
 void LoadFailed(CriFsLoader* loader, const char* format, long long a = 0, long long b = 0) {
   std::snprintf(loader->error, sizeof(loader->error), format, a, b);
   loader->status = kCriFsLoaderStatusError;
 }
+
 }  // namespace
 
 bool CriFsLoaderLoad(CriFsLoader* loader, CriFsBinder* binder, const char* path, int64_t offset, int64_t size,

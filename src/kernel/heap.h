@@ -83,7 +83,9 @@ void KtHeapFillBudget(KtHeapTableBudget* budget, int64_t largest_free_region);
 // then sleeps on the lock word. An unlock wakes one sleeper only when no woken
 // thread is on its way yet: under contention the running thread keeps the lock
 // and its cache lines, instead of paying a wake-up system call and a hand-over
-// for every block.
+// for every block. A wake that found nobody asleep (the counted threads were
+// all still spinning) takes its mark back, so the next unlock wakes the next
+// sleeper rather than leaving it to sleep its time out.
 //
 // Taking a free lock is one atomic compare-exchange; letting it go is one
 // atomic exchange (a full barrier) and a read of the sleepers' count. A thread
