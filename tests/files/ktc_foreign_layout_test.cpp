@@ -200,8 +200,8 @@ TEST(KtcForeignLayoutTest, ChangedFilesAndBadLayoutsAreRefused) {
 }
 
 // Writes package_index_fuzz's seeds of packages laid out by other writers:
-//   Q7_PACKAGE_INDEX_SEEDS=fuzz/corpus/package_index_fuzz build/release/tests/files_tests \
-//   --gtest_filter=KtcForeignSeeds.*
+//   Q7_PACKAGE_INDEX_SEEDS=fuzz/corpus/package_index_fuzz build/release/tests/files/q7_files_tests
+//     --gtest_filter=KtcForeignSeeds.*   (one command line)
 TEST(KtcForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_PACKAGE_INDEX_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_PACKAGE_INDEX_SEEDS not set";

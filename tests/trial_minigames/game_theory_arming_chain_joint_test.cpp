@@ -250,8 +250,12 @@ TEST_F(ChainJointTest, TheBattlesYawAndTheStagesMirroredYawTurnHimAlike) {
       Frame();
       ASSERT_TRUE(stage_->GetStageModel().GetCharacterJointPosition(7, "ARM_L", joint));
       const float apart = std::hypot(joint[0] - at_point[0], joint[2] - at_point[2]);
-      if (move == 1) EXPECT_GT(apart, 1.0f) << "moved away";
-      if (move == 2) EXPECT_LT(apart, 0.03f) << "where the point stood him, turned the same way";
+      if (move == 1) {
+        EXPECT_GT(apart, 1.0f) << "moved away";
+      }
+      if (move == 2) {
+        EXPECT_LT(apart, 0.03f) << "where the point stood him, turned the same way";
+      }
     }
     EXPECT_FLOAT_EQ(models_->GetCharaModel(slot)->rotation[1], -30.0f) << "the row's angle as it stands";
   }
