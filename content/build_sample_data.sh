@@ -103,6 +103,10 @@ missing="$(grep -v '^#' "$content/tables/Chapter.tsv" | tail -n +2 | awk -F'\t' 
   done)"
 [ -z "$missing" ] || { echo "$missing" >&2; exit 1; }
 
+# The data is built beside the finished directory and takes its place at the end,
+# so a test or a game reading the data while it is rebuilt never sees it half made.
+finished="$data"
+data="$finished.new"
 rm -rf "$work" "$data"
 common="$work/common"      # game_resident.ktc
 language="$work/language"  # game_resident_US.ktc
@@ -786,3 +790,10 @@ if ! "$q7tool" check "$data" >"$work/check.txt" 2>&1; then
   cat "$work/check.txt" >&2
   exit 1
 fi
+
+# Two renames: a reader sees the whole old set or the whole new one (files it
+# holds open stay readable after the old directory is removed).
+rm -rf "$finished.old"
+if [ -e "$finished" ]; then mv "$finished" "$finished.old"; fi
+mv "$data" "$finished"
+rm -rf "$finished.old"
