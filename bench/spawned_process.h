@@ -142,13 +142,3 @@ inline bool WaitForExitBefore(pid_t pid, SpawnClock::time_point deadline, int* s
   if (pid_fd >= 0) close(pid_fd);
   return true;
 }
-
-// Asks `pid` to end (SIGTERM) and reaps it; when it has not ended within
-// `grace` it is killed and the answer is false.
-inline bool EndSpawned(pid_t pid, std::chrono::milliseconds grace, int* status, rusage* usage) {
-  kill(pid, SIGTERM);
-  if (WaitForExitBefore(pid, SpawnClock::now() + grace, status, usage)) return true;
-  kill(pid, SIGKILL);
-  WaitForExitBefore(pid, SpawnClock::now() + std::chrono::seconds(10), status, usage);
-  return false;
-}
