@@ -24,6 +24,8 @@ class FailureReporter : public benchmark::BenchmarkReporter {
     for (const Run& run : runs)
       if (run.error_occurred) failures_.push_back(run.benchmark_name() + ": " + run.error_message);
     display_->ReportRuns(runs);
+    // Each result as it comes: a run stopped by a timeout still shows the ones before.
+    display_->GetOutputStream().flush();
   }
   void Finalize() override { display_->Finalize(); }
 

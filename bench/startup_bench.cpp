@@ -13,10 +13,14 @@
 // Q7_STARTUP_DATA, else the sample game (build/<preset>/data/WIN) when it was
 // built, else the e2e tests' data (build/<preset>/tests/e2e/game_host). Either
 // the host root or its data/WIN folder may be given.
+//
+// A start that does not reach its line within Q7_STARTUP_TIMEOUT seconds (120
+// by default), or a game that does not end within 10 s of being asked, is
+// killed and fails the benchmark with the lines it printed; the games run with
+// XDG_RUNTIME_DIR and XDG_DATA_HOME in a folder of their own.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,26 +95,39 @@ struct Run {
   long instances = -1;
   long peak_kib = -1;
   std::string output;
+  std::string failure;  // why the run is not ok
 };
 
-// Spawns q7 with its standard error on a pipe; reads until `until` appears (or
-// the program ends), then ends it.
+// How long a start may take before it is given up (Q7_STARTUP_TIMEOUT, in
+// seconds): minutes on the busiest machine, not the forever of a game that hangs.
+std::chrono::seconds StartTimeout() {
+  const char* env = std::getenv("Q7_STARTUP_TIMEOUT");
+  const long seconds = env != nullptr ? std::strtol(env, nullptr, 10) : 0;
+  return std::chrono::seconds(seconds > 0 ? seconds : 120);
+}
+
+// Spawns q7 with its standard error on a pipe and reads until `until` appears
+// (null: until the program ends), then asks it to end. Every wait has a
+// deadline: a game that does not get there in time, or does not end when asked,
+// is killed and the run says so.
 Run Spawn(const std::vector<std::string>& arguments, const char* until) {
   Run run;
   const auto start = Clock::now();
+  const auto deadline = start + StartTimeout();
   int error_fd = -1;
   const pid_t pid = SpawnWithErrorPipe(arguments, nullptr, "", &error_fd);
-  if (pid == 0) return run;
+  if (pid == 0) {
+    run.failure = "cannot start " + arguments[0];
+    return run;
+  }
   auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   std::string pending;
-  char buffer[4096];
-  bool found = until == nullptr;
-  while (!found) {
-    const ssize_t n = read(error_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+  bool found = false, ended = false, late = false;
+  while (!found && !ended && !late) {
+    const PipeRead read = ReadPipeBefore(error_fd, deadline, &pending);
+    ended = read == PipeRead::kEnd;
+    late = read == PipeRead::kLate;
     const double now = ms();
-    pending.append(buffer, size_t(n));
     size_t end;
     while (!found && (end = pending.find('\n')) != std::string::npos) {
       const std::string line = pending.substr(0, end);
@@ -122,26 +139,49 @@ Run Spawn(const std::vector<std::string>& arguments, const char* until) {
         const size_t count = line.find("instances made: ");
         if (count != std::string::npos) run.instances = std::strtol(line.c_str() + count + 16, nullptr, 10);
       }
-      if (line.find(until) != std::string::npos) {
+      if (until != nullptr && line.find(until) != std::string::npos) {
         run.boot_ms = now;
         run.peak_kib = PeakKiB(pid);
         found = true;
       }
     }
   }
-  if (until != nullptr && found) kill(pid, SIGTERM);
-  close(error_fd);
+  run.output += pending;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (found) {
+    // Its last lines still drain into the pipe (a closed pipe would end it by
+    // SIGPIPE instead of its own shutdown).
+    const auto stop = Clock::now() + std::chrono::seconds(10);
+    kill(pid, SIGTERM);
+    std::string rest;
+    while (ReadPipeBefore(error_fd, stop, &rest) == PipeRead::kData) {
+    }
+    if (!WaitForExitBefore(pid, stop, &status, nullptr)) {
+      kill(pid, SIGKILL);
+      WaitForExitBefore(pid, Clock::now() + std::chrono::seconds(10), &status, nullptr);
+      run.failure = "q7 did not end within 10 s of SIGTERM; killed";
+    }
+  } else if (ended && WaitForExitBefore(pid, deadline, &status, nullptr)) {
+    if (until == nullptr) run.boot_ms = ms();
+    if (until != nullptr)
+      run.failure = "q7 ended before \"" + std::string(until) + "\"";
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      run.failure = "q7 ended with status " + std::to_string(status);
+  } else {
+    kill(pid, SIGKILL);
+    WaitForExitBefore(pid, Clock::now() + std::chrono::seconds(10), &status, nullptr);
+    run.failure = "q7 did not " + (until != nullptr ? "print \"" + std::string(until) + "\"" : std::string("end")) +
+                  " within " + std::to_string(StartTimeout().count()) + " s (Q7_STARTUP_TIMEOUT); killed";
   }
-  if (until == nullptr) run.boot_ms = ms();
-  run.ok = found;
+  close(error_fd);
+  run.ok = run.failure.empty();
   return run;
 }
 
 void BareStart(benchmark::State& state) {
   for (auto _ : state) {
     const Run run = Spawn({Q7_PATH, "--help"}, nullptr);
+    if (!run.ok) return state.SkipWithError(("q7 --help: " + run.failure + "\n" + run.output).c_str());
     state.SetIterationTime(run.boot_ms / 1000.0);
   }
 }
@@ -149,10 +189,16 @@ void BareStart(benchmark::State& state) {
 void StartUp(benchmark::State& state, const char* gpu) {
   // The bare start of the same binary, measured in this run.
   double bare_ms = 0;
-  for (int i = 0; i < 3; ++i) bare_ms += Spawn({Q7_PATH, "--help"}, nullptr).boot_ms / 3;
+  for (int i = 0; i < 3; ++i) {
+    const Run bare = Spawn({Q7_PATH, "--help"}, nullptr);
+    if (!bare.ok) return state.SkipWithError(("q7 --help: " + bare.failure + "\n" + bare.output).c_str());
+    bare_ms += bare.boot_ms / 3;
+  }
   const std::string runtime = fs::temp_directory_path() / ("q7_startup_bench_" + std::to_string(getpid()));
   fs::create_directories(runtime);
+  // The lock file, the storefront's files and saves go here, not to the player's.
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv("XDG_DATA_HOME", runtime.c_str(), 1);
   const fs::path previous = fs::current_path();
   fs::current_path(runtime);  // "config.txt" goes here
   double first = 0, boot = 0, first_cpu = 0;
@@ -162,7 +208,8 @@ void StartUp(benchmark::State& state, const char* gpu) {
     const Run run = Spawn({Q7_PATH, "--headless", "--gpu", gpu, "--verbose", "--language", "english", "-dir", g_host},
                           "info: boot state 2 -> 3");
     if (!run.ok || run.first_frame_ms <= 0 || run.first_frame_cpu_ms < 0 || run.instances < 0) {
-      state.SkipWithError(("q7 did not reach boot state 3 on " + g_host + ":\n" + run.output).c_str());
+      const std::string why = !run.ok ? run.failure : "no first frame line with its instance count";
+      state.SkipWithError(("q7 did not reach boot state 3 on " + g_host + " (" + why + "):\n" + run.output).c_str());
       break;
     }
     state.SetIterationTime(run.boot_ms / 1000.0);
