@@ -53,9 +53,11 @@ struct HeapTable {
 // The table lives in static storage that is never destroyed: static destructors
 // that run after the exit teardown still free Kernel blocks.
 alignas(HeapTable) unsigned char g_table_storage[sizeof(HeapTable)];
-// Set while the table is being built. A fatal report raised by the build may
-// allocate; it then sees the still-empty table instead of re-entering the build.
-constinit std::atomic<bool> g_table_building{false};
+// Set while this thread builds the table. A fatal report raised by the build
+// may allocate; it then sees the still-empty table instead of re-entering the
+// build. Other threads wait for the build instead: they would find a heap
+// half laid out (its lock flag not yet set) and use it unlocked.
+constinit thread_local bool g_table_building = false;
 
 HeapTable* TableStorage() { return reinterpret_cast<HeapTable*>(g_table_storage); }
 
@@ -101,7 +103,7 @@ void ExitTeardown() {
 }
 
 HeapTable* BuildTable() {
-  g_table_building.store(true, std::memory_order_relaxed);
+  g_table_building = true;
   HeapTable* table = new (g_table_storage) HeapTable();
   KtHeapFillBudget(&table->budget, KtGetLargestFreeRegion());
   void* main_memory = _ktVirtualAlloc(table->budget.main);
@@ -111,12 +113,12 @@ HeapTable* BuildTable() {
   KtHeapState::Init(&table->entries[kKtHeapKernel], kKtHeapKernel, kernel_memory,
                     kernel_memory ? table->budget.kernel : 0, "Kernel", 1);
   std::atexit(ExitTeardown);
-  g_table_building.store(false, std::memory_order_relaxed);
+  g_table_building = false;
   return table;
 }
 
 HeapTable* Table() {
-  if (g_table_building.load(std::memory_order_relaxed)) return TableStorage();
+  if (g_table_building) return TableStorage();
   static HeapTable* const table = BuildTable();
   return table;
 }
