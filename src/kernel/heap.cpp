@@ -53,9 +53,11 @@ struct HeapTable {
 // The table lives in static storage that is never destroyed: static destructors
 // that run after the exit teardown still free Kernel blocks.
 alignas(HeapTable) unsigned char g_table_storage[sizeof(HeapTable)];
-// Set while the table is being built. A fatal report raised by the build may
-// allocate; it then sees the still-empty table instead of re-entering the build.
-constinit std::atomic<bool> g_table_building{false};
+// Set while this thread builds the table. A fatal report raised by the build
+// may allocate; it then sees the still-empty table instead of re-entering the
+// build. Other threads wait for the build instead: they would find a heap
+// half laid out (its lock flag not yet set) and use it unlocked.
+constinit thread_local bool g_table_building = false;
 
 HeapTable* TableStorage() { return reinterpret_cast<HeapTable*>(g_table_storage); }
 
@@ -101,7 +103,7 @@ void ExitTeardown() {
 }
 
 HeapTable* BuildTable() {
-  g_table_building.store(true, std::memory_order_relaxed);
+  g_table_building = true;
   HeapTable* table = new (g_table_storage) HeapTable();
   KtHeapFillBudget(&table->budget, KtGetLargestFreeRegion());
   void* main_memory = _ktVirtualAlloc(table->budget.main);
@@ -111,12 +113,12 @@ HeapTable* BuildTable() {
   KtHeapState::Init(&table->entries[kKtHeapKernel], kKtHeapKernel, kernel_memory,
                     kernel_memory ? table->budget.kernel : 0, "Kernel", 1);
   std::atexit(ExitTeardown);
-  g_table_building.store(false, std::memory_order_relaxed);
+  g_table_building = false;
   return table;
 }
 
 HeapTable* Table() {
-  if (g_table_building.load(std::memory_order_relaxed)) return TableStorage();
+  if (g_table_building) return TableStorage();
   static HeapTable* const table = BuildTable();
   return table;
 }
@@ -486,6 +488,37 @@ inline uint32_t GroupFits(const int32_t* group, int32_t threshold) {
   return i;
 }
 
+// The lowest and the highest slot of the whole index whose entry is at least
+// `threshold`; -1 when none. Every entry lies under the root group of the rows
+// in use, so the walk goes down from it, one group a row, and never climbs: a
+// first search needs no start, since no entry lies below the lowest free block
+// or above the highest (which is not listed).
+[[gnu::always_inline]] inline int64_t LowestSlotAtLeast(const KtHeapFreeIndex* index, int32_t threshold) {
+  int32_t k = index->used_levels - 1;
+  const uint32_t bits = GroupFits(index->row[k], threshold);
+  if (bits == 0) return -1;
+  int64_t i = std::countr_zero(bits);
+  while (k > 0) {
+    --k;
+    i <<= kFanShift;
+    i += std::countr_zero(GroupFits(index->row[k] + i, threshold));
+  }
+  return i;
+}
+
+[[gnu::always_inline]] inline int64_t HighestSlotAtLeast(const KtHeapFreeIndex* index, int32_t threshold) {
+  int32_t k = index->used_levels - 1;
+  const uint32_t bits = GroupFits(index->row[k], threshold);
+  if (bits == 0) return -1;
+  int64_t i = 31 - std::countl_zero(bits);
+  while (k > 0) {
+    --k;
+    i <<= kFanShift;
+    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, threshold));
+  }
+  return i;
+}
+
 // The highest slot at or before `to` whose entry is at least `threshold`; -1 when none.
 [[gnu::always_inline]] inline int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t threshold) {
   if (to >= index->slot_count) to = index->slot_count - 1;
@@ -777,16 +810,14 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
     // an 8-byte one may also fit a block one unit short, a wider one may not
     // fit every block found. Each candidate is checked, lowest first.
     const int32_t threshold = Threshold((least >> 3) - (mask == 7 ? 1 : 0));
-    const int64_t from = free_head ? SlotOf(this, KtHeapBlock::FromLink(free_head)) : index->slot_count;
-    for (int64_t c = FirstSlotAtLeast(index, from, threshold); c >= 0; c = FirstSlotAtLeast(index, c + 1, threshold))
+    for (int64_t c = LowestSlotAtLeast(index, threshold); c >= 0; c = FirstSlotAtLeast(index, c + 1, threshold))
       if (fits_front(BlockOfEntry(this, c, index->row[0][c]))) break;
     // The highest free block is not in the index; it comes last.
     if (block == nullptr && free_tail) fits_front(KtHeapBlock::FromLink(free_tail));
   } else if (free_tail == nullptr || !fits_back(KtHeapBlock::FromLink(free_tail))) {
     // Below the highest free block. The key undercounts a block's size by at most one unit.
     const int32_t threshold = Threshold((least >> 3) - 1);
-    const int64_t to = free_tail ? SlotOf(this, KtHeapBlock::FromLink(free_tail)) : -1;
-    for (int64_t c = LastSlotAtLeast(index, to, threshold); c >= 0; c = LastSlotAtLeast(index, c - 1, threshold))
+    for (int64_t c = HighestSlotAtLeast(index, threshold); c >= 0; c = LastSlotAtLeast(index, c - 1, threshold))
       if (fits_back(BlockOfEntry(this, c, index->row[0][c]))) break;
   }
   if (block == nullptr) return nullptr;
