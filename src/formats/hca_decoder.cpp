@@ -14,8 +14,8 @@ std::atomic<int32_t> g_library_count{0};
 
 constexpr size_t kAlign = 64;
 // Zero bytes after a block: a channel's reads (under 1600 bits of frame header or
-// 1536 bits of codes) may run past the block's end before the position is clamped,
-// and each read loads 8 bytes.
+// 1536 bits of codes, and the codes' look-ahead 56 bits further) may run past the
+// block's end before the position is clamped, and each read loads 8 bytes.
 constexpr int32_t kBlockPadding = 256;
 // The block buffer also joins a header split across the two input buffers.
 constexpr int32_t kMinBuffer = 1024;
@@ -426,10 +426,14 @@ int32_t HcaDecoder::DecodeSubframe(float* const* outputs, bool synthesize) {
     const uint8_t* resolution = channel.resolution;
     const float* factor = channel.factor;
     const int32_t count = channel.coded_bands;
-    // Four codes (at most 48 bits) per 64-bit load: the load is off the chain of
-    // bit positions, and each code costs shifts and selects, no branches.
+    // Four codes (at most 48 bits) per group. The window holds at least the 57
+    // bits from the group's start; the 64 bits from 56 past that start are
+    // loaded while the group decodes and shifted in behind it, so no load waits
+    // on the chain of bit positions. Each code costs shifts and selects.
+    uint64_t window = Peek64(block, position);
     for (int32_t j = 0; j < count; j += 4) {
-      uint64_t window = Peek64(block, position);
+      const uint64_t ahead = Peek64(block, position + 56);
+      const int32_t start = position;
       const int32_t n = count - j < 4 ? count - j : 4;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t r = resolution[j + i];
@@ -451,6 +455,7 @@ int32_t HcaDecoder::DecodeSubframe(float* const* outputs, bool synthesize) {
         position += bits;
         spectral[j + i] = float(value) * factor[j + i];
       }
+      window |= ahead >> (56 - (position - start));
     }
     for (int32_t j = count; j < 128; ++j) spectral[j] = 0.0f;
     // Keeps the next channel's reads inside the padding after the block.
