@@ -66,6 +66,26 @@ struct BitReader {
   uint32_t Peek(int32_t bits) const { return uint32_t(Peek64(data, position) >> (64 - bits)); }
 };
 
+// BitReader with the next bits held in a register: reads of 1-32 bits each
+// load again only when the window runs short.
+struct WindowReader {
+  const uint8_t* data;
+  int32_t position;
+  uint64_t window = 0;
+  int32_t valid = 0;  // bits of the window that are the stream's, from the top
+  uint32_t Read(int32_t bits) {
+    if (valid < bits) {
+      window = Peek64(data, position);
+      valid = 64 - (position & 7);
+    }
+    const uint32_t value = uint32_t(window >> (64 - bits));
+    window <<= bits;
+    valid -= bits;
+    position += bits;
+    return value;
+  }
+};
+
 // Bytes to skip over two buffers: from index 1 up to the first byte matching `match`.
 template <typename Match>
 int32_t SkipCount(const uint8_t* data1, int32_t length1, const uint8_t* data2, int32_t length2, Match match) {
@@ -360,17 +380,20 @@ void HcaDecoder::ReadFrameHeader() {
     if (width == 0) {
       std::memset(channel.scale, 0, size_t(count));
     } else if (count > 0) {
-      int32_t previous = int32_t(reader.Read(6));
+      // Read from a window refilled once it runs short, so that the reads
+      // (one or two a band) do not each load and shift again.
+      WindowReader scales{_block, reader.position};
+      int32_t previous = int32_t(scales.Read(6));
       channel.scale[0] = uint8_t(previous);
       const int32_t escape = (1 << width) - 1;
       for (int32_t j = 1; j < count; ++j) {
         int32_t value;
         if (width >= 6) {
-          value = int32_t(reader.Read(6));
+          value = int32_t(scales.Read(6));
         } else {
-          value = int32_t(reader.Read(width));
+          value = int32_t(scales.Read(width));
           if (value == escape) {
-            value = int32_t(reader.Read(6));
+            value = int32_t(scales.Read(6));
           } else {
             // A delta may leave 0-63 in a damaged block: keep it a valid table index.
             value = previous + value - (escape >> 1);
@@ -380,6 +403,7 @@ void HcaDecoder::ReadFrameHeader() {
         channel.scale[j] = uint8_t(value);
         previous = value;
       }
+      reader.position = scales.position;
     }
     if (channel.type == HcaChannelType::kStereoSecondary) {
       if (reader.Peek(4) == 15) {
