@@ -101,27 +101,36 @@ int32_t SkipCount(const uint8_t* data1, int32_t length1, const uint8_t* data2, i
   return int32_t(total > INT32_MAX ? INT32_MAX : total);
 }
 
-// Code tables of resolutions 0-7 packed per resolution, one nibble per peeked
-// value p: the bits consumed, and the value as a signed nibble.
+// Code tables per resolution. Every code is m bits (the code width) or m - 1,
+// and the shorter ones are those whose top m - 1 bits fall below a bound (a
+// zero at resolutions 8-15; the first entries of the table at 1-7), so a
+// code's length is one comparison of the window against a constant: the chain
+// from one code's position to the next is short. Resolutions 0-7 also keep
+// their values packed, one signed nibble per peeked value p.
 struct PackedCodes {
-  uint64_t bits[16] = {};
   uint64_t values[16] = {};
   uint8_t nibble_shift[16] = {};  // 62 - code width
-  uint64_t zero_below[16] = {};   // resolutions 8-15: 2 << (64 - code width)
-  constexpr PackedCodes() {
-    const int32_t widths[16] = {0, 2, 3, 3, 4, 4, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int32_t r = 0; r < 16; ++r) {
-      nibble_shift[r] = uint8_t(62 - widths[r]);
-      if (r >= 8) zero_below[r] = uint64_t(2) << (64 - widths[r]);
-    }
-  }
+  uint8_t width[16] = {};
+  uint64_t short_below[16] = {};  // a window below this takes m - 1 bits
 };
 
 PackedCodes MakePackedCodes() {
   PackedCodes t;
+  for (int32_t r = 0; r < 16; ++r) {
+    const int32_t m = kHcaCodeWidth[r];
+    t.width[r] = uint8_t(m);
+    t.nibble_shift[r] = uint8_t(62 - m);
+    if (r == 0) continue;  // no bits: never shorter
+    // At 1-7 the shorter codes come first, each filling two entries.
+    int32_t shorter = 1;
+    if (r < 8) {
+      shorter = 0;
+      while (shorter < (1 << (m - 1)) && kHcaSmallCodes[r][shorter * 2].bits == m - 1) ++shorter;
+    }
+    t.short_below[r] = uint64_t(shorter) << (65 - m);
+  }
   for (int32_t r = 1; r < 8; ++r) {
     for (int32_t p = 0; p < (1 << kHcaCodeWidth[r]); ++p) {
-      t.bits[r] |= uint64_t(kHcaSmallCodes[r][p].bits & 15) << (4 * p);
       t.values[r] |= uint64_t(kHcaSmallCodes[r][p].value & 15) << (4 * p);
     }
   }
@@ -129,10 +138,10 @@ PackedCodes MakePackedCodes() {
 }
 
 const PackedCodes kPacked = MakePackedCodes();
-const uint64_t* const kSmallBits = kPacked.bits;
 const uint64_t* const kSmallValues = kPacked.values;
 const uint8_t* const kNibbleShift = kPacked.nibble_shift;
-const uint64_t* const kZeroBelow = kPacked.zero_below;
+const uint8_t* const kWidth = kPacked.width;
+const uint64_t* const kShortBelow = kPacked.short_below;
 
 struct ResolutionTable {
   static constexpr int32_t kLowest = -160;
@@ -453,7 +462,7 @@ int32_t HcaDecoder::DecodeSubframe(float* const* outputs, bool synthesize) {
     // Four codes (at most 48 bits) per group. The window holds at least the 57
     // bits from the group's start; the 64 bits from 56 past that start are
     // loaded while the group decodes and shifted in behind it, so no load waits
-    // on the chain of bit positions. Each code costs shifts and selects.
+    // on the chain of bit positions, which is a comparison and a shift a code.
     uint64_t window = Peek64(block, position);
     for (int32_t j = 0; j < count; j += 4) {
       const uint64_t ahead = Peek64(block, position + 56);
@@ -461,18 +470,16 @@ int32_t HcaDecoder::DecodeSubframe(float* const* outputs, bool synthesize) {
       const int32_t n = count - j < 4 ? count - j : 4;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t r = resolution[j + i];
-        int32_t bits, value;
-        if (r >= 8) {
-          // A zero (p >> 1 == 0) is one bit shorter: the window is below 2 << (64 - m).
-          const int32_t m = kHcaCodeWidth[r];
-          bits = m - (window < kZeroBelow[r] ? 1 : 0);
-          const uint32_t p = uint32_t(window >> (64 - m));
+        const int32_t bits = kWidth[r] - (window < kShortBelow[r] ? 1 : 0);
+        int32_t value;
+        if (__builtin_expect(r >= 8, 0)) {
+          // p >> 1 from the top m bits, negative when p is odd.
+          const uint32_t p = uint32_t(window >> (64 - kWidth[r]));
           const int32_t magnitude = int32_t(p >> 1);
           value = (p & 1) ? -magnitude : magnitude;
         } else {
           // 4 x p from the top m bits (m + 2 bits taken, the low two masked off); 0 for resolution 0.
           const uint32_t nibble = uint32_t(window >> kNibbleShift[r]) & 0x3C;
-          bits = int32_t((kSmallBits[r] >> nibble) & 15);
           value = int32_t(int64_t(kSmallValues[r] << (60 - nibble)) >> 60);
         }
         window <<= bits;
