@@ -431,7 +431,9 @@ void HcaDecoder::ReadFrameHeader() {
     for (int32_t j = 0; j < count; ++j) {
       const int32_t scale = channel.scale[j];
       const int32_t x = ((v + j) >> 8) - ((5 * scale) >> 1) + 1;
-      const int32_t resolution = scale == 0 ? 0 : kResolutions.of_x[x - ResolutionTable::kLowest];
+      // Looked up for a zero scale too (in range) and masked: a zero scale here
+      // and there is no branch to mispredict.
+      const int32_t resolution = kResolutions.of_x[x - ResolutionTable::kLowest] & -int32_t(scale != 0);
       channel.resolution[j] = uint8_t(resolution);
       channel.factor[j] = kHcaScaleGain[scale] * kHcaResolutionStep[resolution];
     }
