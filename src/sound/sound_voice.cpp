@@ -1,5 +1,6 @@
 #include "sound/sound_voice.h"
 
+#include <bit>
 #include <cmath>
 
 #include "sound/sound_source.h"
@@ -103,6 +104,47 @@ SOUND_VECTOR_CLONES void AddStereoBlock(float* __restrict out, int32_t n, const 
   }
 }
 
+// The positions pos, pos + step, ... below `limit`, at most `room` of them,
+// each sum rounded as MixStretch's one after the other; pos ends at the first
+// not stored. Those sums wait on each other (an addition's latency a frame).
+// Within one binade [2^e, 2^(e+1)) every sum rounds to the same grid, so
+// there each is the last plus the step rounded to that grid, and the k-th is
+// pos + k x that step, exactly: no chain. Used from 64 on, where a voice's
+// buffer positions spend three quarters of their time; below that, where a
+// sum leaves the binade, and where the step's rounding is a tie (it would
+// depend on the last bit), the sums are taken one by one.
+int32_t StepPositions(double* __restrict position, int32_t room, double& pos, double step, double limit) {
+  int32_t n = 0;
+  while (n < room && pos < limit) {
+    const double next = pos + step;
+    if (pos >= 64.0) {
+      const uint64_t exponent = std::bit_cast<uint64_t>(pos) & 0x7FF0000000000000u;
+      const double top = std::bit_cast<double>(exponent + (uint64_t(1) << 52));  // the binade's end
+      if (next < top) {
+        const double grid_step = next - pos;  // exact: both on the grid
+        const double half_unit = std::bit_cast<double>(exponent - (uint64_t(53) << 52));
+        const double off = step - grid_step;  // exact, at most half a grid unit
+        if (off != half_unit && off != -half_unit) {
+          const double bound = limit < top ? limit : top;
+          // How many fall below the bound: estimated, then checked exactly.
+          int32_t m = static_cast<int32_t>((bound - pos) / grid_step);
+          if (m > room - n) m = room - n;
+          while (m > 1 && pos + static_cast<double>(m - 1) * grid_step >= bound) --m;
+          while (m < room - n && pos + static_cast<double>(m) * grid_step < bound) ++m;
+          if (m < 1) m = 1;
+          for (int32_t k = 0; k < m; ++k) position[n + k] = pos + static_cast<double>(k) * grid_step;
+          n += m;
+          pos = position[n - 1] + step;
+          continue;
+        }
+      }
+    }
+    position[n++] = pos;
+    pos = next;
+  }
+  return n;
+}
+
 // MixStretch for gains that stay the same over the mix (the usual case: no
 // volume or pan change since the last mix), mono or stereo. The positions
 // are stepped first, frame by frame as MixStretch steps them, a block at a
@@ -131,12 +173,9 @@ inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& 
       }
       whole += n;
     } else {
-      // The sums one after the other (the only carried value), then their
-      // whole and fractional parts in a loop of their own.
-      for (; n < room && pos < limit; ++n) {
-        position[n] = pos;
-        pos += step;
-      }
+      // The sums (the only carried value), then their whole and fractional
+      // parts in a loop of their own.
+      n = StepPositions(position, room, pos, step, limit);
       if (n == 0) break;
       for (int32_t k = 0; k < n; ++k) {
         const int32_t i = static_cast<int32_t>(position[k]);
