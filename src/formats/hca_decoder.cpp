@@ -105,11 +105,11 @@ int32_t SkipCount(const uint8_t* data1, int32_t length1, const uint8_t* data2, i
 // and the shorter ones are those whose top m - 1 bits fall below a bound (a
 // zero at resolutions 8-15; the first entries of the table at 1-7), so a
 // code's length is one comparison of the window against a constant: the chain
-// from one code's position to the next is short. Resolutions 0-7 also keep
-// their values packed, one signed nibble per peeked value p.
+// from one code's position to the next is short. Resolutions 0-7 read their
+// value from the table by the top m bits p, one load.
 struct PackedCodes {
-  uint64_t values[16] = {};
-  uint8_t nibble_shift[16] = {};  // 62 - code width
+  int8_t value_of[8 * 16] = {};   // resolutions 0-7: [r * 16 + p], the value of peeked p
+  uint8_t top_shift[16] = {};     // 64 - code width (63 at resolution 0)
   uint8_t width[16] = {};
   uint64_t short_below[16] = {};  // a window below this takes m - 1 bits
 };
@@ -119,7 +119,7 @@ PackedCodes MakePackedCodes() {
   for (int32_t r = 0; r < 16; ++r) {
     const int32_t m = kHcaCodeWidth[r];
     t.width[r] = uint8_t(m);
-    t.nibble_shift[r] = uint8_t(62 - m);
+    t.top_shift[r] = uint8_t(r == 0 ? 63 : 64 - m);
     if (r == 0) continue;  // no bits: never shorter
     // At 1-7 the shorter codes come first, each filling two entries.
     int32_t shorter = 1;
@@ -131,15 +131,15 @@ PackedCodes MakePackedCodes() {
   }
   for (int32_t r = 1; r < 8; ++r) {
     for (int32_t p = 0; p < (1 << kHcaCodeWidth[r]); ++p) {
-      t.values[r] |= uint64_t(kHcaSmallCodes[r][p].value & 15) << (4 * p);
+      t.value_of[r * 16 + p] = kHcaSmallCodes[r][p].value;
     }
   }
   return t;
 }
 
 const PackedCodes kPacked = MakePackedCodes();
-const uint64_t* const kSmallValues = kPacked.values;
-const uint8_t* const kNibbleShift = kPacked.nibble_shift;
+const int8_t* const kSmallValueOf = kPacked.value_of;
+const uint8_t* const kTopShift = kPacked.top_shift;
 const uint8_t* const kWidth = kPacked.width;
 const uint64_t* const kShortBelow = kPacked.short_below;
 
@@ -476,13 +476,12 @@ int32_t HcaDecoder::DecodeSubframe(float* const* outputs, bool synthesize) {
         int32_t value;
         if (__builtin_expect(r >= 8, 0)) {
           // p >> 1 from the top m bits, negative when p is odd.
-          const uint32_t p = uint32_t(window >> (64 - kWidth[r]));
+          const uint32_t p = uint32_t(window >> kTopShift[r]);
           const int32_t magnitude = int32_t(p >> 1);
           value = (p & 1) ? -magnitude : magnitude;
         } else {
-          // 4 x p from the top m bits (m + 2 bits taken, the low two masked off); 0 for resolution 0.
-          const uint32_t nibble = uint32_t(window >> kNibbleShift[r]) & 0x3C;
-          value = int32_t(int64_t(kSmallValues[r] << (60 - nibble)) >> 60);
+          // The table's value for p, the top m bits (resolution 0: p is the top bit, its row zeros).
+          value = kSmallValueOf[r * 16 + int32_t(window >> kTopShift[r])];
         }
         window <<= bits;
         position += bits;
