@@ -104,6 +104,31 @@ SOUND_VECTOR_CLONES void AddStereoBlock(float* __restrict out, int32_t n, const 
   }
 }
 
+// The loops above for a whole step: frame k reads source frames k and k + 1,
+// with a fraction of 0 (the same operations: x + (y - x) x 0 is not x for
+// every x, -0 for one).
+SOUND_VECTOR_CLONES void AddMonoWhole(float* __restrict out, int32_t n, const float* __restrict b, float ll,
+                                      float lr) {
+  const float t = 0.0f;
+  for (int32_t k = 0; k < n; ++k) {
+    const float v = b[k] + (b[k + 1] - b[k]) * t;
+    out[k * 2] += v * ll;
+    out[k * 2 + 1] += v * lr;
+  }
+}
+
+SOUND_VECTOR_CLONES void AddStereoWhole(float* __restrict out, int32_t n, const float* __restrict b,
+                                        const float* __restrict gains) {
+  const float ll = gains[0], lr = gains[1], rl = gains[2], rr = gains[3];
+  const float t = 0.0f;
+  for (int32_t k = 0; k < n; ++k) {
+    const float left = b[k * 2] + (b[k * 2 + 2] - b[k * 2]) * t;
+    const float right = b[k * 2 + 1] + (b[k * 2 + 3] - b[k * 2 + 1]) * t;
+    out[k * 2] += left * ll + right * rl;
+    out[k * 2 + 1] += left * lr + right * rr;
+  }
+}
+
 // The positions pos, pos + step, ... below `limit`, at most `room` of them,
 // each sum rounded as MixStretch's one after the other; pos ends at the first
 // not stored. Those sums wait on each other (an addition's latency a frame).
@@ -167,11 +192,15 @@ inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& 
     if constexpr (kWhole) {
       n = last - whole < room ? last - whole : room;
       if (n <= 0) break;
-      for (int32_t k = 0; k < n; ++k) {
-        index[k] = whole + k;
-        fraction[k] = 0.0f;
+      // Frames one after the other: read in place, no gathers.
+      if constexpr (kChannels == 1) {
+        AddMonoWhole(mix + done * 2, n, b + whole, gains[0], gains[1]);
+      } else {
+        AddStereoWhole(mix + done * 2, n, b + whole * 2, gains);
       }
       whole += n;
+      done += n;
+      continue;
     } else {
       // The sums (the only carried value), then their whole and fractional
       // parts in a loop of their own.
