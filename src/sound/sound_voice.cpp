@@ -134,34 +134,44 @@ SOUND_VECTOR_CLONES void AddStereoWhole(float* __restrict out, int32_t n, const 
 // not stored. Those sums wait on each other (an addition's latency a frame).
 // Within one binade [2^e, 2^(e+1)) every sum rounds to the same grid, so
 // there each is the last plus the step rounded to that grid, and the k-th is
-// pos + k x that step, exactly: no chain. Used from 64 on, where a voice's
-// buffer positions spend three quarters of their time; below that, where a
-// sum leaves the binade, and where the step's rounding is a tie (it would
-// depend on the last bit), the sums are taken one by one.
+// pos + k x that step, exactly: no chain. Used from 32 on, where a voice's
+// buffer positions spend seven eighths of their time in binades of 32 frames
+// and more; below that, where a sum leaves the binade, and where the step's
+// rounding is a tie (it would depend on the last bit), the sums are taken
+// one by one.
+constexpr double kStepFrom = 32.0;
+
 int32_t StepPositions(double* __restrict position, int32_t room, double& pos, double step, double limit) {
   int32_t n = 0;
   while (n < room && pos < limit) {
+    if (pos < kStepFrom) {
+      // Low positions one by one, up to where the binades are long.
+      const double stop = limit < kStepFrom ? limit : kStepFrom;
+      for (; n < room && pos < stop; ++n) {
+        position[n] = pos;
+        pos += step;
+      }
+      continue;
+    }
     const double next = pos + step;
-    if (pos >= 64.0) {
-      const uint64_t exponent = std::bit_cast<uint64_t>(pos) & 0x7FF0000000000000u;
-      const double top = std::bit_cast<double>(exponent + (uint64_t(1) << 52));  // the binade's end
-      if (next < top) {
-        const double grid_step = next - pos;  // exact: both on the grid
-        const double half_unit = std::bit_cast<double>(exponent - (uint64_t(53) << 52));
-        const double off = step - grid_step;  // exact, at most half a grid unit
-        if (off != half_unit && off != -half_unit) {
-          const double bound = limit < top ? limit : top;
-          // How many fall below the bound: estimated, then checked exactly.
-          int32_t m = static_cast<int32_t>((bound - pos) / grid_step);
-          if (m > room - n) m = room - n;
-          while (m > 1 && pos + static_cast<double>(m - 1) * grid_step >= bound) --m;
-          while (m < room - n && pos + static_cast<double>(m) * grid_step < bound) ++m;
-          if (m < 1) m = 1;
-          for (int32_t k = 0; k < m; ++k) position[n + k] = pos + static_cast<double>(k) * grid_step;
-          n += m;
-          pos = position[n - 1] + step;
-          continue;
-        }
+    const uint64_t exponent = std::bit_cast<uint64_t>(pos) & 0x7FF0000000000000u;
+    const double top = std::bit_cast<double>(exponent + (uint64_t(1) << 52));  // the binade's end
+    if (next < top) {
+      const double grid_step = next - pos;  // exact: both on the grid
+      const double half_unit = std::bit_cast<double>(exponent - (uint64_t(53) << 52));
+      const double off = step - grid_step;  // exact, at most half a grid unit
+      if (off != half_unit && off != -half_unit) {
+        const double bound = limit < top ? limit : top;
+        // How many fall below the bound: estimated, then checked exactly.
+        int32_t m = static_cast<int32_t>((bound - pos) / grid_step);
+        if (m > room - n) m = room - n;
+        while (m > 1 && pos + static_cast<double>(m - 1) * grid_step >= bound) --m;
+        while (m < room - n && pos + static_cast<double>(m) * grid_step < bound) ++m;
+        if (m < 1) m = 1;
+        for (int32_t k = 0; k < m; ++k) position[n + k] = pos + static_cast<double>(k) * grid_step;
+        n += m;
+        pos = position[n - 1] + step;
+        continue;
       }
     }
     position[n++] = pos;

@@ -186,11 +186,12 @@ TEST(SoundVoiceTest, SeveralVoicesMixTheBitsOfTheRampingForm) {
   // the library mixes them: the steady loop (positions stepped a binade at a
   // time) against the ramping loop (each position the last plus the step),
   // bit for bit, a -0 gain keeping the second set on the ramping loop as
-  // above (it multiplies only samples that are never zero). Three steps are
+  // above (it multiplies only samples that are never zero). Five steps are
   // ties on the grid of a binade the positions cross, where the rounding goes
-  // by the last bit: 1 + 2^-47 from 64 on, 1 + 2^-46 from 128 on, and an odd
-  // multiple of 2^-47 near 0.97 whose first position from 64 on is an odd
-  // step of that grid (the first sum from it rounds up, the later ones down).
+  // by the last bit: 1 + 2^-48 from 32 on, 1 + 2^-47 from 64 on, 1 + 2^-46
+  // from 128 on, and odd multiples of 2^-47 near 0.97 and of 2^-48 near 0.955
+  // whose first positions from 64 and from 32 on are odd steps of that grid
+  // (the first sum from there rounds up, the later ones down).
   struct Voice {
     int32_t channels, rate;
     double pitch;
@@ -202,6 +203,8 @@ TEST(SoundVoiceTest, SeveralVoicesMixTheBitsOfTheRampingForm) {
                           {2, 32000, 0.97, 0.1f, -30.0f},
                           {1, 48000, 1.0 + std::ldexp(1.0, -47), 0.5f, 0.0f},
                           {1, 48000, std::ldexp(2.0 * std::floor(std::ldexp(0.9697, 46)) + 1.0, -47), 0.4f, 10.0f},
+                          {2, 48000, 1.0 + std::ldexp(1.0, -48), 0.2f, -10.0f},
+                          {1, 48000, std::ldexp(2.0 * std::floor(std::ldexp(0.955, 47)) + 1.0, -48), 0.3f, 60.0f},
                           {2, 48000, 1.0 + std::ldexp(1.0, -46), 0.25f, 90.0f},
                           {2, 96000, SoundPitchRatio(-1250.0f), 0.6f, -60.0f}};
   std::vector<SoundVoice> steady(std::size(voices)), ramping(std::size(voices));
