@@ -70,8 +70,9 @@ inline void MixStretch(float* mix, int32_t frames, int32_t& done, double& pos, d
 // The mix loops of a block whose positions are stepped already: each frame
 // interpolated and added with MixStretch's arithmetic, no value carried from
 // one frame to the next, so the compiler vectorises them; on x86-64 they are
-// also built for AVX2 (its gathers; no FMA, so every lane does the same
-// single-precision operations: the same bits), chosen at load time.
+// also built for AVX2 (no FMA, so every lane does the same single-precision
+// operations: the same bits), chosen at load time. Where AVX2 is there, the
+// hand-written loops below take the fractional steps.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
     !defined(__SANITIZE_ADDRESS__)
 #define SOUND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
@@ -180,6 +181,78 @@ int32_t StepPositions(double* __restrict position, int32_t room, double& pos, do
   return n;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+// The two loops above by hand for AVX2, four frames a step. The compiler
+// builds them from single loads and inserts (a gather is no faster here):
+// loaded instead as each frame's two source frames side by side (one 128-bit
+// load in stereo, one 64-bit load in mono), with its left and right output
+// kept side by side as the mix holds them. Every lane does the loops'
+// operations in their order, without FMA: the same bits.
+#define SOUND_PAIR_LOADS 1
+#include <immintrin.h>
+
+// [t0 t0 t1 t1 | t2 t2 t3 t3] from four fractions.
+__attribute__((target("avx2"))) inline __m256 PairFractions(const float* fraction) {
+  const __m128 t = _mm_loadu_ps(fraction);
+  return _mm256_set_m128(_mm_unpackhi_ps(t, t), _mm_unpacklo_ps(t, t));
+}
+
+__attribute__((target("avx2"))) void AddMonoPairs(float* __restrict out, int32_t n, const int32_t* __restrict index,
+                                                  const float* __restrict fraction, const float* __restrict b,
+                                                  float ll, float lr) {
+  const __m256 g = _mm256_setr_ps(ll, lr, ll, lr, ll, lr, ll, lr);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    // (b[i], b[i + 1]) of four frames, 64-bit loads (of a type that may alias the floats).
+    const auto pair = [b](int32_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i)); };
+    const __m128 p01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(index[k]), pair(index[k + 1])));
+    const __m128 p23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(index[k + 2]), pair(index[k + 3])));
+    const __m256 p = _mm256_set_m128(p23, p01);
+    const __m256 a = _mm256_moveldup_ps(p);
+    const __m256 v = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(_mm256_movehdup_ps(p), a), PairFractions(fraction + k)));
+    _mm256_storeu_ps(out + k * 2, _mm256_add_ps(_mm256_loadu_ps(out + k * 2), _mm256_mul_ps(v, g)));
+  }
+  for (; k < n; ++k) {
+    const int32_t i = index[k];
+    const float v = b[i] + (b[i + 1] - b[i]) * fraction[k];
+    out[k * 2] += v * ll;
+    out[k * 2 + 1] += v * lr;
+  }
+}
+
+__attribute__((target("avx2"))) void AddStereoPairs(float* __restrict out, int32_t n,
+                                                    const int32_t* __restrict index,
+                                                    const float* __restrict fraction, const float* __restrict b,
+                                                    const float* __restrict gains) {
+  const float ll = gains[0], lr = gains[1], rl = gains[2], rr = gains[3];
+  const __m256 from_left = _mm256_setr_ps(ll, lr, ll, lr, ll, lr, ll, lr);
+  const __m256 from_right = _mm256_setr_ps(rl, rr, rl, rr, rl, rr, rl, rr);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    // Each frame's (left, right) and the next frame's: [L0 R0 L1 R1].
+    const __m256 ac = _mm256_set_m128(_mm_loadu_ps(b + index[k + 2] * 2), _mm_loadu_ps(b + index[k] * 2));
+    const __m256 bd = _mm256_set_m128(_mm_loadu_ps(b + index[k + 3] * 2), _mm_loadu_ps(b + index[k + 1] * 2));
+    const __m256 f0 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(ac), _mm256_castps_pd(bd)));
+    const __m256 f1 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(ac), _mm256_castps_pd(bd)));
+    const __m256 v = _mm256_add_ps(f0, _mm256_mul_ps(_mm256_sub_ps(f1, f0), PairFractions(fraction + k)));
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_moveldup_ps(v), from_left),
+                                     _mm256_mul_ps(_mm256_movehdup_ps(v), from_right));
+    _mm256_storeu_ps(out + k * 2, _mm256_add_ps(_mm256_loadu_ps(out + k * 2), sum));
+  }
+  for (; k < n; ++k) {
+    const int32_t i = index[k] * 2;
+    const float t = fraction[k];
+    const float left = b[i] + (b[i + 2] - b[i]) * t;
+    const float right = b[i + 1] + (b[i + 3] - b[i + 1]) * t;
+    out[k * 2] += left * ll + right * rl;
+    out[k * 2 + 1] += left * lr + right * rr;
+  }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // MixStretch for gains that stay the same over the mix (the usual case: no
 // volume or pan change since the last mix), mono or stereo. The positions
 // are stepped first, frame by frame as MixStretch steps them, a block at a
@@ -222,6 +295,17 @@ inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& 
         fraction[k] = static_cast<float>(position[k] - i);
       }
     }
+#ifdef SOUND_PAIR_LOADS
+    if (kHasAvx2) {
+      if constexpr (kChannels == 1) {
+        AddMonoPairs(mix + done * 2, n, index, fraction, b, gains[0], gains[1]);
+      } else {
+        AddStereoPairs(mix + done * 2, n, index, fraction, b, gains);
+      }
+      done += n;
+      continue;
+    }
+#endif
     if constexpr (kChannels == 1) {
       AddMonoBlock(mix + done * 2, n, index, fraction, b, gains[0], gains[1]);
     } else {
