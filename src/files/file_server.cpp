@@ -422,25 +422,31 @@ KtFile* KtFileServer::LoadSync(KtFile* file) {
   if (file == nullptr || chain_ == nullptr) return file;
   LoadAsync(file, 100);
   Wake();
-  KtFile* outer_file = nullptr;  // a load hook's own synchronous load nests
-  std::thread::id outer_thread;
+  // One synchronous load at a time reads on its own thread: one on another
+  // thread meanwhile, or one a load hook makes inside it, leaves its read to
+  // the load thread, as every load did.
+  bool reads_here = false;
+  const std::thread::id here_thread = std::this_thread::get_id();
   {
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    outer_file = chain_->sync_file_;
-    outer_thread = chain_->sync_thread_;
-    chain_->sync_file_ = file;
-    chain_->sync_thread_ = std::this_thread::get_id();
+    if (chain_->sync_file_ == nullptr) {
+      chain_->sync_file_ = file;
+      chain_->sync_thread_ = here_thread;
+      reads_here = true;
+    }
   }
   for (;;) {
+    bool owner = false;  // this thread's synchronous load reads here (this one or one it is nested in)
     {
       std::lock_guard<std::recursive_mutex> lock(lock_);
       if (file->in_chain_ == 0 || file->IsFinished()) break;
+      owner = chain_->sync_file_ != nullptr && chain_->sync_thread_ == here_thread;
     }
     const bool stepped = Update();
     RunMiddlewareServer();
-    if (chain_->read_here_.exchange(false, std::memory_order_acq_rel)) {
-      // This file's read was left to this thread: read here, without the
-      // server's lock (another thread's Unqueue waits for the read under it).
+    if (owner && chain_->read_here_.exchange(false, std::memory_order_acq_rel)) {
+      // The read was left to this thread: read here, without the server's
+      // lock (another thread's Unqueue waits for the read under it).
       chain_->thread_->ReadHere();
       continue;
     }
@@ -449,10 +455,10 @@ KtFile* KtFileServer::LoadSync(KtFile* file) {
     // waits a moment for other threads; any other has a step to take at once.
     if (!WaitForRead(kSyncReadWaitMilliseconds) && !stepped) platform::SleepMicroseconds(kSyncRetryMicroseconds);
   }
-  {
+  if (reads_here) {
     std::lock_guard<std::recursive_mutex> lock(lock_);
-    chain_->sync_file_ = outer_file;
-    chain_->sync_thread_ = outer_thread;
+    chain_->sync_file_ = nullptr;
+    chain_->sync_thread_ = std::thread::id();
   }
   return file;
 }

@@ -620,7 +620,8 @@ TEST_F(FileServerTest, ASynchronousLoadReadsAPlainFileOnItsOwnThread) {
 
 // What a synchronous load does on its own thread keeps the chain's rules:
 // another thread can take the file out mid-read (and waits until the read
-// has let go of it), and failing reads are retried until they come back.
+// has let go of it), failing reads are retried until they come back, and
+// synchronous loads on two threads at once both load.
 TEST_F(FileServerTest, ASynchronousLoadReadingOnItsThreadCanBeUnqueuedAndRetries) {
   platform::MemoryFileSystem disk;
   const platform::ScopedFileSystem on_disk(&disk);
@@ -661,6 +662,19 @@ TEST_F(FileServerTest, ASynchronousLoadReadingOnItsThreadCanBeUnqueuedAndRetries
   mend.join();
   EXPECT_EQ(flaky.GetState(), kKtFileLoaded);
   EXPECT_TRUE(Loaded(flaky) == content);
+  // Synchronous loads on two threads at once both end loaded (one of them
+  // reads on its own thread, the other's read goes to the load thread).
+  for (int32_t round = 0; round < 5; ++round) {
+    KtFile mine("big.bin", kKtHeapMain);
+    KtFile theirs("flaky.bin", kKtHeapMain);
+    std::thread other([&] { server_->LoadSync(&theirs); });
+    server_->LoadSync(&mine);
+    other.join();
+    EXPECT_EQ(mine.GetState(), kKtFileLoaded);
+    EXPECT_EQ(theirs.GetState(), kKtFileLoaded);
+    EXPECT_TRUE(Loaded(mine) == content);
+    EXPECT_TRUE(Loaded(theirs) == content);
+  }
 }
 
 TEST_F(FileServerTest, QueueingAgainOnlyChangesThePriority) {
