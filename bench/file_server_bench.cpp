@@ -1,8 +1,8 @@
 // The file server's load thread against raw reads of the same bytes, measured in
 // the same run: a 64 MB plain file and a 64 MB content in a "$CMP" container
 // (16 KB blocks, codec 7), each loose and inside a CPK archive (stored entries).
-// A load is LoadSync: this thread steps the chain and sleeps while the load
-// thread reads. The baseline is a pread loop in 512 KB pieces (the load
+// A load is LoadSync: this thread steps the chain and reads a plain file itself
+// (a "$CMP" one is read by the load thread while this one sleeps). The baseline is a pread loop in 512 KB pieces (the load
 // thread's read size) over the same file bytes; every pass writes the same
 // destination. Counter "vs_pread" = pread time / load time over all iterations
 // (1.0: as fast as the raw reads; the goal for plain files is 0.95 or more);
@@ -22,13 +22,13 @@
 // cost. The "_cold" cases drop the file's pages from the page cache before
 // each read, so that both read from the disk.
 //
-// The baseline runs on the calling thread, the load's reads on the load
-// thread, and the scheduler gives them cores that differ: the load thread's
-// was idle just before, and in a virtual machine shared with other work it is
-// also the one other tasks wake on (a sched trace showed the load thread
-// preempted per millisecond run two to three times as often as the calling
-// thread). For a figure that compares the reads alone, pin the process to one
-// core (`taskset -c 2 file_server_bench`), or look at "vs_pread_thread".
+// Reads on another thread than the baseline's get another core: one that was
+// idle just before, and in a virtual machine shared with other work also the
+// one other tasks wake on (a sched trace showed the load thread preempted per
+// millisecond run two to three times as often as the calling thread). That is
+// what "vs_pread_thread" shows, and why a synchronous load reads a plain file
+// on its own thread. For a figure of the "$CMP" cases' reads alone, pin the
+// process to one core (`taskset -c 2 file_server_bench`).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -1,9 +1,11 @@
 #include "files/file_server.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "files/file_server_load_thread.h"
 #include "files/file_system_glue.h"
@@ -76,6 +78,13 @@ class _ktFileServerLoadChain {
   KtFile* queue_tail_ = nullptr;
   int32_t queue_count_ = 0;
   _ktFileServerLoadThread* thread_ = nullptr;
+  // The file a synchronous load waits for, and its thread: a pass on that
+  // thread that starts that (plain) file's read leaves the read to it
+  // (read_here_), since it would only sleep while the load thread read, and a
+  // read on another thread waits for a core and a wake-up twice.
+  KtFile* sync_file_ = nullptr;
+  std::thread::id sync_thread_;
+  std::atomic<bool> read_here_{false};
   int32_t attempts_ = 0;
   uint64_t first_failure_us_ = 0;  // when the file's first failed attempt came (0: none yet)
 
@@ -208,7 +217,14 @@ bool _ktFileServerLoadChain::Pass(KtFileServer* server) {
           break;
         }
         file_->OnReadStart();
-        thread_->Begin(file_, handle_);
+        // Only a plain file: a compressed one's blocks expand in copy jobs, which
+        // a job worker's synchronous load must not wait for on its own thread.
+        if (file_ == sync_file_ && !file_->IsBlockCompressed() && std::this_thread::get_id() == sync_thread_) {
+          thread_->Prepare(file_, handle_);
+          read_here_.store(true, std::memory_order_release);
+        } else {
+          thread_->Begin(file_, handle_);
+        }
         state_ = kChainWaitRead;
         break;
 
@@ -406,17 +422,43 @@ KtFile* KtFileServer::LoadSync(KtFile* file) {
   if (file == nullptr || chain_ == nullptr) return file;
   LoadAsync(file, 100);
   Wake();
+  // One synchronous load at a time reads on its own thread: one on another
+  // thread meanwhile, or one a load hook makes inside it, leaves its read to
+  // the load thread, as every load did.
+  bool reads_here = false;
+  const std::thread::id here_thread = std::this_thread::get_id();
+  {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (chain_->sync_file_ == nullptr) {
+      chain_->sync_file_ = file;
+      chain_->sync_thread_ = here_thread;
+      reads_here = true;
+    }
+  }
   for (;;) {
+    bool owner = false;  // this thread's synchronous load reads here (this one or one it is nested in)
     {
       std::lock_guard<std::recursive_mutex> lock(lock_);
       if (file->in_chain_ == 0 || file->IsFinished()) break;
+      owner = chain_->sync_file_ != nullptr && chain_->sync_thread_ == here_thread;
     }
     const bool stepped = Update();
     RunMiddlewareServer();
+    if (owner && chain_->read_here_.exchange(false, std::memory_order_acq_rel)) {
+      // The read was left to this thread: read here, without the server's
+      // lock (another thread's Unqueue waits for the read under it).
+      chain_->thread_->ReadHere();
+      continue;
+    }
     // While the load thread reads, sleep until its read ends (bounded, as a
     // guard). A pass that could not go on (every handle in use, a retry)
     // waits a moment for other threads; any other has a step to take at once.
     if (!WaitForRead(kSyncReadWaitMilliseconds) && !stepped) platform::SleepMicroseconds(kSyncRetryMicroseconds);
+  }
+  if (reads_here) {
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    chain_->sync_file_ = nullptr;
+    chain_->sync_thread_ = std::thread::id();
   }
   return file;
 }

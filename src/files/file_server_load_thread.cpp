@@ -103,14 +103,21 @@ bool _ktFileServerLoadThread::WaitDone(uint32_t milliseconds) {
   return IsReady() != 0;
 }
 
-void _ktFileServerLoadThread::Begin(KtFile* file, KtFileHandle* handle) {
+void _ktFileServerLoadThread::Prepare(KtFile* file, KtFileHandle* handle) {
   file_ = file;
   handle_ = handle;
   abort_ = 0;
   failed_ = 0;
   ClearReady();
+}
+
+void _ktFileServerLoadThread::Begin(KtFile* file, KtFileHandle* handle) {
+  Prepare(file, handle);
+  handed_.store(true, std::memory_order_release);
   Wake();
 }
+
+void _ktFileServerLoadThread::ReadHere() { _Work(); }
 
 void _ktFileServerLoadThread::StopRead() {
   if (IsReady()) return;
@@ -123,25 +130,32 @@ int32_t _ktFileServerLoadThread::Run() {
   for (;;) {
     WaitWake(0);
     if (stop_requested()) break;
-    if (file_ == nullptr || handle_ == nullptr) {
-      SetReady();
-      continue;
-    }
-    Result result = _Read();
-    _WaitAllJobs();
-    if (result == Result::kDone && decode_failed_.load() != 0) {
-      KtLog(KtLogLevel::kError, "file %s: a compressed block does not expand", file_.load()->GetPath());
-      result = Result::kFailed;
-    }
-    decode_failed_ = 0;
-    if (result == Result::kAbort) abort_ = 1;
-    if (result == Result::kFailed) failed_ = 1;
-    file_ = nullptr;
-    handle_ = nullptr;
-    cancel_ = 0;
-    SetReady();
+    // Only a read handed over by Begin is this thread's: one prepared for
+    // ReadHere may be under way on its caller's thread.
+    if (!handed_.exchange(false, std::memory_order_acq_rel)) continue;
+    _Work();
   }
   return 0;
+}
+
+void _ktFileServerLoadThread::_Work() {
+  if (file_ == nullptr || handle_ == nullptr) {
+    SetReady();
+    return;
+  }
+  Result result = _Read();
+  _WaitAllJobs();
+  if (result == Result::kDone && decode_failed_.load() != 0) {
+    KtLog(KtLogLevel::kError, "file %s: a compressed block does not expand", file_.load()->GetPath());
+    result = Result::kFailed;
+  }
+  decode_failed_ = 0;
+  if (result == Result::kAbort) abort_ = 1;
+  if (result == Result::kFailed) failed_ = 1;
+  file_ = nullptr;
+  handle_ = nullptr;
+  cancel_ = 0;
+  SetReady();
 }
 
 KtFileServerJobCopy* _ktFileServerLoadThread::_TakeJob(int32_t group) {

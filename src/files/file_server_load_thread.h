@@ -28,6 +28,12 @@ class _ktFileServerLoadThread : public KtThread {
   // Hand-over from the chain: the file and handle are written before the ready
   // flag is cleared and the thread woken.
   void Begin(KtFile* file, KtFileHandle* handle);
+  // The same hand-over without the wake: the caller then reads the file itself
+  // with ReadHere, just as the thread would (a synchronous load, which would
+  // only sleep while the thread read). Until ReadHere ends the thread counts
+  // as busy, and StopRead waits for it as for the thread.
+  void Prepare(KtFile* file, KtFileHandle* handle);
+  void ReadHere();
   // Makes the thread give up its file and waits until it has (its jobs included).
   void StopRead();
 
@@ -81,9 +87,12 @@ class _ktFileServerLoadThread : public KtThread {
   bool _AwaitRead(KtFileHandle* handle, int64_t expected);
   Result _ReadPlain(KtFile* file, KtFileHandle* handle, uint32_t chunk, int32_t sleep);
   Result _Read();
+  // One handed-over read to its end: the ready flag is set as the last step.
+  void _Work();
 
   std::atomic<KtFile*> file_{nullptr};
   std::atomic<KtFileHandle*> handle_{nullptr};
+  std::atomic<bool> handed_{false};  // Begin gave the thread a read it has not taken yet
   std::atomic<int32_t> decode_failed_{0};
   platform::Event* done_ = nullptr;      // set while ready
   platform::Event* job_done_ = nullptr;  // set as each copy job ends: a full group is waited for on it

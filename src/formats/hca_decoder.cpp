@@ -14,8 +14,8 @@ std::atomic<int32_t> g_library_count{0};
 
 constexpr size_t kAlign = 64;
 // Zero bytes after a block: a channel's reads (under 1600 bits of frame header or
-// 1536 bits of codes) may run past the block's end before the position is clamped,
-// and each read loads 8 bytes.
+// 1536 bits of codes, and the codes' look-ahead 56 bits further) may run past the
+// block's end before the position is clamped, and each read loads 8 bytes.
 constexpr int32_t kBlockPadding = 256;
 // The block buffer also joins a header split across the two input buffers.
 constexpr int32_t kMinBuffer = 1024;
@@ -66,6 +66,26 @@ struct BitReader {
   uint32_t Peek(int32_t bits) const { return uint32_t(Peek64(data, position) >> (64 - bits)); }
 };
 
+// BitReader with the next bits held in a register: reads of 1-32 bits each
+// load again only when the window runs short.
+struct WindowReader {
+  const uint8_t* data;
+  int32_t position;
+  uint64_t window = 0;
+  int32_t valid = 0;  // bits of the window that are the stream's, from the top
+  uint32_t Read(int32_t bits) {
+    if (valid < bits) {
+      window = Peek64(data, position);
+      valid = 64 - (position & 7);
+    }
+    const uint32_t value = uint32_t(window >> (64 - bits));
+    window <<= bits;
+    valid -= bits;
+    position += bits;
+    return value;
+  }
+};
+
 // Bytes to skip over two buffers: from index 1 up to the first byte matching `match`.
 template <typename Match>
 int32_t SkipCount(const uint8_t* data1, int32_t length1, const uint8_t* data2, int32_t length2, Match match) {
@@ -81,38 +101,47 @@ int32_t SkipCount(const uint8_t* data1, int32_t length1, const uint8_t* data2, i
   return int32_t(total > INT32_MAX ? INT32_MAX : total);
 }
 
-// Code tables of resolutions 0-7 packed per resolution, one nibble per peeked
-// value p: the bits consumed, and the value as a signed nibble.
+// Code tables per resolution. Every code is m bits (the code width) or m - 1,
+// and the shorter ones are those whose top m - 1 bits fall below a bound (a
+// zero at resolutions 8-15; the first entries of the table at 1-7), so a
+// code's length is one comparison of the window against a constant: the chain
+// from one code's position to the next is short. Resolutions 0-7 read their
+// value from the table by the top m bits p, one load.
 struct PackedCodes {
-  uint64_t bits[16] = {};
-  uint64_t values[16] = {};
-  uint8_t nibble_shift[16] = {};  // 62 - code width
-  uint64_t zero_below[16] = {};   // resolutions 8-15: 2 << (64 - code width)
-  constexpr PackedCodes() {
-    const int32_t widths[16] = {0, 2, 3, 3, 4, 4, 4, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int32_t r = 0; r < 16; ++r) {
-      nibble_shift[r] = uint8_t(62 - widths[r]);
-      if (r >= 8) zero_below[r] = uint64_t(2) << (64 - widths[r]);
-    }
-  }
+  int8_t value_of[8 * 16] = {};   // resolutions 0-7: [r * 16 + p], the value of peeked p
+  uint8_t top_shift[16] = {};     // 64 - code width (63 at resolution 0)
+  uint8_t width[16] = {};
+  uint64_t short_below[16] = {};  // a window below this takes m - 1 bits
 };
 
 PackedCodes MakePackedCodes() {
   PackedCodes t;
+  for (int32_t r = 0; r < 16; ++r) {
+    const int32_t m = kHcaCodeWidth[r];
+    t.width[r] = uint8_t(m);
+    t.top_shift[r] = uint8_t(r == 0 ? 63 : 64 - m);
+    if (r == 0) continue;  // no bits: never shorter
+    // At 1-7 the shorter codes come first, each filling two entries.
+    int32_t shorter = 1;
+    if (r < 8) {
+      shorter = 0;
+      while (shorter < (1 << (m - 1)) && kHcaSmallCodes[r][shorter * 2].bits == m - 1) ++shorter;
+    }
+    t.short_below[r] = uint64_t(shorter) << (65 - m);
+  }
   for (int32_t r = 1; r < 8; ++r) {
     for (int32_t p = 0; p < (1 << kHcaCodeWidth[r]); ++p) {
-      t.bits[r] |= uint64_t(kHcaSmallCodes[r][p].bits & 15) << (4 * p);
-      t.values[r] |= uint64_t(kHcaSmallCodes[r][p].value & 15) << (4 * p);
+      t.value_of[r * 16 + p] = kHcaSmallCodes[r][p].value;
     }
   }
   return t;
 }
 
 const PackedCodes kPacked = MakePackedCodes();
-const uint64_t* const kSmallBits = kPacked.bits;
-const uint64_t* const kSmallValues = kPacked.values;
-const uint8_t* const kNibbleShift = kPacked.nibble_shift;
-const uint64_t* const kZeroBelow = kPacked.zero_below;
+const int8_t* const kSmallValueOf = kPacked.value_of;
+const uint8_t* const kTopShift = kPacked.top_shift;
+const uint8_t* const kWidth = kPacked.width;
+const uint64_t* const kShortBelow = kPacked.short_below;
 
 struct ResolutionTable {
   static constexpr int32_t kLowest = -160;
@@ -360,17 +389,20 @@ void HcaDecoder::ReadFrameHeader() {
     if (width == 0) {
       std::memset(channel.scale, 0, size_t(count));
     } else if (count > 0) {
-      int32_t previous = int32_t(reader.Read(6));
+      // Read from a window refilled once it runs short, so that the reads
+      // (one or two a band) do not each load and shift again.
+      WindowReader scales{_block, reader.position};
+      int32_t previous = int32_t(scales.Read(6));
       channel.scale[0] = uint8_t(previous);
       const int32_t escape = (1 << width) - 1;
       for (int32_t j = 1; j < count; ++j) {
         int32_t value;
         if (width >= 6) {
-          value = int32_t(reader.Read(6));
+          value = int32_t(scales.Read(6));
         } else {
-          value = int32_t(reader.Read(width));
+          value = int32_t(scales.Read(width));
           if (value == escape) {
-            value = int32_t(reader.Read(6));
+            value = int32_t(scales.Read(6));
           } else {
             // A delta may leave 0-63 in a damaged block: keep it a valid table index.
             value = previous + value - (escape >> 1);
@@ -380,6 +412,7 @@ void HcaDecoder::ReadFrameHeader() {
         channel.scale[j] = uint8_t(value);
         previous = value;
       }
+      reader.position = scales.position;
     }
     if (channel.type == HcaChannelType::kStereoSecondary) {
       if (reader.Peek(4) == 15) {
@@ -398,7 +431,9 @@ void HcaDecoder::ReadFrameHeader() {
     for (int32_t j = 0; j < count; ++j) {
       const int32_t scale = channel.scale[j];
       const int32_t x = ((v + j) >> 8) - ((5 * scale) >> 1) + 1;
-      const int32_t resolution = scale == 0 ? 0 : kResolutions.of_x[x - ResolutionTable::kLowest];
+      // Looked up for a zero scale too (in range) and masked: a zero scale here
+      // and there is no branch to mispredict.
+      const int32_t resolution = kResolutions.of_x[x - ResolutionTable::kLowest] & -int32_t(scale != 0);
       channel.resolution[j] = uint8_t(resolution);
       channel.factor[j] = kHcaScaleGain[scale] * kHcaResolutionStep[resolution];
     }
@@ -426,31 +461,33 @@ int32_t HcaDecoder::DecodeSubframe(float* const* outputs, bool synthesize) {
     const uint8_t* resolution = channel.resolution;
     const float* factor = channel.factor;
     const int32_t count = channel.coded_bands;
-    // Four codes (at most 48 bits) per 64-bit load: the load is off the chain of
-    // bit positions, and each code costs shifts and selects, no branches.
+    // Four codes (at most 48 bits) per group. The window holds at least the 57
+    // bits from the group's start; the 64 bits from 56 past that start are
+    // loaded while the group decodes and shifted in behind it, so no load waits
+    // on the chain of bit positions, which is a comparison and a shift a code.
+    uint64_t window = Peek64(block, position);
     for (int32_t j = 0; j < count; j += 4) {
-      uint64_t window = Peek64(block, position);
+      const uint64_t ahead = Peek64(block, position + 56);
+      const int32_t start = position;
       const int32_t n = count - j < 4 ? count - j : 4;
       for (int32_t i = 0; i < n; ++i) {
         const int32_t r = resolution[j + i];
-        int32_t bits, value;
-        if (r >= 8) {
-          // A zero (p >> 1 == 0) is one bit shorter: the window is below 2 << (64 - m).
-          const int32_t m = kHcaCodeWidth[r];
-          bits = m - (window < kZeroBelow[r] ? 1 : 0);
-          const uint32_t p = uint32_t(window >> (64 - m));
+        const int32_t bits = kWidth[r] - (window < kShortBelow[r] ? 1 : 0);
+        int32_t value;
+        if (__builtin_expect(r >= 8, 0)) {
+          // p >> 1 from the top m bits, negative when p is odd.
+          const uint32_t p = uint32_t(window >> kTopShift[r]);
           const int32_t magnitude = int32_t(p >> 1);
           value = (p & 1) ? -magnitude : magnitude;
         } else {
-          // 4 x p from the top m bits (m + 2 bits taken, the low two masked off); 0 for resolution 0.
-          const uint32_t nibble = uint32_t(window >> kNibbleShift[r]) & 0x3C;
-          bits = int32_t((kSmallBits[r] >> nibble) & 15);
-          value = int32_t(int64_t(kSmallValues[r] << (60 - nibble)) >> 60);
+          // The table's value for p, the top m bits (resolution 0: p is the top bit, its row zeros).
+          value = kSmallValueOf[r * 16 + int32_t(window >> kTopShift[r])];
         }
         window <<= bits;
         position += bits;
         spectral[j + i] = float(value) * factor[j + i];
       }
+      window |= ahead >> (56 - (position - start));
     }
     for (int32_t j = count; j < 128; ++j) spectral[j] = 0.0f;
     // Keeps the next channel's reads inside the padding after the block.

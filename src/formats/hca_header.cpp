@@ -8,15 +8,16 @@ namespace {
 
 // Slice-by-8: v[k][b] is the CRC of byte b followed by k zero bytes, so eight
 // bytes fold in with eight independent lookups (blocks are checked on every decode).
+// Slice-by-16: v[k][b] is the CRC of byte b followed by k zero bytes.
 struct CrcTable {
-  uint16_t v[8][256];
+  uint16_t v[16][256];
   constexpr CrcTable() : v() {
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t crc = i << 8;
       for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1;
       v[0][i] = uint16_t(crc);
     }
-    for (int k = 1; k < 8; ++k) {
+    for (int k = 1; k < 16; ++k) {
       for (uint32_t i = 0; i < 256; ++i) v[k][i] = uint16_t(v[k - 1][i] << 8) ^ v[0][v[k - 1][i] >> 8];
     }
   }
@@ -57,6 +58,13 @@ bool WritesVolume(const HcaHeader& h) { return !(h.volume < 0.0f) && h.volume !=
 uint16_t HcaCrc16(const uint8_t* data, size_t length, uint16_t crc) {
   const auto& t = kCrcTable.v;
   size_t i = 0;
+  // Sixteen bytes a step: the CRC waits on two lookups per step, not per eight bytes.
+  for (; i + 16 <= length; i += 16) {
+    const uint8_t* d = data + i;
+    crc = t[15][d[0] ^ (crc >> 8)] ^ t[14][d[1] ^ (crc & 0xFF)] ^ t[13][d[2]] ^ t[12][d[3]] ^ t[11][d[4]] ^
+          t[10][d[5]] ^ t[9][d[6]] ^ t[8][d[7]] ^ t[7][d[8]] ^ t[6][d[9]] ^ t[5][d[10]] ^ t[4][d[11]] ^
+          t[3][d[12]] ^ t[2][d[13]] ^ t[1][d[14]] ^ t[0][d[15]];
+  }
   for (; i + 8 <= length; i += 8) {
     const uint8_t* d = data + i;
     crc = t[7][d[0] ^ (crc >> 8)] ^ t[6][d[1] ^ (crc & 0xFF)] ^ t[5][d[2]] ^ t[4][d[3]] ^ t[3][d[4]] ^ t[2][d[5]] ^

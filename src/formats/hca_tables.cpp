@@ -239,13 +239,16 @@ inline void Fft8Columns(float* __restrict re, float* __restrict im) {
 
 HCA_VECTOR_CLONES void HcaDct4(const float* in, float* out) {
   const DctTables& t = Tables();
-  alignas(64) float even[64], odd[64], re[64], im[64], tre[64], tim[64];
+  alignas(64) float even[64], odd[64], odd_up[64], re[64], im[64], tre[64], tim[64];
   // The inputs' even and reversed odd values first (moves only), so that the
-  // twiddle runs over contiguous lanes.
+  // twiddle runs over contiguous lanes; the odd ones are reversed in a loop of
+  // their own, which keeps both loops vectorised (a pair of loads and shuffles
+  // instead of 128 single moves).
   for (int n = 0; n < 64; ++n) {
     even[n] = in[2 * n];
-    odd[n] = in[127 - 2 * n];
+    odd_up[n] = in[2 * n + 1];
   }
+  for (int n = 0; n < 64; ++n) odd[n] = odd_up[63 - n];
   // z[n] at [n1][n2] with n = 8 n1 + n2: row-major is natural order.
   for (int n = 0; n < 64; ++n) {
     const float a = even[n], b = odd[n];

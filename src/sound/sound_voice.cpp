@@ -1,5 +1,6 @@
 #include "sound/sound_voice.h"
 
+#include <bit>
 #include <cmath>
 
 #include "sound/sound_source.h"
@@ -69,8 +70,9 @@ inline void MixStretch(float* mix, int32_t frames, int32_t& done, double& pos, d
 // The mix loops of a block whose positions are stepped already: each frame
 // interpolated and added with MixStretch's arithmetic, no value carried from
 // one frame to the next, so the compiler vectorises them; on x86-64 they are
-// also built for AVX2 (its gathers; no FMA, so every lane does the same
-// single-precision operations: the same bits), chosen at load time.
+// also built for AVX2 (no FMA, so every lane does the same single-precision
+// operations: the same bits), chosen at load time. Where AVX2 is there, the
+// hand-written loops below take the fractional steps.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
     !defined(__SANITIZE_ADDRESS__)
 #define SOUND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
@@ -103,6 +105,154 @@ SOUND_VECTOR_CLONES void AddStereoBlock(float* __restrict out, int32_t n, const 
   }
 }
 
+// The loops above for a whole step: frame k reads source frames k and k + 1,
+// with a fraction of 0 (the same operations: x + (y - x) x 0 is not x for
+// every x, -0 for one).
+SOUND_VECTOR_CLONES void AddMonoWhole(float* __restrict out, int32_t n, const float* __restrict b, float ll,
+                                      float lr) {
+  const float t = 0.0f;
+  for (int32_t k = 0; k < n; ++k) {
+    const float v = b[k] + (b[k + 1] - b[k]) * t;
+    out[k * 2] += v * ll;
+    out[k * 2 + 1] += v * lr;
+  }
+}
+
+SOUND_VECTOR_CLONES void AddStereoWhole(float* __restrict out, int32_t n, const float* __restrict b,
+                                        const float* __restrict gains) {
+  const float ll = gains[0], lr = gains[1], rl = gains[2], rr = gains[3];
+  const float t = 0.0f;
+  for (int32_t k = 0; k < n; ++k) {
+    const float left = b[k * 2] + (b[k * 2 + 2] - b[k * 2]) * t;
+    const float right = b[k * 2 + 1] + (b[k * 2 + 3] - b[k * 2 + 1]) * t;
+    out[k * 2] += left * ll + right * rl;
+    out[k * 2 + 1] += left * lr + right * rr;
+  }
+}
+
+// The positions pos, pos + step, ... below `limit`, at most `room` of them,
+// each sum rounded as MixStretch's one after the other; pos ends at the first
+// not stored. Those sums wait on each other (an addition's latency a frame).
+// Within one binade [2^e, 2^(e+1)) every sum rounds to the same grid, so
+// there each is the last plus the step rounded to that grid, and the k-th is
+// pos + k x that step, exactly: no chain. Used from 32 on, where a voice's
+// buffer positions spend seven eighths of their time in binades of 32 frames
+// and more; below that, where a sum leaves the binade, and where the step's
+// rounding is a tie (it would depend on the last bit), the sums are taken
+// one by one.
+constexpr double kStepFrom = 32.0;
+
+int32_t StepPositions(double* __restrict position, int32_t room, double& pos, double step, double limit) {
+  int32_t n = 0;
+  while (n < room && pos < limit) {
+    if (pos < kStepFrom) {
+      // Low positions one by one, up to where the binades are long.
+      const double stop = limit < kStepFrom ? limit : kStepFrom;
+      for (; n < room && pos < stop; ++n) {
+        position[n] = pos;
+        pos += step;
+      }
+      continue;
+    }
+    const double next = pos + step;
+    const uint64_t exponent = std::bit_cast<uint64_t>(pos) & 0x7FF0000000000000u;
+    const double top = std::bit_cast<double>(exponent + (uint64_t(1) << 52));  // the binade's end
+    if (next < top) {
+      const double grid_step = next - pos;  // exact: both on the grid
+      const double half_unit = std::bit_cast<double>(exponent - (uint64_t(53) << 52));
+      const double off = step - grid_step;  // exact, at most half a grid unit
+      if (off != half_unit && off != -half_unit) {
+        const double bound = limit < top ? limit : top;
+        // How many fall below the bound: estimated, then checked exactly.
+        int32_t m = static_cast<int32_t>((bound - pos) / grid_step);
+        if (m > room - n) m = room - n;
+        while (m > 1 && pos + static_cast<double>(m - 1) * grid_step >= bound) --m;
+        while (m < room - n && pos + static_cast<double>(m) * grid_step < bound) ++m;
+        if (m < 1) m = 1;
+        for (int32_t k = 0; k < m; ++k) position[n + k] = pos + static_cast<double>(k) * grid_step;
+        n += m;
+        pos = position[n - 1] + step;
+        continue;
+      }
+    }
+    position[n++] = pos;
+    pos = next;
+  }
+  return n;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+// The two loops above by hand for AVX2, four frames a step. The compiler
+// builds them from single loads and inserts (a gather is no faster here):
+// loaded instead as each frame's two source frames side by side (one 128-bit
+// load in stereo, one 64-bit load in mono), with its left and right output
+// kept side by side as the mix holds them. Every lane does the loops'
+// operations in their order, without FMA: the same bits.
+#define SOUND_PAIR_LOADS 1
+#include <immintrin.h>
+
+// [t0 t0 t1 t1 | t2 t2 t3 t3] from four fractions.
+__attribute__((target("avx2"))) inline __m256 PairFractions(const float* fraction) {
+  const __m128 t = _mm_loadu_ps(fraction);
+  return _mm256_set_m128(_mm_unpackhi_ps(t, t), _mm_unpacklo_ps(t, t));
+}
+
+__attribute__((target("avx2"))) void AddMonoPairs(float* __restrict out, int32_t n, const int32_t* __restrict index,
+                                                  const float* __restrict fraction, const float* __restrict b,
+                                                  float ll, float lr) {
+  const __m256 g = _mm256_setr_ps(ll, lr, ll, lr, ll, lr, ll, lr);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    // (b[i], b[i + 1]) of four frames, 64-bit loads (of a type that may alias the floats).
+    const auto pair = [b](int32_t i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + i)); };
+    const __m128 p01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(index[k]), pair(index[k + 1])));
+    const __m128 p23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(index[k + 2]), pair(index[k + 3])));
+    const __m256 p = _mm256_set_m128(p23, p01);
+    const __m256 a = _mm256_moveldup_ps(p);
+    const __m256 v = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(_mm256_movehdup_ps(p), a), PairFractions(fraction + k)));
+    _mm256_storeu_ps(out + k * 2, _mm256_add_ps(_mm256_loadu_ps(out + k * 2), _mm256_mul_ps(v, g)));
+  }
+  for (; k < n; ++k) {
+    const int32_t i = index[k];
+    const float v = b[i] + (b[i + 1] - b[i]) * fraction[k];
+    out[k * 2] += v * ll;
+    out[k * 2 + 1] += v * lr;
+  }
+}
+
+__attribute__((target("avx2"))) void AddStereoPairs(float* __restrict out, int32_t n,
+                                                    const int32_t* __restrict index,
+                                                    const float* __restrict fraction, const float* __restrict b,
+                                                    const float* __restrict gains) {
+  const float ll = gains[0], lr = gains[1], rl = gains[2], rr = gains[3];
+  const __m256 from_left = _mm256_setr_ps(ll, lr, ll, lr, ll, lr, ll, lr);
+  const __m256 from_right = _mm256_setr_ps(rl, rr, rl, rr, rl, rr, rl, rr);
+  int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    // Each frame's (left, right) and the next frame's: [L0 R0 L1 R1].
+    const __m256 ac = _mm256_set_m128(_mm_loadu_ps(b + index[k + 2] * 2), _mm_loadu_ps(b + index[k] * 2));
+    const __m256 bd = _mm256_set_m128(_mm_loadu_ps(b + index[k + 3] * 2), _mm_loadu_ps(b + index[k + 1] * 2));
+    const __m256 f0 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(ac), _mm256_castps_pd(bd)));
+    const __m256 f1 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(ac), _mm256_castps_pd(bd)));
+    const __m256 v = _mm256_add_ps(f0, _mm256_mul_ps(_mm256_sub_ps(f1, f0), PairFractions(fraction + k)));
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_moveldup_ps(v), from_left),
+                                     _mm256_mul_ps(_mm256_movehdup_ps(v), from_right));
+    _mm256_storeu_ps(out + k * 2, _mm256_add_ps(_mm256_loadu_ps(out + k * 2), sum));
+  }
+  for (; k < n; ++k) {
+    const int32_t i = index[k] * 2;
+    const float t = fraction[k];
+    const float left = b[i] + (b[i + 2] - b[i]) * t;
+    const float right = b[i + 1] + (b[i + 3] - b[i + 1]) * t;
+    out[k * 2] += left * ll + right * rl;
+    out[k * 2 + 1] += left * lr + right * rr;
+  }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // MixStretch for gains that stay the same over the mix (the usual case: no
 // volume or pan change since the last mix), mono or stereo. The positions
 // are stepped first, frame by frame as MixStretch steps them, a block at a
@@ -125,18 +275,19 @@ inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& 
     if constexpr (kWhole) {
       n = last - whole < room ? last - whole : room;
       if (n <= 0) break;
-      for (int32_t k = 0; k < n; ++k) {
-        index[k] = whole + k;
-        fraction[k] = 0.0f;
+      // Frames one after the other: read in place, no gathers.
+      if constexpr (kChannels == 1) {
+        AddMonoWhole(mix + done * 2, n, b + whole, gains[0], gains[1]);
+      } else {
+        AddStereoWhole(mix + done * 2, n, b + whole * 2, gains);
       }
       whole += n;
+      done += n;
+      continue;
     } else {
-      // The sums one after the other (the only carried value), then their
-      // whole and fractional parts in a loop of their own.
-      for (; n < room && pos < limit; ++n) {
-        position[n] = pos;
-        pos += step;
-      }
+      // The sums (the only carried value), then their whole and fractional
+      // parts in a loop of their own.
+      n = StepPositions(position, room, pos, step, limit);
       if (n == 0) break;
       for (int32_t k = 0; k < n; ++k) {
         const int32_t i = static_cast<int32_t>(position[k]);
@@ -144,6 +295,17 @@ inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& 
         fraction[k] = static_cast<float>(position[k] - i);
       }
     }
+#ifdef SOUND_PAIR_LOADS
+    if (kHasAvx2) {
+      if constexpr (kChannels == 1) {
+        AddMonoPairs(mix + done * 2, n, index, fraction, b, gains[0], gains[1]);
+      } else {
+        AddStereoPairs(mix + done * 2, n, index, fraction, b, gains);
+      }
+      done += n;
+      continue;
+    }
+#endif
     if constexpr (kChannels == 1) {
       AddMonoBlock(mix + done * 2, n, index, fraction, b, gains[0], gains[1]);
     } else {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -560,6 +561,120 @@ TEST_F(FileServerTest, LoadSyncReturnsOnceTheFileIsDoneWith) {
   EXPECT_EQ(made->GetState(), kKtFileLoaded);
   EXPECT_TRUE(Loaded(*made) == content);
   delete made;
+}
+
+// Records the threads that report a file's read progress: the threads that read it.
+class ThreadRecordingFile : public KtFile {
+ public:
+  using KtFile::KtFile;
+  void SetProgress(uint32_t sectors) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (std::find(readers_.begin(), readers_.end(), std::this_thread::get_id()) == readers_.end())
+        readers_.push_back(std::this_thread::get_id());
+    }
+    KtFile::SetProgress(sectors);
+  }
+  std::vector<std::thread::id> Readers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readers_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread::id> readers_;
+};
+
+// A synchronous load of a plain file reads it on the caller's thread, which
+// would only sleep while the load thread read; a compressed file (its blocks
+// expand in jobs) and every queued load still read on the load thread.
+TEST_F(FileServerTest, ASynchronousLoadReadsAPlainFileOnItsOwnThread) {
+  Start();
+  const Bytes content = MixedData(600000, 8);
+  WriteFile(root_ / "p.bin", content);
+  WriteFile(root_ / "p.cmp", q7test::CompressedFile(content, 16, kCmpCodecBestLz, false));
+  server_->SetChunkSectors(32);
+  const std::thread::id here = std::this_thread::get_id();
+  struct Case {
+    const char* name;
+    bool sync;
+    bool read_here;
+  };
+  for (const Case& c : {Case{"p.bin", true, true}, Case{"p.cmp", true, false}, Case{"p.bin", false, false}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.sync ? " sync" : " async"));
+    ThreadRecordingFile file(c.name, kKtHeapMain);
+    if (c.sync) {
+      server_->LoadSync(&file);
+    } else {
+      server_->LoadAsync(&file);
+      ASSERT_TRUE(RunUntilFinished(&file));
+    }
+    EXPECT_EQ(file.GetState(), kKtFileLoaded);
+    EXPECT_TRUE(Loaded(file) == content);
+    const std::vector<std::thread::id> readers = file.Readers();
+    ASSERT_EQ(readers.size(), 1u);
+    EXPECT_EQ(readers[0] == here, c.read_here);
+  }
+  EXPECT_EQ(KtFileHandle::GetOpenCount(), 0);
+}
+
+// What a synchronous load does on its own thread keeps the chain's rules:
+// another thread can take the file out mid-read (and waits until the read
+// has let go of it), failing reads are retried until they come back, and
+// synchronous loads on two threads at once both load.
+TEST_F(FileServerTest, ASynchronousLoadReadingOnItsThreadCanBeUnqueuedAndRetries) {
+  platform::MemoryFileSystem disk;
+  const platform::ScopedFileSystem on_disk(&disk);
+  const Bytes content = q7test::RandomData(1 << 20, 9);
+  disk.AddFile((root_ / "big.bin").string(), content);
+  disk.AddFile((root_ / "flaky.bin").string(), content);
+  Start();
+  server_->SetChunkSectors(32);
+  server_->SetChunkSleep(5);  // a read that lasts
+  {
+    Bytes given(content.size(), 0xCD);
+    KtFile file("big.bin", given.data(), int32_t(given.size()));
+    std::thread other([&] {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (file.GetProgress() < 64 && std::chrono::steady_clock::now() < give_up) platform::SleepMilliseconds(1);
+      server_->Unqueue(&file);
+    });
+    server_->LoadSync(&file);
+    other.join();
+    EXPECT_FALSE(file.IsInChain());
+    EXPECT_NE(file.GetState(), kKtFileLoaded);
+    EXPECT_LT(file.GetProgress(), file.GetSizeSectors());
+    EXPECT_NE(given, Bytes(content.size(), 0xCD));  // the read had begun
+    EXPECT_EQ(server_->GetQueueCount(), 0);
+    EXPECT_EQ(KtFileHandle::GetOpenCount(), 0);
+  }
+  server_->SetChunkSleep(0);
+  platform::MemoryFileFaults faults;
+  faults.path = "flaky.bin";
+  faults.fail_reads_from = 1;  // the header reads; the chunks do not
+  disk.SetFaults(faults);
+  KtFile flaky("flaky.bin", kKtHeapMain);
+  std::thread mend([&] {
+    platform::SleepMilliseconds(50);
+    disk.SetFaults({});
+  });
+  server_->LoadSync(&flaky);
+  mend.join();
+  EXPECT_EQ(flaky.GetState(), kKtFileLoaded);
+  EXPECT_TRUE(Loaded(flaky) == content);
+  // Synchronous loads on two threads at once both end loaded (one of them
+  // reads on its own thread, the other's read goes to the load thread).
+  for (int32_t round = 0; round < 5; ++round) {
+    KtFile mine("big.bin", kKtHeapMain);
+    KtFile theirs("flaky.bin", kKtHeapMain);
+    std::thread other([&] { server_->LoadSync(&theirs); });
+    server_->LoadSync(&mine);
+    other.join();
+    EXPECT_EQ(mine.GetState(), kKtFileLoaded);
+    EXPECT_EQ(theirs.GetState(), kKtFileLoaded);
+    EXPECT_TRUE(Loaded(mine) == content);
+    EXPECT_TRUE(Loaded(theirs) == content);
+  }
 }
 
 TEST_F(FileServerTest, QueueingAgainOnlyChangesThePriority) {

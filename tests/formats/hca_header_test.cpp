@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,23 @@ TEST(HcaCrc, MatchesTheUmtsCheckValueAndSumsToZeroWithItself) {
   EXPECT_EQ(HcaCrc16(bytes.data(), bytes.size()), 0);
   // Chained over two pieces equals one pass.
   EXPECT_EQ(HcaCrc16(bytes.data() + 4, 7, HcaCrc16(bytes.data(), 4)), 0);
+}
+
+TEST(HcaCrc, MatchesTheBitAtATimeFormAtEveryLengthAndStart) {
+  // Lengths across the sixteen-, eight- and one-byte steps, from several starting values.
+  std::mt19937 random(3);
+  Bytes bytes(80);
+  for (uint8_t& b : bytes) b = uint8_t(random());
+  for (uint16_t start : {uint16_t(0), uint16_t(0x1234), uint16_t(0xFFFF)}) {
+    for (size_t length = 0; length <= bytes.size(); ++length) {
+      uint32_t crc = start;
+      for (size_t i = 0; i < length; ++i) {
+        crc ^= uint32_t(bytes[i]) << 8;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x8005) & 0xFFFF : (crc << 1) & 0xFFFF;
+      }
+      EXPECT_EQ(HcaCrc16(bytes.data(), length, start), crc) << length << " bytes from " << start;
+    }
+  }
 }
 
 TEST(HcaHeader, WriteThenParseRoundTrips) {

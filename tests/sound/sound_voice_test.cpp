@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -177,6 +178,69 @@ TEST(SoundVoiceTest, SteadyGainsMixTheBitsOfTheRampingForm) {
       EXPECT_EQ(steady.IsEnded(), ramping.IsEnded());
     }
     EXPECT_TRUE(steady.IsEnded());
+  }
+}
+
+TEST(SoundVoiceTest, SeveralVoicesMixTheBitsOfTheRampingForm) {
+  // Voices of several rates, pitches, volumes and pans added into one mix, as
+  // the library mixes them: the steady loop (positions stepped a binade at a
+  // time) against the ramping loop (each position the last plus the step),
+  // bit for bit, a -0 gain keeping the second set on the ramping loop as
+  // above (it multiplies only samples that are never zero). Five steps are
+  // ties on the grid of a binade the positions cross, where the rounding goes
+  // by the last bit: 1 + 2^-48 from 32 on, 1 + 2^-47 from 64 on, 1 + 2^-46
+  // from 128 on, and odd multiples of 2^-47 near 0.97 and of 2^-48 near 0.955
+  // whose first positions from 64 and from 32 on are odd steps of that grid
+  // (the first sum from there rounds up, the later ones down).
+  struct Voice {
+    int32_t channels, rate;
+    double pitch;
+    float volume, pan;
+  };
+  const Voice voices[] = {{1, 44100, SoundPitchRatio(-100.0f), 0.05f, -90.0f},
+                          {2, 48000, SoundPitchRatio(50.0f), 0.3f, 20.0f},
+                          {1, 22050, 1.7, 0.8f, 45.0f},
+                          {2, 32000, 0.97, 0.1f, -30.0f},
+                          {1, 48000, 1.0 + std::ldexp(1.0, -47), 0.5f, 0.0f},
+                          {1, 48000, std::ldexp(2.0 * std::floor(std::ldexp(0.9697, 46)) + 1.0, -47), 0.4f, 10.0f},
+                          {2, 48000, 1.0 + std::ldexp(1.0, -48), 0.2f, -10.0f},
+                          {1, 48000, std::ldexp(2.0 * std::floor(std::ldexp(0.955, 47)) + 1.0, -48), 0.3f, 60.0f},
+                          {2, 48000, 1.0 + std::ldexp(1.0, -46), 0.25f, 90.0f},
+                          {2, 96000, SoundPitchRatio(-1250.0f), 0.6f, -60.0f}};
+  std::vector<SoundVoice> steady(std::size(voices)), ramping(std::size(voices));
+  std::vector<SoundVoiceGains> plus, minus;
+  for (size_t v = 0; v < std::size(voices); ++v) {
+    const Voice& c = voices[v];
+    std::mt19937 random(static_cast<uint32_t>(v) + 3);
+    std::uniform_real_distribution<float> value(0.01f, 1.0f);
+    std::vector<float> samples(static_cast<size_t>(20000 * c.channels));
+    for (float& s : samples) s = random() % 2 == 0 ? value(random) : -value(random);
+    ASSERT_TRUE(steady[v].Start(new PcmSoundSource(samples, c.channels, c.rate)));
+    ASSERT_TRUE(ramping[v].Start(new PcmSoundSource(samples, c.channels, c.rate)));
+    steady[v].SetPitchRatio(c.pitch);
+    ramping[v].SetPitchRatio(c.pitch);
+    // One gain that is 0 (every pan leaves one; mono never uses rl) made -0.
+    const SoundVoiceGains g = SoundPanGains(c.channels, c.pan, c.volume);
+    SoundVoiceGains m = g;
+    if (c.channels == 1 || g.rl == 0.0f) {
+      m.rl = -0.0f;
+    } else {
+      ASSERT_EQ(g.lr, 0.0f);
+      m.lr = -0.0f;
+    }
+    plus.push_back(g);
+    minus.push_back(m);
+  }
+  for (int32_t round = 0; round < 12; ++round) {
+    const int32_t block = round == 3 ? 333 : 800;
+    std::vector<float> a(2 * static_cast<size_t>(block), 0.0f), b = a;
+    for (size_t v = 0; v < std::size(voices); ++v) {
+      SCOPED_TRACE(testing::Message() << "voice " << v << ", mix " << round);
+      const int32_t mixed = steady[v].Mix(a.data(), block, plus[v]);
+      ASSERT_EQ(ramping[v].Mix(b.data(), block, minus[v]), mixed);
+      EXPECT_EQ(steady[v].GetPlayedSamples(), ramping[v].GetPlayedSamples());
+    }
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "mix " << round;
   }
 }
 
