@@ -29,6 +29,7 @@ Kt2Texture* ParticleTexture() {
 GameParticleRoot::GameParticleRoot(int32_t capacity, const char* name, int32_t slot)
     : particles_(NewPool(capacity)), capacity_(particles_ != nullptr ? capacity : 0), slot_(slot) {
   max_alive = capacity_;
+  _AllocRecords();
   std::snprintf(name_, sizeof(name_), "%s", name != nullptr ? name : kUnnamed);
   if (particles_ != nullptr) texture = ParticleTexture();
 }
@@ -62,6 +63,7 @@ void GameParticleRoot::ApplyParams(const GameParticleParams* params) {
 void GameParticleRoot::Reset() {
   for (int32_t i = 0; i < capacity_; ++i) particles_[i].SetAlive(0);
   first_dead_ = 0;
+  records_valid_ = false;
   alive_count = 0;
   emission_accumulator = 0.0f;
   emission_timer = 0.0f;
@@ -83,8 +85,17 @@ bool GameParticleRoot::Resize(int32_t count) {
   particles_ = std::move(pool);
   capacity_ = count;
   first_dead_ = 0;
+  _AllocRecords();
   alive_count = 0;  // the new pool is all dead
   return true;
+}
+
+void GameParticleRoot::_AllocRecords() {
+  records_valid_ = false;
+  record_count_ = 0;
+  // Without the memory the draw walks the pool every time.
+  const size_t bytes = (size_t(capacity_) * kDrawRecordSize + 15) / 16 * 16;
+  records_.reset(capacity_ > 0 ? new (std::nothrow) uint8_t[bytes]() : nullptr);
 }
 
 void GameParticleRoot::ResetTexture() {
@@ -105,10 +116,26 @@ void GameParticleRoot::Update() {
     Emit();
     emission_timer = 0.0f;
   }
-  for (int32_t i = 0; i < capacity_; ++i) {
-    GameParticle& particle = particles_[i];
-    if (particle.IsAlive() == 0 || !particle.Step(time_step)) continue;
-    --alive_count;
-    if (i < first_dead_) first_dead_ = i;
+  // The draw's records are made here, while each particle is at hand, in
+  // locals: the compiler cannot tell the stores from the root's fields.
+  GameParticle* pool = particles_.get();
+  uint8_t* records = records_.get();
+  const int32_t capacity = capacity_;
+  const float dt = time_step, alpha = draw_alpha;
+  int32_t died = 0, first_dead = first_dead_, recorded = 0;
+  for (int32_t i = 0; i < capacity; ++i) {
+    GameParticle& particle = pool[i];
+    if (particle.IsAlive() == 0) continue;
+    if (particle.Step(dt)) {
+      ++died;
+      if (i < first_dead) first_dead = i;
+      continue;
+    }
+    if (records != nullptr) particle.GetDrawRecord(alpha, records + size_t(recorded++) * kDrawRecordSize);
   }
+  alive_count -= died;
+  first_dead_ = first_dead;
+  record_count_ = recorded;
+  records_alpha_ = alpha;
+  records_valid_ = records != nullptr;
 }

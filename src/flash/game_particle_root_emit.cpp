@@ -30,6 +30,7 @@ void GameParticleRoot::Emit() {
 }
 
 bool GameParticleRoot::Spawn() {
+  records_valid_ = false;
   if (spawn_shape == kBox) {
     if (box_min.x > box_max.x) std::swap(box_min.x, box_max.x);
     if (box_min.y > box_max.y) std::swap(box_min.y, box_max.y);
