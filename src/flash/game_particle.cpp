@@ -25,9 +25,10 @@ void GameParticle::Start(const KtVector& position, const KtVector& velocity, con
                     offsetof(GameParticle, pulse_offset_) >= offsetof(GameParticle, acceleration_) + 12 &&
                     offsetof(GameParticle, pulse_offset_) + 16 <= sizeof(GameParticle),
                 "the step's loads");
-  // The draw reads the first line only.
-  static_assert(offsetof(GameParticle, size_) + 4 <= 64 && offsetof(GameParticle, color_) + 16 <= 64,
-                "the drawn fields in the first line");
+  // A step writes the first line only.
+  static_assert(offsetof(GameParticle, velocity_) + 16 <= 64 && offsetof(GameParticle, position_) + 16 <= 64 &&
+                    offsetof(GameParticle, fade_) < 64 && offsetof(GameParticle, age_) < 64,
+                "what a step changes in the first line");
   position_ = position;
   velocity_ = velocity;
   size_ = size;

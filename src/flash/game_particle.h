@@ -12,7 +12,7 @@
 #include "kernel/engine_math.h"
 
 // 64-byte aligned and 128 bytes long: each record is two whole cache lines,
-// so the draw, which reads only the first, streams half the pool.
+// and a step writes only the first of them.
 class alignas(64) GameParticle {
  public:
   // Fade change per unit of time: 20 steps to fade in, 20 to fade out.
@@ -77,29 +77,29 @@ class alignas(64) GameParticle {
     axes[2] = value.z;
   }
 
-  // The pool is walked every frame. The first line holds everything the draw
-  // reads (and what the step reads of its own), the second the rest of the
-  // motion and the pulse.
+  // The pool is walked every frame. What a step changes is in the first
+  // line, so that only that one goes back to memory; the second is only read
+  // (but in a pulse, a final flash and a spawn).
   int32_t alive_ = 0;
   float fade_ = 0.0f;  // 0..1, multiplies the drawn alpha
+  float age_ = 0.0f;
+  float life_ = 0.0f;
+  KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
+  KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
+  float fade_speed_ = kDefaultFadeSpeed;
+  float size_ = 0.0f;  // half the quad's edge
   // The colour's red, green and blue as the draw packs them (a channel x 255
   // truncated to its byte), made when the colour is set: a quad's vertices
   // then pack only the fading alpha.
   uint32_t rgb_bytes_ = 0x00FFFFFFu;
-  float fade_speed_ = kDefaultFadeSpeed;
-  KtVector position_{0.0f, 0.0f, 0.0f, 1.0f};  // in the root's local space
+  float pulse_end_ = 0.0f;
   float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  float size_ = 0.0f;  // half the quad's edge
-  float age_ = 0.0f;
-  float life_ = 0.0f;
-  int32_t final_flash_ = 0;
-  KtVector velocity_{0.0f, 0.0f, 0.0f, 1.0f};
   // Three floats each, each followed by more of the record: the step loads
   // them four at a time and masks off the fourth lane.
   float velocity_limit_[3] = {0.0f, 0.0f, 0.0f};
   float acceleration_[3] = {0.0f, 0.0f, 0.0f};
   float pulse_offset_[3] = {0.0f, 0.0f, 0.0f};
-  float pulse_end_ = 0.0f;
+  int32_t final_flash_ = 0;
   float pulse_ramp_time_ = 0.0f;
   float pulse_timer_ = 0.0f;
 };
