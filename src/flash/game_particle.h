@@ -44,8 +44,15 @@ class alignas(64) GameParticle {
   // bytes with draw alpha x fade x colour alpha x 255 in the top byte.
   void GetDrawRecord(float draw_alpha, uint8_t out[20]) const {
     const uint32_t packed = rgb_bytes_ | ChannelByte(draw_alpha * fade_ * color_[3] * 255.0f) << 24;
+#if defined(__SSE2__)
+    // x, y, z from the position, the size in the fourth lane: one store.
+    const __m128 at = _mm_load_ps(&position_.x);
+    const __m128 z_size = _mm_shuffle_ps(at, _mm_set_ss(size_), _MM_SHUFFLE(0, 0, 2, 2));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_shuffle_ps(at, z_size, _MM_SHUFFLE(2, 0, 1, 0)));
+#else
     const float record[4] = {position_.x, position_.y, position_.z, size_};
     std::memcpy(out, record, 16);
+#endif
     std::memcpy(out + 16, &packed, 4);
   }
   float GetSize() const { return size_; }
