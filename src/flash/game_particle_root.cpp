@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "kernel/log.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
+
+// 32 particles, 4 KiB: what the step covers in about a memory latency.
+constexpr int32_t kPrefetchAhead = 32;
 
 // A pool of `count` dead particles; null for a count outside the bounds or without memory.
 std::unique_ptr<GameParticle[]> NewPool(int32_t count) {
@@ -125,6 +131,16 @@ void GameParticleRoot::Update() {
   int32_t died = 0, first_dead = first_dead_, recorded = 0;
   for (int32_t i = 0; i < capacity; ++i) {
     GameParticle& particle = pool[i];
+#if defined(__SSE2__)
+    // A step takes far less than a miss, and the processor's own prefetch
+    // falls behind on a pool that is not in the cache: both lines of the
+    // particle kPrefetchAhead on are asked for now.
+    if (i + kPrefetchAhead < capacity) {
+      const char* ahead = reinterpret_cast<const char*>(pool + i + kPrefetchAhead);
+      _mm_prefetch(ahead, _MM_HINT_T0);
+      _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    }
+#endif
     if (particle.IsAlive() == 0) continue;
     if (particle.Step(dt)) {
       ++died;
