@@ -35,7 +35,7 @@ Kt2Texture* ParticleTexture() {
 GameParticleRoot::GameParticleRoot(int32_t capacity, const char* name, int32_t slot)
     : particles_(NewPool(capacity)), capacity_(particles_ != nullptr ? capacity : 0), slot_(slot) {
   max_alive = capacity_;
-  _AllocRecords();
+  _AllocStepLists();
   std::snprintf(name_, sizeof(name_), "%s", name != nullptr ? name : kUnnamed);
   if (particles_ != nullptr) texture = ParticleTexture();
 }
@@ -69,7 +69,7 @@ void GameParticleRoot::ApplyParams(const GameParticleParams* params) {
 void GameParticleRoot::Reset() {
   for (int32_t i = 0; i < capacity_; ++i) particles_[i].SetAlive(0);
   first_dead_ = 0;
-  records_valid_ = false;
+  records_valid_ = dead_valid_ = false;
   alive_count = 0;
   emission_accumulator = 0.0f;
   emission_timer = 0.0f;
@@ -91,17 +91,20 @@ bool GameParticleRoot::Resize(int32_t count) {
   particles_ = std::move(pool);
   capacity_ = count;
   first_dead_ = 0;
-  _AllocRecords();
+  _AllocStepLists();
   alive_count = 0;  // the new pool is all dead
   return true;
 }
 
-void GameParticleRoot::_AllocRecords() {
-  records_valid_ = false;
-  record_count_ = 0;
-  // Without the memory the draw walks the pool every time.
+static_assert(GameParticleRoot::kMaxCapacity <= 65536, "the list of the dead holds 16-bit indices");
+
+void GameParticleRoot::_AllocStepLists() {
+  records_valid_ = dead_valid_ = false;
+  record_count_ = dead_count_ = dead_next_ = 0;
+  // Without the memory the draw walks the pool every time, and a spawn searches it.
   const size_t bytes = (size_t(capacity_) * kDrawRecordSize + 15) / 16 * 16;
   records_.reset(capacity_ > 0 ? new (std::nothrow) uint8_t[bytes]() : nullptr);
+  dead_.reset(capacity_ > 0 ? new (std::nothrow) uint16_t[size_t(capacity_)] : nullptr);
 }
 
 void GameParticleRoot::ResetTexture() {
@@ -126,9 +129,10 @@ void GameParticleRoot::Update() {
   // locals: the compiler cannot tell the stores from the root's fields.
   GameParticle* pool = particles_.get();
   uint8_t* records = records_.get();
+  uint16_t* dead = dead_.get();
   const int32_t capacity = capacity_;
   const float dt = time_step, alpha = draw_alpha;
-  int32_t died = 0, first_dead = first_dead_, recorded = 0;
+  int32_t died = 0, first_dead = first_dead_, recorded = 0, buried = 0;
   for (int32_t i = 0; i < capacity; ++i) {
     GameParticle& particle = pool[i];
 #if defined(__SSE2__)
@@ -141,10 +145,14 @@ void GameParticleRoot::Update() {
       _mm_prefetch(ahead + 64, _MM_HINT_T0);
     }
 #endif
-    if (particle.IsAlive() == 0) continue;
+    if (particle.IsAlive() == 0) {
+      if (dead != nullptr) dead[buried++] = uint16_t(i);
+      continue;
+    }
     if (particle.Step(dt)) {
       ++died;
       if (i < first_dead) first_dead = i;
+      if (dead != nullptr) dead[buried++] = uint16_t(i);
       continue;
     }
     if (records != nullptr) particle.GetDrawRecord(alpha, records + size_t(recorded++) * kDrawRecordSize);
@@ -154,4 +162,7 @@ void GameParticleRoot::Update() {
   record_count_ = recorded;
   records_alpha_ = alpha;
   records_valid_ = records != nullptr;
+  dead_count_ = buried;
+  dead_next_ = 0;
+  dead_valid_ = dead != nullptr;
 }
