@@ -1,6 +1,7 @@
 #include "flash/game_particle.h"
 
 #include <algorithm>
+#include <cstddef>
 
 void GameParticle::SetColor(const float rgba[4]) {
   std::copy(rgba, rgba + 4, color_);
@@ -9,7 +10,7 @@ void GameParticle::SetColor(const float rgba[4]) {
 }
 
 void GameParticle::SetPulse(const KtVector& offset, float ramp_time, float end) {
-  pulse_offset_ = offset;
+  _SetAxes(pulse_offset_, offset);
   pulse_ramp_time_ = ramp_time;
   pulse_end_ = end;
   pulse_timer_ = 0.0f;
@@ -18,6 +19,16 @@ void GameParticle::SetPulse(const KtVector& offset, float ramp_time, float end) 
 void GameParticle::Start(const KtVector& position, const KtVector& velocity, const KtVector& limit,
                          const KtVector& acceleration, float size, const float color[4], float life,
                          int32_t final_flash) {
+  // In a member, where the private fields' offsets can be named.
+  // The step's four-float loads of the three-float fields stay inside the record.
+  static_assert(offsetof(GameParticle, acceleration_) >= offsetof(GameParticle, velocity_limit_) + 12 &&
+                    offsetof(GameParticle, pulse_offset_) >= offsetof(GameParticle, acceleration_) + 12 &&
+                    offsetof(GameParticle, pulse_offset_) + 16 <= sizeof(GameParticle),
+                "the step's loads");
+  // A step writes the first line only.
+  static_assert(offsetof(GameParticle, velocity_) + 16 <= 64 && offsetof(GameParticle, position_) + 16 <= 64 &&
+                    offsetof(GameParticle, fade_) < 64 && offsetof(GameParticle, age_) < 64,
+                "what a step changes in the first line");
   position_ = position;
   velocity_ = velocity;
   size_ = size;
@@ -27,11 +38,11 @@ void GameParticle::Start(const KtVector& position, const KtVector& velocity, con
   fade_speed_ = kDefaultFadeSpeed;
   age_ = 0.0f;
   alive_ = 1;
-  pulse_offset_ = KtVector{0.0f, 0.0f, 0.0f, 1.0f};
+  _SetAxes(pulse_offset_, KtVector{0.0f, 0.0f, 0.0f, 1.0f});
   pulse_ramp_time_ = pulse_timer_ = pulse_end_ = 0.0f;
-  velocity_limit_ = limit;
-  acceleration_ = acceleration;
+  _SetAxes(velocity_limit_, limit);
+  _SetAxes(acceleration_, acceleration);
   final_flash_ = final_flash;
 }
 
-static_assert(sizeof(GameParticle) == 144, "the pool's records: the drawn and the stepped fields in 128 bytes, then the pulse");
+static_assert(sizeof(GameParticle) == 128 && alignof(GameParticle) == 64, "the pool's records: two cache lines");

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "kernel/log.h"
 #include "tables/game_resident_manager.h"
 
 namespace {
+
+// 32 particles, 4 KiB: what the step covers in about a memory latency.
+constexpr int32_t kPrefetchAhead = 32;
 
 // A pool of `count` dead particles; null for a count outside the bounds or without memory.
 std::unique_ptr<GameParticle[]> NewPool(int32_t count) {
@@ -29,6 +35,7 @@ Kt2Texture* ParticleTexture() {
 GameParticleRoot::GameParticleRoot(int32_t capacity, const char* name, int32_t slot)
     : particles_(NewPool(capacity)), capacity_(particles_ != nullptr ? capacity : 0), slot_(slot) {
   max_alive = capacity_;
+  _AllocStepLists();
   std::snprintf(name_, sizeof(name_), "%s", name != nullptr ? name : kUnnamed);
   if (particles_ != nullptr) texture = ParticleTexture();
 }
@@ -62,6 +69,7 @@ void GameParticleRoot::ApplyParams(const GameParticleParams* params) {
 void GameParticleRoot::Reset() {
   for (int32_t i = 0; i < capacity_; ++i) particles_[i].SetAlive(0);
   first_dead_ = 0;
+  records_valid_ = dead_valid_ = false;
   alive_count = 0;
   emission_accumulator = 0.0f;
   emission_timer = 0.0f;
@@ -83,8 +91,20 @@ bool GameParticleRoot::Resize(int32_t count) {
   particles_ = std::move(pool);
   capacity_ = count;
   first_dead_ = 0;
+  _AllocStepLists();
   alive_count = 0;  // the new pool is all dead
   return true;
+}
+
+static_assert(GameParticleRoot::kMaxCapacity <= 65536, "the list of the dead holds 16-bit indices");
+
+void GameParticleRoot::_AllocStepLists() {
+  records_valid_ = dead_valid_ = false;
+  record_count_ = dead_count_ = dead_next_ = 0;
+  // Without the memory the draw walks the pool every time, and a spawn searches it.
+  const size_t bytes = (size_t(capacity_) * kDrawRecordSize + 15) / 16 * 16;
+  records_.reset(capacity_ > 0 ? new (std::nothrow) uint8_t[bytes]() : nullptr);
+  dead_.reset(capacity_ > 0 ? new (std::nothrow) uint16_t[size_t(capacity_)] : nullptr);
 }
 
 void GameParticleRoot::ResetTexture() {
@@ -105,10 +125,44 @@ void GameParticleRoot::Update() {
     Emit();
     emission_timer = 0.0f;
   }
-  for (int32_t i = 0; i < capacity_; ++i) {
-    GameParticle& particle = particles_[i];
-    if (particle.IsAlive() == 0 || !particle.Step(time_step)) continue;
-    --alive_count;
-    if (i < first_dead_) first_dead_ = i;
+  // The draw's records are made here, while each particle is at hand, in
+  // locals: the compiler cannot tell the stores from the root's fields.
+  GameParticle* pool = particles_.get();
+  uint8_t* records = records_.get();
+  uint16_t* dead = dead_.get();
+  const int32_t capacity = capacity_;
+  const float dt = time_step, alpha = draw_alpha;
+  int32_t died = 0, first_dead = first_dead_, recorded = 0, buried = 0;
+  for (int32_t i = 0; i < capacity; ++i) {
+    GameParticle& particle = pool[i];
+#if defined(__SSE2__)
+    // A step takes far less than a miss, and the processor's own prefetch
+    // falls behind on a pool that is not in the cache: both lines of the
+    // particle kPrefetchAhead on are asked for now.
+    if (i + kPrefetchAhead < capacity) {
+      const char* ahead = reinterpret_cast<const char*>(pool + i + kPrefetchAhead);
+      _mm_prefetch(ahead, _MM_HINT_T0);
+      _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    }
+#endif
+    if (particle.IsAlive() == 0) {
+      if (dead != nullptr) dead[buried++] = uint16_t(i);
+      continue;
+    }
+    if (particle.Step(dt)) {
+      ++died;
+      if (i < first_dead) first_dead = i;
+      if (dead != nullptr) dead[buried++] = uint16_t(i);
+      continue;
+    }
+    if (records != nullptr) particle.GetDrawRecord(alpha, records + size_t(recorded++) * kDrawRecordSize);
   }
+  alive_count -= died;
+  first_dead_ = first_dead;
+  record_count_ = recorded;
+  records_alpha_ = alpha;
+  records_valid_ = records != nullptr;
+  dead_count_ = buried;
+  dead_next_ = 0;
+  dead_valid_ = dead != nullptr;
 }

@@ -29,6 +29,8 @@ class GameParticleRoot {
   // One draw command carries a root's quads; the pool keeps the limit of
   // the engine's quad indices (16,383 quads), which instancing no longer needs.
   static constexpr int32_t kMaxCapacity = 16383;
+  // The bytes of one particle's record in the draw (GameParticle::GetDrawRecord).
+  static constexpr int32_t kDrawRecordSize = 20;
   enum SpawnShape : int32_t { kSphere = 0, kBox = 1 };  // any other value: the centre
 
   // `capacity` dead particles (see IsMade); `name` null: kUnnamed, a longer
@@ -57,7 +59,8 @@ class GameParticleRoot {
   // Window thread: the living particles into `node` with `sort_key`, one
   // instanced draw command of quads facing the current view's camera. Record
   // memory is taken for the alive count: particles made alive behind the root's back
-  // beyond it are not drawn.
+  // beyond it are not drawn. What it records is the same whether it copies
+  // the last step's records or walks the pool.
   void Draw3D(KtPassNode* node, float sort_key);
 
   // One emission (the accumulated time in intervals) and one spawn; true when a particle was spawned.
@@ -65,9 +68,13 @@ class GameParticleRoot {
   bool Spawn();
 
   int32_t GetCapacity() const { return capacity_; }
-  // The pool for direct changes: the next spawn searches it from the start again.
+  // The pool for direct changes: the next spawn searches it from the start
+  // again, and the next draw reads the pool, rather than the lists of the
+  // dead and of the draw's records the last step made (ask for it again after
+  // a step: those do not see changes through a pointer kept from before).
   GameParticle* GetParticles() {
     first_dead_ = 0;
+    records_valid_ = dead_valid_ = false;
     return particles_.get();
   }
   const GameParticle* GetParticles() const { return particles_.get(); }
@@ -119,7 +126,27 @@ class GameParticleRoot {
  private:
   void _Draw(KtEnv* env, KtPassNode* node, float sort_key, int32_t living);
 
+  // The step's lists below, for the pool's capacity, not valid yet.
+  void _AllocStepLists();
+  void _CopyRecords(uint8_t* out, int32_t count) const;
+
   std::unique_ptr<GameParticle[]> particles_;
+  // The draw's records of the living particles in pool order, as the last
+  // step left them (GameParticle::GetDrawRecord with records_alpha_): the
+  // draw copies them instead of walking the pool a second time in a frame.
+  // Not valid after any other change to the pool, nor for another draw alpha.
+  std::unique_ptr<uint8_t[]> records_;  // capacity_ x 20 bytes rounded up to 16, or null
+  int32_t record_count_ = 0;
+  float records_alpha_ = 0.0f;
+  bool records_valid_ = false;
+  // The dead particles' indices in pool order as the last step left them,
+  // the spawns' next one at dead_next_: a spawn takes the first dead
+  // particle without reading every living one before it. Not valid after
+  // any change to the pool but the spawns.
+  std::unique_ptr<uint16_t[]> dead_;  // capacity_ entries, or null
+  int32_t dead_count_ = 0;
+  int32_t dead_next_ = 0;
+  bool dead_valid_ = false;
   int32_t capacity_;
   // No particle below this index is dead (the spawn's search starts here):
   // a spawn takes the first dead particle of the pool without scanning the

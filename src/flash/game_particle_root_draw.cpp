@@ -4,6 +4,7 @@
 // particle's quad together, so a frame writes a fifth of what four vertices
 // a particle took.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,8 +25,8 @@
 namespace {
 
 constexpr uint32_t kScopeColor = 0xFF00FFFF;
-constexpr uint32_t kRecordStride = 20;  // x, y, z, size, colour
-constexpr uint32_t kCornerStride = 20;  // direction x, y, z, u, v
+constexpr uint32_t kRecordStride = GameParticleRoot::kDrawRecordSize;  // x, y, z, size, colour
+constexpr uint32_t kCornerStride = 20;                                 // direction x, y, z, u, v
 constexpr int32_t kQuadList = 7;
 constexpr int32_t kZero = 0, kOne = 1, kSrcAlpha = 4, kAdd = 0;
 constexpr int32_t kCompareLessEqual = 3, kStencilCompare = 2;
@@ -55,9 +56,9 @@ float Radians(float degrees) {
 
 // One particle's record: position, size, packed colour. Read only by the
 // upload a frame later: streamed past the caches, five words at a time.
-void WriteRecord(uint8_t* out, const float record[5]) {
+void WriteRecord(uint8_t* out, const uint8_t record[20]) {
 #if defined(__SSE2__)
-  int32_t words[5];  // the floats' bits, copied: no reading floats through an int pointer
+  int32_t words[5];  // the record's bits, copied: no reading bytes through an int pointer
   std::memcpy(words, record, 20);
   auto* to = reinterpret_cast<int32_t*>(out);
   for (int32_t i = 0; i < 5; ++i) _mm_stream_si32(to + i, words[i]);
@@ -73,6 +74,21 @@ void FinishRecords() {
 }
 
 }  // namespace
+
+void GameParticleRoot::_CopyRecords(uint8_t* out, int32_t count) const {
+  const size_t bytes = size_t(count) * kRecordStride;
+#if defined(__SSE2__)
+  // Both sides hold whole 16-byte blocks (the last one's tail unused):
+  // streamed like the walk's words.
+  if ((reinterpret_cast<uintptr_t>(out) & 15u) == 0) {
+    const auto* from = reinterpret_cast<const __m128i*>(records_.get());
+    auto* to = reinterpret_cast<__m128i*>(out);
+    for (size_t i = 0, blocks = (bytes + 15) / 16; i < blocks; ++i) _mm_stream_si128(to + i, _mm_loadu_si128(from + i));
+    return;
+  }
+#endif
+  std::memcpy(out, records_.get(), bytes);
+}
 
 void GameParticleRoot::Draw3D(KtPassNode* node, float sort_key) {
   if (active == 0 || visible == 0 || draw_alpha == 0.0f) return;
@@ -129,7 +145,8 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
   KtDynamicPacket* packet = env->packet();
   if (packet == nullptr) return;
   auto* corners = static_cast<float*>(packet->Alloc(4 * kCornerStride));
-  auto* bytes = static_cast<uint8_t*>(packet->Alloc(uint64_t(living) * kRecordStride));
+  // Whole 16-byte blocks, which the copy of the step's records writes.
+  auto* bytes = static_cast<uint8_t*>(packet->Alloc((uint64_t(living) * kRecordStride + 15) / 16 * 16));
   if (corners == nullptr || bytes == nullptr) return;
   const float u0 = uv[0], v0 = uv[1], u1 = uv[2], v1 = uv[3];
   // Upper left, upper right, lower right, lower left: the quad indices' order.
@@ -139,16 +156,22 @@ void GameParticleRoot::_Draw(KtEnv* env, KtPassNode* node, float sort_key, int32
                           -rx, -1.0f, -rz, u0, v1};
   std::memcpy(corners, quad, sizeof(quad));
   uint32_t written = 0;
-  for (int32_t i = 0; i < capacity_ && written < uint32_t(living); ++i) {
-    const GameParticle& p = particles_[i];
-    if (p.IsAlive() == 0) continue;
-    const KtVector& at = p.GetPosition();
-    const uint32_t packed =
-        p.GetRgbBytes() | GameParticle::ChannelByte(draw_alpha * p.GetFade() * p.GetColor()[3] * 255.0f) << 24;
-    float record[5] = {at.x, at.y, at.z, p.GetSize(), 0.0f};
-    std::memcpy(&record[4], &packed, 4);
-    WriteRecord(bytes + size_t(written) * kRecordStride, record);
-    ++written;
+  const float alpha = draw_alpha;
+  if (records_valid_ && std::memcmp(&records_alpha_, &alpha, sizeof(alpha)) == 0) {
+    // Nothing changed the pool since the step made its records.
+    written = uint32_t(record_count_ < living ? record_count_ : living);
+    _CopyRecords(bytes, int32_t(written));
+  } else {
+    const GameParticle* pool = particles_.get();
+    const int32_t capacity = capacity_;
+    for (int32_t i = 0; i < capacity && written < uint32_t(living); ++i) {
+      const GameParticle& p = pool[i];
+      if (p.IsAlive() == 0) continue;
+      uint8_t record[kDrawRecordSize];
+      p.GetDrawRecord(alpha, record);
+      WriteRecord(bytes + size_t(written) * kRecordStride, record);
+      ++written;
+    }
   }
   FinishRecords();
   if (written == 0) return;

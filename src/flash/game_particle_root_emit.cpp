@@ -30,10 +30,18 @@ void GameParticleRoot::Emit() {
 }
 
 bool GameParticleRoot::Spawn() {
+  records_valid_ = false;
   if (spawn_shape == kBox) {
     if (box_min.x > box_max.x) std::swap(box_min.x, box_max.x);
     if (box_min.y > box_max.y) std::swap(box_min.y, box_max.y);
     if (box_min.z > box_max.z) std::swap(box_min.z, box_max.z);
+  }
+  if (dead_valid_) {
+    // The step's list holds every dead particle: the next one at or after
+    // first_dead_, or none (a particle made alive behind the root's back is
+    // passed over by the search below).
+    while (dead_next_ < dead_count_ && dead_[dead_next_] < first_dead_) ++dead_next_;
+    first_dead_ = dead_next_ < dead_count_ ? dead_[dead_next_++] : capacity_;
   }
   while (first_dead_ < capacity_ && particles_[first_dead_].IsAlive() != 0) ++first_dead_;
   if (first_dead_ >= capacity_) return false;

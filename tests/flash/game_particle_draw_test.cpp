@@ -236,6 +236,70 @@ TEST_F(GameParticleDrawTest, NothingIsRecordedUnlessShownWithLivingParticlesAndA
   EXPECT_TRUE(Draw(idle).empty());
 }
 
+// Right after its step a root's draw copies the records the step made; after
+// a direct change to the pool (or with another draw alpha) it walks the pool.
+// Both give the same records, frame after frame of spawns, fades, deaths and
+// final flashes, and with an alive count below the living particles.
+TEST_F(GameParticleDrawTest, TheStepsRecordsAreWhatTheWalkOfThePoolRecords) {
+  auto records = [](const std::vector<const KtDrawCommand*>& commands) {
+    if (commands.size() != 1) return std::vector<uint8_t>();
+    const KtVertexStream* s = commands[0]->pipeline->streams[1];
+    EXPECT_EQ(commands[0]->pipeline->draws[0]->instances, s->count);
+    const auto* data = static_cast<const uint8_t*>(s->data);
+    return std::vector<uint8_t>(data, data + size_t(s->count) * s->stride);
+  };
+  SeedRandom(11);
+  GameParticleParams params;
+  params.velocity_variance = 0.4f;
+  params.size_variance = 0.5f;
+  params.color_a[0] = 0.2f, params.color_a[3] = 0.6f;
+  params.color_b[2] = 0.1f;
+  params.life = 12.0f;
+  params.life_variance = 0.5f;
+  params.emission_interval = 0.4f;  // 2 or 3 a frame
+  params.spread = 0.1f;
+  params.burst_odds = 4;
+  params.burst_spread = 0.3f;
+  params.final_flash = 1;
+  params.draw_alpha = 0.8f;
+  GameParticleRoot root(40, "mixed", 0);
+  root.ApplyParams(&params);
+  root.active = root.visible = 1;
+  int32_t drawn = 0, capped = 0;
+  for (int32_t frame = 0; frame < 60; ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    root.Update();
+    const int32_t alive_count = root.alive_count;
+    if (frame % 5 == 2) root.draw_alpha = 0.55f;  // changed after the step
+    if (frame % 7 == 4) root.alive_count -= 3, ++capped;
+    const std::vector<uint8_t> copied = records(Draw(root));
+    root.GetParticles();  // as a direct change would
+    const std::vector<uint8_t> walked = records(Draw(root));
+    EXPECT_EQ(copied, walked);
+    drawn += copied.empty() ? 0 : 1;
+    root.draw_alpha = params.draw_alpha;
+    root.alive_count = alive_count;
+  }
+  EXPECT_GT(drawn, 50);
+  EXPECT_GT(capped, 5);
+
+  // The first draw after a step copies: a change through a pool pointer kept
+  // from before the step shows once the pool is asked for again.
+  GameParticle* kept = root.GetParticles();
+  root.Update();
+  int32_t first = 0;
+  while (first < root.GetCapacity() && kept[first].IsAlive() == 0) ++first;
+  ASSERT_LT(first, root.GetCapacity());
+  const float moved = kept[first].GetPosition().x + 100.0f;
+  kept[first].SetPosition(KtVector{moved, 0.0f, 0.0f, 1.0f});
+  float x = 0.0f;
+  std::memcpy(&x, records(Draw(root)).data(), 4);
+  EXPECT_NE(x, moved);
+  root.GetParticles();
+  std::memcpy(&x, records(Draw(root)).data(), 4);
+  EXPECT_EQ(x, moved);
+}
+
 // Without "particle.srd" a root has no texture, and its quads are still recorded.
 TEST_F(GameParticleDrawTest, AMissingTextureStillRecordsTheQuads) {
   auto root = Root(2);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "flash/game_particle_params.h"
 #include "kernel/random.h"
 
 namespace {
@@ -116,6 +117,49 @@ TEST_F(GameParticleRootTest, SpawnsReuseTheFirstDeadParticles) {
   EXPECT_EQ(root->alive_count, 8);
   for (int32_t i = 0; i < 8; ++i)
     EXPECT_EQ(root->GetParticles()[i].GetAge(), i == 2 || i == 5 ? 1.0f : 3.0f) << i;
+}
+
+// Between steps a spawn takes the first dead particle from the list the last
+// step made, and searches the pool after a direct change: the same particles
+// either way, through deaths, final flashes, a full pool that the emission
+// still asks of, spawns between the steps and a reset.
+TEST_F(GameParticleRootTest, TheStepsListOfTheDeadGivesTheSpawnsTheSearchsParticles) {
+  struct Run {
+    std::vector<float> trace;
+    int32_t full_frames = 0;
+  };
+  auto run = [](bool search) {
+    SeedRandom(5);
+    GameParticleParams params;
+    params.velocity_variance = 0.5f;
+    params.size_variance = 0.5f;
+    params.life = 10.0f;
+    params.life_variance = 0.8f;
+    params.emission_interval = 0.3f;
+    params.final_flash = 1;
+    params.spread = 0.2f;
+    GameParticleRoot root(48, "dead", 0);
+    root.ApplyParams(&params);
+    root.active = 1;
+    root.max_alive = 60;  // past the pool: a full pool is still asked for more
+    Run out;
+    for (int32_t frame = 0; frame < 120; ++frame) {
+      if (search) root.GetParticles();  // as a direct change: the next spawn searches the pool
+      if (frame == 70) root.Reset();
+      if (frame % 9 == 4) root.Spawn();
+      root.Update();
+      const GameParticle* pool = static_cast<const GameParticleRoot&>(root).GetParticles();
+      for (int32_t i = 0; i < root.GetCapacity(); ++i)
+        out.trace.insert(out.trace.end(), {float(pool[i].IsAlive()), pool[i].GetAge(), pool[i].GetPosition().x,
+                                           pool[i].GetVelocity().y, pool[i].GetSize()});
+      out.trace.insert(out.trace.end(), {float(root.alive_count), root.emission_accumulator});
+      out.full_frames += root.CountAlive() == root.GetCapacity();
+    }
+    return out;
+  };
+  const Run listed = run(false), searched = run(true);
+  EXPECT_EQ(listed.trace, searched.trace);
+  EXPECT_GT(listed.full_frames, 10);
 }
 
 // Default fade speed 0.05: 20 steps to fade in, 20 to fade out once the life
