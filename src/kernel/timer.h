@@ -59,10 +59,14 @@ void PaceSpinStep();
 // sleeps (`sleep(microseconds)`) until `margin` before it, or, inside the
 // margin, pauses once (`pause()`); the caller reads its clock again after
 // each step. A remaining time of 0 (a clock standing still) only pauses.
+// A sleep of less than a quarter of the margin is not taken either: the
+// margin is a wake-up's lateness and a half, so such a sleep would wake after
+// the deadline and cost a second wake-up. It comes up when a punctual wake-up
+// has just lowered the margin below what the first sleep left.
 template <class Sleep, class Pause>
 void PaceWaitStep(double remaining, double margin, Sleep&& sleep, Pause&& pause) {
   const uint64_t microseconds = remaining > margin ? static_cast<uint64_t>(remaining - margin) : 0;
-  if (microseconds > 0)
+  if (microseconds > 0 && static_cast<double>(microseconds) * 4.0 >= margin)
     sleep(microseconds);
   else
     pause();

@@ -527,8 +527,9 @@ void Kt2Model::FinishSkinning() {
   Kt2ModelSkeletonManager* skeletons = scene_ != nullptr ? scene_->GetSkeletonManager() : nullptr;
   if (skeletons == nullptr || skeletons->GetJointCount() == 0) return;
   skeletons->WaitCalc();
-  std::vector<KtMatrix> bones;
-  for (uint32_t i = 0; i < GetMeshCount(); ++i) {
+  const uint32_t meshes = GetMeshCount();
+  if (skin_joints_.size() < meshes) skin_joints_.resize(meshes);
+  for (uint32_t i = 0; i < meshes; ++i) {
     Kt2ModelMesh* mesh = GetMesh(i);
     if (mesh == nullptr || !mesh->IsSkinned() || mesh->GetVertexBuffer() == nullptr) continue;
     const Kt2ResourceItem* block = mesh->GetVertexBuffer()->GetResource();
@@ -536,13 +537,25 @@ void Kt2Model::FinishSkinning() {
     const auto* buffer = static_cast<const Kt2VertexBuffer*>(block);
     const int32_t count = buffer->GetNameCount();
     if (count <= 0) continue;
-    bones.resize(size_t(count));
-    for (int32_t b = 0; b < count; ++b) {
-      const char* name = buffer->GetNameAt(b);
-      const int32_t joint = name != nullptr ? skeletons->FindJoint(name) : -1;
-      bones[size_t(b)] = *skeletons->GetMatrix(joint >= 0 ? uint32_t(joint) : 0u, Kt2ModelSkeletonManager::kSkinning);
+    _SkinJoints& known = skin_joints_[i];
+    if (known.buffer != buffer || known.first_name != buffer->GetNameAt(0) ||
+        known.skeleton_layout != skeletons->GetLayoutSerial() || known.joints.size() != size_t(count)) {
+      known.buffer = buffer;
+      known.first_name = buffer->GetNameAt(0);
+      known.skeleton_layout = skeletons->GetLayoutSerial();
+      known.joints.resize(size_t(count));
+      for (int32_t b = 0; b < count; ++b) {
+        const char* name = buffer->GetNameAt(b);
+        known.joints[size_t(b)] = name != nullptr ? skeletons->FindJoint(name) : -1;
+      }
     }
-    mesh_drawer_->SetBoneMatrices(mesh, bones.data(), uint32_t(count));
+    skin_bones_.resize(size_t(count));
+    for (int32_t b = 0; b < count; ++b) {
+      const int32_t joint = known.joints[size_t(b)];
+      skin_bones_[size_t(b)] =
+          *skeletons->GetMatrix(joint >= 0 ? uint32_t(joint) : 0u, Kt2ModelSkeletonManager::kSkinning);
+    }
+    mesh_drawer_->SetBoneMatrices(mesh, skin_bones_.data(), uint32_t(count));
   }
 }
 

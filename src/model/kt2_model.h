@@ -12,6 +12,7 @@
 //   model.PostCullJobs();          // when cull views are set
 //   model.DrawMaskSet1(nullptr, nullptr, 0);
 #include <cstdint>
+#include <vector>
 
 #include "kernel/btree.h"
 #include "model/kt2_model_item.h"
@@ -241,6 +242,17 @@ class Kt2Model {
   uint32_t serial_ = 0;
   uint32_t draw_words_[6] = {2, 1, 0, 4, 0, 0};
   Kt2IModelMeshDrawer* mesh_drawer_ = &Kt2GetNullMeshDrawer();
+  // FinishSkinning's joint of each name of a skinned mesh's vertex buffer,
+  // by mesh index: found by name once, not every frame, and found again when
+  // the buffer or the skeleton's joints change.
+  struct _SkinJoints {
+    const void* buffer = nullptr;
+    const char* first_name = nullptr;
+    uint64_t skeleton_layout = 0;
+    std::vector<int32_t> joints;
+  };
+  std::vector<_SkinJoints> skin_joints_;
+  std::vector<KtMatrix> skin_bones_;
 };
 
 #undef KT2_MODEL_KIND_ACCESSORS

@@ -1,6 +1,7 @@
 #include "model/kt2_model_skeleton_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -24,7 +25,16 @@ void MatrixFrom4x3(KtMatrix* out, const float* f) {
   }
 }
 
+// One serial for all managers: a manager made where a freed one was does not
+// repeat its serial.
+uint64_t NextLayoutSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
+
+Kt2ModelSkeletonManager::Kt2ModelSkeletonManager() : layout_serial_(NextLayoutSerial()) {}
 
 Kt2ModelSkeletonManager::~Kt2ModelSkeletonManager() { _Free(); }
 
@@ -103,6 +113,7 @@ void Kt2ModelSkeletonManager::_Append(Kt2ModelSkeleton* skeleton, int32_t base_d
 bool Kt2ModelSkeletonManager::Build() {
   WaitCalc();
   _Free();
+  layout_serial_ = NextLayoutSerial();
   uint32_t total = 0;
   for (Kt2ModelSkeleton* s : skeletons_) {
     if (s->GetResource() == nullptr || s->GetJointCount() == 0) continue;

@@ -23,7 +23,7 @@ class Kt2ModelSkeletonManager {
   // The animation key of a joint is its name hash times this.
   static constexpr uint32_t kJointKeyFactor = 352275361u;
 
-  Kt2ModelSkeletonManager() = default;
+  Kt2ModelSkeletonManager();
   virtual ~Kt2ModelSkeletonManager();
   Kt2ModelSkeletonManager(const Kt2ModelSkeletonManager&) = delete;
   Kt2ModelSkeletonManager& operator=(const Kt2ModelSkeletonManager&) = delete;
@@ -44,6 +44,9 @@ class Kt2ModelSkeletonManager {
   uint32_t GetSkeletonCount() const { return uint32_t(enabled_.size()); }
   // -1 when the name is not a joint.
   int32_t FindJoint(uint32_t name_hash) const;
+  // Changes with every Build (and only then): joint indices found by name
+  // stay valid while it stays the same. Never 0, so 0 can mean "none known".
+  uint64_t GetLayoutSerial() const { return layout_serial_; }
   int32_t FindJoint(const char* name) const;
   int32_t GetSlotJoint(uint32_t slot) const { return slot < joint_count_ ? slot_map_[slot] : -1; }
   const char* GetJointName(uint32_t joint) const;
@@ -103,4 +106,5 @@ class Kt2ModelSkeletonManager {
   std::vector<const JointLimit*> limits_;
   JointLimit* limit_records_ = nullptr;
   std::vector<std::pair<uint32_t, int32_t>> names_;  // sorted by hash
+  uint64_t layout_serial_;
 };

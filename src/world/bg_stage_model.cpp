@@ -649,20 +649,16 @@ void BgStageModel::DrawShadowDepth() {
   if (!shown_.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> hold(lock_);
   if (model_ == nullptr || drawer_ != nullptr) return;
-  // Whole trees: the view's culling would keep out casters beside the view
-  // whose shadows fall into it.
+  // The trees keep their culling: the pass has put the cascade's light camera
+  // in the env, so a node is tested against the cascade's own volume, which
+  // reaches towards the light as far as its casters do. A node wholly outside
+  // it would only be clipped away (the depth pass clips at near and far), so
+  // skipping it leaves the map as it was.
   auto depth_only = [this](bool on) {
-    for (uint32_t i = 0; i < model_->GetSceneTreeCount(); ++i) model_->GetSceneTree(i)->SetCulling(on ? 0 : 1);
     stage_.drawer->SetDepthOnly(on);
-    for (Character* c : characters_) {
-      for (uint32_t i = 0; i < c->GetSceneTreeCount(); ++i) c->GetSceneTree(i)->SetCulling(on ? 0 : 1);
-      c->drawer->SetDepthOnly(on);
-    }
+    for (Character* c : characters_) c->drawer->SetDepthOnly(on);
     for (BgModelObjTask& object : objects_) {
-      if (object.model == nullptr) continue;
-      for (uint32_t i = 0; i < object.model->GetSceneTreeCount(); ++i)
-        object.model->GetSceneTree(i)->SetCulling(on ? 0 : 1);
-      object.drawer->SetDepthOnly(on);
+      if (object.model != nullptr) object.drawer->SetDepthOnly(on);
     }
   };
   depth_only(true);

@@ -123,6 +123,32 @@ TEST(TimerWakeSlack, APacedWaitSpinsOnlyOnAQuietMachine) {
   NoteWakeLateness(100);
 }
 
+// One step of a paced wait: a sleep to the margin, or a pause inside it; a
+// sleep too short to wake in time (under a quarter of the margin) is a pause too.
+TEST(TimerPaceWaitStep, SleepsToTheMarginUnlessTheSleepWouldWakeLate) {
+  struct Case {
+    const char* name;
+    double remaining, margin;
+    int64_t slept;  // -1: paused
+  };
+  const Case cases[] = {
+      {"far off: sleeps to the margin", 16'000, 120, 15'880},
+      {"inside the margin: pauses", 100, 120, -1},
+      {"past the margin by less than a quarter of it: pauses", 140, 120, -1},
+      {"past the margin by a quarter of it: sleeps", 150, 120, 30},
+      {"busy machine, no margin: sleeps to the deadline", 5, 0, 5},
+      {"a clock standing still: pauses", 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t slept = -1;
+    int pauses = 0;
+    PaceWaitStep(c.remaining, c.margin, [&](uint64_t us) { slept = int64_t(us); }, [&] { ++pauses; });
+    EXPECT_EQ(slept, c.slept);
+    EXPECT_EQ(pauses, c.slept < 0 ? 1 : 0);
+  }
+}
+
 TEST(TimerFrameRate, StartsAtSixtyAndSetStoresBothForms) {
   EXPECT_EQ(GetFrameRate(), 60);
   EXPECT_EQ(GetFrameRateF(), 60.0f);

@@ -136,6 +136,68 @@ TEST(Kt2ModelFinishSkinning, NothingWithoutASkeleton) {
   EXPECT_EQ(drawer.calls, 0);
 }
 
+// The joints a mesh's names stand for are looked up once, then again when the
+// skeleton is built anew: a second file's skeleton (newest first) moves the
+// figure's joints to other places, and the next frame's bones follow them.
+TEST(Kt2ModelFinishSkinning, TheBonesFollowTheJointsWhenTheSkeletonIsBuiltAnew) {
+  auto figure = q7test::LoadModelDescription(kFigure);
+  auto extra = q7test::LoadModelDescription(R"(skeleton hat_bones
+material e color 1 1 1
+joint hat at 0 2 0
+joint brim parent hat at 0.3 2 0
+mesh crown box 0.2 0.2 0.2 material e joints hat brim along x at 0 2 0
+tree e
+node extra mesh crown
+)");
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NE(extra, nullptr);
+  RecordingDrawer drawer;
+  Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
+  model.AddResourceFile(&figure->file, nullptr, 0);
+  model.SetMeshDrawer(&drawer);
+  model.Rebuild();
+  Kt2ModelSkeletonManager* skeletons = model.GetModelScene()->GetSkeletonManager();
+  ASSERT_NE(skeletons, nullptr);
+  // Frame 5 of the arm's turn: its bone is not the identity, which the others are.
+  auto step = [&] {
+    ASSERT_NE(model.GetAnimation(), nullptr);
+    model.GetAnimation()->GetTrack(0)->time = 5.0f;
+    model.StartAnimation();
+    model.ApplyAnimation(0);
+    model.UpdateSkeleton(0);
+    model.FinishSkeleton();
+    model.FinishSkinning();
+  };
+  ASSERT_NE(model.CreateAnimation(1, 16, 4), nullptr);
+  // Each name's bone as the skeleton now has it.
+  auto expect_bones_of_joints = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Kt2ModelMesh* limb = model.FindMesh(KtStringHash("limb"));
+    ASSERT_NE(limb, nullptr);
+    ASSERT_EQ(drawer.bones.count(limb), 1u);
+    const Kt2VertexBuffer* buffer = Buffer(limb);
+    ASSERT_EQ(drawer.bones[limb].size(), size_t(buffer->GetNameCount()));
+    for (int32_t b = 0; b < buffer->GetNameCount(); ++b) {
+      const int32_t joint = skeletons->FindJoint(buffer->GetNameAt(b));
+      ASSERT_GE(joint, 0);
+      const KtMatrix& want = *skeletons->GetMatrix(uint32_t(joint), Kt2ModelSkeletonManager::kSkinning);
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(drawer.bones[limb][size_t(b)].m[r][c], want.m[r][c]) << b;
+    }
+  };
+  step();
+  step();
+  expect_bones_of_joints("the figure alone");
+  const int32_t arm_before = skeletons->FindJoint("arm");
+
+  model.AddResourceFile(&extra->file, nullptr, 0);
+  model.Rebuild();
+  ASSERT_EQ(model.GetModelScene()->GetSkeletonManager(), skeletons);
+  ASSERT_NE(skeletons->FindJoint("arm"), arm_before) << "the second skeleton did not move the figure's joints";
+  step();
+  expect_bones_of_joints("with the second skeleton");
+}
+
 // Skinned meshes whose skeleton is missing (the factory made none): the
 // skeleton's steps and the bone copies do nothing, and read no skeleton.
 class NoSkeletonFactory : public Kt2ModelItemFactory {
