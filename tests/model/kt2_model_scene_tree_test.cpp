@@ -513,7 +513,9 @@ TEST(Kt2ModelSceneTree, ADefaultBatchDrawsOnThePostingThreadUnlessItsTreesAreWor
       batch.Wait();
       EXPECT_EQ(batch.GetPostedJobCount(), c.runs);
       EXPECT_GE(batch.GetRunsDrawnHere(), 1u);
-      if (c.runs == 1) EXPECT_TRUE(f.drawer.AllOn(std::this_thread::get_id()));
+      if (c.runs == 1) {
+        EXPECT_TRUE(f.drawer.AllOn(std::this_thread::get_id()));
+      }
       ASSERT_EQ(f.drawer.Names(), direct) << "round " << round;
       EXPECT_EQ(f.drawer.unmarked, 0);
     }

@@ -264,7 +264,7 @@ TEST_F(ModelShadowComponentsTest, ColourPassGivesReceiversTheirCascadeMatrices) 
     SCOPED_TRACE(testing::Message() << "receives " << (c.node == &receiver) << ", matrices " << c.light_matrices);
     env.PushState();
     for (int32_t id : ids) env.current_state()->SetConstant(id, nullptr);
-    params.pass_flags = c.light_matrices ? Op::ModelDrawParams::kLightMatrices : 0;
+    params.pass_flags = c.light_matrices ? uint32_t(Op::ModelDrawParams::kLightMatrices) : 0u;
     model.GetDrawer().ApplyMeshHook(&env, *Material(model, "grey"), c.node, matrices, params, 1);
     for (int32_t i = 0; i < 2; ++i) {
       const KtConstantRecord* value = env.state()->constants[ids[i]];

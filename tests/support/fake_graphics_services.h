@@ -17,8 +17,8 @@
 // i has the registry index indexes[i]; constants 0 and 1 go to offsets[i] with
 // sizes[i], and constant 1 has `default_value`.
 struct FakeShaderItem {
-  platform::GpuPtr<platform::GpuVertexShader> vs;
-  platform::GpuPtr<platform::GpuPixelShader> ps;
+  platform::GpuPtr<platform::GpuVertexShader> vs{};
+  platform::GpuPtr<platform::GpuPixelShader> ps{};
   const uint8_t* byte_code = nullptr;
   size_t byte_code_size = 0;
   uint8_t shadow[128] = {};
