@@ -3,6 +3,7 @@
 #include "app/game_unpaced.h"
 
 #include "files/file_server.h"
+#include "files/package_manager.h"
 #include "kernel/log.h"
 #include "media/pad_input_manager.h"
 #include "save/save_data.h"
@@ -28,6 +29,9 @@ void Game::SetUpPacing() {
   pacer.SetFrameStepClock(&unpaced_->clock);
   pacer.SetFrameGate(&unpaced_->lock_step);
   server_->SetPresentUnpaced(true);
+  // A package's unpacking (its copy and resource jobs) then spans the same
+  // frames on any machine.
+  if (PackageManager* packages = PackageManager::GetInstance()) packages->SetFinishJobsInStep(true);
   KtLog(KtLogLevel::kInfo, "unpaced: the logic frames follow the window's, one frame clock period each");
 }
 
@@ -55,6 +59,7 @@ void Game::TearDownPacing() {
   if (gate_ != nullptr || unpaced_ != nullptr) pacer.SetFrameGate(nullptr);
   if (unpaced_ == nullptr) return;
   pacer.SetFrameStepClock(nullptr);
+  if (PackageManager* packages = PackageManager::GetInstance()) packages->SetFinishJobsInStep(false);
   LogicFrameServices& services = LogicFrameServices::Instance();
   if (services.Installed(LogicFrameStep::kSoundOutput) == &unpaced_->sound_pull)
     services.Install(LogicFrameStep::kSoundOutput, nullptr);
