@@ -7,6 +7,7 @@
 #include "kernel/log.h"
 #include "media/pad_input_manager.h"
 #include "save/save_data.h"
+#include "save/save_data_job.h"
 #include "shell/game_server.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/render_command_queue.h"
@@ -14,7 +15,11 @@
 bool FileServerLoadActivity::LoadsInFlight() const {
   // The boot loads the resident packages (reads, then their unpacking on the
   // job threads) until state 3.
-  return GetBootState() < kBootStateInitialised || GetFileServerQueueCount() > 0 || IsFileServerBusy();
+  // A save file's call waits for the storefront's callback pump on a
+  // low-priority worker, which frames run flat out would leave behind: the
+  // save/load screen's scan and writes then took more frames than the run had.
+  return GetBootState() < kBootStateInitialised || GetFileServerQueueCount() > 0 || IsFileServerBusy() ||
+         SaveDataJob::GetJobsInFlight() > 0;
 }
 
 void Game::SetUpPacing() {
