@@ -140,9 +140,16 @@ function(_q7_add_test_executable target label environment)
   # NO_PRETTY_VALUES: CMake would otherwise append the printed parameter
   # ("# GetParam() = ...", memory bytes included) to every named parameterised
   # case; the case names our generators give are the whole CTest name.
+  # The pictures' cases run whole scenes on lavapipe and take seconds to a
+  # minute where a unit case takes milliseconds: CTest starts them first
+  # (after the longer e2e runs), so that the short cases fill the end of a run.
+  set(_cost 0)
+  if(label STREQUAL "render")
+    set(_cost 100)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label} ENVIRONMENT "${environment}")
+    PROPERTIES LABELS ${label} COST ${_cost} ENVIRONMENT "${environment}")
 endfunction()
 
 # Every test file pays for GoogleTest before its own code: the precompiled

@@ -3,9 +3,11 @@
 #include "app/game_unpaced.h"
 
 #include "files/file_server.h"
+#include "files/package_manager.h"
 #include "kernel/log.h"
 #include "media/pad_input_manager.h"
 #include "save/save_data.h"
+#include "save/save_data_job.h"
 #include "shell/game_server.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/render_command_queue.h"
@@ -13,7 +15,11 @@
 bool FileServerLoadActivity::LoadsInFlight() const {
   // The boot loads the resident packages (reads, then their unpacking on the
   // job threads) until state 3.
-  return GetBootState() < kBootStateInitialised || GetFileServerQueueCount() > 0 || IsFileServerBusy();
+  // A save file's call waits for the storefront's callback pump on a
+  // low-priority worker, which frames run flat out would leave behind: the
+  // save/load screen's scan and writes then took more frames than the run had.
+  return GetBootState() < kBootStateInitialised || GetFileServerQueueCount() > 0 || IsFileServerBusy() ||
+         SaveDataJob::GetJobsInFlight() > 0;
 }
 
 void Game::SetUpPacing() {
@@ -28,6 +34,9 @@ void Game::SetUpPacing() {
   pacer.SetFrameStepClock(&unpaced_->clock);
   pacer.SetFrameGate(&unpaced_->lock_step);
   server_->SetPresentUnpaced(true);
+  // A package's unpacking (its copy and resource jobs) then spans the same
+  // frames on any machine.
+  if (PackageManager* packages = PackageManager::GetInstance()) packages->SetFinishJobsInStep(true);
   KtLog(KtLogLevel::kInfo, "unpaced: the logic frames follow the window's, one frame clock period each");
 }
 
@@ -55,6 +64,7 @@ void Game::TearDownPacing() {
   if (gate_ != nullptr || unpaced_ != nullptr) pacer.SetFrameGate(nullptr);
   if (unpaced_ == nullptr) return;
   pacer.SetFrameStepClock(nullptr);
+  if (PackageManager* packages = PackageManager::GetInstance()) packages->SetFinishJobsInStep(false);
   LogicFrameServices& services = LogicFrameServices::Instance();
   if (services.Installed(LogicFrameStep::kSoundOutput) == &unpaced_->sound_pull)
     services.Install(LogicFrameStep::kSoundOutput, nullptr);

@@ -19,8 +19,8 @@ class FrameDrivenSoundService final : public LogicFrameService {
   platform::FrameDrivenAudioOutput& output_;
 };
 
-// Loads are under way during the boot, and while the file server has files
-// queued or a chain pass in hand.
+// Loads are under way during the boot, while the file server has files
+// queued or a chain pass in hand, and while a save file's call is in flight.
 class FileServerLoadActivity final : public LoadActivity {
  public:
   bool LoadsInFlight() const override;

@@ -307,6 +307,19 @@ bool PackageIndex::_AreJobsDone(bool resourcesOnly) {
   return true;
 }
 
+void PackageIndex::FinishJobs(bool resourcesOnly) {
+  for (uint32_t i = 0; i < count_; ++i) {
+    PackageEntry& entry = entries_[i];
+    if (entry.kind == kPackageKindDirectory) {
+      static_cast<PackageIndex*>(entry.data)->FinishJobs(resourcesOnly);
+      continue;
+    }
+    if (entry.job == nullptr || (resourcesOnly && entry.kind != kPackageKindResource)) continue;
+    auto* job = static_cast<PackageJob*>(entry.job);
+    if (!job->WaitsForFiles()) job->Wait(1);
+  }
+}
+
 bool PackageIndex::AreCopyJobsDone() { return _AreJobsDone(false); }
 
 bool PackageIndex::AreResourceJobsDone() { return _AreJobsDone(true); }

@@ -77,6 +77,10 @@ class PackageIndex {
   // animation, through the resource layer's hooks (package_jobs.h).
   void StartResourceJobs();
   bool AreResourceJobsDone();
+  // Waits until every copy job (or, with `resourcesOnly`, every resource job)
+  // here and below has ended, but for the jobs that wait for the file server
+  // (separate files): the steps above then find them done in the same frame.
+  void FinishJobs(bool resourcesOnly);
   // Waits for and deletes any job, hands resource files, animations and data
   // blocks to the deferred release. The caller then frees the index: KtHeapFree.
   void Release();

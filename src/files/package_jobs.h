@@ -27,6 +27,9 @@ class PackageJob : public KtJob {
   bool HasFailed() const { return failed_.load(std::memory_order_acquire); }
   // What the job worked on, for log lines ("" when its name says enough).
   virtual const char* GetDetail() const { return ""; }
+  // A job that waits for the file server, which the thread that would wait
+  // for the job may be the one to step: nobody waits for it outright.
+  virtual bool WaitsForFiles() const { return false; }
 
  protected:
   void SetFailed() { failed_.store(true, std::memory_order_release); }
@@ -79,6 +82,7 @@ class FileJob : public PackageJob {
   void Execute() override;
   void Cancel() override;
   const char* GetDetail() const override { return path_; }
+  bool WaitsForFiles() const override { return true; }
   const char* GetPath() const { return path_; }
   const KtFile* GetFile() const { return file_; }
 

@@ -378,6 +378,7 @@ bool PackageManager::_Step(Record* record, bool* queued) {
         continue;
       }
       case kCopying: {
+        if (finish_jobs_.load(std::memory_order_relaxed)) record->index->FinishJobs(false);
         if (!record->index->AreCopyJobsDone()) return true;
         // The image has been copied out: its buffer goes with the file.
         delete record->file;
@@ -397,6 +398,7 @@ bool PackageManager::_Step(Record* record, bool* queued) {
         continue;
       }
       case kResources:
+        if (finish_jobs_.load(std::memory_order_relaxed)) record->index->FinishJobs(true);
         if (!record->index->AreResourceJobsDone()) return true;
         record->state = kLoaded;
         continue;

@@ -107,6 +107,14 @@ class PackageManager {
   void RegisterMemoryImage(void* image, size_t size);
   void UnregisterMemoryImage(const void* image);
 
+  // With `finish` set, a package's copy and resource jobs are waited for in
+  // the frame step that started them, rather than looked at once a frame: a
+  // package then takes the same frames however busy the machine is (runs
+  // that must decide the same at the same frame on any machine). Its file's
+  // read, and a separate file's, still take their real time. Set before the
+  // window thread's first frame.
+  void SetFinishJobsInStep(bool finish) { finish_jobs_.store(finish, std::memory_order_relaxed); }
+
   // Taken by every resource job around the construction of its resource file.
   std::mutex& GetResourceLock() { return resource_lock_; }
 
@@ -145,6 +153,7 @@ class PackageManager {
   std::vector<MemoryImage> memory_images_;
   uint32_t last_ticket_ = 0;  // the last release marker's ticket (under request_lock_)
   std::atomic<std::thread::id> window_thread_{};
+  std::atomic<bool> finish_jobs_{false};
 };
 
 // The lock every maker of a resource from a relocating block takes: the

@@ -54,6 +54,8 @@ SaveDataJob::~SaveDataJob() { Wait(1); }
 
 int32_t SaveDataJob::GetChangesInFlight() { return g_changes_in_flight.load(); }
 
+int32_t SaveDataJob::GetJobsInFlight() { return g_jobs_in_flight.load(); }
+
 void SaveDataJob::Push(int32_t mode, const char* name, void* buffer, int32_t size) {
   name_ = name != nullptr ? name : "";
   buffer_ = buffer;

@@ -59,6 +59,8 @@ class SaveDataJob : public KtJob {
   // Writes and deletes pushed and not yet finished, over every job: what the
   // shut-down waits for.
   static int32_t GetChangesInFlight();
+  // Every request pushed and not yet finished (reads and looks for a file too).
+  static int32_t GetJobsInFlight();
 
   struct _Wait;  // what a call result shares with the waiting worker
 

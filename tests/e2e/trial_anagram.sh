@@ -15,10 +15,6 @@ png_check="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
-# Paced for now: unpaced, the minigame's start came at another frame now and
-# then on a busy machine (its unpacking on the job threads is not yet counted
-# as loading), and the run missed its checks.
-e2e_pacing=""
 
 no_trial_error() {
   grep -q "error: trial\|error: TrialController\|error: anagram\|error: AnagramGame" "$work/err" &&

@@ -9,10 +9,6 @@ data_dir="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
-# Paced for now: unpaced, the minigame's start came at another frame now and
-# then on a busy machine (its unpacking on the job threads is not yet counted
-# as loading), and the run missed its checks.
-e2e_pacing=""
 
 run_sample_game 300 --gpu null --frames 900 --script chap1/trial_anagram_broken --trace-script \
   "${until_story_ends[@]}" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"

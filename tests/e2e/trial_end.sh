@@ -18,9 +18,6 @@ png_compare="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
-# Paced for now: unpaced, the save-and-end window's save failed once in a full test run
-# on a busy machine (it passes alone); not yet found why.
-e2e_pacing=""
 remote="$XDG_DATA_HOME/briselvekto-q7/remote"
 
 run_sample_game 500 --gpu null --frames 5000 --script chap1/trial_end \

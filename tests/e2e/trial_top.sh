@@ -14,9 +14,6 @@ data_dir="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
-# Paced for now: unpaced, the scrum's rounds took more frames than paced (its fourth
-# round had not ended at the run's frame limit); not yet found why.
-e2e_pacing=""
 
 run_sample_game 400 --gpu null --frames 6000 --script chap1/trial_debate \
   --input "$here/trial_top_input.txt" --trace-script "${until_story_ends[@]}" >"$work/out" 2>"$work/err" ||

@@ -209,6 +209,38 @@ TEST_F(PackageManagerTest, BrokenPackagesFailCleanly) {
   }
 }
 
+// With its jobs finished in the step, a package is loaded in the very step
+// that finds its file read, however long its copy jobs (a 200 KB LZ entry
+// among them) take on the workers: a run counts the same frames for it on a
+// busy machine as on an idle one.
+TEST_F(PackageManagerTest, FinishedInTheStepAPackageIsLoadedInTheStepThatFindsItsFileRead) {
+  struct FinishJobs {
+    explicit FinishJobs(PackageManager* manager) : manager(manager) { manager->SetFinishJobsInStep(true); }
+    ~FinishJobs() { manager->SetFinishJobsInStep(false); }
+    PackageManager* manager;
+  } finish(manager_);
+  const char* names[] = {"p0.ktc", "p1.ktc", "p2.ktc", "p3.ktc"};
+  for (uint32_t i = 0; i < 4; ++i) WriteFile(root_ / names[i], q7test::MakeSamplePackage(20 + i).image);
+  Start();
+  for (uint32_t i = 0; i < 4; ++i) {
+    const char* name = names[i];
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Request(name));
+    int32_t state = PackageManager::kRequested;
+    for (int32_t frame = 0; frame < kMaxFrames; ++frame) {
+      manager_->Update();
+      state = manager_->GetState(name);
+      if (state != PackageManager::kRequested && state != PackageManager::kReading) break;
+      for (int32_t pass = 0; pass < 4; ++pass) UpdateFileServer();
+      platform::SleepMilliseconds(1);  // the read takes its time, as in Frames
+    }
+    EXPECT_EQ(state, PackageManager::kLoaded);
+    const PackageIndex* index = manager_->Find(name);
+    ASSERT_NE(index, nullptr);
+    EXPECT_TRUE(q7test::PackageMatches(index, q7test::MakeSamplePackage(20 + i)));
+  }
+}
+
 TEST_F(PackageManagerTest, MemoryImagesLoadOnlyWhenRegistered) {
   Start();
   const q7test::SamplePackage package = q7test::MakeSamplePackage(3);
