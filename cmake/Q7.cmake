@@ -205,6 +205,9 @@ function(_q7_test_chunks target)
       endforeach()
       set(_chunk ${CMAKE_CURRENT_BINARY_DIR}/chunks/${target}_${_index}.cpp)
       file(CONFIGURE OUTPUT ${_chunk} CONTENT "${_content}" @ONLY)
+      # The test files' own types in anonymous namespaces are theirs alone, but
+      # GCC warns of them once the files come in through an #include.
+      set_source_files_properties(${_chunk} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
       list(APPEND _chunks ${_chunk})
       # The test files themselves stay in the target (for IDEs) but are
       # compiled only through their chunk.

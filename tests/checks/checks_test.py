@@ -18,6 +18,7 @@ sys.path.insert(0, SCRIPTS)
 import check_forbidden_calls  # noqa: E402
 import check_layers  # noqa: E402
 import check_readme_uses  # noqa: E402
+import check_test_chunks  # noqa: E402
 
 
 def write_tree(root, files):
@@ -308,6 +309,42 @@ class ForbiddenCallCheckTest(unittest.TestCase):
         self.assertEqual(lines, ["src/files/loader.cpp:3: calls fopen() (files go through platform/file)"])
         os.remove(os.path.join(root, "src/files/loader.cpp"))
         self.assertEqual(check_forbidden_calls.check(root), [])
+
+
+class TestChunkCheckTest(unittest.TestCase):
+    """Overloads of one name in two chunked test files are reported (the calls
+    could take either); members, declarations, tests and unchunked files are not."""
+
+    def test_a_name_defined_by_two_chunked_files_is_reported_with_both_places(self):
+        root = temp_tree(self, "q7-chunks-", {
+            "tests/a/one_test.cpp": """\
+                namespace {
+                std::string Entry(const char* path) { return path; }
+                void Lone();
+                int Widget::Size() const { return 1; }
+                }  // namespace
+                TEST(One, Works) { Entry("x"); }
+                """,
+            "tests/a/two_test.cpp": """\
+                namespace {
+                // int Entry(int) in a comment does not count
+                static std::vector<uint8_t> Entry(const std::string& path,
+                                                  std::vector<uint8_t> data) { return data; }
+                void Lone();
+                int Widget::Size() const { return 2; }
+                }  // namespace
+                TEST(Two, Works) {}
+                """,
+            "tests/a/alone_test.cpp": "int Entry(int x) { return x; }\n",
+            "build/tests/a/chunks/q7_a_tests_0.cpp": '#include "a/one_test.cpp"\n',
+            "build/tests/a/chunks/q7_a_tests_1.cpp": '#include "a/two_test.cpp"\n',
+        })
+        problems = check_test_chunks.check(root, os.path.join(root, "build"))
+        self.assertEqual(problems, ["tests/a/one_test.cpp:2: q7_a_tests compiles together files that each define "
+                                    "Entry(): tests/a/one_test.cpp:2, tests/a/two_test.cpp:3"])
+        os.remove(os.path.join(root, "tests/a/two_test.cpp"))
+        write_tree(root, {"tests/a/two_test.cpp": "int Other(int x) { return x; }\n"})
+        self.assertEqual(check_test_chunks.check(root, os.path.join(root, "build")), [])
 
 
 if __name__ == "__main__":

@@ -225,8 +225,8 @@ TEST(AcbForeignLayoutTest, FilesTheReadersRefuseHaveNoLayout) {
 }
 
 // Writes acb_file_fuzz's and acf_file_fuzz's re-laid seeds:
-//   Q7_ACB_LAYOUT_SEEDS=fuzz/corpus build/release/tests/formats/q7_formats_tests \
-//   --gtest_filter=AcbForeignSeeds.*
+//   Q7_ACB_LAYOUT_SEEDS=fuzz/corpus build/release/tests/formats/q7_formats_tests
+//     --gtest_filter=AcbForeignSeeds.*   (one command line)
 TEST(AcbForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_ACB_LAYOUT_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_ACB_LAYOUT_SEEDS not set";

@@ -134,8 +134,8 @@ TEST(AwbForeignLayoutTest, ABankTheReaderRefusesHasNoLayout) {
 }
 
 // Writes awb_bank_fuzz's seeds of banks laid out by other writers:
-//   Q7_AWB_BANK_SEEDS=fuzz/corpus/awb_bank_fuzz build/release/tests/formats_tests \
-//   --gtest_filter=AwbForeignSeeds.*
+//   Q7_AWB_BANK_SEEDS=fuzz/corpus/awb_bank_fuzz build/release/tests/formats/q7_formats_tests
+//     --gtest_filter=AwbForeignSeeds.*   (one command line)
 TEST(AwbForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_AWB_BANK_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_AWB_BANK_SEEDS not set";

@@ -31,8 +31,8 @@ Bytes Pattern(size_t size, uint8_t seed) {
 // header fields and in the padding, a child list without its "$CT0".
 struct HandBlock {
   std::string tag;
-  Bytes data;
-  std::vector<HandBlock> children;
+  Bytes data{};
+  std::vector<HandBlock> children{};
   uint8_t extra = 0;  // extra header, 16-byte units
   uint8_t unread = 0;
   uint8_t pad = 0;
@@ -213,8 +213,8 @@ TEST(SrdForeignLayoutTest, FaultsAreRefusedWithWhere) {
 
 // Writes srd_file_fuzz's seeds of containers laid out by other writers (the
 // target's framing: ".srdi" and ".srdv" sizes, then the three files):
-//   Q7_SRD_LAYOUT_SEEDS=fuzz/corpus/srd_file_fuzz build/release/tests/resource_tests \
-//   --gtest_filter=SrdForeignSeeds.*
+//   Q7_SRD_LAYOUT_SEEDS=fuzz/corpus/srd_file_fuzz build/release/tests/resource/q7_resource_tests
+//     --gtest_filter=SrdForeignSeeds.*   (one command line)
 TEST(SrdForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_SRD_LAYOUT_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_SRD_LAYOUT_SEEDS not set";

@@ -79,7 +79,7 @@ inline std::vector<uint8_t> SeatTable(const std::string& type, const std::vector
 
 // Images that stay alive with the fixture.
 struct CourtTables {
-  std::vector<uint8_t> camera, position, rotation;
+  std::vector<uint8_t> camera{}, position{}, rotation{};
   SaibanTableImages Images() const {
     auto image = [](const std::vector<uint8_t>& b) {
       return b.empty() ? SaibanTableImage{} : SaibanTableImage{b.data(), b.size()};

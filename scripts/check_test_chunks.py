@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Test-chunk check: no two test files that a test program compiles together
+(through the generated chunk files, cmake/Q7.cmake) define a function of the
+same name at file scope. Two definitions with the same signature stop the
+build, but two overloads compile, and a call in one file can then quietly take
+the other file's function. The names are compared over all the chunked files of
+a test program, not only one chunk's, since the chunks shift as files are added.
+
+  scripts/check_test_chunks.py --build BUILD_DIR [--root TREE]
+
+Reads BUILD_DIR/tests/**/chunks/*.cpp (their "#include" lines name the files;
+a build without chunks passes).
+A file-scope function is a definition or declaration that starts in the first
+column (the layout of the tests' helpers); members defined outside their class
+(`Type::Name(`) do not count. Prints one line per clash, naming the files, and
+exits 1 when there is any: list one of the files in its folder's Q7_TEST_ALONE,
+or rename the helper."""
+
+import argparse
+import collections
+import glob
+import os
+import re
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import source_scan  # noqa: E402
+
+_CHUNK_MEMBER = re.compile(r'^#include "([^"]+)"', re.M)
+# A line that begins at column 0 with a return type and a name and opens a
+# parameter list: `static int Name(`, `std::vector<T> Name(`, `const X& Name(`.
+_FUNCTION = re.compile(r"^(?:[\w:<>,\*&]+[ \t]+)+[\*&]*(\w+)[ \t]*\(")
+_NOT_NAMES = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P", "main", "operator",
+              "if", "for", "while", "switch", "return", "sizeof", "decltype", "alignas", "static_assert"}
+
+
+def programs(build):
+    """{test program: [test file relative to tests/, ...]} from the build's chunk files."""
+    found = collections.defaultdict(list)
+    for chunk in sorted(glob.glob(os.path.join(build, "tests", "**", "chunks", "*.cpp"), recursive=True)):
+        program = os.path.basename(chunk)[: -len(".cpp")].rsplit("_", 1)[0]
+        found[program] += _CHUNK_MEMBER.findall(source_scan.read(chunk))
+    return found
+
+
+def file_scope_functions(text):
+    """{name: first line} of the file-scope functions of a blanked source."""
+    names = {}
+    for number, line in enumerate(text.split("\n"), 1):
+        match = _FUNCTION.match(line)
+        if match and match.group(1) not in _NOT_NAMES and not line.rstrip().endswith(";"):
+            names.setdefault(match.group(1), number)
+    return names
+
+
+def check(root, build):
+    problems = []
+    for program, files in sorted(programs(build).items()):
+        defined = collections.defaultdict(list)
+        for relative in files:
+            path = os.path.join(root, "tests", relative)
+            for name, line in file_scope_functions(source_scan.blank_code(source_scan.read(path))).items():
+                defined[name].append(f"tests/{relative}:{line}")
+        for name, places in sorted(defined.items()):
+            if len(places) > 1:
+                problems.append(f"{places[0]}: {program} compiles together files that each define {name}(): "
+                                f"{', '.join(places)}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
+                        help="the source tree (default: this checkout)")
+    parser.add_argument("--build", required=True, help="the build folder whose chunk files are checked")
+    args = parser.parse_args()
+    if not os.path.isdir(os.path.join(args.build, "tests")):
+        print(f"check_test_chunks: no tests/ folder under {args.build}", file=sys.stderr)
+        return 2
+    problems = check(os.path.abspath(args.root), os.path.abspath(args.build))
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"check_test_chunks: {len(problems)} name(s) defined by more than one chunked test file",
+              file=sys.stderr)
+        return 1
+    print("check_test_chunks: no chunked test files define the same function")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
