@@ -213,12 +213,7 @@ __attribute__((target("avx2"))) void AddMonoPairs(float* __restrict out, int32_t
     const __m256 v = _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(_mm256_movehdup_ps(p), a), PairFractions(fraction + k)));
     _mm256_storeu_ps(out + k * 2, _mm256_add_ps(_mm256_loadu_ps(out + k * 2), _mm256_mul_ps(v, g)));
   }
-  for (; k < n; ++k) {
-    const int32_t i = index[k];
-    const float v = b[i] + (b[i + 1] - b[i]) * fraction[k];
-    out[k * 2] += v * ll;
-    out[k * 2 + 1] += v * lr;
-  }
+  AddMonoBlock(out + k * 2, n - k, index + k, fraction + k, b, ll, lr);
 }
 
 __attribute__((target("avx2"))) void AddStereoPairs(float* __restrict out, int32_t n,
@@ -240,14 +235,7 @@ __attribute__((target("avx2"))) void AddStereoPairs(float* __restrict out, int32
                                      _mm256_mul_ps(_mm256_movehdup_ps(v), from_right));
     _mm256_storeu_ps(out + k * 2, _mm256_add_ps(_mm256_loadu_ps(out + k * 2), sum));
   }
-  for (; k < n; ++k) {
-    const int32_t i = index[k] * 2;
-    const float t = fraction[k];
-    const float left = b[i] + (b[i + 2] - b[i]) * t;
-    const float right = b[i + 1] + (b[i + 3] - b[i + 1]) * t;
-    out[k * 2] += left * ll + right * rl;
-    out[k * 2 + 1] += left * lr + right * rr;
-  }
+  AddStereoBlock(out + k * 2, n - k, index + k, fraction + k, b, gains);
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
