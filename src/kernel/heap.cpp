@@ -221,6 +221,11 @@ void* _ktVirtualAlloc(int64_t size) {
   // A size of 0 or less is refused by the reservation like any other failure.
   void* base = platform::ReserveAddressSpace(static_cast<size_t>(size));
   if (base == nullptr) return RaiseVirtualAllocFailure(358);
+  // One call commits the whole range where the system takes it (thousands of
+  // 1 MB calls were a fifth of a start-up's CPU time); a system that refuses
+  // gigabytes at once (an overcommit limit judging each request) gets the
+  // range in steps.
+  if (platform::CommitAddressSpace(base, static_cast<size_t>(size))) return base;
   for (int64_t offset = 0; offset < size; offset += kCommitStep) {
     int64_t step = size - offset < kCommitStep ? size - offset : kCommitStep;
     if (!platform::CommitAddressSpace(Bytes(base) + offset, static_cast<size_t>(step))) {
