@@ -292,8 +292,8 @@ TEST(CpkForeignLayoutTest, ChangedFilesAndBadLayoutsAreRefused) {
 }
 
 // Writes cpk_archive_fuzz's seeds of archives laid out by other writers:
-//   Q7_CPK_ARCHIVE_SEEDS=fuzz/corpus/cpk_archive_fuzz build/release/tests/formats_tests \
-//   --gtest_filter=CpkForeignSeeds.*
+//   Q7_CPK_ARCHIVE_SEEDS=fuzz/corpus/cpk_archive_fuzz build/release/tests/formats/q7_formats_tests
+//     --gtest_filter=CpkForeignSeeds.*   (one command line)
 TEST(CpkForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_CPK_ARCHIVE_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_CPK_ARCHIVE_SEEDS not set";
