@@ -130,6 +130,35 @@ struct GameRun {
   std::string output;
 };
 
+// How long a run of `frames` may take: its start, then the frames at two
+// thirds of their pace (a busy machine, lavapipe).
+SpawnClock::time_point RunDeadline(int32_t frames) {
+  return SpawnClock::now() + std::chrono::seconds(120) + std::chrono::milliseconds(int64_t(frames) * 25);
+}
+
+// Reads the game's output from `fd` until the game closes it, calling `seen`
+// after each read, then reaps the game. One that has not ended by `deadline`
+// is killed, and the output says so: false.
+template <typename Seen>
+bool DrainAndReap(pid_t pid, int fd, SpawnClock::time_point deadline, std::string* output, int* status,
+                  rusage* usage, Seen seen) {
+  bool late = false;
+  for (;;) {
+    const PipeRead read = ReadPipeBefore(fd, deadline, output);
+    if (read == PipeRead::kLate) late = true;
+    if (read != PipeRead::kData) break;
+    seen();
+  }
+  close(fd);
+  if (late || !WaitForExitBefore(pid, deadline, status, usage)) {
+    kill(pid, SIGKILL);
+    WaitForExitBefore(pid, SpawnClock::now() + std::chrono::seconds(10), status, usage);
+    output->insert(0, "the game did not end in time and was killed; it printed:\n");
+    return false;
+  }
+  return true;
+}
+
 // Runs q7 headless for `frames` frames with its standard error on a pipe.
 GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
   GameRun run;
@@ -156,18 +185,9 @@ GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
     run.output = "could not start " + arguments[0];
     return run;
   }
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(error_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    run.output.append(buffer, size_t(n));
-  }
-  close(error_fd);
   int status = 0;
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
+  if (!DrainAndReap(pid, error_fd, RunDeadline(frames), &run.output, &status, &usage, [] {})) return run;
   run.wall = CpuSeconds(CLOCK_MONOTONIC) - start;
   run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
@@ -215,6 +235,8 @@ constexpr const char* kStoryLineInput =
     "after \"BTN\" 10/20 decide:3\n"
     "after \"BTN\" 10/20 decide:3\n";
 constexpr const char* kStoryLineEvent = "0092 BTN";
+// The frame limit of a story-line run (it ends at its picture, long before).
+constexpr int32_t kStoryLineFrames = 20000;
 
 // The process's processor time so far (all its threads), from /proc; -1 when unreadable.
 double ProcessCpuSeconds(pid_t pid) {
@@ -251,7 +273,7 @@ StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, c
   std::filesystem::remove(shot);
   const std::vector<std::string> arguments = {
       Q7_PATH,          "-dir",    host,    "--language",   "english", "--headless", "--frames",
-      "20000",          "--gpu",   gpu,     "--verbose",    "--input", input,        "--trace-script",
+      std::to_string(kStoryLineFrames),          "--gpu",   gpu,     "--verbose",    "--input", input,        "--trace-script",
       "--screenshot",   shot,      "--screenshot-on", kStoryLineEvent, "--screenshot-after", std::to_string(after)};
   std::vector<std::string> variables = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home};
   for (char** e = environ; *e != nullptr; ++e) {
@@ -263,7 +285,8 @@ StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, c
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) {
+  // Close-on-exec: only the game's duplicates hold the writing end.
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
     run.output = "no pipe";
     return run;
   }
@@ -286,22 +309,15 @@ StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, c
     return run;
   }
   double wait_wall = -1, wait_cpu = -1;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    run.output.append(buffer, size_t(n));
+  int status = 0;
+  rusage usage{};
+  const auto seen = [&] {
     if (wait_wall < 0 && run.output.find(kStoryLineEvent) != std::string::npos) {
       wait_wall = CpuSeconds(CLOCK_MONOTONIC);
       wait_cpu = ProcessCpuSeconds(pid);
     }
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-  }
+  };
+  if (!DrainAndReap(pid, pipe_fds[0], RunDeadline(kStoryLineFrames), &run.output, &status, &usage, seen)) return run;
   const double end_wall = CpuSeconds(CLOCK_MONOTONIC);
   const double end_cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
