@@ -6,9 +6,9 @@
 
 namespace {
 
-// Slice-by-8: v[k][b] is the CRC of byte b followed by k zero bytes, so eight
-// bytes fold in with eight independent lookups (blocks are checked on every decode).
-// Slice-by-16: v[k][b] is the CRC of byte b followed by k zero bytes.
+// Slice-by-16: v[k][b] is the CRC of byte b followed by k zero bytes, so
+// sixteen (or eight) bytes fold in with independent lookups (blocks are
+// checked on every decode).
 struct CrcTable {
   uint16_t v[16][256];
   constexpr CrcTable() : v() {

@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "sound/sound_source.h"
 
@@ -76,6 +79,7 @@ inline void MixStretch(float* mix, int32_t frames, int32_t& done, double& pos, d
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
     !defined(__SANITIZE_ADDRESS__)
 #define SOUND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define SOUND_PAIR_LOADS 1
 #else
 #define SOUND_VECTOR_CLONES
 #endif
@@ -181,16 +185,13 @@ int32_t StepPositions(double* __restrict position, int32_t room, double& pos, do
   return n;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
+#ifdef SOUND_PAIR_LOADS
 // The two loops above by hand for AVX2, four frames a step. The compiler
 // builds them from single loads and inserts (a gather is no faster here):
 // loaded instead as each frame's two source frames side by side (one 128-bit
 // load in stereo, one 64-bit load in mono), with its left and right output
 // kept side by side as the mix holds them. Every lane does the loops'
 // operations in their order, without FMA: the same bits.
-#define SOUND_PAIR_LOADS 1
-#include <immintrin.h>
 
 // [t0 t0 t1 t1 | t2 t2 t3 t3] from four fractions.
 __attribute__((target("avx2"))) inline __m256 PairFractions(const float* fraction) {
