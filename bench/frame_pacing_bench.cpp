@@ -29,7 +29,6 @@
 // leaves out the loads before the wait and the picture and shutdown after it.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -151,8 +150,7 @@ bool DrainAndReap(pid_t pid, int fd, SpawnClock::time_point deadline, std::strin
   }
   close(fd);
   if (late || !WaitForExitBefore(pid, deadline, status, usage)) {
-    kill(pid, SIGKILL);
-    WaitForExitBefore(pid, SpawnClock::now() + std::chrono::seconds(10), status, usage);
+    KillAndReap(pid, status, usage);
     output->insert(0, "the game did not end in time and was killed; it printed:\n");
     return false;
   }
@@ -272,9 +270,9 @@ StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, c
   const std::string shot = home + "/line.png";
   std::filesystem::remove(shot);
   const std::vector<std::string> arguments = {
-      Q7_PATH,          "-dir",    host,    "--language",   "english", "--headless", "--frames",
-      std::to_string(kStoryLineFrames),          "--gpu",   gpu,     "--verbose",    "--input", input,        "--trace-script",
-      "--screenshot",   shot,      "--screenshot-on", kStoryLineEvent, "--screenshot-after", std::to_string(after)};
+      Q7_PATH, "-dir", host, "--language", "english", "--headless", "--frames", std::to_string(kStoryLineFrames),
+      "--gpu", gpu, "--verbose", "--input", input, "--trace-script", "--screenshot", shot, "--screenshot-on",
+      kStoryLineEvent, "--screenshot-after", std::to_string(after)};
   std::vector<std::string> variables = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -284,27 +282,9 @@ StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, c
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  int pipe_fds[2];
-  // Close-on-exec: only the game's duplicates hold the writing end.
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    run.output = "no pipe";
-    return run;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  if (spawned != 0) {
-    close(pipe_fds[0]);
+  int output_fd = -1;
+  const pid_t pid = SpawnWithErrorPipe(arguments, envp.data(), home, &output_fd, /*output_too=*/true);
+  if (pid == 0) {
     run.output = "could not start " + arguments[0];
     return run;
   }
@@ -317,7 +297,7 @@ StoryRun RunStoryLine(const char* gpu, int32_t after, const std::string& home, c
       wait_cpu = ProcessCpuSeconds(pid);
     }
   };
-  if (!DrainAndReap(pid, pipe_fds[0], RunDeadline(kStoryLineFrames), &run.output, &status, &usage, seen)) return run;
+  if (!DrainAndReap(pid, output_fd, RunDeadline(kStoryLineFrames), &run.output, &status, &usage, seen)) return run;
   const double end_wall = CpuSeconds(CLOCK_MONOTONIC);
   const double end_cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;

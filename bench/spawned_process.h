@@ -1,9 +1,9 @@
 #pragma once
 // The benchmarks that run the game start it here: its standard error on a pipe
-// the benchmark reads, its standard output discarded. A child started here is
-// killed when the benchmark ends, however it ends (a timeout's kill included),
-// and every wait on it has a deadline: a game that stops answering is ended and
-// reported, never waited for.
+// the benchmark reads, its standard output discarded (or on the pipe too). A
+// child started here is killed when the benchmark ends, however it ends (a
+// timeout's kill included), and every wait on it has a deadline: a game that
+// stops answering is ended and reported, never waited for.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,9 +24,10 @@ extern char** environ;
 
 // Starts `arguments` (the first a path) in `directory` (empty: this one) with
 // `environment` (null: this process's). Returns its pid, or 0 when it could not
-// start; *error_fd is then -1, else the reading end of its standard error.
+// start; *error_fd is then -1, else the reading end of its standard error (and
+// of its standard output too with `output_too`; else that is discarded).
 inline pid_t SpawnWithErrorPipe(const std::vector<std::string>& arguments, char* const* environment,
-                                const std::string& directory, int* error_fd) {
+                                const std::string& directory, int* error_fd, bool output_too = false) {
   *error_fd = -1;
   // Close-on-exec, so that only the child's standard error holds the writing
   // end: a stray copy in the child (or in a process it starts) would keep the
@@ -53,7 +54,8 @@ inline pid_t SpawnWithErrorPipe(const std::vector<std::string>& arguments, char*
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
     const int null_fd = open("/dev/null", O_WRONLY);
     int failed = 0;
-    if (null_fd < 0 || dup2(null_fd, 1) < 0 || dup2(pipe_fds[1], 2) < 0 || (chdir_to != nullptr && chdir(chdir_to) != 0))
+    if (null_fd < 0 || dup2(output_too ? pipe_fds[1] : null_fd, 1) < 0 || dup2(pipe_fds[1], 2) < 0 ||
+        (chdir_to != nullptr && chdir(chdir_to) != 0))
       failed = errno;
     if (failed == 0) {
       execve(argv[0], argv.data(), envp);
@@ -141,4 +143,10 @@ inline bool WaitForExitBefore(pid_t pid, SpawnClock::time_point deadline, int* s
   }
   if (pid_fd >= 0) close(pid_fd);
   return true;
+}
+
+// Kills `pid` and reaps it (waiting at most 10 s for the kill to land).
+inline void KillAndReap(pid_t pid, int* status, rusage* usage) {
+  kill(pid, SIGKILL);
+  WaitForExitBefore(pid, SpawnClock::now() + std::chrono::seconds(10), status, usage);
 }

@@ -157,8 +157,7 @@ Run Spawn(const std::vector<std::string>& arguments, const char* until) {
     while (ReadPipeBefore(error_fd, stop, &rest) == PipeRead::kData) {
     }
     if (!WaitForExitBefore(pid, stop, &status, nullptr)) {
-      kill(pid, SIGKILL);
-      WaitForExitBefore(pid, Clock::now() + std::chrono::seconds(10), &status, nullptr);
+      KillAndReap(pid, &status, nullptr);
       run.failure = "q7 did not end within 10 s of SIGTERM; killed";
     }
   } else if (ended && WaitForExitBefore(pid, deadline, &status, nullptr)) {
@@ -168,8 +167,7 @@ Run Spawn(const std::vector<std::string>& arguments, const char* until) {
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       run.failure = "q7 ended with status " + std::to_string(status);
   } else {
-    kill(pid, SIGKILL);
-    WaitForExitBefore(pid, Clock::now() + std::chrono::seconds(10), &status, nullptr);
+    KillAndReap(pid, &status, nullptr);
     run.failure = "q7 did not " + (until != nullptr ? "print \"" + std::string(until) + "\"" : std::string("end")) +
                   " within " + std::to_string(StartTimeout().count()) + " s (Q7_STARTUP_TIMEOUT); killed";
   }
