@@ -40,6 +40,7 @@
 #include "resource/shader_parameter_manager.h"
 #include "support/golden_image.h"
 #include "support/render_engine.h"
+#include "support/shadow_view.h"
 
 namespace {
 
@@ -183,16 +184,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     for (int32_t i = 0; i < 2; ++i)
       server.GetCascade(i)->SetBounds(V(-12.0f, -1.0f, -12.0f), V(12.0f, 6.0f, 12.0f));
     server.SetLightDirection(V(0.55f, -1.0f, -0.35f, 0.0f));
-    KtCameraLookAt look;
-    look.SetEye(kEye.x, kEye.y, kEye.z);
-    look.SetTarget(kTarget.x, kTarget.y, kTarget.z);
-    look.SetUp(0, 1, 0);
-    Op::ShadowView view;
-    view.camera = &look;
-    view.eye = kEye;
-    view.target = kTarget;
-    view.field_of_view = kFov;
-    ASSERT_TRUE(server.Update(0, &view));
+    ASSERT_TRUE(q7test::FitShadowServerToView(server, kEye, kTarget, kFov));
     Op::ShadowMapTargets maps;
     ASSERT_TRUE(maps.Create(server, kMap, kMap));
     CrateCaster crate;

@@ -37,6 +37,7 @@
 #include "resource/shader_parameter_manager.h"
 #include "support/golden_image.h"
 #include "support/render_engine.h"
+#include "support/shadow_view.h"
 
 namespace {
 
@@ -153,16 +154,7 @@ TEST_P(ShadowMapRenderTest, ACratesShadowInBothCascades) {
   for (int32_t i = 0; i < 2; ++i)
     server.GetCascade(i)->SetBounds(KtVector{-12.0f, -1.0f, -12.0f, 1.0f}, KtVector{12.0f, 6.0f, 12.0f, 1.0f});
   server.SetLightDirection(KtVector{0.55f, -1.0f, -0.35f, 0.0f});
-  KtCameraLookAt look;
-  look.SetEye(kEye.x, kEye.y, kEye.z);
-  look.SetTarget(kTarget.x, kTarget.y, kTarget.z);
-  look.SetUp(0, 1, 0);
-  Op::ShadowView shadow_view;
-  shadow_view.camera = &look;
-  shadow_view.eye = kEye;
-  shadow_view.target = kTarget;
-  shadow_view.field_of_view = kFov;
-  ASSERT_TRUE(server.Update(0, &shadow_view));
+  ASSERT_TRUE(q7test::FitShadowServerToView(server, kEye, kTarget, kFov));
   CrateCaster crate;
   server.AddCaster(&crate, 0);
 

@@ -14,7 +14,6 @@
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
-#include "kernel/camera.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/matrix_functions.h"
 #include "model/light_module.h"
@@ -29,6 +28,7 @@
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
 #include "support/render_engine.h"
+#include "support/shadow_view.h"
 #include "world/bg_stage_model.h"
 #include "writers/ktc_writer.h"
 
@@ -122,16 +122,7 @@ TEST_F(BgStageShadowCullTest, AModelGoesOnlyIntoTheCascadesItReaches) {
   for (int32_t i = 0; i < 2; ++i)
     server.GetCascade(i)->SetBounds(KtVector{-50.0f, -1.0f, -50.0f, 1.0f}, KtVector{50.0f, 10.0f, 50.0f, 1.0f});
   server.SetLightDirection(KtVector{0.3f, -1.0f, 0.2f, 0.0f});
-  KtCameraLookAt look;
-  look.SetEye(kEye.x, kEye.y, kEye.z);
-  look.SetTarget(kTarget.x, kTarget.y, kTarget.z);
-  look.SetUp(0, 1, 0);
-  Op::ShadowView view;
-  view.camera = &look;
-  view.eye = kEye;
-  view.target = kTarget;
-  view.field_of_view = kFov;
-  ASSERT_TRUE(server.Update(0, &view));
+  ASSERT_TRUE(q7test::FitShadowServerToView(server, kEye, kTarget, kFov));
   StageCaster caster(stage_);
   server.AddCaster(&caster, 0);
   Op::ShadowMapTargets maps;
