@@ -247,34 +247,37 @@ int64_t KtGetLargestFreeRegion() { return platform::LargestFreeAddressRegion(); 
 // block that fits. Free blocks never touch each other (they merge) and a used
 // block takes at least 56 bytes, so free blocks start at least 104 bytes
 // apart: a 64-byte slot of the heap holds the start of at most one. The index
-// keeps one 32-bit entry per slot, naming that block's place in the slot and
-// its size, under a 16-way max tree; the first (or last) slot whose block can
+// keeps one 16-bit entry per slot, naming that block's place in the slot and
+// its size class, under a 32-way max tree; the first (or last) slot whose block can
 // hold a request is found in O(log n), and a freed block's list neighbour is
 // the nearest occupied slot below it. No entry is ever recomputed by a walk.
 // The highest free block (usually the untouched rest of the heap, cut at each
 // request) stays out of the index, so cutting it changes no entry; searches
 // look at it last from the front and first from the back.
 //
-// An entry is (key << 3) | place: place is the block's 8-byte step inside its
-// slot, key its size in 8-byte units less the padding a 16-byte-aligned front
-// request would need there. The most common request (16-byte alignment from
-// the front) then fits exactly the blocks whose key reaches its size: the
+// An entry is (class << 3) | place: place is the block's 8-byte step inside
+// its slot; the class grows with the key, the block's size in 8-byte units
+// less the padding a 16-byte-aligned front request would need there. Keys
+// below 2,048 (16 KB) are their own class, larger ones share a class with
+// keys within 1/64 of them. A 16-byte-aligned front request below 16 KB (the
+// most common) then fits exactly the blocks whose class reaches its own: the
 // search needs no second try. Other requests search with a bound that cannot
 // miss a fitting block and check the block found. 0: no free block starts in
-// the slot. Packed values compare as keys do, so the tree's rows hold them too.
+// the slot. Packed values compare as classes do, so the tree's rows hold them
+// too. Half the width of a 32-bit key, a group of 32 fills the cache line
+// that held 16: a tree one row shallower, and half the memory to keep warm.
 
 struct KtHeapFreeIndex {
   static constexpr int kMaxLevels = 12;
   int64_t slot_count;
   int32_t levels;  // rows of the tree, the slots' own row included
   size_t bytes;    // of the whole reservation
-  // Row 0: the slots' entries. Row k: the largest of each group of sixteen in
+  // Row 0: the slots' entries. Row k: the largest of each group of 32 in
   // row k - 1. A group fills one cache line, so a search reads a line per row;
   // the top row is a single group.
-  int32_t* row[kMaxLevels];
-  int64_t row_size[kMaxLevels];  // entries, a multiple of sixteen
-  bool wide_max;                 // the processor has SSE4.1's packed maximum
-  // The rows kept up to date: every entry lies below slot `reach` (16 to the
+  int16_t* row[kMaxLevels];
+  int64_t row_size[kMaxLevels];  // entries, a multiple of 32
+  // The rows kept up to date: every entry lies below slot `reach` (32 to the
   // power of `used_levels`), so row used_levels - 1 holds one group, the root
   // of the part of the heap in use. The rows above it are not read or written
   // until a block lies beyond `reach`. A heap whose low end is in use then
@@ -286,25 +289,35 @@ struct KtHeapFreeIndex {
 namespace {
 
 constexpr int kSlotShift = 6;
-constexpr int kFanShift = 4;
+constexpr int kFanShift = 5;
 constexpr int64_t kFan = int64_t{1} << kFanShift;
 constexpr int64_t kGroupMask = kFan - 1;
-// Keys are capped so that an entry stays a positive 32-bit value; a capped
-// block is a candidate for any large request and checked like the others.
-constexpr int64_t kMaxKey = (int64_t{1} << 28) - 1;
-// The tree for a heap of 4 GB already takes 256 MB of address space; larger
+// Keys below this are their own class; above it, a class covers 1/64 of a
+// power of two. A heap below 4 GB has keys below 2^29, so the largest entry
+// (class 3,199) stays a positive 16-bit value.
+constexpr int64_t kExactKeys = 2048;
+// The tree for a heap of 4 GB already takes 128 MB of address space; larger
 // heaps walk their list.
 constexpr int64_t kMaxIndexedHeap = int64_t{1} << 32;
 
+inline int32_t ClassOf(int64_t key) {
+  if (key < kExactKeys) return static_cast<int32_t>(key);
+  const int32_t power = 63 - std::countl_zero(static_cast<uint64_t>(key));  // 11 or more
+  return static_cast<int32_t>(kExactKeys) + (power - 11) * 64 + static_cast<int32_t>((key >> (power - 6)) & 63);
+}
+
+// The least entry a block of `units` or more can have: a block whose key
+// reaches `units` has at least the class of `units`.
 inline int32_t Threshold(int64_t units) {
   if (units < 1) units = 1;
-  return static_cast<int32_t>((units < kMaxKey ? units : kMaxKey) << 3);
+  return ClassOf(units) << 3;
 }
 
 KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   if (heap_size >= kMaxIndexedHeap) return nullptr;
   const int64_t slots = (heap_size + (int64_t{1} << kSlotShift) - 1) >> kSlotShift;
   // The rows start on cache lines.
+  static_assert(sizeof(int16_t) << kFanShift == 64, "a group fills a cache line");
   const size_t header = (sizeof(KtHeapFreeIndex) + 63) & ~size_t{63};
   size_t bytes = header;
   int64_t sizes[KtHeapFreeIndex::kMaxLevels];
@@ -312,7 +325,7 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   for (int64_t count = slots;; count = (count + kGroupMask) >> kFanShift) {
     if (levels == KtHeapFreeIndex::kMaxLevels) return nullptr;
     sizes[levels] = (count + kGroupMask) & ~kGroupMask;
-    bytes += static_cast<size_t>(sizes[levels]) * sizeof(int32_t);
+    bytes += static_cast<size_t>(sizes[levels]) * sizeof(int16_t);
     ++levels;
     if (count <= kFan) break;
   }
@@ -329,15 +342,11 @@ KtHeapFreeIndex* CreateFreeIndex(int64_t heap_size) {
   index->used_levels = 1;
   index->reach = kFan;
   index->bytes = bytes;
-#if defined(__SSE2__)
-  __builtin_cpu_init();  // the table is built during static initialisation
-  index->wide_max = __builtin_cpu_supports("sse4.1");
-#endif
   char* rows = Bytes(memory) + header;
   for (int32_t k = 0; k < levels; ++k) {
-    index->row[k] = reinterpret_cast<int32_t*>(rows);
+    index->row[k] = reinterpret_cast<int16_t*>(rows);
     index->row_size[k] = sizes[k];
-    rows += static_cast<size_t>(sizes[k]) * sizeof(int32_t);
+    rows += static_cast<size_t>(sizes[k]) * sizeof(int16_t);
   }
   return index;
 }
@@ -354,37 +363,20 @@ inline int32_t EntryOf(const KtHeapState* heap, const KtHeapBlock* block) {
   const int64_t offset = reinterpret_cast<const char*>(block) - reinterpret_cast<const char*>(heap->base);
   const int64_t pad = static_cast<int64_t>((reinterpret_cast<uintptr_t>(block) + kKtHeapBlockHeader) & 8);
   const int64_t key = (block->block_size - pad) >> 3;
-  return static_cast<int32_t>((key < kMaxKey ? key : kMaxKey) << 3) | static_cast<int32_t>((offset >> 3) & 7);
+  return (ClassOf(key) << 3) | static_cast<int32_t>((offset >> 3) & 7);
 }
 
+// The largest entry of a group.
+inline int32_t GroupMax(const int16_t* group) {
 #if defined(__SSE2__)
-// The largest entry of a group with one packed-maximum instruction per step
-// (a third of the plain SSE2 form's work); a shrinking group maximum is the
-// most frequent index update.
-__attribute__((target("sse4.1"))) int32_t GroupMaxWide(const int32_t* group) {
   const __m128i* g = reinterpret_cast<const __m128i*>(group);
-  __m128i top = _mm_max_epi32(_mm_max_epi32(_mm_load_si128(g), _mm_load_si128(g + 1)),
-                              _mm_max_epi32(_mm_load_si128(g + 2), _mm_load_si128(g + 3)));
-  top = _mm_max_epi32(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
-  top = _mm_max_epi32(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtsi128_si32(top);
-}
-#endif
-
-inline int32_t GroupMax(const KtHeapFreeIndex* index, const int32_t* group) {
-#if defined(__SSE2__)
-  if (index->wide_max) return GroupMaxWide(group);
-  auto max = [](__m128i a, __m128i b) {
-    const __m128i a_greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(a_greater, a), _mm_andnot_si128(a_greater, b));
-  };
-  const __m128i* g = reinterpret_cast<const __m128i*>(group);
-  __m128i top = max(max(_mm_load_si128(g), _mm_load_si128(g + 1)), max(_mm_load_si128(g + 2), _mm_load_si128(g + 3)));
-  top = max(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
-  top = max(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtsi128_si32(top);
+  __m128i top = _mm_max_epi16(_mm_max_epi16(_mm_load_si128(g), _mm_load_si128(g + 1)),
+                              _mm_max_epi16(_mm_load_si128(g + 2), _mm_load_si128(g + 3)));
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  top = _mm_max_epi16(top, _mm_shufflelo_epi16(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<int16_t>(_mm_cvtsi128_si32(top));
 #else
-  (void)index;
   int32_t top = group[0];
   for (int64_t j = 1; j < kFan; ++j) top = group[j] > top ? group[j] : top;
   return top;
@@ -396,14 +388,14 @@ inline int32_t GroupMax(const KtHeapFreeIndex* index, const int32_t* group) {
 // only when its largest entry shrinks.
 [[gnu::always_inline]] inline void Propagate(KtHeapFreeIndex* index, int32_t k, int64_t i, int32_t old, int32_t value) {
   for (; k < index->used_levels && value != old; ++k) {
-    const int32_t* group = index->row[k - 1] + (i & ~kGroupMask);
+    const int16_t* group = index->row[k - 1] + (i & ~kGroupMask);
     i >>= kFanShift;
-    int32_t* parent = index->row[k] + i;
+    int16_t* parent = index->row[k] + i;
     const int32_t before = *parent;
     if (value >= before) {
-      *parent = value;
+      *parent = static_cast<int16_t>(value);
     } else if (old == before) {
-      *parent = GroupMax(index, group);
+      *parent = static_cast<int16_t>(GroupMax(group));
     } else {
       break;  // the group's largest entry is another one
     }
@@ -417,7 +409,7 @@ inline int32_t GroupMax(const KtHeapFreeIndex* index, const int32_t* group) {
 inline void Reach(KtHeapFreeIndex* index, int64_t slot) {
   while (slot >= index->reach && index->used_levels < index->levels) {
     const int32_t k = index->used_levels;
-    index->row[k][0] = GroupMax(index, index->row[k - 1]);
+    index->row[k][0] = static_cast<int16_t>(GroupMax(index->row[k - 1]));
     index->used_levels = k + 1;
     index->reach <<= kFanShift;
   }
@@ -426,7 +418,7 @@ inline void Reach(KtHeapFreeIndex* index, int64_t slot) {
 [[gnu::always_inline]] inline void SetEntry(KtHeapFreeIndex* index, int64_t slot, int32_t value) {
   if (value != 0) Reach(index, slot);
   const int32_t old = index->row[0][slot];
-  index->row[0][slot] = value;
+  index->row[0][slot] = static_cast<int16_t>(value);
   Propagate(index, 1, slot, old, value);
 }
 
@@ -440,24 +432,26 @@ inline void Reach(KtHeapFreeIndex* index, int64_t slot) {
   }
   const int32_t old = index->row[0][from];
   index->row[0][from] = 0;
-  index->row[0][to] = value;
-  int32_t* parent = index->row[1] + (from >> kFanShift);
+  index->row[0][to] = static_cast<int16_t>(value);
+  int16_t* parent = index->row[1] + (from >> kFanShift);
   const int32_t before = *parent;
-  *parent = value >= before ? value : old == before ? GroupMax(index, index->row[0] + (from & ~kGroupMask)) : before;
+  *parent = static_cast<int16_t>(value >= before ? value
+                                 : old == before ? GroupMax(index->row[0] + (from & ~kGroupMask))
+                                                 : before);
   Propagate(index, 2, from >> kFanShift, before, *parent);
 }
 
-// Bit j set when entry j of the group of sixteen is at least `threshold`.
+// Bit j set when entry j of the group of 32 is at least `threshold`.
 // Branch-free, so a search pays no mispredicted jump per entry.
-inline uint32_t GroupFits(const int32_t* group, int32_t threshold) {
+inline uint32_t GroupFits(const int16_t* group, int32_t threshold) {
 #if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi32(threshold - 1);
+  const __m128i below = _mm_set1_epi16(static_cast<int16_t>(threshold - 1));
   const __m128i* g = reinterpret_cast<const __m128i*>(group);
-  const __m128i low = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(g), below),
-                                      _mm_cmpgt_epi32(_mm_load_si128(g + 1), below));
-  const __m128i high = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_load_si128(g + 2), below),
-                                       _mm_cmpgt_epi32(_mm_load_si128(g + 3), below));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+  const __m128i low = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_load_si128(g), below),
+                                      _mm_cmpgt_epi16(_mm_load_si128(g + 1), below));
+  const __m128i high = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_load_si128(g + 2), below),
+                                       _mm_cmpgt_epi16(_mm_load_si128(g + 3), below));
+  return static_cast<uint32_t>(_mm_movemask_epi8(low)) | static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
 #else
   uint32_t bits = 0;
   for (int64_t j = 0; j < kFan; ++j) bits |= static_cast<uint32_t>(group[j] >= threshold) << j;
@@ -811,9 +805,10 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
       }
     }
   } else if (!back) {
-    // A 16-byte-aligned request fits every block whose key reaches its size;
-    // an 8-byte one may also fit a block one unit short, a wider one may not
-    // fit every block found. Each candidate is checked, lowest first.
+    // A 16-byte-aligned request below 16 KB fits every block whose class
+    // reaches its size's; an 8-byte one may also fit a block one unit short,
+    // a wider or larger one may not fit every block found. Each candidate is
+    // checked, lowest first.
     const int32_t threshold = Threshold((least >> 3) - (mask == 7 ? 1 : 0));
     for (int64_t c = LowestSlotAtLeast(index, threshold); c >= 0; c = FirstSlotAtLeast(index, c + 1, threshold))
       if (fits_front(BlockOfEntry(this, c, index->row[0][c]))) break;

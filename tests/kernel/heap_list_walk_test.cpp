@@ -138,4 +138,58 @@ TEST(HeapListWalk, LongRandomMixGetsTheListWalksAddresses) {
   }
 }
 
+// Holes of 16 KB and more whose sizes lie closer together than the free
+// index tells large sizes apart, with requests that fall between them: many
+// holes look as if they fit and do not, from both ends and with the
+// alignments that shift a block's padding.
+TEST(HeapListWalk, RequestsBetweenCloseLargeHolesGetTheListWalksAddresses) {
+  constexpr int64_t kHeapSize = 32 << 20;
+  void* memory = std::aligned_alloc(4096, static_cast<size_t>(kHeapSize));
+  ASSERT_NE(memory, nullptr);
+  {
+    KtHeap heap(memory, kHeapSize, "CloseHoles", 1);
+    ASSERT_NE(heap.state()->free_index, nullptr);
+    ListWalkHeap model(kHeapSize);
+    char* base = reinterpret_cast<char*>(heap.state()->base);
+    std::mt19937 random(31);
+    auto alloc = [&](uint64_t size, int32_t alignment, bool back) {
+      void* p = heap.Alloc(size, alignment, back ? kKtHeapBack : kKtHeapFront);
+      const int64_t expected = model.Alloc(static_cast<int64_t>(size), alignment, back);
+      EXPECT_EQ(p ? static_cast<char*>(p) - base : -1, expected)
+          << size << " bytes aligned to " << alignment << (back ? " from the back" : "");
+      return p;
+    };
+    auto release = [&](void* p) {
+      model.Free(static_cast<char*>(p) - base);
+      KtHeapFree(p);
+    };
+    // Holes from 16 KB to 48 KB, kept apart by small blocks, growing towards
+    // the middle of the heap from both ends: the first that fits is the
+    // smallest that fits, often one of a few alike.
+    std::vector<void*> holes, fences, live;
+    for (int i = 0; i < 800; ++i) {
+      const uint64_t size = 16384 + 40 * static_cast<uint64_t>(i / 2) + random() % 40;
+      holes.push_back(alloc(size, 16, i % 2 == 1));
+      fences.push_back(alloc(16, 16, i % 2 == 1));
+    }
+    for (void* p : holes) release(p);
+    for (int step = 0; step < 6000 && !HasFailure(); ++step) {
+      if (live.empty() || random() % 100 < 55) {
+        const uint64_t size = 16000 + random() % 17000;
+        const int32_t alignment = 1 << (random() % 13);
+        if (void* p = alloc(size, alignment, random() % 3 == 0)) live.push_back(p);
+      } else {
+        const size_t i = random() % live.size();
+        release(live[i]);
+        live[i] = live.back();
+        live.pop_back();
+      }
+    }
+    for (void* p : live) release(p);
+    for (void* p : fences) release(p);
+    EXPECT_EQ(heap.state()->free_count, 1);
+  }
+  std::free(memory);
+}
+
 }  // namespace
