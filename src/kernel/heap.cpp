@@ -823,34 +823,31 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
   if (block == nullptr) return nullptr;
 
   const int64_t whole = block->block_size;
-  KtHeapBlock* used;
-  int64_t used_size;
+  // A back allocation keeps its data at the top even when it takes a whole
+  // block, so the alignment padding it was measured with still holds. A
+  // block taken whole or cut at its end keeps its owner, and a whole one its
+  // size and footer too.
+  KtHeapBlock* used = block;
   if (whole - kKtHeapBlockHeader - needed <= kSplitSlack) {
     _RemoveFree(&block->link);
-    used = block;
-    used_size = whole;
   } else if (!back) {
     KtHeapBlock* rest = BlockAt(Bytes(block) + needed);
     MakeFree(rest, this, whole - needed);
     _ReplaceFree(&block->link, &rest->link);
-    used = block;
-    used_size = needed;
+    block->block_size = needed;
+    *block->Footer() = block;
   } else {
     block->block_size = whole - needed;
     *block->Footer() = block;
     _ResizedFree(block, whole);
     used = BlockAt(Bytes(block) + whole - needed);
-    used_size = needed;
+    used->owner = this;
+    used->block_size = needed;
+    *used->Footer() = used;
   }
-
-  // A back allocation keeps its data at the top even when it takes a whole
-  // block, so the alignment padding it was measured with still holds.
-  used->owner = this;
-  used->block_size = used_size;
   used->requested_size = n;
   used->user = reinterpret_cast<void*>(user);
   reinterpret_cast<KtHeapBlock**>(user)[-1] = used;
-  *used->Footer() = used;
   return used;
 }
 
@@ -863,7 +860,9 @@ void KtHeapState::Free(KtHeapBlock* block) {
   const int kind = (prev && prev->IsFree() ? 1 : 0) + (next && next->IsFree() ? 2 : 0);
   switch (kind) {
     case 0:
-      MakeFree(block, this, s);
+      // A used block already names its heap, its size and itself in its
+      // footer; the list links are written by the insertion.
+      block->requested_size = 0;
       _InsertFree(block, nullptr);
       break;
     case 1:
