@@ -647,22 +647,21 @@ void KtHeapState::Unlink(KtHeapState* state) {
   state->owner = nullptr;
 }
 
+// The list edits pick the word to write (a neighbour's link or the list's
+// end) rather than branch on it: whether a block is the lowest free one
+// follows no pattern a predictor learns.
 inline void KtHeapState::_RemoveFree(KtHeapLink* link) {
-  if (link->prev)
-    link->prev->next = link->next;
-  else
-    free_head = link->next;
-  if (link->next)
-    link->next->prev = link->prev;
-  else
-    free_tail = link->prev;
+  KtHeapLink* const prev = link->prev;
+  KtHeapLink* const next = link->next;
+  *(prev ? &prev->next : &free_head) = next;
+  *(next ? &next->prev : &free_tail) = prev;
   --free_count;
   // The highest free block is kept out of the index: when it leaves, the one
   // below it takes its place.
-  if (link->next)
+  if (next)
     IndexClear(this, KtHeapBlock::FromLink(link));
-  else if (link->prev)
-    IndexClear(this, KtHeapBlock::FromLink(link->prev));
+  else if (prev)
+    IndexClear(this, KtHeapBlock::FromLink(prev));
 }
 
 // `new_link` takes `old_link`'s place in the list.
@@ -670,16 +669,12 @@ inline void KtHeapState::_ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link
   // The old block's header is still intact here (the new block lies beside it).
   KtHeapBlock* old_block = KtHeapBlock::FromLink(old_link);
   KtHeapBlock* new_block = KtHeapBlock::FromLink(new_link);
-  new_link->prev = old_link->prev;
-  new_link->next = old_link->next;
-  if (new_link->prev)
-    new_link->prev->next = new_link;
-  else
-    free_head = new_link;
-  if (new_link->next)
-    new_link->next->prev = new_link;
-  else
-    free_tail = new_link;
+  KtHeapLink* const prev = old_link->prev;
+  KtHeapLink* const next = old_link->next;
+  new_link->prev = prev;
+  new_link->next = next;
+  *(prev ? &prev->next : &free_head) = new_link;
+  *(next ? &next->prev : &free_tail) = new_link;
   KtHeapFreeIndex* index = free_index;
   if (index != nullptr && new_link->next != nullptr) {
     const int64_t from = SlotOf(this, old_block);
@@ -733,21 +728,17 @@ inline void KtHeapState::_InsertFree(KtHeapBlock* block, KtHeapLink* hint) {
     if (!found) before = _FreeBefore(block);
   }
 
+  KtHeapLink** const below = before ? &before->next : &free_head;
+  KtHeapLink* const after = *below;
   link->prev = before;
-  link->next = before ? before->next : free_head;
-  if (link->prev)
-    link->prev->next = link;
-  else
-    free_head = link;
-  if (link->next)
-    link->next->prev = link;
-  else
-    free_tail = link;
+  link->next = after;
+  *below = link;
+  *(after ? &after->prev : &free_tail) = link;
   ++free_count;
-  if (link->next)
+  if (after)
     IndexSet(this, block);
-  else if (link->prev)
-    IndexSet(this, KtHeapBlock::FromLink(link->prev));  // no longer the highest
+  else if (before)
+    IndexSet(this, KtHeapBlock::FromLink(before));  // no longer the highest
 }
 
 void* KtHeapState::Alloc(uint64_t size, int32_t alignment, int32_t flags, const char* label) {
