@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 #if defined(__SSE2__)
-#include <smmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "kernel/error_report.h"
@@ -248,9 +248,10 @@ int64_t KtGetLargestFreeRegion() { return platform::LargestFreeAddressRegion(); 
 // block takes at least 56 bytes, so free blocks start at least 104 bytes
 // apart: a 64-byte slot of the heap holds the start of at most one. The index
 // keeps one 16-bit entry per slot, naming that block's place in the slot and
-// its size class, under a 32-way max tree; the first (or last) slot whose block can
-// hold a request is found in O(log n), and a freed block's list neighbour is
-// the nearest occupied slot below it. No entry is ever recomputed by a walk.
+// its size class, under a 32-way max tree; the first (or last) slot whose
+// block can hold a request is found in O(log n), and a freed block's list
+// neighbour is the nearest occupied slot below it. No entry is ever
+// recomputed by a walk.
 // The highest free block (usually the untouched rest of the heap, cut at each
 // request) stays out of the index, so cutting it changes no entry; searches
 // look at it last from the front and first from the back.
@@ -447,10 +448,10 @@ inline uint32_t GroupFits(const int16_t* group, int32_t threshold) {
 #if defined(__SSE2__)
   const __m128i below = _mm_set1_epi16(static_cast<int16_t>(threshold - 1));
   const __m128i* g = reinterpret_cast<const __m128i*>(group);
-  const __m128i low = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_load_si128(g), below),
-                                      _mm_cmpgt_epi16(_mm_load_si128(g + 1), below));
-  const __m128i high = _mm_packs_epi16(_mm_cmpgt_epi16(_mm_load_si128(g + 2), below),
-                                       _mm_cmpgt_epi16(_mm_load_si128(g + 3), below));
+  const __m128i low =
+      _mm_packs_epi16(_mm_cmpgt_epi16(_mm_load_si128(g), below), _mm_cmpgt_epi16(_mm_load_si128(g + 1), below));
+  const __m128i high =
+      _mm_packs_epi16(_mm_cmpgt_epi16(_mm_load_si128(g + 2), below), _mm_cmpgt_epi16(_mm_load_si128(g + 3), below));
   return static_cast<uint32_t>(_mm_movemask_epi8(low)) | static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16;
 #else
   uint32_t bits = 0;

@@ -135,8 +135,8 @@ struct KtHeapState {
   KtHeapLink* free_head = nullptr;  // link of the lowest free block
   KtHeapLink* free_tail = nullptr;  // link of the highest free block
   int32_t free_count = 0;
-  // Where the free list's blocks lie, by 1 KB stretch of the heap, under a max
-  // tree, so that a first-fit search and a freed block's list place take
+  // Where the free list's blocks lie, by 64-byte slot of the heap, under a
+  // max tree, so that a first-fit search and a freed block's list place take
   // O(log n) instead of a walk of the whole list. Null for an empty heap (and
   // one too large for the tree): the list is walked then.
   KtHeapFreeIndex* free_index = nullptr;
