@@ -163,7 +163,7 @@ TEST(HeapListWalk, RequestsBetweenCloseLargeHolesGetTheListWalksAddresses) {
       model.Free(static_cast<char*>(p) - base);
       KtHeapFree(p);
     };
-    // Holes from 16 KB to 48 KB, kept apart by small blocks, growing towards
+    // Holes from 16 KB to 32 KB, kept apart by small blocks, growing towards
     // the middle of the heap from both ends: the first that fits is the
     // smallest that fits, often one of a few alike.
     std::vector<void*> holes, fences, live;
