@@ -52,7 +52,13 @@ class alignas(64) GameParticle {
   // bytes with draw alpha x fade x colour alpha x 255 in the top byte.
   void GetDrawRecord(float draw_alpha, uint8_t out[20]) const {
     const uint32_t packed = rgb_bytes_ | ChannelByte(draw_alpha * fade_ * color_[3] * 255.0f) << 24;
-    std::memcpy(out, position_, 16);  // x, y, z and the size after them
+#if defined(__SSE2__)
+    // x, y, z and the size after them: one load, one store.
+    _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_load_ps(position_));
+#else
+    std::memcpy(out, position_, 12);
+    std::memcpy(out + 12, &size_, 4);
+#endif
     std::memcpy(out + 16, &packed, 4);
   }
   float GetSize() const { return size_; }
