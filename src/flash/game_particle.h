@@ -181,7 +181,7 @@ inline bool GameParticle::Step(const StepTime& time) {
   // Both fades, and the one for this side of the life kept.
   const __m128 speed = _mm_mul_ss(_mm_load_ss(&fade_speed_), time.single);
   const __m128 fade = _mm_load_ss(&fade_);
-  const __m128 rising = _mm_min_ss(_mm_set_ss(1.0f), _mm_add_ss(fade, speed));  // std::min(fade, 1)
+  const __m128 rising = _mm_min_ss(_mm_set_ss(1.0f), _mm_add_ss(fade, speed));  // std::min(fade + speed, 1)
   const __m128 falling = _mm_sub_ss(fade, speed);
   const __m128 living = _mm_shuffle_ps(below, below, _MM_SHUFFLE(3, 3, 3, 3));
   const __m128 faded = _mm_or_ps(_mm_and_ps(living, rising), _mm_andnot_ps(living, falling));
