@@ -19,18 +19,24 @@ void GameParticle::SetPulse(const KtVector& offset, float ramp_time, float end) 
 void GameParticle::Start(const KtVector& position, const KtVector& velocity, const KtVector& limit,
                          const KtVector& acceleration, float size, const float color[4], float life,
                          int32_t final_flash) {
-  // In a member, where the private fields' offsets can be named.
-  // The step's four-float loads of the three-float fields stay inside the record.
-  static_assert(offsetof(GameParticle, acceleration_) >= offsetof(GameParticle, velocity_limit_) + 12 &&
-                    offsetof(GameParticle, pulse_offset_) >= offsetof(GameParticle, acceleration_) + 12 &&
-                    offsetof(GameParticle, pulse_offset_) + 16 <= sizeof(GameParticle),
-                "the step's loads");
-  // A step writes the first line only.
-  static_assert(offsetof(GameParticle, velocity_) + 16 <= 64 && offsetof(GameParticle, position_) + 16 <= 64 &&
-                    offsetof(GameParticle, fade_) < 64 && offsetof(GameParticle, age_) < 64,
+  // In a member, where the private fields' offsets can be named: the step's
+  // 16-byte loads and stores of each axis triple with the float after it.
+  static_assert(offsetof(GameParticle, size_) == offsetof(GameParticle, position_) + 12 &&
+                    offsetof(GameParticle, age_) == offsetof(GameParticle, velocity_) + 12 &&
+                    offsetof(GameParticle, life_) == offsetof(GameParticle, velocity_limit_) + 12 &&
+                    offsetof(GameParticle, alive_) == offsetof(GameParticle, acceleration_) + 12 &&
+                    offsetof(GameParticle, pulse_timer_) == offsetof(GameParticle, pulse_offset_) + 12,
+                "the step's four-lane fields");
+  static_assert(offsetof(GameParticle, position_) % 16 == 0 && offsetof(GameParticle, velocity_) % 16 == 0 &&
+                    offsetof(GameParticle, velocity_limit_) % 16 == 0 &&
+                    offsetof(GameParticle, acceleration_) % 16 == 0 && offsetof(GameParticle, pulse_offset_) % 16 == 0,
+                "the step's aligned loads");
+  // What every step writes is in the first line.
+  static_assert(offsetof(GameParticle, position_) == 0 && offsetof(GameParticle, velocity_) + 16 <= 64 &&
+                    offsetof(GameParticle, fade_) < 64 && offsetof(GameParticle, velocity_w_) < 64,
                 "what a step changes in the first line");
-  position_ = position;
-  velocity_ = velocity;
+  SetPosition(position);
+  SetVelocity(velocity);
   size_ = size;
   SetColor(color);
   life_ = life;

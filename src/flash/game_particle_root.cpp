@@ -10,6 +10,15 @@
 #include "kernel/log.h"
 #include "tables/game_resident_manager.h"
 
+// The step is also built for AVX2 (no FMA: the same single-precision
+// operations, the same bits), chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define PARTICLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PARTICLE_VECTOR_CLONES
+#endif
+
 namespace {
 
 // 32 particles, 4 KiB: what the step covers in about a memory latency.
@@ -117,7 +126,7 @@ void GameParticleRoot::ResetTexture() {
   life_variance = defaults.life_variance;
 }
 
-void GameParticleRoot::Update() {
+PARTICLE_VECTOR_CLONES void GameParticleRoot::Update() {
   if (active == 0 || paused != 0) return;
   emission_timer += time_step;
   // Max alive may exceed the pool: the spawn then finds no dead particle.
@@ -128,40 +137,50 @@ void GameParticleRoot::Update() {
   // The draw's records are made here, while each particle is at hand, in
   // locals: the compiler cannot tell the stores from the root's fields.
   GameParticle* pool = particles_.get();
-  uint8_t* records = records_.get();
   uint16_t* dead = dead_.get();
   const int32_t capacity = capacity_;
-  const float dt = time_step, alpha = draw_alpha;
-  int32_t died = 0, first_dead = first_dead_, recorded = 0, buried = 0;
-  for (int32_t i = 0; i < capacity; ++i) {
+  const float alpha = draw_alpha;
+  const GameParticle::StepTime time(time_step);
+  // Without the records' memory each record goes to the same scratch one.
+  uint8_t scratch[kDrawRecordSize];
+  uint8_t* const records = records_ != nullptr ? records_.get() : scratch;
+  const size_t record_stride = records_ != nullptr ? kDrawRecordSize : 0;
+  uint8_t* record = records;
+  int32_t died = 0, first_dead = first_dead_, buried = 0;
+  const auto step = [&](int32_t i) {
     GameParticle& particle = pool[i];
-#if defined(__SSE2__)
-    // A step takes far less than a miss, and the processor's own prefetch
-    // falls behind on a pool that is not in the cache: both lines of the
-    // particle kPrefetchAhead on are asked for now.
-    if (i + kPrefetchAhead < capacity) {
-      const char* ahead = reinterpret_cast<const char*>(pool + i + kPrefetchAhead);
-      _mm_prefetch(ahead, _MM_HINT_T0);
-      _mm_prefetch(ahead + 64, _MM_HINT_T0);
-    }
-#endif
     if (particle.IsAlive() == 0) {
       if (dead != nullptr) dead[buried++] = uint16_t(i);
-      continue;
+      return;
     }
-    if (particle.Step(dt)) {
+    if (particle.Step(time)) {
       ++died;
       if (i < first_dead) first_dead = i;
       if (dead != nullptr) dead[buried++] = uint16_t(i);
-      continue;
+      return;
     }
-    if (records != nullptr) particle.GetDrawRecord(alpha, records + size_t(recorded++) * kDrawRecordSize);
+    particle.GetDrawRecord(alpha, record);
+    record += record_stride;
+  };
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // A step takes far less than a miss, and the processor's own prefetch
+  // falls behind on a pool that is not in the cache: both lines of the
+  // particle kPrefetchAhead on are asked for now.
+  for (; i < capacity - kPrefetchAhead; ++i) {
+    const char* ahead = reinterpret_cast<const char*>(pool + i + kPrefetchAhead);
+    _mm_prefetch(ahead, _MM_HINT_T0);
+    _mm_prefetch(ahead + 64, _MM_HINT_T0);
+    step(i);
   }
+#endif
+  for (; i < capacity; ++i) step(i);
+  const int32_t recorded = record_stride != 0 ? int32_t((record - records) / kDrawRecordSize) : 0;
   alive_count -= died;
   first_dead_ = first_dead;
   record_count_ = recorded;
   records_alpha_ = alpha;
-  records_valid_ = records != nullptr;
+  records_valid_ = records_ != nullptr;
   dead_count_ = buried;
   dead_next_ = 0;
   dead_valid_ = dead != nullptr;

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr float kMinInterval = 0.01f;
+// At most this many particles of an emission asked for ahead.
+constexpr int32_t kPrefetchedSpawns = 64;
 
 // A factor with variance v from [1 - v, 1 + v]; no draw for v = 0.
 float Factor(float variance) { return variance != 0.0f ? RandomFloatRange(1.0f - variance, 1.0f + variance) : 1.0f; }
@@ -21,6 +23,18 @@ void GameParticleRoot::Emit() {
   if (emission_on != 0 && emission_interval < kMinInterval) emission_interval = kMinInterval;
   if (!(emission_interval > 0.0f)) return;  // emission off with no interval: nothing to count in
   emission_accumulator += time_step;
+  if (dead_valid_ && emission_accumulator >= emission_interval) {
+    // The particles the spawns will take, asked for before the first spawn
+    // waits for its own: a full pool's dead are far apart and out of the cache.
+    const float intervals = emission_accumulator / emission_interval;
+    const int32_t wanted = intervals < float(kPrefetchedSpawns) ? int32_t(intervals) : kPrefetchedSpawns;
+    const int32_t listed = dead_count_ - dead_next_;
+    for (int32_t k = 0, n = wanted < listed ? wanted : listed; k < n; ++k) {
+      const char* particle = reinterpret_cast<const char*>(&particles_[dead_[dead_next_ + k]]);
+      __builtin_prefetch(particle, 1);
+      __builtin_prefetch(particle + 64, 1);
+    }
+  }
   while (emission_accumulator >= emission_interval) {
     const bool spawned = Spawn();
     emission_accumulator -= emission_interval;
