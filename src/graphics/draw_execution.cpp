@@ -421,6 +421,11 @@ const KtDrawExecutor::ResolvedConstants& KtDrawExecutor::_ResolveConstants(int32
   r.item = shader;
   r.size = 0;
   r.shadow = resources.ConstantShadow(item, &r.size);
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  const int32_t ladder = KtDrawConstantBufferIndex(r.size);
+  r.usable = r.shadow != nullptr && r.size != 0 && buffers != nullptr && ladder >= 0;
+  KtD3DResourceBuffer* wrapper = r.usable ? buffers->constants[stage][ladder] : nullptr;
+  r.buffer = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
   r.constants.clear();
   const uint32_t count = resources.ConstantCount(item);
   for (uint32_t i = 0; i < count; ++i) {
@@ -434,11 +439,9 @@ void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const K
   // Without a list nothing is uploaded or bound.
   if (list == nullptr) return;
   const ResolvedConstants& resolved = _ResolveConstants(stage, shader);
+  if (!resolved.usable) return;
   uint8_t* shadow = resolved.shadow;
   const uint32_t size = resolved.size;
-  const KtDrawBuffers* buffers = KtDrawBuffersGet();
-  const int32_t ladder = KtDrawConstantBufferIndex(size);
-  if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
   for (const ResolvedConstant& entry : resolved.constants) {
     const KtDrawConstant& constant = entry.constant;
     const KtConstantRecord* record = entry.index < list->count ? list->entries[entry.index] : nullptr;
@@ -452,8 +455,7 @@ void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const K
     if (source == nullptr || constant.offset > size || bytes > size - constant.offset) continue;
     std::memcpy(shadow + constant.offset, source, bytes);
   }
-  KtD3DResourceBuffer* wrapper = buffers->constants[stage][ladder];
-  GpuBuffer* buffer = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
+  GpuBuffer* buffer = resolved.buffer;
   if (buffer == nullptr) return;
   context_->UpdateBuffer(buffer, 0, size, shadow);
   bound_.SetConstantBuffer(stage, buffer);
@@ -508,16 +510,25 @@ platform::GpuInputLayout* KtDrawExecutor::_InputLayout(const void* declaration, 
   return layout;
 }
 
+void KtDrawExecutor::_ResolveUploadBuffers() {
+  static_assert(kKtUploadBufferCount <= sizeof(upload_buffers_) / sizeof(upload_buffers_[0]));
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  for (int32_t i = 0; i < kKtUploadBufferCount; ++i) {
+    KtD3DResourceBuffer* wrapper = buffers != nullptr ? buffers->upload[i] : nullptr;
+    upload_buffers_[i] = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
+  }
+  upload_buffers_known_ = true;
+}
+
 GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint32_t used_mask,
                                            uint32_t* upload_slot, GpuPtr<GpuBuffer>* temporary) {
   if (data == nullptr || size == 0) return nullptr;
-  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  if (!upload_buffers_known_) _ResolveUploadBuffers();
   int32_t index = KtDrawUploadBufferIndex(size);
   // Two streams of one draw never share an upload buffer: the second takes the next free size.
   while (index >= 0 && index < kKtUploadBufferCount && (used_mask & (1u << index)) != 0) ++index;
-  if (buffers != nullptr && index >= 0 && index < kKtUploadBufferCount && buffers->upload[index] != nullptr &&
-      buffers->upload[index]->GetBuffer() != nullptr) {
-    GpuBuffer* buffer = buffers->upload[index]->GetBuffer();
+  if (index >= 0 && index < kKtUploadBufferCount && upload_buffers_[index] != nullptr) {
+    GpuBuffer* buffer = upload_buffers_[index];
     context_->UpdateBuffer(buffer, 0, size, data);
     *upload_slot = static_cast<uint32_t>(index);
     return buffer;
@@ -535,7 +546,13 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   // The layout follows the shader set alone (a set in a snapshot is never
   // changed, and its vertex shader is resolved once a playback): draws that
   // change only their streams keep the one found for the set.
-  const bool same_shaders = shaders == last_input_shaders_ && shaders != nullptr;
+  // Sets are compared by what they name as well: sorted draws from other
+  // environments (or later in the frame) carry sets of their own with the same items.
+  const KtShaderSet* last = last_input_shaders_;
+  const bool same_shaders =
+      shaders != nullptr && last != nullptr &&
+      (shaders == last || (shaders->declaration == last->declaration && shaders->vertex_shader == last->vertex_shader &&
+                           shaders->input_layout == last->input_layout));
   last_input_shaders_ = shaders;
   last_input_streams_ = p->streams;
   vertex_limit_ = kNoLimit;

@@ -1,5 +1,6 @@
 #include "graphics/env.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/camera_block.h"
@@ -126,6 +127,11 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
       __builtin_prefetch(p->streams);
       __builtin_prefetch(p->vertex_constants);
       __builtin_prefetch(p->pixel_constants);
+      // The fixed state is compared whole, and the targets block by its slots
+      // (its second half) whenever the block differs from the last one.
+      __builtin_prefetch(p->fixed);
+      if (const char* targets = reinterpret_cast<const char*>(p->targets))
+        __builtin_prefetch(targets + offsetof(KtTargetBlock, targets));
     }
   }
   if (i + kRecordsAhead < count) {
@@ -142,7 +148,12 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
         __builtin_prefetch(data + bytes - 1);
       }
     }
-    if (p->textures != nullptr) __builtin_prefetch(p->textures[0]);
+    // A slot record's sampler description is made right behind it.
+    if (p->textures != nullptr && p->textures[0] != nullptr) {
+      __builtin_prefetch(p->textures[0]);
+      __builtin_prefetch(reinterpret_cast<const char*>(p->textures[0]) + sizeof(KtTextureSlot) + sizeof(KtSamplerDesc) - 1);
+    }
+    if (p->draws != nullptr) __builtin_prefetch(p->draws[0]);
     PrefetchConstants(p->vertex_constants);
     PrefetchConstants(p->pixel_constants);
   }
