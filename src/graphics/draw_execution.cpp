@@ -61,7 +61,10 @@ KtRenderTarget* Target(const KtTargetBlock* block, int32_t slot) {
 bool SameList(const KtConstantList* a, const KtConstantList* b) {
   if (a == b) return true;
   if (a == nullptr || b == nullptr || a->count != b->count) return false;
-  return std::memcmp(a->entries, b->entries, sizeof(*a->entries) * a->count) == 0;
+  // A few entries a shader: compared in place rather than by a call.
+  for (uint32_t i = 0; i < a->count; ++i)
+    if (a->entries[i] != b->entries[i]) return false;
+  return true;
 }
 
 bool ZeroArea(const float rect[4]) { return (rect[2] - rect[0]) * (rect[3] - rect[1]) == 0.0f; }
@@ -630,9 +633,12 @@ GpuPtr<GpuBuffer> KtDrawExecutor::_IndexBuffer(const void* data, uint32_t bytes)
 
 int32_t KtDrawExecutor::Draw(const KtRenderPipeline* p) {
   if (context_ == nullptr || p == nullptr || p->draws == nullptr) return 0;
+  // Read once: the table is a snapshot's, and the draws' calls would make
+  // the compiler read it again for every slot.
+  const KtDrawRecord* records[kKtDrawSlots];
+  std::memcpy(records, p->draws, sizeof(records));
   int32_t issued = 0;
-  for (int32_t slot = 0; slot < kKtDrawSlots; ++slot) {
-    const KtDrawRecord* record = p->draws[slot];
+  for (const KtDrawRecord* record : records) {
     if (record != nullptr && _DrawRecord(p, *record)) ++issued;
   }
   return issued;
