@@ -175,7 +175,10 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
 
   // Vertex shader: without one the context keeps what it has.
   static const ResolvedVertexShader kNoVertexShader;
-  const ResolvedVertexShader& resolved_vs = vs_item != nullptr ? _ResolveVertexShader(vs_item) : kNoVertexShader;
+  const ResolvedVertexShader& resolved_vs =
+      vs_item == nullptr                                      ? kNoVertexShader
+      : current_vs_ != nullptr && current_vs_->item == vs_item ? *current_vs_
+                                                              : _ResolveVertexShader(vs_item);
   platform::GpuVertexShader* vs = resolved_vs.shader;
   const uint8_t* byte_code = resolved_vs.byte_code;
   const size_t byte_code_size = resolved_vs.size;
@@ -441,7 +444,10 @@ const KtDrawExecutor::ResolvedConstants& KtDrawExecutor::_ResolveConstants(int32
 void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
   // Without a list nothing is uploaded or bound.
   if (list == nullptr) return;
-  const ResolvedConstants& resolved = _ResolveConstants(stage, shader);
+  // The last one of the stage first, without the call: runs of draws share a shader.
+  const ResolvedConstants* current = current_constants_[stage];
+  const ResolvedConstants& resolved =
+      current != nullptr && current->item == shader && shader != nullptr ? *current : _ResolveConstants(stage, shader);
   if (!resolved.usable) return;
   uint8_t* shadow = resolved.shadow;
   const uint32_t size = resolved.size;
