@@ -130,12 +130,6 @@ void KtDrawBuffersRelease() {
 
 const KtDrawBuffers* KtDrawBuffersGet() { return g_made ? &g_buffers : nullptr; }
 
-int32_t KtDrawUploadBufferIndex(uint32_t size) {
-  for (int32_t i = 0; i < kKtUploadBufferCount; ++i)
-    if (size <= (kKtUploadBufferSmallest << i)) return i;
-  return -1;
-}
-
 int32_t KtDrawConstantBufferIndex(uint32_t size) {
   for (int32_t i = 0; i < kKtConstantLadderCount; ++i)
     if (size <= (16u << i)) return i;

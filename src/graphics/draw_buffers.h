@@ -6,6 +6,7 @@
 // take transient vertex data of up to 64 KB, and two ladders of constant
 // buffers (vertex and pixel stage) that carry the shaders' constants. All are
 // wrappers, so a lost device makes them again from their descriptions.
+#include <bit>
 #include <cstdint>
 
 class KtD3DResourceBuffer;
@@ -38,6 +39,11 @@ void KtDrawBuffersRelease();
 const KtDrawBuffers* KtDrawBuffersGet();
 
 // The smallest upload buffer that holds `size` bytes; -1 above 65,536 bytes.
-int32_t KtDrawUploadBufferIndex(uint32_t size);
+// Inline: every memory stream of every draw asks.
+inline int32_t KtDrawUploadBufferIndex(uint32_t size) {
+  if (size <= kKtUploadBufferSmallest) return 0;
+  if (size > kKtUploadBufferLargest) return -1;
+  return static_cast<int32_t>(std::bit_width(size - 1)) - std::countr_zero(kKtUploadBufferSmallest);
+}
 // The smallest constant buffer of the ladder that holds `size` bytes; -1 above.
 int32_t KtDrawConstantBufferIndex(uint32_t size);

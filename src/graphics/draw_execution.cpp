@@ -61,7 +61,10 @@ KtRenderTarget* Target(const KtTargetBlock* block, int32_t slot) {
 bool SameList(const KtConstantList* a, const KtConstantList* b) {
   if (a == b) return true;
   if (a == nullptr || b == nullptr || a->count != b->count) return false;
-  return std::memcmp(a->entries, b->entries, sizeof(*a->entries) * a->count) == 0;
+  // A few entries a shader: compared in place rather than by a call.
+  for (uint32_t i = 0; i < a->count; ++i)
+    if (a->entries[i] != b->entries[i]) return false;
+  return true;
 }
 
 bool ZeroArea(const float rect[4]) { return (rect[2] - rect[0]) * (rect[3] - rect[1]) == 0.0f; }
@@ -172,7 +175,10 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
 
   // Vertex shader: without one the context keeps what it has.
   static const ResolvedVertexShader kNoVertexShader;
-  const ResolvedVertexShader& resolved_vs = vs_item != nullptr ? _ResolveVertexShader(vs_item) : kNoVertexShader;
+  const ResolvedVertexShader& resolved_vs =
+      vs_item == nullptr                                      ? kNoVertexShader
+      : current_vs_ != nullptr && current_vs_->item == vs_item ? *current_vs_
+                                                              : _ResolveVertexShader(vs_item);
   platform::GpuVertexShader* vs = resolved_vs.shader;
   const uint8_t* byte_code = resolved_vs.byte_code;
   const size_t byte_code_size = resolved_vs.size;
@@ -421,6 +427,11 @@ const KtDrawExecutor::ResolvedConstants& KtDrawExecutor::_ResolveConstants(int32
   r.item = shader;
   r.size = 0;
   r.shadow = resources.ConstantShadow(item, &r.size);
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  const int32_t ladder = KtDrawConstantBufferIndex(r.size);
+  r.usable = r.shadow != nullptr && r.size != 0 && buffers != nullptr && ladder >= 0;
+  KtD3DResourceBuffer* wrapper = r.usable ? buffers->constants[stage][ladder] : nullptr;
+  r.buffer = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
   r.constants.clear();
   const uint32_t count = resources.ConstantCount(item);
   for (uint32_t i = 0; i < count; ++i) {
@@ -433,12 +444,13 @@ const KtDrawExecutor::ResolvedConstants& KtDrawExecutor::_ResolveConstants(int32
 void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const KtConstantList* list) {
   // Without a list nothing is uploaded or bound.
   if (list == nullptr) return;
-  const ResolvedConstants& resolved = _ResolveConstants(stage, shader);
+  // The last one of the stage first, without the call: runs of draws share a shader.
+  const ResolvedConstants* current = current_constants_[stage];
+  const ResolvedConstants& resolved =
+      current != nullptr && current->item == shader && shader != nullptr ? *current : _ResolveConstants(stage, shader);
+  if (!resolved.usable) return;
   uint8_t* shadow = resolved.shadow;
   const uint32_t size = resolved.size;
-  const KtDrawBuffers* buffers = KtDrawBuffersGet();
-  const int32_t ladder = KtDrawConstantBufferIndex(size);
-  if (shadow == nullptr || size == 0 || buffers == nullptr || ladder < 0) return;
   for (const ResolvedConstant& entry : resolved.constants) {
     const KtDrawConstant& constant = entry.constant;
     const KtConstantRecord* record = entry.index < list->count ? list->entries[entry.index] : nullptr;
@@ -452,8 +464,7 @@ void KtDrawExecutor::_UploadConstants(int32_t stage, const void* shader, const K
     if (source == nullptr || constant.offset > size || bytes > size - constant.offset) continue;
     std::memcpy(shadow + constant.offset, source, bytes);
   }
-  KtD3DResourceBuffer* wrapper = buffers->constants[stage][ladder];
-  GpuBuffer* buffer = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
+  GpuBuffer* buffer = resolved.buffer;
   if (buffer == nullptr) return;
   context_->UpdateBuffer(buffer, 0, size, shadow);
   bound_.SetConstantBuffer(stage, buffer);
@@ -508,16 +519,25 @@ platform::GpuInputLayout* KtDrawExecutor::_InputLayout(const void* declaration, 
   return layout;
 }
 
+void KtDrawExecutor::_ResolveUploadBuffers() {
+  static_assert(kKtUploadBufferCount <= sizeof(upload_buffers_) / sizeof(upload_buffers_[0]));
+  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  for (int32_t i = 0; i < kKtUploadBufferCount; ++i) {
+    KtD3DResourceBuffer* wrapper = buffers != nullptr ? buffers->upload[i] : nullptr;
+    upload_buffers_[i] = wrapper != nullptr ? wrapper->GetBuffer() : nullptr;
+  }
+  upload_buffers_known_ = true;
+}
+
 GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint32_t used_mask,
                                            uint32_t* upload_slot, GpuPtr<GpuBuffer>* temporary) {
   if (data == nullptr || size == 0) return nullptr;
-  const KtDrawBuffers* buffers = KtDrawBuffersGet();
+  if (!upload_buffers_known_) _ResolveUploadBuffers();
   int32_t index = KtDrawUploadBufferIndex(size);
   // Two streams of one draw never share an upload buffer: the second takes the next free size.
   while (index >= 0 && index < kKtUploadBufferCount && (used_mask & (1u << index)) != 0) ++index;
-  if (buffers != nullptr && index >= 0 && index < kKtUploadBufferCount && buffers->upload[index] != nullptr &&
-      buffers->upload[index]->GetBuffer() != nullptr) {
-    GpuBuffer* buffer = buffers->upload[index]->GetBuffer();
+  if (index >= 0 && index < kKtUploadBufferCount && upload_buffers_[index] != nullptr) {
+    GpuBuffer* buffer = upload_buffers_[index];
     context_->UpdateBuffer(buffer, 0, size, data);
     *upload_slot = static_cast<uint32_t>(index);
     return buffer;
@@ -535,7 +555,13 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   // The layout follows the shader set alone (a set in a snapshot is never
   // changed, and its vertex shader is resolved once a playback): draws that
   // change only their streams keep the one found for the set.
-  const bool same_shaders = shaders == last_input_shaders_ && shaders != nullptr;
+  // Sets are compared by what they name as well: sorted draws from other
+  // environments (or later in the frame) carry sets of their own with the same items.
+  const KtShaderSet* last = last_input_shaders_;
+  const bool same_shaders =
+      shaders != nullptr && last != nullptr &&
+      (shaders == last || (shaders->declaration == last->declaration && shaders->vertex_shader == last->vertex_shader &&
+                           shaders->input_layout == last->input_layout));
   last_input_shaders_ = shaders;
   last_input_streams_ = p->streams;
   vertex_limit_ = kNoLimit;
@@ -613,9 +639,12 @@ GpuPtr<GpuBuffer> KtDrawExecutor::_IndexBuffer(const void* data, uint32_t bytes)
 
 int32_t KtDrawExecutor::Draw(const KtRenderPipeline* p) {
   if (context_ == nullptr || p == nullptr || p->draws == nullptr) return 0;
+  // Read once: the table is a snapshot's, and the draws' calls would make
+  // the compiler read it again for every slot.
+  const KtDrawRecord* records[kKtDrawSlots];
+  std::memcpy(records, p->draws, sizeof(records));
   int32_t issued = 0;
-  for (int32_t slot = 0; slot < kKtDrawSlots; ++slot) {
-    const KtDrawRecord* record = p->draws[slot];
+  for (const KtDrawRecord* record : records) {
     if (record != nullptr && _DrawRecord(p, *record)) ++issued;
   }
   return issued;

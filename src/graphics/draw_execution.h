@@ -200,6 +200,10 @@ class KtDrawExecutor {
     const void* item = nullptr;
     uint8_t* shadow = nullptr;
     uint32_t size = 0;
+    // The stage's constant buffer of the shadow's size (null: written to the
+    // shadow, not uploaded); false when nothing is written at all.
+    bool usable = false;
+    platform::GpuBuffer* buffer = nullptr;
     std::vector<ResolvedConstant> constants;
   };
   ResolvedConstants resolved_constants_[2][kResolvedShaders];
@@ -215,7 +219,13 @@ class KtDrawExecutor {
     platform::GpuSamplerState* sampler;
   };
   TextureMemo texture_memo_[kKtTextureSlots] = {};
+  // The upload buffers' device buffers for this playback, looked up at the
+  // first memory stream (null entries: that size has none).
+  platform::GpuBuffer* upload_buffers_[16] = {};
+  bool upload_buffers_known_ = false;
+  void _ResolveUploadBuffers();
   void _ForgetResolved() {
+    upload_buffers_known_ = false;
     for (TextureMemo& memo : texture_memo_) memo.texture = nullptr;
     for (ResolvedVertexShader& r : resolved_vs_) r.item = nullptr;
     for (ResolvedPixelShader& r : resolved_ps_) r.item = nullptr;

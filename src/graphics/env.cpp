@@ -1,5 +1,6 @@
 #include "graphics/env.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/camera_block.h"
@@ -37,8 +38,12 @@ KtPassNode MakeNode(const char* name, KtPassNode* parent, KtEnv* env, uint32_t h
 void SortInline(KtPassNode* node, KtDynamicPacket* packet) {
   const int32_t count = node->commands.count;
   int32_t filled = 0;
-  for (KtDrawCommand* command = node->commands.first; command != nullptr && filled < count; command = command->next)
+  // The node's commands mostly run on in their environment's order, so the
+  // one recorded a little later there is usually a little further on here.
+  for (KtDrawCommand* command = node->commands.first; command != nullptr && filled < count; command = command->next) {
+    __builtin_prefetch(command->ahead);
     node->sorted[filled++] = command;
+  }
   if (node->sort_mode < kKtSortLargerFirst || node->sort_mode > kKtSortSmallerFirstLaterFirst || filled < 2)
     return;
   uint64_t stack_keys[kStackKeys];
@@ -126,6 +131,11 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
       __builtin_prefetch(p->streams);
       __builtin_prefetch(p->vertex_constants);
       __builtin_prefetch(p->pixel_constants);
+      // The fixed state is compared whole, and the targets block by its slots
+      // (its second half) whenever the block differs from the last one.
+      __builtin_prefetch(p->fixed);
+      if (const char* targets = reinterpret_cast<const char*>(p->targets))
+        __builtin_prefetch(targets + offsetof(KtTargetBlock, targets));
     }
   }
   if (i + kRecordsAhead < count) {
@@ -142,7 +152,12 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
         __builtin_prefetch(data + bytes - 1);
       }
     }
-    if (p->textures != nullptr) __builtin_prefetch(p->textures[0]);
+    // A slot record's sampler description is made right behind it.
+    if (p->textures != nullptr && p->textures[0] != nullptr) {
+      __builtin_prefetch(p->textures[0]);
+      __builtin_prefetch(reinterpret_cast<const char*>(p->textures[0]) + sizeof(KtTextureSlot) + sizeof(KtSamplerDesc) - 1);
+    }
+    if (p->draws != nullptr) __builtin_prefetch(p->draws[0]);
     PrefetchConstants(p->vertex_constants);
     PrefetchConstants(p->pixel_constants);
   }
@@ -150,14 +165,21 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
 
 int32_t ExecuteSubtree(KtPassNode* node) {
   int32_t drawn = 0;
-  auto run = [&drawn](KtDrawCommand* command) {
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  auto run = [&drawn, &executor](KtDrawCommand* command) {
     // A command whose pipeline has no callback is skipped without counting.
     const KtDrawCallback callback = command->callback;
     if (callback == nullptr) return;
+    if (callback == &KtEngineDefaultDrawCallback) {
+      // The standard draw (what the callback does), without the call.
+      executor.Apply(command->pipeline);
+      executor.Draw(command->pipeline);
+      ++drawn;
+      return;
+    }
     if (callback(command, command->pipeline, command->payload()) != 0) ++drawn;
     // Another callback may have bound anything on the context itself.
-    if (callback != &KtEngineDefaultDrawCallback && !KtDrawIsEngineCallback(callback))
-      KtDrawGetExecutor().ForgetBound();
+    if (!KtDrawIsEngineCallback(callback)) executor.ForgetBound();
   };
   if (node->sorted != nullptr) {
     KtDrawCommand* const* sorted = node->sorted;
@@ -213,6 +235,7 @@ void KtEnv::AttachWorker(const KtEnv* main_env) {
   root_ = nullptr;
   passes_ = nullptr;
   commands_ = KtDrawCommandList{};
+  _ForgetRecent();
   if (main_env == nullptr) return;
   root_ = main_env->root_;
   passes_ = main_env->passes_;
@@ -229,6 +252,7 @@ void KtEnv::EndFrame() {
   root_ = nullptr;
   passes_ = nullptr;
   commands_ = KtDrawCommandList{};
+  _ForgetRecent();
   saved_first_ = saved_last_ = nullptr;
   saved_count_ = 0;
   unsaved_pushes_ = 0;
@@ -372,6 +396,12 @@ KtDrawCommand* KtEnv::AddDrawCommand(KtPassNode* node, float sort_key, uint32_t 
   command->sequence = 0;
   command->payload_size = payload_size;
   command->reserved = 0;
+  command->reserved2 = 0;
+  command->ahead = nullptr;
+  static_assert(sizeof(recent_) / sizeof(recent_[0]) == kKtDrawCommandAhead);
+  KtDrawCommand*& behind = recent_[recent_next_++ % kKtDrawCommandAhead];
+  if (behind != nullptr) behind->ahead = command;
+  behind = command;
   KtDrawCommandListAppend(&commands_, command);
   return command;
 }
@@ -391,6 +421,8 @@ void KtEnv::GatherCommands(KtPassNode* root, const KtDrawCommandList* lists, int
   for (int32_t i = 0; lists != nullptr && i < count; ++i) {
     KtDrawCommand* command = lists[i].first;
     for (int32_t n = 0; command != nullptr && n < lists[i].count; ++n) {
+      // Written below (its sequence and links): fetched for writing.
+      __builtin_prefetch(command->ahead, 1);
       KtDrawCommand* next = command->next;
       if (KtPassNode* node = command->node) {
         command->sequence = static_cast<uint32_t>(node->commands.count);

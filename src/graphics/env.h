@@ -243,6 +243,14 @@ struct KtEnv {
   KtPassNode* root_ = nullptr;
   KtPassNode* passes_ = nullptr;  // kKtPassCount nodes
   KtDrawCommandList commands_;
+  // The last kKtDrawCommandAhead commands recorded, the oldest at
+  // recent_next_ % kKtDrawCommandAhead: each new one becomes its `ahead`.
+  KtDrawCommand* recent_[16] = {};
+  uint32_t recent_next_ = 0;
+  void _ForgetRecent() {
+    for (KtDrawCommand*& command : recent_) command = nullptr;
+    recent_next_ = 0;
+  }
   KtSavedState* saved_first_ = nullptr;
   KtSavedState* saved_last_ = nullptr;
   int32_t saved_count_ = 0;

@@ -12,22 +12,6 @@ namespace {
 // of the Kernel heap, so that a huge node cannot run the worker's stack over.
 constexpr int32_t kStackKeys = 512;
 
-uint32_t FloatBits(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
-}
-
-// Grows with the key (larger keys first). NaN and negative values take the ~bits branch.
-uint32_t AscendingHigh(float key) {
-  const uint32_t bits = FloatBits(key);
-  return key >= 0.0f ? (bits | 0x80000000u) : ~bits;
-}
-
-// Shrinks as the key grows (smaller keys first): the complement of the other
-// half, so that -0.0 ranks with +0.0 (xor-ing the bits alone would put -0.0 after every negative key).
-uint32_t DescendingHigh(float key) { return ~AscendingHigh(key); }
-
 // Hoare partition around the middle key, largest key first; recursion on the
 // smaller side only, so the depth stays logarithmic.
 void QuickSort(KtDrawCommand** commands, uint64_t* keys, int32_t low, int32_t high) {
@@ -59,18 +43,44 @@ void QuickSort(KtDrawCommand** commands, uint64_t* keys, int32_t low, int32_t hi
 // a byte every key shares takes no pass. Large nodes sort this way: a pass is
 // a straight run over the arrays, where the quick sort's compares of spread
 // keys mispredict. The result is the quick sort's, keys being unique in a node.
+//
+// The low halves of a node's keys are its sequence numbers (or their
+// complement) in gathering order, so the arrays mostly come already ordered
+// by them: strictly descending low halves make their four passes change
+// nothing, strictly ascending ones make them a reversal. Both are seen while
+// counting, and those passes are then skipped (reversing where needed).
 void RadixSort(KtDrawCommand** commands, uint64_t* keys, int32_t count, KtDrawCommand** scratch_commands,
                uint64_t* scratch_keys) {
   uint32_t histogram[8][256] = {};
+  bool descending = true, ascending = true;
+  uint32_t previous_low = static_cast<uint32_t>(keys[0]);
   for (int32_t i = 0; i < count; ++i) {
     const uint64_t key = ~keys[i];
-    for (int32_t b = 0; b < 8; ++b) ++histogram[b][(key >> (8 * b)) & 0xFF];
+    for (int32_t b = 4; b < 8; ++b) ++histogram[b][(key >> (8 * b)) & 0xFF];
+    const uint32_t low = static_cast<uint32_t>(keys[i]);
+    if (i > 0) {
+      descending = descending && low < previous_low;
+      ascending = ascending && low > previous_low;
+    }
+    previous_low = low;
+  }
+  const bool low_ordered = descending || ascending;
+  if (!low_ordered) {
+    for (int32_t i = 0; i < count; ++i) {
+      const uint64_t key = ~keys[i];
+      for (int32_t b = 0; b < 4; ++b) ++histogram[b][(key >> (8 * b)) & 0xFF];
+    }
+  } else if (ascending && !descending) {
+    for (int32_t i = 0, j = count - 1; i < j; ++i, --j) {
+      std::swap(keys[i], keys[j]);
+      std::swap(commands[i], commands[j]);
+    }
   }
   KtDrawCommand** from_commands = commands;
   uint64_t* from_keys = keys;
   KtDrawCommand** to_commands = scratch_commands;
   uint64_t* to_keys = scratch_keys;
-  for (int32_t b = 0; b < 8; ++b) {
+  for (int32_t b = low_ordered ? 4 : 0; b < 8; ++b) {
     const int32_t shift = 8 * b;
     if (histogram[b][(~from_keys[0] >> shift) & 0xFF] == static_cast<uint32_t>(count)) continue;
     uint32_t offsets[256];
@@ -109,32 +119,6 @@ void KtJobEnvQsort::SetArguments(KtDrawCommand** output, int32_t sort_mode, cons
   output_ = output;
   sort_mode_ = sort_mode;
   list_ = list;
-}
-
-uint64_t KtJobEnvQsort::MakeKey(int32_t sort_mode, float sort_key, uint32_t sequence) {
-  uint32_t high;
-  uint32_t low;
-  switch (sort_mode) {
-    case 1:
-      high = AscendingHigh(sort_key);
-      low = 0x7FFFFFFFu - sequence;
-      break;
-    case 2:
-      high = DescendingHigh(sort_key);
-      low = 0x7FFFFFFFu - sequence;
-      break;
-    case 3:
-      high = AscendingHigh(sort_key);
-      low = sequence;
-      break;
-    case 4:
-      high = DescendingHigh(sort_key);
-      low = sequence;
-      break;
-    default:
-      return 0;
-  }
-  return (static_cast<uint64_t>(high) << 32) | low;
 }
 
 uint64_t KtJobEnvQsort::MakeKey(int32_t sort_mode, const KtDrawCommand* command) {

@@ -1,6 +1,7 @@
 #pragma once
 // Sorting of the draw commands of one pass node, as a job on the normal workers
 // or inline on the calling thread.
+#include <bit>
 #include <cstdint>
 
 #include "kernel/draw_command_list.h"
@@ -47,7 +48,32 @@ class KtJobEnvQsort : public KtJob {
 
   // 64-bit key of a command for a sort mode; 0 for modes that do not sort.
   static uint64_t MakeKey(int32_t sort_mode, const KtDrawCommand* command);
-  static uint64_t MakeKey(int32_t sort_mode, float sort_key, uint32_t sequence);
+  // Inline: a node's sort makes one for every command in it.
+  static uint64_t MakeKey(int32_t sort_mode, float sort_key, uint32_t sequence) {
+    uint32_t high;
+    uint32_t low;
+    switch (sort_mode) {
+      case 1:
+        high = _AscendingHigh(sort_key);
+        low = 0x7FFFFFFFu - sequence;
+        break;
+      case 2:
+        high = ~_AscendingHigh(sort_key);
+        low = 0x7FFFFFFFu - sequence;
+        break;
+      case 3:
+        high = _AscendingHigh(sort_key);
+        low = sequence;
+        break;
+      case 4:
+        high = ~_AscendingHigh(sort_key);
+        low = sequence;
+        break;
+      default:
+        return 0;
+    }
+    return (static_cast<uint64_t>(high) << 32) | low;
+  }
   // Sorts keys descending as unsigned values, moving the pointers with them.
   // Modes other than 1-4 leave both arrays as they are. With `scratch`
   // (kKtSortScratchPerCommand bytes per command) a large array is sorted by
@@ -60,6 +86,15 @@ class KtJobEnvQsort : public KtJob {
   const KtDrawCommandList& list() const { return list_; }
 
  private:
+  // Grows with the key (larger keys first); NaN and negative values take the
+  // ~bits branch. Its complement shrinks as the key grows (smaller keys
+  // first), so that -0.0 ranks with +0.0 (xor-ing the bits alone would put
+  // -0.0 after every negative key).
+  static uint32_t _AscendingHigh(float key) {
+    const uint32_t bits = std::bit_cast<uint32_t>(key);
+    return key >= 0.0f ? (bits | 0x80000000u) : ~bits;
+  }
+
   KtDrawCommand** output_ = nullptr;
   int32_t sort_mode_ = kKtSortNone;
   KtDrawCommandList list_;

@@ -3,6 +3,7 @@
 #include "graphics/render_state.h"
 
 #include <cstring>
+#include <new>
 
 #include "graphics/camera_block.h"
 #include "graphics/draw_command.h"
@@ -246,10 +247,16 @@ KtTextureSlot* KtRenderState::GetWritableTextureSlot(int32_t slot) {
   KtTextureSlot* record = slots[slot];
   if (record != nullptr && (shared & bit) == 0) return record;
   // A shared record is copied with its sampler; an empty slot gets a new one.
-  auto* copy = AllocZero<KtTextureSlot>(packet);
-  auto* sampler =
-      AllocCopy(packet, record != nullptr && record->sampler != nullptr ? record->sampler : &kDefaultSampler);
-  if (copy == nullptr || sampler == nullptr) return nullptr;
+  // One block holds both (the sampler right behind the record, where the
+  // playback's prefetch expects it).
+  static_assert(sizeof(KtTextureSlot) % 16 == 0);
+  auto* block = packet != nullptr ? static_cast<uint8_t*>(packet->Alloc(sizeof(KtTextureSlot) + sizeof(KtSamplerDesc)))
+                                  : nullptr;
+  if (block == nullptr) return nullptr;
+  auto* copy = new (block) KtTextureSlot{};
+  auto* sampler = reinterpret_cast<KtSamplerDesc*>(block + sizeof(KtTextureSlot));
+  std::memcpy(sampler, record != nullptr && record->sampler != nullptr ? record->sampler : &kDefaultSampler,
+              sizeof(KtSamplerDesc));
   if (record != nullptr) copy->texture = record->texture;
   copy->sampler = sampler;
   slots[slot] = copy;

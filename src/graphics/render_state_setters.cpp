@@ -22,6 +22,28 @@ void SetBit(uint8_t* byte, int32_t bit, int32_t on) {
   *byte = static_cast<uint8_t>(on ? (*byte | (1 << bit)) : (*byte & ~(1 << bit)));
 }
 
+// A new record for a slot of the table `field` (of `slots` entries), with
+// the table made writable: when the table is shared, its copy and the record
+// come from one block (the record right behind the table). Null, with the
+// state as it was, when there is no memory; the caller stores the record.
+template <typename T>
+T* NewRecordWithTable(KtRenderState* state, T** KtRenderPipeline::*field, uint32_t bit, size_t slots) {
+  static_assert(sizeof(T) % 16 == 0);
+  const bool shared = (state->shared & bit) != 0;
+  const size_t table_bytes = shared ? (sizeof(T*) * slots + 15) & ~size_t{15} : 0;
+  auto* block = state->packet != nullptr ? static_cast<uint8_t*>(state->packet->Alloc(table_bytes + sizeof(T))) : nullptr;
+  if (block == nullptr) return nullptr;
+  KtRenderPipeline* pipeline = state->GetWritablePipeline();
+  if (pipeline == nullptr || pipeline->*field == nullptr) return nullptr;
+  if (shared) {
+    auto** table = reinterpret_cast<T**>(block);
+    std::memcpy(static_cast<void*>(table), pipeline->*field, sizeof(T*) * slots);
+    pipeline->*field = table;
+    state->shared &= ~bit;
+  }
+  return reinterpret_cast<T*>(block + table_bytes);
+}
+
 }  // namespace
 
 void KtRenderState::_SetFixedIfChanged(const KtFixedState& next) {
@@ -161,10 +183,10 @@ void KtRenderState::SetVertexStream(int32_t stream, const void* data, uint32_t s
   if (pipeline == nullptr || pipeline->streams == nullptr) return;
   const KtVertexStream* old = pipeline->streams[stream];
   if (old != nullptr && old->data == data && old->count == count && old->stride == stride) return;
-  auto* record = packet != nullptr ? static_cast<KtVertexStream*>(packet->Alloc(sizeof(KtVertexStream))) : nullptr;
+  auto* record = NewRecordWithTable<KtVertexStream>(this, &KtRenderPipeline::streams, kKtSharedStreams, kKtStreamSlots);
   if (record == nullptr) return;
   *record = KtVertexStream{data, count, static_cast<uint16_t>(stride), 0, 0xFF};
-  if (KtVertexStream** streams = GetWritableStreams()) streams[stream] = record;
+  pipeline->streams[stream] = record;
 }
 
 void KtRenderState::SetPrimitive(int32_t slot, int32_t type, uint32_t first, uint32_t count) {
@@ -178,7 +200,7 @@ void KtRenderState::SetInstancedPrimitive(int32_t slot, int32_t type, uint32_t f
   if (old != nullptr && old->primitive == type && old->first == first && old->count == count &&
       old->index_source == nullptr && old->instances == instances)
     return;
-  auto* record = packet != nullptr ? static_cast<KtDrawRecord*>(packet->Alloc(sizeof(KtDrawRecord))) : nullptr;
+  auto* record = NewRecordWithTable<KtDrawRecord>(this, &KtRenderPipeline::draws, kKtSharedDraws, kKtDrawSlots);
   if (record == nullptr) return;
   *record = KtDrawRecord{};
   record->first = first;
@@ -187,7 +209,7 @@ void KtRenderState::SetInstancedPrimitive(int32_t slot, int32_t type, uint32_t f
   record->index_format = 0xFF;
   record->level = 0xFF;
   record->instances = instances;
-  if (KtDrawRecord** draws = GetWritableDraws()) draws[slot] = record;
+  pipeline->draws[slot] = record;
 }
 
 void KtRenderState::SetTexture(int32_t slot, const void* texture) {

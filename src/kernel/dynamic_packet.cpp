@@ -214,7 +214,7 @@ KtDynamicPacket::~KtDynamicPacket() {
   if (KtDynamicPacketServer* server = KtDynamicPacketServer::GetInstance()) server->Unregister(this);
 }
 
-void* KtDynamicPacket::Alloc(uint64_t size) {
+void* KtDynamicPacket::_AllocSlow(uint64_t size) {
   const uint64_t n = RoundUp16(size);
   KtDynamicPacketServer* server = KtDynamicPacketServer::GetInstance();
   if (n > static_cast<uint64_t>(chunk_size_ / 4)) {

@@ -135,8 +135,20 @@ class KtDynamicPacket {
   // A 16-byte aligned block of `size` rounded up to 16 bytes, or null when the
   // frame's pool is exhausted (callers skip their work). Requests larger than
   // a quarter of the chunk come straight from the pool. Takes no lock unless
-  // the chunk must be refilled.
-  void* Alloc(uint64_t size);
+  // the chunk must be refilled. The common case is inline: a draw's
+  // recording asks for about ten blocks.
+  void* Alloc(uint64_t size) {
+    if (size < static_cast<uint64_t>(bytes_left_)) {  // so the rounding cannot wrap
+      const uint64_t n = (size + 15) & ~uint64_t{15};
+      if (n <= static_cast<uint64_t>(bytes_left_) && n <= static_cast<uint64_t>(chunk_size_ / 4)) {
+        char* result = position_;
+        position_ += n;
+        bytes_left_ -= static_cast<int32_t>(n);
+        return result;
+      }
+    }
+    return _AllocSlow(size);
+  }
   // Forgets the chunk.
   void Reset() {
     position_ = nullptr;
@@ -150,6 +162,8 @@ class KtDynamicPacket {
   KtDynamicPacketNode* node() { return &node_; }
 
  private:
+  void* _AllocSlow(uint64_t size);
+
   KtDynamicPacketNode node_;
   const char* name_;
   int32_t chunk_size_;

@@ -202,6 +202,30 @@ TEST_F(EnvTest, GatherNumbersCommandsAndSortsByTheNodesMode) {
   }
 }
 
+// The gathering hint: each command links the one recorded kKtDrawCommandAhead
+// later in the same environment, and a new frame starts with no link into the
+// last one's commands (their memory goes back to the pool).
+TEST_F(EnvTest, CommandsLinkTheOneRecordedAFewLaterInTheFrame) {
+  constexpr int32_t kCount = 40;
+  std::vector<KtDrawCommand*> frames[2];
+  for (std::vector<KtDrawCommand*>& commands : frames) {
+    main_.BeginFrame();
+    for (int32_t id = 0; id < kCount; ++id) {
+      commands.push_back(Add(&main_, kKtPassRender, 0.0f, id));
+      ASSERT_NE(commands.back(), nullptr);
+    }
+    main_.EndFrame();
+  }
+  // The frame memory is not turned over here: the first frame's commands
+  // still show what the second one wrote into them (nothing).
+  for (const std::vector<KtDrawCommand*>& commands : frames) {
+    for (int32_t i = 0; i < kCount; ++i) {
+      const int32_t later = i + static_cast<int32_t>(kKtDrawCommandAhead);
+      EXPECT_EQ(commands[i]->ahead, later < kCount ? commands[later] : nullptr) << "command " << i;
+    }
+  }
+}
+
 TEST_F(EnvTest, WorkerCommandsLandInTheSameNodesAfterTheMainOnes) {
   KtDynamicPacket worker_packet("thread", 0x10000);
   KtEnv worker("thread", &worker_packet);

@@ -169,6 +169,36 @@ TEST(JobEnvQsortKeysTest, SortKeysOnPlainArrays) {
   KtJobEnvQsort::SortKeys(pointers, keys, 0, 1);  // empty ranges are fine
 }
 
+// The sort by bytes (with scratch) against a reference sort, for keys whose
+// low halves come in gathering order (both directions: those passes are
+// skipped) and in no order at all (every byte sorted); the high halves repeat.
+TEST(JobEnvQsortKeysTest, SortKeysByBytesMatchesAReferenceSort) {
+  constexpr int kCount = 3000;
+  std::vector<KtDrawCommand> commands(kCount);
+  uint32_t state = 777;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (int shape = 0; shape < 3; ++shape) {
+    SCOPED_TRACE(testing::Message() << "low halves " << (shape == 0 ? "descending" : shape == 1 ? "ascending" : "random"));
+    std::vector<uint64_t> keys(kCount);
+    std::vector<KtDrawCommand*> pointers(kCount);
+    for (int i = 0; i < kCount; ++i) {
+      const uint32_t high = next() >> 24;  // 256 values: many equal
+      const uint32_t low = shape == 0 ? 0x7FFFFFFFu - uint32_t(i) : shape == 1 ? uint32_t(i) * 3u : next();
+      keys[i] = uint64_t{high} << 32 | low;
+      pointers[i] = &commands[i];
+    }
+    std::vector<std::pair<uint64_t, KtDrawCommand*>> expected(kCount);
+    for (int i = 0; i < kCount; ++i) expected[i] = {keys[i], pointers[i]};
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<uint8_t> scratch(kCount * kKtSortScratchPerCommand);
+    KtJobEnvQsort::SortKeys(pointers.data(), keys.data(), kCount, 1, scratch.data());
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_EQ(keys[i], expected[i].first) << "at " << i;
+      ASSERT_EQ(pointers[i], expected[i].second) << "at " << i;
+    }
+  }
+}
+
 // A large node takes its key buffer from the heap; the order must match a
 // reference sort for every mode, with many equal keys.
 TEST_F(JobEnvQsortTest, LargeNodeSortsLikeAReferenceSort) {

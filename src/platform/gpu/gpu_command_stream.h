@@ -467,7 +467,7 @@ class GpuCommandStream {
   // The slot of the recent-objects table an object goes to.
   static size_t RecentSlot(const void* object) {
     // Objects are at least 8-byte aligned; a multiplicative hash spreads the rest.
-    return size_t((reinterpret_cast<uintptr_t>(object) >> 3) * 0x9E3779B97F4A7C15ull >> 59);
+    return size_t((reinterpret_cast<uintptr_t>(object) >> 3) * 0x9E3779B97F4A7C15ull >> (64 - kRecentHeldBits));
   }
 
   GpuPtr<GpuCommandChunkPool> pool_;
@@ -481,8 +481,12 @@ class GpuCommandStream {
   std::vector<GpuObject*> held_index_;
   // Objects held lately, by a few address bits: a draw names the same upload
   // and constant buffers, shaders and layout over and over, and a look here
-  // saves the walk of the index.
-  static constexpr size_t kRecentHeld = 32;  // the hash above gives 5 bits
+  // saves the walk of the index. A sorted frame's draws name some thirty
+  // objects in turn (upload and constant buffers, shaders, layouts, views,
+  // samplers, states): with room for few more, colliding pairs pushed each
+  // other out on most draws.
+  static constexpr int kRecentHeldBits = 8;
+  static constexpr size_t kRecentHeld = size_t{1} << kRecentHeldBits;
   const GpuObject* recent_held_[kRecentHeld] = {};
 };
 
