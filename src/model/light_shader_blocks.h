@@ -19,7 +19,9 @@ enum : int32_t {
   kKt2LightPsGbufferFromDepth = 16,  // "kt2_pixel_shader_light_gbuffer_from_depth.pcg"
   kKt2LightPsApplyDiffuse = 17,      // "kt2_pixel_shader_light_apply_diffuse.pcg"
   kKt2LightPsApplySpecular = 18,     // "kt2_pixel_shader_light_apply_specular.pcg"
-  kKt2LightPixelShaderCount = 19,
+  kKt2LightPsApplyDiffuseUnshadowed = 19,   // "kt2_pixel_shader_light_apply_diffuse_unshadowed.pcg"
+  kKt2LightPsApplySpecularUnshadowed = 20,  // "kt2_pixel_shader_light_apply_specular_unshadowed.pcg"
+  kKt2LightPixelShaderCount = 21,
 };
 
 extern const KtBuiltinShaderBlock kKt2LightVertexShaderBlocks[kKt2LightVertexShaderCount];

@@ -210,8 +210,12 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   counts_ = Counts{};
   if (scene.color == nullptr || scene.depth == nullptr) return false;
   Kt2PixelShader* gbuffer = GetLightPixelShader(kKt2LightPsGbufferFromDepth);
-  Kt2PixelShader* apply_diffuse = GetLightPixelShader(kKt2LightPsApplyDiffuse);
-  Kt2PixelShader* apply_specular = GetLightPixelShader(kKt2LightPsApplySpecular);
+  // Without maps every surface is lit: the pair that reads no map.
+  const bool shadowed = shadow.server != nullptr && shadow.maps != nullptr && shadow.maps->GetCount() > 0;
+  Kt2PixelShader* apply_diffuse =
+      GetLightPixelShader(shadowed ? kKt2LightPsApplyDiffuse : kKt2LightPsApplyDiffuseUnshadowed);
+  Kt2PixelShader* apply_specular =
+      GetLightPixelShader(shadowed ? kKt2LightPsApplySpecular : kKt2LightPsApplySpecularUnshadowed);
   if (gbuffer == nullptr || apply_diffuse == nullptr || apply_specular == nullptr) return false;
   const int32_t width = scene.color->GetWidth(), height = scene.color->GetHeight();
   if (!_MakeTargets(width, height)) return false;
@@ -315,7 +319,6 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   PointSampled(env, kSlotLightSpecular, textures_.Get(specular_));
   PointSampled(env, kSlotGbufferDepth, textures_.Get(depth_copy_));
   SetProjectionInverse(env, camera);
-  const bool shadowed = shadow.server != nullptr && shadow.maps != nullptr && shadow.maps->GetCount() > 0;
   if (shadowed) {
     shadow.maps->BindMaps(env, *shadow.server);
     // The receivers' matrices from view space: the view's inverse folded in.
@@ -329,14 +332,6 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
       }
     }
     env.SetShaderFloat4(parameters->GetIndex("shadowColor"), shadow.color[0], shadow.color[1], shadow.color[2], 1.0f);
-  } else {
-    // No map to read: every surface lit (the map slots read as nothing behind it).
-    env.SetShaderFloat4(parameters->GetIndex("shadowColor"), 1.0f, 1.0f, 1.0f, 1.0f);
-    KtMatrix outside{};
-    if (KtRenderState* state = env.current_state()) {
-      state->SetConstantMatrix(parameters->GetIndex("shadow_matrix0"), outside);
-      state->SetConstantMatrix(parameters->GetIndex("shadow_matrix1"), outside);
-    }
   }
   env.SetBlendEnable(0, 1);
   // Source x destination twice: the light targets hold half the light.

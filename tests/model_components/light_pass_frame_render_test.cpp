@@ -224,7 +224,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     // The casters into the cascades, in nodes of their own under the pass's node.
     Op::LightPassFrame::Shadow shadow;
     if (shadows) {
-      server.AddCaster(&crate, 0);
+      if (casters_) server.AddCaster(&crate, 0);
       maps.ClearMaps(env, render);
       Op::ShadowDepthPassGpu pass(env, maps, render);
       server.DrawDepth(0, pass);
@@ -277,6 +277,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
   bool Vulkan() const { return GetParam() == platform::GpuBackendKind::kVulkan; }
   q7test::RenderEngine engine_;
   bool volumes_ = true;  // bounded full-screen lights in front of the eye through their volumes
+  bool casters_ = true;  // with shadows: the crate drawn into the maps (else they stay cleared)
   std::vector<uint8_t>* next_view_ = nullptr;
   uint64_t target_bytes_ = 0;  // the pass's targets after the first view's record
 };
@@ -300,6 +301,29 @@ TEST_P(LightPassFrameRenderTest, TheCrateLitWithItsShadow) {
   for (size_t i = 0; i < lit.size(); i += 4)
     if (int(unshadowed[i + 1]) - int(lit[i + 1]) > 20) ++darker;
   EXPECT_GT(darker, 100) << "no shadow of the crate";
+}
+
+TEST_P(LightPassFrameRenderTest, AViewWithoutMapsIsLitAsOneWhoseMapsHoldNothing) {
+  if (!Vulkan()) GTEST_SKIP() << "a picture of the GPU";
+  // Without maps the light is laid on by shaders that read no cascade; with
+  // maps that nothing was drawn into, every surface reads as lit: the two
+  // pictures are one (but for the last bit of the shadow's blend).
+  Lights l;
+  std::vector<uint8_t> without, empty;
+  Op::LightPassFrame::Counts counts;
+  Render({&l.ambient, &l.sun, &l.lamp}, true, false, &without, &counts);
+  casters_ = false;
+  Render({&l.ambient, &l.sun, &l.lamp}, true, true, &empty, &counts);
+  ASSERT_EQ(without.size(), size_t(kSize) * kSize * 4);
+  ASSERT_EQ(empty.size(), without.size());
+  int32_t most = 0;
+  int64_t lit = 0;
+  for (size_t i = 0; i < without.size(); ++i) {
+    most = std::max(most, std::abs(int(without[i]) - int(empty[i])));
+    if (i % 4 != 3 && without[i] > 40) ++lit;
+  }
+  EXPECT_LE(most, 1);
+  EXPECT_GT(lit, int64_t(kSize) * kSize / 4) << "the picture is mostly dark";
 }
 
 TEST_P(LightPassFrameRenderTest, ScissoredLightsLightTheSamePixels) {

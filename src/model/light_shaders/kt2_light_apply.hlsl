@@ -9,13 +9,18 @@
 // "shadow_matrix0" (the view's inverse times cascade 0's light view and
 // projection) into cascade 0 (slot 7) when it falls inside that map, else
 // through "shadow_matrix1" into cascade 1 (slot 8); where something lies
-// nearer the sun the light is scaled by "shadowColor" (its rgb).
+// nearer the sun the light is scaled by "shadowColor" (its rgb). With
+// UNSHADOWED (the "_unshadowed" pair, for a view without maps) the light is
+// laid on as it is: the rasteriser of a software device runs both cascades'
+// filtered lookups on every pixel even when neither map covers it.
 #include "kt_shader_common.hlsl"
 
+#if !defined(UNSHADOWED)
 row_major float4x4 _kt_projection_inverse_matrix;
 row_major float4x4 shadow_matrix0;
 row_major float4x4 shadow_matrix1;
 float4 shadowColor;
+#endif
 
 #if defined(SPECULAR)
 Texture2D _kt_sampler_light_specular : register(t1);
@@ -26,10 +31,12 @@ SamplerState _kt_sampler_light_diffuse_sampler : register(s0);
 #endif
 Texture2D _kt_sampler_gbuffer_depth : register(t15);
 SamplerState _kt_sampler_gbuffer_depth_sampler : register(s15);
+#if !defined(UNSHADOWED)
 Texture2D<float> shadowMap0 : register(t7);
 SamplerComparisonState shadowMap0_sampler : register(s7);
 Texture2D<float> shadowMap1 : register(t8);
 SamplerComparisonState shadowMap1_sampler : register(s8);
+#endif
 
 struct PixelIn {
   float4 position : SV_Position;
@@ -37,6 +44,7 @@ struct PixelIn {
   LOC(LOC_TEXCOORD(1)) float2 device : TEXCOORD1;
 };
 
+#if !defined(UNSHADOWED)
 // A small bias keeps a surface from shading itself.
 static const float kBias = 0.003;
 
@@ -53,6 +61,7 @@ float Shadow(float3 view) {
     return shadowMap1.SampleCmpLevelZero(shadowMap1_sampler, float2(0.5 + 0.5 * p1.x, 0.5 - 0.5 * p1.y), p1.z - kBias);
   return 1.0;
 }
+#endif
 
 float4 main(PixelIn i) : SV_Target0 {
   const float depth = _kt_sampler_gbuffer_depth.SampleLevel(_kt_sampler_gbuffer_depth_sampler, i.uv, 0).r;
@@ -61,8 +70,12 @@ float4 main(PixelIn i) : SV_Target0 {
 #else
   if (depth >= 1.0) return float4(0.5, 0.5, 0.5, 0.5);
 #endif
+#if defined(UNSHADOWED)
+  const float3 shade = float3(1.0, 1.0, 1.0);
+#else
   const float4 ph = mul(float4(i.device, depth, 1.0), _kt_projection_inverse_matrix);
   const float3 shade = lerp(shadowColor.rgb, float3(1.0, 1.0, 1.0), Shadow(ph.xyz / ph.w));
+#endif
 #if defined(SPECULAR)
   const float3 s = _kt_sampler_light_specular.SampleLevel(_kt_sampler_light_specular_sampler, i.uv, 0).rgb;
   return float4(2.0 * s * shade, 0.0);
