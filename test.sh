@@ -12,8 +12,7 @@ preset="release"
 if [ $# -gt 0 ] && [[ "$1" != -* ]]; then preset="$1"; shift; fi
 
 q7_build "$preset"
-# The game's and the GPU driver's shader caches of the tests' runs go to the
-# build folder, never to the user's own cache folder.
-export XDG_CACHE_HOME="$PWD/build/$preset/test_cache"
-mkdir -p "$XDG_CACHE_HOME"
+# The tests' caches (the game's and the GPU driver's shaders) go to the build
+# folder's test_cache, never to the user's own: CTest sets that up itself
+# (tests/CMakeLists.txt), however it is started.
 ctest --preset "$preset" -j "$(q7_jobs)" "$@"

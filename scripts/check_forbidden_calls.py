@@ -22,10 +22,26 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import source_scan  # noqa: E402
 
 
+# Words one of which a pattern's match holds: a file without any of them is not
+# searched with it. Most patterns name rare words, and most files hold none of
+# them; a search costs far more than a look for a word.
+_WORDS = {}
+
+
+def _needs(pattern, *words):
+    _WORDS[pattern] = words
+    return pattern
+
+
+def _may_match(pattern, text):
+    words = _WORDS.get(pattern)
+    return words is None or any(word in text for word in words)
+
+
 def _calls(names):
     """Calls of the system's functions `names`, by whole name; `::open(` and `std::fopen(` count,
     `x.open(` does not (the caller skips matches after `.` or `->`)."""
-    return re.compile(r"(?<![\w.>$])(?:(?:std)?::\s*)?\b(" + "|".join(names) + r")\s*\(")
+    return _needs(re.compile(r"(?<![\w.>$])(?:(?:std)?::\s*)?\b(" + "|".join(names) + r")\s*\("), *names)
 
 
 # The system's file calls.
@@ -35,17 +51,18 @@ FILE_CALLS = ("fopen", "freopen", "fdopen", "fclose", "fread", "fwrite", "fseek"
 _FILE_CALL = _calls(FILE_CALLS)
 # Names too common to forbid bare (a lambda may be called read), but the system's when written ::name(.
 GLOBAL_CALLS = ("close", "read", "write", "lseek", "ftruncate", "dup", "dup2", "ioctl", "mmap", "munmap")
-_GLOBAL_CALL = re.compile(r"(?<![\w:>.])::\s*(" + "|".join(GLOBAL_CALLS) + r")\s*\(")
+_GLOBAL_CALL = _needs(re.compile(r"(?<![\w:>.])::\s*(" + "|".join(GLOBAL_CALLS) + r")\s*\("), *GLOBAL_CALLS)
 _MEMBER_BEFORE = re.compile(r"(?:\.|->)\s*(?:(?:std)?::\s*)?$")
 _SPACES = re.compile(r"\s+")
 
 RULES = (
-    (re.compile(r"\bstd\s*::\s*(ifstream|ofstream|fstream|filesystem)\b"), "uses std::{0}",
+    (_needs(re.compile(r"\bstd\s*::\s*(ifstream|ofstream|fstream|filesystem)\b"), "fstream", "filesystem"), "uses std::{0}",
      "files go through platform/file"),
-    (re.compile(r"\b(SDL_\w+)"), "uses {0}", "SDL is reached through src/platform/"),
-    (re.compile(r"\b(vk[A-Z]\w*|Vk[A-Z]\w*|VK_[A-Z0-9_]+)"), "uses Vulkan's {0}",
+    (_needs(re.compile(r"\b(SDL_\w+)"), "SDL_"), "uses {0}", "SDL is reached through src/platform/"),
+    (_needs(re.compile(r"\b(vk[A-Z]\w*|Vk[A-Z]\w*|VK_[A-Z0-9_]+)"), "vk", "Vk", "VK_"), "uses Vulkan's {0}",
      "the GPU is reached through platform/gpu"),
-    (re.compile(r"\b((?:av|avformat|avcodec|avutil|avio|avfilter|swscale|sws|swr)_\w+)"), "uses FFmpeg's {0}",
+    (_needs(re.compile(r"\b((?:av|avformat|avcodec|avutil|avio|avfilter|swscale|sws|swr)_\w+)"), "av", "sw"),
+     "uses FFmpeg's {0}",
      "movies are reached through src/platform/"),
 )
 
@@ -58,19 +75,19 @@ _SLEEPS = "waits sleep through platform/thread"
 _EXIT = "the process ends in app/ or through the kernel's fatal-error report"
 _ENVIRONMENT = "app/ reads the environment and passes options down"
 FAMILY_RULES = (
-    ("threads", re.compile(r"\b(std\s*::\s*(?:jthread|thread)\b(?!\s*::\s*id\b)|std\s*::\s*async\b)"), "uses {0}",
-     _THREADS),
+    ("threads", _needs(re.compile(r"\b(std\s*::\s*(?:jthread|thread)\b(?!\s*::\s*id\b)|std\s*::\s*async\b)"),
+                       "thread", "async"), "uses {0}", _THREADS),
     ("threads", _calls(("pthread_create", "thrd_create")), "calls {0}()", _THREADS),
-    ("clocks", re.compile(r"\b(\w+_clock)\s*::\s*now\b"), "reads std::chrono::{0}", _CLOCKS),
+    ("clocks", _needs(re.compile(r"\b(\w+_clock)\s*::\s*now\b"), "_clock"), "reads std::chrono::{0}", _CLOCKS),
     ("clocks", _calls(("clock_gettime", "gettimeofday", "timespec_get", "ftime")), "calls {0}()", _CLOCKS),
     # `time` is a common accessor name: only the C library's call shapes, time(nullptr) or time(&t).
-    ("clocks", re.compile(r"(?<![\w.>$])(?:(?:std)?::\s*)?\b(time)\s*\(\s*(?:nullptr|NULL|0\s*\)|&)"),
+    ("clocks", _needs(re.compile(r"(?<![\w.>$])(?:(?:std)?::\s*)?\b(time)\s*\(\s*(?:nullptr|NULL|0\s*\)|&)"), "time"),
      "calls {0}()", _CLOCKS),
-    ("sleeps", re.compile(r"\bthis_thread\s*::\s*(sleep_for|sleep_until)\b"), "calls std::this_thread::{0}",
-     _SLEEPS),
+    ("sleeps", _needs(re.compile(r"\bthis_thread\s*::\s*(sleep_for|sleep_until)\b"), "this_thread"),
+     "calls std::this_thread::{0}", _SLEEPS),
     ("sleeps", _calls(("sleep", "usleep", "nanosleep", "clock_nanosleep")), "calls {0}()", _SLEEPS),
     ("exit", _calls(("exit", "_exit", "_Exit", "quick_exit", "abort")), "calls {0}()", _EXIT),
-    ("exit", re.compile(r"\bstd\s*::\s*(terminate)\s*\("), "calls std::{0}()", _EXIT),
+    ("exit", _needs(re.compile(r"\bstd\s*::\s*(terminate)\s*\("), "terminate"), "calls std::{0}()", _EXIT),
     ("environment", _calls(("getenv", "secure_getenv", "setenv", "unsetenv", "putenv")), "calls {0}()",
      _ENVIRONMENT),
 )
@@ -109,16 +126,18 @@ def check_text(text, families=None):
         if line not in include_lines:
             findings.append((line, message))
 
-    for match in _FILE_CALL.finditer(blanked):
+    for match in _FILE_CALL.finditer(blanked) if _may_match(_FILE_CALL, blanked) else ():
         if not _MEMBER_BEFORE.search(blanked[max(0, match.start() - 16):match.start()]):
             add(match.start(1), f"calls {match.group(1)}() (files go through platform/file)")
-    for match in _GLOBAL_CALL.finditer(blanked):
+    for match in _GLOBAL_CALL.finditer(blanked) if _may_match(_GLOBAL_CALL, blanked) else ():
         add(match.start(1), f"calls ::{match.group(1)}() (the system is reached through src/platform/)")
     for pattern, what, why in RULES:
+        if not _may_match(pattern, blanked):
+            continue
         for match in pattern.finditer(blanked):
             add(match.start(1), f"{what.format(match.group(1))} ({why})")
     for family, pattern, what, why in FAMILY_RULES:
-        if families is not None and family not in families:
+        if (families is not None and family not in families) or not _may_match(pattern, blanked):
             continue
         for match in pattern.finditer(blanked):
             if not _MEMBER_BEFORE.search(blanked[max(0, match.start() - 16):match.start()]):

@@ -62,18 +62,27 @@ expect_start_failure() {
   echo "$what: ok"
 }
 
-# The sample game's data ($data_dir) copied to the host folder "$work/good",
-# with $work the working, runtime and user-data folder; "$q7" must be there.
+# The sample game's data ($data_dir) at the host folder "$work/good", with
+# $work the working, runtime and user-data folder; "$q7" must be there. The
+# data's files are hard links to the build's (a copy where the scratch folder
+# is on another file system): the game only reads them, and a script that
+# changes one must put a file of its own in its place (rm, then write) rather
+# than write into it, which would change the build's data for every later run.
 use_sample_game() {
   [ -x "$q7" ] || fail "no game binary at $q7"
   export XDG_RUNTIME_DIR="$work"
   # The player's own saves and settings stay out of the tests' runs.
   export XDG_DATA_HOME="$work/data_home"
-  # Nor the shader caches (the game's and the GPU driver's).
+  # Nor the shader caches: the game's is the run's own; the GPU driver's is
+  # the test run's in the build folder (Q7_TEST_CACHE, set by CTest), whose
+  # shaders compiled once serve every run, or the run's own without CTest.
   export XDG_CACHE_HOME="$work/cache"
+  export MESA_SHADER_CACHE_DIR="${Q7_TEST_CACHE:-$work/cache}"
   cd "$work" || fail "no scratch folder"
   [ -f "$data_dir/partition_table.txt" ] || fail "no sample data in $data_dir"
-  mkdir -p "$work/good/data" && cp -r "$data_dir" "$work/good/data/WIN" || fail "copy"
+  mkdir -p "$work/good/data" || fail "no host folder"
+  cp -rl "$data_dir" "$work/good/data/WIN" 2>/dev/null ||
+    { rm -rf "$work/good/data/WIN" && cp -r "$data_dir" "$work/good/data/WIN"; } || fail "copy"
 }
 
 # Runs "$q7" headless on the sample game's copy, in English, logging each step,
