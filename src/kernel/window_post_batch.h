@@ -28,6 +28,12 @@ class KtWindowPostBatch {
     const void* pointer;  // a payload of size 0 travels as its pointer
     size_t offset, size;
   };
+  struct Storage {
+    std::vector<Kept> kept;
+    std::vector<uint8_t> bytes;
+  };
+  static thread_local Storage t_spare;
+
   KtWindowPostBatch* outer_;
   std::vector<Kept> kept_;
   std::vector<uint8_t> bytes_;

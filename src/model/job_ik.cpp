@@ -1,6 +1,7 @@
 #include "model/job_ik.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "kernel/job_animation.h"
 #include "kernel/log.h"
@@ -256,6 +257,7 @@ void KtJobIk::_Order(int32_t member, int32_t* slot, int32_t* column) {
 }
 
 bool KtJobIk::Prepare() {
+  _Forget();  // the runs' structure changes
   for (int8_t& h : chain_head_) h = -1;
   for (int8_t& o : order_) o = -1;
   for (int8_t& o : member_target_) o = -1;
@@ -504,8 +506,92 @@ bool KtJobIk::_Iterate() {
   return converged;
 }
 
+void KtJobIk::_BuildKey() {
+  key_.clear();
+  auto put = [this](const void* bytes, size_t size) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    key_.insert(key_.end(), b, b + size);
+  };
+  // Field by field: the structs' padding is no input.
+  for (int32_t i = 0; i < member_count_; ++i) {
+    const IkMember& m = members_[size_t(i)];
+    put(&m.local, sizeof(m.local));
+    put(&m.minimum, sizeof(m.minimum));
+    put(&m.maximum, sizeof(m.maximum));
+    put(&m.axis_flags, sizeof(m.axis_flags));
+    put(m.weights, sizeof(m.weights));
+    put(&m.target_mask, sizeof(m.target_mask));
+    put(m.columns, sizeof(m.columns));
+    const int8_t links[4] = {m.first_child, m.next_sibling, m.parent, m.target};
+    put(links, sizeof(links));
+  }
+  put(&base_, sizeof(base_));
+  put(target_positions_.data(), target_positions_.size() * sizeof(KtVector));
+  put(target_directions_.data(), target_directions_.size() * sizeof(KtVector));
+  put(effector_axes_.data(), effector_axes_.size() * sizeof(KtVector));
+  put(effector_.data(), effector_.size());
+  const int32_t counts[2] = {iterations_, member_count_};
+  const float values[6] = {tolerance_, aim_limit_, damping_, null_space_gain_, step_fraction_, blend_};
+  put(counts, sizeof(counts));
+  put(values, sizeof(values));
+  // A word at a time (a run's key is about a kilobyte); the memcmp decides.
+  uint64_t h = key_.size();
+  size_t at = 0;
+  for (; at + 8 <= key_.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, key_.data() + at, 8);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  for (; at < key_.size(); ++at) h = (h ^ key_[at]) * 0x100000001B3ull;
+  key_hash_ = h;
+}
+
+bool KtJobIk::_Recall() {
+  for (const Remembered& r : remembered_) {
+    if (r.hash != key_hash_ || r.key.size() != key_.size() || std::memcmp(r.key.data(), key_.data(), key_.size()) != 0)
+      continue;
+    for (int32_t i = 0; i < member_count_; ++i) {
+      outputs_[size_t(i)] = r.outputs[size_t(i)];
+      members_[size_t(i)].local = r.locals[size_t(i)];
+    }
+    last_iterations_ = r.iterations;
+    ++remembered_runs_;
+    return true;
+  }
+  return false;
+}
+
+void KtJobIk::_Remember() {
+  if (remembered_.size() < kRememberedRuns) remembered_.emplace_back();
+  Remembered& r = remembered_[next_remembered_ % remembered_.size()];
+  ++next_remembered_;
+  r.hash = key_hash_;
+  r.key = key_;
+  r.outputs.assign(outputs_.begin(), outputs_.begin() + member_count_);
+  r.locals.resize(size_t(member_count_));
+  for (int32_t i = 0; i < member_count_; ++i) r.locals[size_t(i)] = members_[size_t(i)].local;
+  r.iterations = last_iterations_;
+}
+
+void KtJobIk::_Forget() {
+  remembered_.clear();
+  next_remembered_ = 0;
+}
+
 void KtJobIk::Solve() {
   if (!prepared_) return;
+  // A warm start reads the last run's answer: only cold runs are remembered.
+  const bool cold = cold_start_ != 0;
+  if (cold) {
+    _BuildKey();
+    if (_Recall()) return;
+  }
+  _Run();
+  if (cold) _Remember();
+}
+
+void KtJobIk::_Run() {
   const KtMatrix B = RigidInverse(base_);
   for (int32_t t = 0; t < target_count_; ++t) {
     run_positions_[size_t(t)] = Transform(target_positions_[size_t(t)], B);

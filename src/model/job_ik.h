@@ -82,8 +82,28 @@ class KtJobIk : public KtJob {
   }
   // Iterations the last run took.
   int32_t GetLastIterationCount() const { return last_iterations_; }
+  // Cold runs answered from an earlier run with the same inputs.
+  uint64_t GetRememberedRunCount() const { return remembered_runs_; }
 
  private:
+  // A cold run's answer is a function of its inputs alone (every solver
+  // array is written before it is read), and a character idling on a loop
+  // asks the same questions every time round: the last kRememberedRuns
+  // answers are kept by their inputs' bytes and given back for a run whose
+  // inputs are the same bytes.
+  struct Remembered {
+    uint64_t hash = 0;
+    std::vector<uint8_t> key;
+    std::vector<KtMatrix> outputs, locals;
+    int32_t iterations = 0;
+  };
+  static constexpr size_t kRememberedRuns = 64;
+  void _BuildKey();
+  bool _Recall();
+  void _Remember();
+  void _Forget();
+  void _Run();  // the solve itself
+
   bool _Iterate();
   void _ForwardKinematics();
   void _MaskOf(int32_t member);
@@ -125,4 +145,9 @@ class KtJobIk : public KtJob {
   // Solver arrays, sized by Prepare.
   std::vector<float> J_, P_, N_, Ni_, e_, z_, step_, y_, x_, copy_;
   std::vector<KtVector> quat_, rv_, half_min_, half_max_;
+  std::vector<uint8_t> key_;  // this run's inputs
+  uint64_t key_hash_ = 0;
+  std::vector<Remembered> remembered_;
+  size_t next_remembered_ = 0;
+  uint64_t remembered_runs_ = 0;
 };

@@ -21,6 +21,11 @@ void Kt2ModelTextureInfo::SetUp(const Kt2ResourceItem* resource, const Kt2Resour
                          : nullptr;
   pattern_count_ = single_ != nullptr ? 1 : (data != nullptr ? data->GetTextureNameCount() : 0);
   if (pattern_index_ >= pattern_count_) pattern_index_ = 0;
+  // The names may have changed with the block: nothing found is kept.
+  found_count_ = single_ == nullptr && data != nullptr ? pattern_count_ : 0;
+  found_.reset(found_count_ != 0 ? new (std::nothrow) std::atomic<Kt2ModelTexture*>[found_count_]() : nullptr);
+  if (found_ == nullptr) found_count_ = 0;
+  found_block_ = found_count_ != 0 ? resource : nullptr;
 }
 
 void Kt2ModelTextureInfo::SetSingleTexture(Kt2ModelTexture* texture) {
@@ -34,8 +39,14 @@ Kt2ModelTexture* Kt2ModelTextureInfo::GetPatternTexture(uint32_t pattern) const 
   if (single_ != nullptr) return pattern == 0 ? single_ : nullptr;
   const Kt2ResourceItem* block = GetResource();
   if (block == nullptr || block->GetTypeId() != kKt2TypeTextureInfo || GetModel() == nullptr) return nullptr;
+  const bool keeps = block == found_block_ && pattern < found_count_;
+  if (keeps) {
+    if (Kt2ModelTexture* found = found_[pattern].load(std::memory_order_acquire)) return found;
+  }
   const char* name = static_cast<const Kt2ModelTextureInfoData*>(block)->GetTextureName(pattern);
-  return name != nullptr ? GetModel()->FindTexture(KtStringHash(name)) : nullptr;
+  Kt2ModelTexture* texture = name != nullptr ? GetModel()->FindTexture(KtStringHash(name)) : nullptr;
+  if (texture != nullptr && keeps) found_[pattern].store(texture, std::memory_order_release);
+  return texture;
 }
 
 KtSamplerDesc Kt2ModelTextureInfo::GetSamplerDesc() const {

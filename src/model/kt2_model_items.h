@@ -3,7 +3,9 @@
 // shaders, skeletons, collision meshes, lights, cloth and volume trees, and
 // the collision holder of a model. Each is fed by one kind of resource block
 // (its type number beside the class) and rebuilt by SetUp.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "collision/world/collision_tree_node.h"
@@ -62,6 +64,13 @@ class Kt2ModelTextureInfo : public Kt2ModelItem {
   float uv_offset_[2] = {0.0f, 0.0f};
   Kt2ModelTexture* single_ = nullptr;
   std::vector<PreparedRecord> prepared_;
+  // The texture item each pattern's name found, kept until the block changes
+  // (SetUp): a draw asks for it every frame, and the search hashes the name.
+  // Items are deleted only with the model, so a found one stays right; a
+  // name not found yet is searched again. Atomic: draw jobs read it at once.
+  std::unique_ptr<std::atomic<Kt2ModelTexture*>[]> found_;
+  uint32_t found_count_ = 0;
+  const Kt2ResourceItem* found_block_ = nullptr;  // the block whose names they are
 };
 
 // Type 3. The set-up flag tells the meshes built on the buffer to rebuild

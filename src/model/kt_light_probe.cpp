@@ -159,9 +159,12 @@ void FindNearestProbes(const KtLightProbeSet& set, const float q[3], KtLightProb
     out->distance[k] = 3.4028235e38f;
     out->index[k] = -1;
   }
-  // Descend while the chosen side still holds four probes.
-  std::vector<int32_t> path;
-  std::vector<int32_t> other;
+  // Descend while the chosen side still holds four probes. The lists keep
+  // their room on the thread: each character's light asks every frame.
+  thread_local std::vector<int32_t> path;
+  thread_local std::vector<int32_t> other;
+  path.clear();
+  other.clear();
   int32_t node = 0;
   for (;;) {
     const KtLightProbeNode& n = set.nodes[node];

@@ -11,19 +11,26 @@ int32_t ConstantId(const char* name) {
   return registry != nullptr ? registry->GetIndex(name) : 0;
 }
 
-void SetConstantFloat4(KtEnv* env, const char* name, const float value[4]) {
-  const int32_t id = ConstantId(name);
+void SetConstantFloat4(KtEnv* env, int32_t id, const float value[4]) {
   if (env != nullptr && id > 0) env->SetShaderFloat4(id, value[0], value[1], value[2], value[3]);
 }
 
-void SetConstantFloat(KtEnv* env, const char* name, float value) {
-  const int32_t id = ConstantId(name);
+void SetConstantFloat(KtEnv* env, int32_t id, float value) {
   if (env != nullptr && id > 0) env->SetConstantFloat(id, value);
 }
 
-void SetConstantMatrix(KtEnv* env, const char* name, const KtMatrix& value) {
-  const int32_t id = ConstantId(name);
+void SetConstantMatrix(KtEnv* env, int32_t id, const KtMatrix& value) {
   if (env != nullptr && id > 0 && env->current_state() != nullptr) env->current_state()->SetConstantMatrix(id, value);
+}
+
+void SetConstantFloat4(KtEnv* env, const char* name, const float value[4]) {
+  SetConstantFloat4(env, ConstantId(name), value);
+}
+
+void SetConstantFloat(KtEnv* env, const char* name, float value) { SetConstantFloat(env, ConstantId(name), value); }
+
+void SetConstantMatrix(KtEnv* env, const char* name, const KtMatrix& value) {
+  SetConstantMatrix(env, ConstantId(name), value);
 }
 
 void SetConstantColor(KtEnv* env, const char* name, uint32_t rgba) {

@@ -20,6 +20,11 @@ void SetConstantFloat(KtEnv* env, const char* name, float value);
 void SetConstantMatrix(KtEnv* env, const char* name, const KtMatrix& value);
 // A packed RGBA colour (bytes r, g, b, a in memory) as a float4 of 0-1.
 void SetConstantColor(KtEnv* env, const char* name, uint32_t rgba);
+// The same by an index from ConstantId, for a caller that looks its names up
+// once (every draw sets several; a lookup hashes the name under the registry's lock).
+void SetConstantFloat4(KtEnv* env, int32_t id, const float value[4]);
+void SetConstantFloat(KtEnv* env, int32_t id, float value);
+void SetConstantMatrix(KtEnv* env, int32_t id, const KtMatrix& value);
 
 // Stencil operation codes of the render state (0 keep, 1 zero, 2 replace, ...).
 void SetStencilOp(KtEnv* env, int32_t fail, int32_t depth_fail, int32_t pass);

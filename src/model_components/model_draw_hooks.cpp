@@ -84,7 +84,8 @@ void SetUpDirection(KtEnv* env, const KtMatrix& node) {
   if (l > 0.0f) {
     for (int32_t i = 0; i < 3; ++i) v[i] /= l;
   }
-  SetConstantFloat4(env, "upDirView", v);
+  static const int32_t kUpDirView = ConstantId("upDirView");
+  SetConstantFloat4(env, kUpDirView, v);
 }
 
 void Blend(KtEnv* env, const ModelDrawParams& params, int32_t group, const ModelNodeRecord* node) {
@@ -151,8 +152,10 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
     if (env != nullptr) SetMaterialSpecularConstants(*env, material);
     if (material.HasFlag(ModelMaterial::kToon)) {
       BindOrBlack(env, kToonSlot, material.GetToonTexture(), kAddressClamp);
-      SetConstantFloat(env, "toonDirectionalDarkIntensity", model_->toon_dark_intensity);
-      SetConstantFloat(env, "toonColorIntensity", model_->toon_colour_intensity);
+      static const int32_t kToonDirectionalDarkIntensity = ConstantId("toonDirectionalDarkIntensity");
+      SetConstantFloat(env, kToonDirectionalDarkIntensity, model_->toon_dark_intensity);
+      static const int32_t kToonColorIntensity = ConstantId("toonColorIntensity");
+      SetConstantFloat(env, kToonColorIntensity, model_->toon_colour_intensity);
     }
     model_->GetHsl().SetConstants(env);
     model_->GetLightProbe().SetConstants(env);
@@ -164,37 +167,51 @@ void ModelMeshDrawer::ApplyMaterialHook(KtEnv* env, const ModelMaterial& materia
       for (int32_t i = 0; i < 3; ++i) v[i] /= l;
     }
     const float special[4] = {-v[0], -v[1], -v[2], v[3]};
-    SetConstantFloat4(env, "directionalLightSpecialDirection", special);
+    static const int32_t kDirectionalLightSpecialDirection = ConstantId("directionalLightSpecialDirection");
+    SetConstantFloat4(env, kDirectionalLightSpecialDirection, special);
     model_->GetOffscreen().BindTexture(env, material);
     model_->GetBloom().BindTexture(env, material);
     model_->GetConcentration().BindTexture(env, material);
     if (material.HasFlag(ModelMaterial::kRimLight)) {
-      SetConstantFloat4(env, "rimLightColor", material.GetRimColour(0));
+      static const int32_t kRimLightColor = ConstantId("rimLightColor");
+      SetConstantFloat4(env, kRimLightColor, material.GetRimColour(0));
       const float intensity[4] = {material.GetRimIntensity(0), material.GetRimIntensity(1), 0, 0};
-      SetConstantFloat4(env, "rimLightIntensity", intensity);
+      static const int32_t kRimLightIntensity = ConstantId("rimLightIntensity");
+      SetConstantFloat4(env, kRimLightIntensity, intensity);
     }
     if (material.HasFlag(ModelMaterial::kRimLight2)) {
-      SetConstantFloat4(env, "rimLightColor2", material.GetRimColour(1));
+      static const int32_t kRimLightColor2 = ConstantId("rimLightColor2");
+      SetConstantFloat4(env, kRimLightColor2, material.GetRimColour(1));
       const float intensity[4] = {material.GetRimIntensity(0), material.GetRimIntensity(1), 0, 0};
-      SetConstantFloat4(env, "rimLightIntensity", intensity);
+      static const int32_t kRimLightIntensity = ConstantId("rimLightIntensity");
+      SetConstantFloat4(env, kRimLightIntensity, intensity);
     }
     model_->GetLightProbe().BindTexture(env, material.GetFlags());
     if (mask_set == 1 && material.HasFlag(kBinaryFade)) {
-      SetConstantFloat(env, "binaryFadeThreshold", material.GetBinaryFadeThreshold());
+      static const int32_t kBinaryFadeThreshold = ConstantId("binaryFadeThreshold");
+      SetConstantFloat(env, kBinaryFadeThreshold, material.GetBinaryFadeThreshold());
       BindOrBlack(env, kToonSlot, material.GetBinaryFadeTexture(), kAddressWrap);
     }
     if (material.HasFlag(kTransparencyFade)) {
-      SetConstantFloat(env, "transparencyFadeAlpha", material.GetTransparencyFadeAlpha());
+      static const int32_t kTransparencyFadeAlpha = ConstantId("transparencyFadeAlpha");
+      SetConstantFloat(env, kTransparencyFadeAlpha, material.GetTransparencyFadeAlpha());
     }
   }
-  if (mask_set == 1) SetConstantFloat(env, "binaryThreshold", material.GetBinaryThreshold());
+  if (mask_set == 1) {
+    static const int32_t kBinaryThreshold = ConstantId("binaryThreshold");
+    SetConstantFloat(env, kBinaryThreshold, material.GetBinaryThreshold());
+  }
   if (mask_set == 1 && (params.pass_flags & ModelDrawParams::kSea) != 0) model_->GetSea().BindReflectionTextures(env);
   // The adjustment colours the world sets on the model's materials.
-  if (material.HasFlag(kAdjustmentColour)) SetConstantFloat4(env, "adjustmentColor", material.GetFirstColour());
+  if (material.HasFlag(kAdjustmentColour)) {
+    static const int32_t kAdjustmentColor = ConstantId("adjustmentColor");
+    SetConstantFloat4(env, kAdjustmentColor, material.GetFirstColour());
+  }
   if (material.HasFlag(kAdjustmentColour2)) {
     const float* c = material.GetSecondColour();
     const float second[4] = {c[0], c[1], c[2], 1.0f};
-    SetConstantFloat4(env, "adjustmentColor2", second);
+    static const int32_t kAdjustmentColor2 = ConstantId("adjustmentColor2");
+    SetConstantFloat4(env, kAdjustmentColor2, second);
   }
 }
 
@@ -203,8 +220,10 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
                                     int32_t mask_set) {
   (void)material;
   if (const KtCameraBlock* camera = env->camera()) {
-    SetConstantMatrix(env, "_kt_view_inverse_matrix", camera->matrices[kKtCameraInverseView]);
-    SetConstantMatrix(env, "_kt_view_projection_inverse_matrix", camera->matrices[kKtCameraInverseViewProjection]);
+    static const int32_t kKtViewInverseMatrix = ConstantId("_kt_view_inverse_matrix");
+    SetConstantMatrix(env, kKtViewInverseMatrix, camera->matrices[kKtCameraInverseView]);
+    static const int32_t kKtViewProjectionInverseMatrix = ConstantId("_kt_view_projection_inverse_matrix");
+    SetConstantMatrix(env, kKtViewProjectionInverseMatrix, camera->matrices[kKtCameraInverseViewProjection]);
   }
   const uint32_t flags = params.pass_flags;
   if ((flags & ModelDrawParams::kShadowDepth) != 0) {
@@ -216,7 +235,8 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
       env->SetCullMode(1);
     }
     if (mask_set == 0) {
-      SetConstantFloat(env, "shadowTransparencyAlpha", float(node != nullptr ? node->alpha_reference : 127) / 255.0f);
+      static const int32_t kShadowTransparencyAlpha = ConstantId("shadowTransparencyAlpha");
+      SetConstantFloat(env, kShadowTransparencyAlpha, float(node != nullptr ? node->alpha_reference : 127) / 255.0f);
     }
     return true;
   }

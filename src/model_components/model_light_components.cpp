@@ -140,7 +140,10 @@ const Kt2Texture* ModelTreeLightMapNodes::FindTextureByHash(const Kt2ResourceFil
 ModelLightProbe::ModelLightProbe() = default;
 
 void ModelLightProbe::SetConstants(KtEnv* env) const {
-  if (needed_ != 0) SetConstantFloat(env, "lightProbeFactor", factor_);
+  if (needed_ != 0) {
+    static const int32_t kLightProbeFactor = ConstantId("lightProbeFactor");
+    SetConstantFloat(env, kLightProbeFactor, factor_);
+  }
 }
 
 void ModelLightProbe::BindTexture(KtEnv* env, uint32_t material_flags) const {
@@ -335,10 +338,10 @@ int32_t SetMaterialPointLightConstants(KtEnv* env, const ModelMaterial& material
 bool SetMaterialSpecularConstants(KtEnv& env, const ModelMaterial& material) {
   const uint32_t bits = kMaterialFlagPointLights | kMaterialFlagSpecular;
   if ((material.GetFlags() & bits) != bits) return false;
-  KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
-  if (parameters == nullptr) return false;
-  env.SetConstantFloat(parameters->GetIndex("_kt_spec_power"), material.GetSpecular(0));
-  env.SetConstantFloat(parameters->GetIndex("_kt_spec_intensity"), material.GetSpecular(1));
+  static const int32_t kKtSpecPower = ConstantId("_kt_spec_power");
+  static const int32_t kKtSpecIntensity = ConstantId("_kt_spec_intensity");
+  env.SetConstantFloat(kKtSpecPower, material.GetSpecular(0));
+  env.SetConstantFloat(kKtSpecIntensity, material.GetSpecular(1));
   return true;
 }
 

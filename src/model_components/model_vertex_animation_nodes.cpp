@@ -87,7 +87,8 @@ bool ModelVertexAnimationNodes::SetWindConstant(KtEnv* env, int32_t vertex_anima
   KtVector wind{nan, nan, nan, nan};
   if (!animation_.SetWindConstant(vertex_animation_type, world, *n, &wind)) return false;
   const float v[4] = {wind.x, wind.y, wind.z, wind.w};
-  SetConstantFloat4(env, "windPower", v);
+  static const int32_t kWindPower = ConstantId("windPower");
+  SetConstantFloat4(env, kWindPower, v);
   return true;
 }
 

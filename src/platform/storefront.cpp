@@ -98,11 +98,13 @@ void StorefrontCallbackPump::Post(std::function<void()> result) {
 }
 
 int32_t StorefrontCallbackPump::Run() {
+  std::unique_lock<std::mutex> hold(lock_);
+  // Most frames have nothing due: an empty deque is an allocation (its first
+  // block), and a swap would hand the queue a fresh one each frame.
+  if (queue_.empty()) return 0;
   std::deque<std::function<void()>> due;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    due.swap(queue_);
-  }
+  due.swap(queue_);
+  hold.unlock();
   // Delivered outside the lock: a callback may start the next call.
   for (std::function<void()>& result : due) result();
   return static_cast<int32_t>(due.size());

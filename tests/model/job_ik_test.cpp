@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "kernel/matrix_functions.h"
@@ -123,6 +125,63 @@ TEST(JobIkTest, MembersPastCapacityTargetsWithoutEffectorAndZeroDampingAreHandle
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(job.GetOutputMatrix(1)->m[r][c]));
   }
   EXPECT_EQ(job.GetOutputMatrix(5)->m[0][0], 1.0f) << "identity for an index that names no member";
+}
+
+// A cold run whose inputs are the bytes of an earlier one is given that run's
+// answer; the answer is the one a run of its own gives, bit for bit, and any
+// input changed (by one step of a float, or a setting) is solved afresh.
+TEST(JobIkTest, ARunWithTheInputsOfAnEarlierOneGetsTheAnswerAFreshRunGives) {
+  const KtVector a{0.3f, -1.5f, 0.4f, 1}, b{-0.2f, -1.2f, -0.3f, 1};
+  auto expect_same = [](const KtJobIk& got, const KtJobIk& want, const char* what) {
+    EXPECT_EQ(got.GetLastIterationCount(), want.GetLastIterationCount()) << what;
+    for (int m = 0; m < 3; ++m) {
+      EXPECT_EQ(std::memcmp(got.GetOutputMatrix(m), want.GetOutputMatrix(m), sizeof(KtMatrix)), 0) << what << " " << m;
+      EXPECT_EQ(std::memcmp(&got.GetMember(m)->local, &want.GetMember(m)->local, sizeof(KtMatrix)), 0)
+          << what << ": the working pose " << m;
+    }
+  };
+  auto fresh = [](const KtVector& target, float tolerance) {
+    auto leg = std::make_unique<Leg>();
+    leg->job.SetIterations(60);
+    leg->job.SetTolerance(tolerance);
+    leg->job.SetTargetPosition(0, target);
+    leg->job.Solve();
+    return leg;
+  };
+  Leg leg;
+  leg.job.SetIterations(60);
+  for (const KtVector& t : {a, b}) {
+    leg.Pose();
+    leg.job.SetTargetPosition(0, t);
+    leg.job.Solve();
+  }
+  EXPECT_EQ(leg.job.GetRememberedRunCount(), 0u);
+  leg.Pose();
+  leg.job.SetTargetPosition(0, a);
+  leg.job.Solve();
+  EXPECT_EQ(leg.job.GetRememberedRunCount(), 1u);
+  expect_same(leg.job, fresh(a, 0.01f)->job, "a again");
+  // The working pose left by the run is its input now: not the same run.
+  leg.job.Solve();
+  EXPECT_EQ(leg.job.GetRememberedRunCount(), 1u);
+  leg.Pose();
+  const KtVector nudged{std::nextafter(a.x, 1.0f), a.y, a.z, 1};
+  leg.job.SetTargetPosition(0, nudged);
+  leg.job.Solve();
+  EXPECT_EQ(leg.job.GetRememberedRunCount(), 1u);
+  expect_same(leg.job, fresh(nudged, 0.01f)->job, "a target one step away");
+  leg.Pose();
+  leg.job.SetTargetPosition(0, a);
+  leg.job.SetTolerance(0.02f);
+  leg.job.Solve();
+  EXPECT_EQ(leg.job.GetRememberedRunCount(), 1u);
+  expect_same(leg.job, fresh(a, 0.02f)->job, "another tolerance");
+  // A new structure forgets the runs before it.
+  leg.job.Prepare();
+  leg.job.SetTolerance(0.01f);
+  leg.Pose();
+  leg.job.Solve();
+  EXPECT_EQ(leg.job.GetRememberedRunCount(), 1u);
 }
 
 const char kLegs[] =

@@ -185,14 +185,21 @@ std::string GpuTraceName(const GpuTexture2D* texture) {
 // ---------------------------------------------------------------------------
 // Pixel-stage bindings
 
+// A slot that already holds the object keeps its reference: most draws bind
+// again what the one before bound, and a new reference for the old would
+// only touch both counts.
 void GpuPixelStageBindings::SetShaderResources(uint32_t start, uint32_t count, GpuShaderResourceView* const* views) {
-  for (uint32_t i = 0; i < count && start + i < kGpuShaderResourceSlots; ++i)
-    views_[start + i] = GpuPtr<GpuShaderResourceView>::Share(views ? views[i] : nullptr);
+  for (uint32_t i = 0; i < count && start + i < kGpuShaderResourceSlots; ++i) {
+    GpuShaderResourceView* view = views ? views[i] : nullptr;
+    if (views_[start + i].get() != view) views_[start + i] = GpuPtr<GpuShaderResourceView>::Share(view);
+  }
 }
 
 void GpuPixelStageBindings::SetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
-  for (uint32_t i = 0; i < count && start + i < kGpuSamplerSlots; ++i)
-    samplers_[start + i] = GpuPtr<GpuSamplerState>::Share(samplers ? samplers[i] : nullptr);
+  for (uint32_t i = 0; i < count && start + i < kGpuSamplerSlots; ++i) {
+    GpuSamplerState* sampler = samplers ? samplers[i] : nullptr;
+    if (samplers_[start + i].get() != sampler) samplers_[start + i] = GpuPtr<GpuSamplerState>::Share(sampler);
+  }
 }
 
 GpuShaderResourceView* GpuPixelStageBindings::View(uint32_t slot) const {

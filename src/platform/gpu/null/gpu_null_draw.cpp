@@ -57,6 +57,9 @@ bool NullImmediateContext::SetBuffers(GpuPtr<GpuBuffer> (&slots)[N], uint32_t st
   bool refused = false;
   for (uint32_t i = 0; start < N && i < count && i < N - start; ++i) {
     GpuBuffer* buffer = buffers ? buffers[i] : nullptr;
+    // Bound already: it passed these checks when it was bound (a refused
+    // buffer is bound as null), and a buffer's device and flags never change.
+    if (buffer != nullptr && slots[start + i].get() == buffer) continue;
     if (buffer != nullptr && (OwnBuffer(buffer) == nullptr || !(buffer->desc().bind & bind))) {
       buffer = nullptr;
       refused = true;
