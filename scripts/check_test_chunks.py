@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Chunk check: no two test files that a test program compiles together
 (through the generated chunk files, cmake/Q7.cmake) define a function of the
-same name at file scope, and no two engine files of one chunk do. Two
+same name at file scope, and no two engine or tool files of one chunk do. Two
 definitions with the same signature stop the build, but two overloads compile,
 and a call in one file can then quietly take the other file's function. A test
 program's names are compared over all its chunked files, not only one chunk's,
@@ -11,9 +11,10 @@ and each layout the chunks take is checked by the build that makes it).
 
   scripts/check_test_chunks.py --build BUILD_DIR [--root TREE]
 
-Reads BUILD_DIR/tests/**/chunks/*.cpp and BUILD_DIR/src/**/chunks/*.cpp (their
-"#include" lines name the files, relative to tests/ and src/; a build without
-chunks passes).
+Reads BUILD_DIR/tests/**/chunks/*.cpp, BUILD_DIR/src/**/chunks/*.cpp and the
+tools' and content generators' chunks (their "#include" lines name the files,
+relative to tests/, src/ and the tree; a build without chunks passes). The
+tools' chunks are checked as the engine's.
 A file-scope function is a definition or declaration that starts in the first
 column (the layout of the tests' helpers); members defined outside their class
 (`Type::Name(`) do not count. Prints one line per clash, naming the files, and
@@ -58,6 +59,12 @@ def engine_chunks(build):
             for chunk in _chunks(build, "src")}
 
 
+def tool_chunks(build):
+    """{tool chunk: [file relative to the tree, ...]}: the tools' and content generators' chunks."""
+    return {os.path.basename(chunk)[: -len(".cpp")]: _CHUNK_MEMBER.findall(source_scan.read(chunk))
+            for folder in ("tools", "content") for chunk in _chunks(build, folder)}
+
+
 def file_scope_functions(text):
     """{name: first line} of the file-scope functions of a blanked source."""
     names = {}
@@ -74,8 +81,9 @@ def _clashes(root, folder, groups):
         defined = collections.defaultdict(list)
         for relative in files:
             path = os.path.join(root, folder, relative)
+            place = os.path.normpath(os.path.join(folder, relative))
             for name, line in file_scope_functions(source_scan.blank_code(source_scan.read(path))).items():
-                defined[name].append(f"{folder}/{relative}:{line}")
+                defined[name].append(f"{place}:{line}")
         for name, places in sorted(defined.items()):
             if len(places) > 1:
                 problems.append(f"{places[0]}: {group} compiles together files that each define {name}(): "
@@ -84,7 +92,8 @@ def _clashes(root, folder, groups):
 
 
 def check(root, build):
-    return _clashes(root, "tests", programs(build)) + _clashes(root, "src", engine_chunks(build))
+    return (_clashes(root, "tests", programs(build)) + _clashes(root, "src", engine_chunks(build))
+            + _clashes(root, ".", tool_chunks(build)))
 
 
 def main():
