@@ -67,20 +67,87 @@ function(q7_use_std_pch)
 endfunction()
 
 # q7_add_subsystem(<folder> [DEPENDS libs...])
-# One static library per source folder; its sources are the folder's .cpp files.
+# One static library per source folder; its sources are the folder's .cpp files
+# (compiled in chunks, q7_chunk_sources).
 function(q7_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER _sources EXCLUDE REGEX "/operator_new\\.cpp$")
   string(REPLACE "/" "_" _target "q7_${name}")
   if(_sources)
-    add_library(${_target} STATIC ${_sources})
+    add_library(${_target} STATIC)
+    q7_chunk_sources(${_target} ${_sources})
     target_link_libraries(${_target} PUBLIC q7_options ${ARG_DEPENDS})
   else()
     # A folder that so far holds only inline code.
     add_library(${_target} INTERFACE)
     target_link_libraries(${_target} INTERFACE q7_options ${ARG_DEPENDS})
   endif()
+endfunction()
+
+# An engine file pays, before its own code, for what every file of its folder
+# parses too (the precompiled header's load, the folder's shared headers and
+# their templates): some 60 % of an optimised engine file's compile. So the
+# files of a folder are compiled Q7_SOURCE_CHUNK at a time through generated
+# chunk files, as the test files are (_q7_chunks below): named relative to
+# src/, so a clone in another folder still hits ccache; touching one file
+# rebuilds its chunk. A file stays alone when its folder lists it in the
+# directory property Q7_SOURCE_ALONE: it defines at file scope a name another
+# file of the folder defines too (check.test_chunks finds the functions), or
+# a macro it does not #undef, or has a using-directive (both would reach the
+# files after it).
+set(Q7_SOURCE_CHUNK 6 CACHE STRING "Engine files of a folder compiled together in one translation unit (1: each alone)")
+
+# q7_chunk_sources(<target> <files>...): adds engine (or tool) files to <target>, chunked
+# per folder once the calling folder's CMakeLists.txt is read (so that the
+# files' own properties and the folder's Q7_SOURCE_ALONE are known).
+function(q7_chunk_sources target)
+  set(_files)
+  foreach(_file ${ARGN})
+    get_filename_component(_file ${_file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND _files ${_file})
+  endforeach()
+  get_target_property(_listed ${target} Q7_CHUNK_SOURCES)
+  if(NOT _listed)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _q7_source_chunks [[${target}]])")
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY Q7_CHUNK_SOURCES ${_files})
+endfunction()
+
+function(_q7_source_chunks target)
+  get_target_property(_files ${target} Q7_CHUNK_SOURCES)
+  set(_folders)
+  foreach(_file ${_files})
+    get_filename_component(_folder ${_file} DIRECTORY)
+    list(APPEND _folders ${_folder})
+  endforeach()
+  list(REMOVE_DUPLICATES _folders)
+  foreach(_folder ${_folders})
+    set(_members)
+    foreach(_file ${_files})
+      get_filename_component(_file_folder ${_file} DIRECTORY)
+      if(_file_folder STREQUAL _folder)
+        list(APPEND _members ${_file})
+      endif()
+    endforeach()
+    list(SORT _members)
+    file(RELATIVE_PATH _sub ${CMAKE_CURRENT_SOURCE_DIR} ${_folder})
+    set(_name ${target})
+    if(_sub)
+      string(REPLACE "/" "_" _sub ${_sub})
+      set(_name ${target}_${_sub})
+    endif()
+    # Engine files by their path under src/ (on every target's -I); the tools'
+    # and content generators' by their path under the project's root.
+    string(FIND "${_folder}/" "${PROJECT_SOURCE_DIR}/src/" _in_src)
+    if(_in_src EQUAL 0)
+      set(_root ${PROJECT_SOURCE_DIR}/src)
+    else()
+      set(_root ${PROJECT_SOURCE_DIR})
+      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    endif()
+    _q7_chunks(${target} ${_name} ${_root} "${Q7_SOURCE_CHUNK}" Q7_SOURCE_ALONE ${_members})
+  endforeach()
 endfunction()
 
 # q7_link_runtime(<target>): what every executable of ours links: the Kernel-heap
@@ -160,24 +227,36 @@ endfunction()
 # files that include them; touching one test file rebuilds its chunk.
 # The generated files name the test files relative to tests/ (found through
 # its -I), never by absolute path, so that a clone in another folder still hits
-# ccache. A file stays alone when it has compile definitions or options of its
-# own (they are paths of this clone, kept off the other files' commands), or when
-# its folder lists it in the directory property Q7_TEST_ALONE (it defines a
-# name another file of the folder defines too).
+# ccache. A file with compile definitions or options of its own (paths of this
+# clone, kept off the other files' commands) is chunked only with the files that
+# have the same ones. A file stays alone when its folder lists it in the
+# directory property Q7_TEST_ALONE (it defines a name another file of the folder
+# defines too).
 set(Q7_TEST_CHUNK 8 CACHE STRING "Test files compiled together in one translation unit (1: each alone)")
 
 function(_q7_test_chunks target)
   get_target_property(_sources ${target} Q7_TEST_SOURCES)
-  get_property(_alone_names DIRECTORY PROPERTY Q7_TEST_ALONE)
-  # Chunks of even size, at most Q7_TEST_CHUNK files each, over every test file
-  # in order; a file that stays alone only leaves its own chunk, so the others
-  # keep their chunks (and their cache entries).
+  _q7_chunks(${target} ${target} ${PROJECT_SOURCE_DIR}/tests "${Q7_TEST_CHUNK}" Q7_TEST_ALONE ${_sources})
+endfunction()
+
+# _q7_chunks(<target> <chunk name> <root> <size> <alone property> <sources>...)
+# Adds <sources> to <target>, <size> at a time through generated chunk files
+# that include them by their path under <root> (on the target's -I). Files
+# with compile definitions or options of their own are chunked apart, with the
+# files that have the same ones.
+function(_q7_chunks target chunk_name root size alone_property)
+  set(_sources ${ARGN})
+  get_property(_alone_names DIRECTORY PROPERTY ${alone_property})
+  # Chunks of even size, at most <size> files each, over every file in order;
+  # a file that stays alone or has properties of its own only leaves its own
+  # chunk, so the others keep their chunks (and their cache entries).
   set(_alone)
   set(_chunks)
+  set(_keys)
   list(LENGTH _sources _count)
   set(_left 0)
-  if(Q7_TEST_CHUNK GREATER 1)
-    math(EXPR _left "(${_count} + ${Q7_TEST_CHUNK} - 1) / ${Q7_TEST_CHUNK}")
+  if(size GREATER 1)
+    math(EXPR _left "(${_count} + ${size} - 1) / ${size}")
   else()
     set(_alone ${_sources})
   endif()
@@ -188,39 +267,91 @@ function(_q7_test_chunks target)
     foreach(_i RANGE 1 ${_size})
       list(POP_FRONT _sources _src)
       get_filename_component(_name ${_src} NAME)
+      file(RELATIVE_PATH _local ${CMAKE_CURRENT_SOURCE_DIR} ${_src})
       get_source_file_property(_defs ${_src} COMPILE_DEFINITIONS)
       get_source_file_property(_opts ${_src} COMPILE_OPTIONS)
-      if(_defs OR _opts OR _name IN_LIST _alone_names)
+      if(_name IN_LIST _alone_names OR _local IN_LIST _alone_names)
         list(APPEND _alone ${_src})
+      elseif(_defs OR _opts)
+        if(NOT _defs)
+          set(_defs "")
+        endif()
+        if(NOT _opts)
+          set(_opts "")
+        endif()
+        string(SHA1 _key "${_defs}|${_opts}")
+        if(NOT _key IN_LIST _keys)
+          list(APPEND _keys ${_key})
+          set(_defs_${_key} ${_defs})
+          set(_opts_${_key} ${_opts})
+        endif()
+        list(APPEND _files_${_key} ${_src})
       else()
         list(APPEND _members ${_src})
       endif()
     endforeach()
-    list(LENGTH _members _taken)
-    if(_taken GREATER 1)
-      set(_content "// Generated by cmake/Q7.cmake: test files compiled as one.\n")
-      foreach(_src ${_members})
-        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${_src})
-        string(APPEND _content "#include \"${_rel}\"\n")
-      endforeach()
-      set(_chunk ${CMAKE_CURRENT_BINARY_DIR}/chunks/${target}_${_index}.cpp)
-      file(CONFIGURE OUTPUT ${_chunk} CONTENT "${_content}" @ONLY)
-      # The test files' own types in anonymous namespaces are theirs alone, but
-      # GCC warns of them once the files come in through an #include.
-      set_source_files_properties(${_chunk} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
-      list(APPEND _chunks ${_chunk})
-      # The test files themselves stay in the target (for IDEs) but are
-      # compiled only through their chunk.
-      set_source_files_properties(${_members} PROPERTIES HEADER_FILE_ONLY ON)
-      target_sources(${target} PRIVATE ${_members})
-    else()
-      list(APPEND _alone ${_members})
-    endif()
+    _q7_write_chunk(${_index} "" "" ${_members})
     math(EXPR _index "${_index} + 1")
     math(EXPR _count "${_count} - ${_size}")
     math(EXPR _left "${_left} - 1")
   endwhile()
+  # The files with properties of their own: chunks of the files that share them.
+  foreach(_key ${_keys})
+    set(_group ${_files_${_key}})
+    list(LENGTH _group _count)
+    math(EXPR _left "(${_count} + ${size} - 1) / ${size}")
+    while(_left GREATER 0)
+      math(EXPR _size "(${_count} + ${_left} - 1) / ${_left}")
+      set(_members)
+      foreach(_i RANGE 1 ${_size})
+        list(POP_FRONT _group _src)
+        list(APPEND _members ${_src})
+      endforeach()
+      _q7_write_chunk(${_index} "${_defs_${_key}}" "${_opts_${_key}}" ${_members})
+      math(EXPR _index "${_index} + 1")
+      math(EXPR _count "${_count} - ${_size}")
+      math(EXPR _left "${_left} - 1")
+    endwhile()
+  endforeach()
   target_sources(${target} PRIVATE ${_alone} ${_chunks})
+  # A chunk left from an earlier layout would still be read by check.test_chunks.
+  file(GLOB _old ${CMAKE_CURRENT_BINARY_DIR}/chunks/${chunk_name}_*.cpp)
+  foreach(_file ${_old})
+    get_filename_component(_file_name ${_file} NAME)
+    if(_file_name MATCHES "^${chunk_name}_[0-9]+\\.cpp$" AND NOT _file IN_LIST _chunks)
+      file(REMOVE ${_file})
+    endif()
+  endforeach()
+endfunction()
+
+# Part of _q7_chunks: one chunk of the files given, with the definitions and
+# options given, appended to the caller's _chunks; a single file joins _alone.
+function(_q7_write_chunk index defs opts)
+  set(_taken ${ARGN})
+  list(LENGTH _taken _taken_count)
+  if(_taken_count LESS 2)
+    set(_alone ${_alone} ${_taken} PARENT_SCOPE)
+    return()
+  endif()
+  set(_content "// Generated by cmake/Q7.cmake: source files compiled as one.\n")
+  foreach(_src ${_taken})
+    file(RELATIVE_PATH _rel ${root} ${_src})
+    string(APPEND _content "#include \"${_rel}\"\n")
+  endforeach()
+  set(_chunk ${CMAKE_CURRENT_BINARY_DIR}/chunks/${chunk_name}_${index}.cpp)
+  file(CONFIGURE OUTPUT ${_chunk} CONTENT "${_content}" @ONLY)
+  # The files' own types in anonymous namespaces are theirs alone, but GCC
+  # warns of them once the files come in through an #include.
+  set(_options ${opts} -Wno-subobject-linkage)
+  set_source_files_properties(${_chunk} PROPERTIES COMPILE_OPTIONS "${_options}")
+  if(defs)
+    set_source_files_properties(${_chunk} PROPERTIES COMPILE_DEFINITIONS "${defs}")
+  endif()
+  set(_chunks ${_chunks} ${_chunk} PARENT_SCOPE)
+  # The files themselves stay in the target (for IDEs) but are compiled only
+  # through their chunk.
+  set_source_files_properties(${_taken} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${_taken})
 endfunction()
 
 # q7_add_shader_set(<target> LIST <list> SOURCE_DIR <dir> OUTPUT <cpp> [STAGES <letters>]

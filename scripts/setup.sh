@@ -43,6 +43,11 @@ export CCACHE_NOHASHDIR=1
 # pch_defines: the tests' precompiled header; without it ccache passes every
 # test file to the compiler uncached.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+# The depend mode takes a miss's headers from the compiler's dependency file
+# (the build asks for one) instead of running the preprocessor once more before
+# the compile (some 4 % of a test chunk's miss). Hits are found as before, by the
+# direct mode.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 
 q7_jobs() {
   nproc 2>/dev/null || echo 2

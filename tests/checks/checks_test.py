@@ -346,6 +346,18 @@ class TestChunkCheckTest(unittest.TestCase):
         write_tree(root, {"tests/a/two_test.cpp": "int Other(int x) { return x; }\n"})
         self.assertEqual(check_test_chunks.check(root, os.path.join(root, "build")), [])
 
+    def test_engine_files_clash_only_within_one_chunk(self):
+        root = temp_tree(self, "q7-chunks-", {
+            "src/a/one.cpp": "namespace {\nint Bytes(int x) { return x; }\n}  // namespace\n",
+            "src/a/two.cpp": "namespace {\n\nsize_t Bytes(const Layout& layout) { return layout.size; }\n}\n",
+            "src/a/three.cpp": "namespace {\nint Bytes(long x) { return x; }\n}  // namespace\n",
+            "build/src/a/chunks/q7_a_0.cpp": '#include "a/one.cpp"\n#include "a/two.cpp"\n',
+            "build/src/a/chunks/q7_a_1.cpp": '#include "a/three.cpp"\n',
+        })
+        self.assertEqual(check_test_chunks.check(root, os.path.join(root, "build")),
+                         ["src/a/one.cpp:2: q7_a_0 compiles together files that each define Bytes(): "
+                          "src/a/one.cpp:2, src/a/two.cpp:3"])
+
 
 if __name__ == "__main__":
     unittest.main()
