@@ -8,16 +8,8 @@
 #endif
 
 #include "kernel/log.h"
+#include "kernel/vector_clones.h"
 #include "tables/game_resident_manager.h"
-
-// The step is also built for AVX2 (no FMA: the same single-precision
-// operations, the same bits), chosen at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define PARTICLE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PARTICLE_VECTOR_CLONES
-#endif
 
 namespace {
 
@@ -126,7 +118,9 @@ void GameParticleRoot::ResetTexture() {
   life_variance = defaults.life_variance;
 }
 
-PARTICLE_VECTOR_CLONES void GameParticleRoot::Update() {
+// Also built for AVX2 (no FMA: the same single-precision operations, the
+// same bits), chosen at load time.
+KT_AVX2_CLONES void GameParticleRoot::Update() {
   if (active == 0 || paused != 0) return;
   emission_timer += time_step;
   // Max alive may exceed the pool: the spawn then finds no dead particle.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kernel/vector_clones.h"
+
 // Generated from the formulas in hca_tables.h (double precision, rounded to float).
 alignas(64) const float kHcaScaleGain[64] = {
     1.58838337e-07f, 2.1164137e-07f, 2.8199785e-07f, 3.75743114e-07f,
@@ -230,14 +232,7 @@ inline void Fft8Columns(float* __restrict re, float* __restrict im) {
 // x86-64 each is also compiled for AVX2 (without FMA, so every lane does the
 // same single-precision operations in the same order: the same bits), chosen
 // at load time where the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define HCA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define HCA_VECTOR_CLONES
-#endif
-
-HCA_VECTOR_CLONES void HcaDct4(const float* in, float* out) {
+KT_AVX2_CLONES void HcaDct4(const float* in, float* out) {
   const DctTables& t = Tables();
   alignas(64) float even[64], odd[64], odd_up[64], re[64], im[64], tre[64], tim[64];
   // The inputs' even and reversed odd values first (moves only), so that the
@@ -279,7 +274,7 @@ HCA_VECTOR_CLONES void HcaDct4(const float* in, float* out) {
   }
 }
 
-HCA_VECTOR_CLONES void HcaOverlapAdd(const float* __restrict y, float* __restrict overlap, float* __restrict out) {
+KT_AVX2_CLONES void HcaOverlapAdd(const float* __restrict y, float* __restrict overlap, float* __restrict out) {
   const float* w = kHcaWindow;
   for (int m = 0; m < 64; ++m) {
     out[m] = w[m] * y[64 + m] + overlap[m];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/heap.h"
+#include "kernel/vector_clones.h"
 
 namespace {
 
@@ -237,13 +238,7 @@ inline KtQuaternion Slerp(const KtQuaternion& a, const KtQuaternion& b, float x)
 // two (the same arithmetic lane by lane either way: no fused multiply-add).
 typedef float Float8 __attribute__((vector_size(32)));
 
-// Not in sanitizer builds: the clones' resolver runs while the program is
-// relocated, before the sanitizer's runtime is up, and its instrumented entry
-// crashes there.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("avx", "default")))
-#endif
+KT_AVX_CLONES
 void SeriesWeights16(const float* t, const float* x_minus_1, const float* factor0, const float* factor1,
                      float* first, float* second) {
   constexpr int32_t kHalves = 2;

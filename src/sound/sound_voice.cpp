@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "kernel/vector_clones.h"
 #include "sound/sound_source.h"
 
 namespace {
@@ -76,15 +77,8 @@ inline void MixStretch(float* mix, int32_t frames, int32_t& done, double& pos, d
 // also built for AVX2 (no FMA, so every lane does the same single-precision
 // operations: the same bits), chosen at load time. Where AVX2 is there, the
 // hand-written loops below take the fractional steps.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define SOUND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#define SOUND_PAIR_LOADS 1
-#else
-#define SOUND_VECTOR_CLONES
-#endif
 
-SOUND_VECTOR_CLONES void AddMonoBlock(float* __restrict out, int32_t n, const int32_t* __restrict index,
+KT_AVX2_CLONES void AddMonoBlock(float* __restrict out, int32_t n, const int32_t* __restrict index,
                                       const float* __restrict fraction, const float* __restrict b, float ll,
                                       float lr) {
   for (int32_t k = 0; k < n; ++k) {
@@ -95,7 +89,7 @@ SOUND_VECTOR_CLONES void AddMonoBlock(float* __restrict out, int32_t n, const in
   }
 }
 
-SOUND_VECTOR_CLONES void AddStereoBlock(float* __restrict out, int32_t n, const int32_t* __restrict index,
+KT_AVX2_CLONES void AddStereoBlock(float* __restrict out, int32_t n, const int32_t* __restrict index,
                                         const float* __restrict fraction, const float* __restrict b,
                                         const float* __restrict gains) {
   const float ll = gains[0], lr = gains[1], rl = gains[2], rr = gains[3];
@@ -112,7 +106,7 @@ SOUND_VECTOR_CLONES void AddStereoBlock(float* __restrict out, int32_t n, const 
 // The loops above for a whole step: frame k reads source frames k and k + 1,
 // with a fraction of 0 (the same operations: x + (y - x) x 0 is not x for
 // every x, -0 for one).
-SOUND_VECTOR_CLONES void AddMonoWhole(float* __restrict out, int32_t n, const float* __restrict b, float ll,
+KT_AVX2_CLONES void AddMonoWhole(float* __restrict out, int32_t n, const float* __restrict b, float ll,
                                       float lr) {
   const float t = 0.0f;
   for (int32_t k = 0; k < n; ++k) {
@@ -122,7 +116,7 @@ SOUND_VECTOR_CLONES void AddMonoWhole(float* __restrict out, int32_t n, const fl
   }
 }
 
-SOUND_VECTOR_CLONES void AddStereoWhole(float* __restrict out, int32_t n, const float* __restrict b,
+KT_AVX2_CLONES void AddStereoWhole(float* __restrict out, int32_t n, const float* __restrict b,
                                         const float* __restrict gains) {
   const float ll = gains[0], lr = gains[1], rl = gains[2], rr = gains[3];
   const float t = 0.0f;
@@ -185,7 +179,7 @@ int32_t StepPositions(double* __restrict position, int32_t room, double& pos, do
   return n;
 }
 
-#ifdef SOUND_PAIR_LOADS
+#if KT_VECTOR_CLONES
 // The two loops above by hand for AVX2, four frames a step. The compiler
 // builds them from single loads and inserts (a gather is no faster here):
 // loaded instead as each frame's two source frames side by side (one 128-bit
@@ -284,7 +278,7 @@ inline void MixStretchSteady(float* mix, int32_t frames, int32_t& done, double& 
         fraction[k] = static_cast<float>(position[k] - i);
       }
     }
-#ifdef SOUND_PAIR_LOADS
+#if KT_VECTOR_CLONES
     if (kHasAvx2) {
       if constexpr (kChannels == 1) {
         AddMonoPairs(mix + done * 2, n, index, fraction, b, gains[0], gains[1]);
