@@ -117,10 +117,25 @@ HeapTable* BuildTable() {
   return table;
 }
 
-HeapTable* Table() {
+// The built table, once it is: every allocation and free of operator new
+// asks for it, and the first-use guard below costs a call, a thread-local
+// read and a guard read each time.
+constinit std::atomic<HeapTable*> g_table{nullptr};
+
+[[gnu::noinline]] HeapTable* TableSlow() {
   if (g_table_building) return TableStorage();
-  static HeapTable* const table = BuildTable();
+  static HeapTable* const table = [] {
+    HeapTable* built = BuildTable();
+    g_table.store(built, std::memory_order_release);
+    return built;
+  }();
   return table;
+}
+
+inline HeapTable* Table() {
+  if (HeapTable* table = g_table.load(std::memory_order_acquire)) [[likely]]
+    return table;
+  return TableSlow();
 }
 
 inline KtHeapState* TableEntry(int32_t heap_index) {
@@ -844,6 +859,11 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
 }
 
 void KtHeapState::Free(KtHeapBlock* block) {
+  // The lower neighbour's footer and the upper neighbour's header are read
+  // under the lock; their cache lines are asked for before it (the block's
+  // own size is the caller's until the free, so it can be read here).
+  __builtin_prefetch(Bytes(block) - 8);
+  __builtin_prefetch(Bytes(block) + block->block_size);
   HeapLock guard(this);
   const int64_t s = block->block_size;
   KtHeapBlock* prev = block == base ? nullptr : *reinterpret_cast<KtHeapBlock**>(Bytes(block) - 8);
