@@ -817,8 +817,14 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
     // a wider or larger one may not fit every block found. Each candidate is
     // checked, lowest first.
     const int32_t threshold = Threshold((least >> 3) - (mask == 7 ? 1 : 0));
-    for (int64_t c = LowestSlotAtLeast(index, threshold); c >= 0; c = FirstSlotAtLeast(index, c + 1, threshold))
-      if (fits_front(BlockOfEntry(this, c, index->row[0][c]))) break;
+    // The two lowest free blocks are looked at first: in a heap at work they
+    // are often small holes near the front that a small request fills, and
+    // two list steps cost less than a search down every row.
+    KtHeapLink* const head = free_head;
+    if (head == nullptr || (!fits_front(KtHeapBlock::FromLink(head)) &&
+                            (head->next == nullptr || !fits_front(KtHeapBlock::FromLink(head->next)))))
+      for (int64_t c = LowestSlotAtLeast(index, threshold); c >= 0; c = FirstSlotAtLeast(index, c + 1, threshold))
+        if (fits_front(BlockOfEntry(this, c, index->row[0][c]))) break;
     // The highest free block is not in the index; it comes last.
     if (block == nullptr && free_tail) fits_front(KtHeapBlock::FromLink(free_tail));
   } else if (free_tail == nullptr || !fits_back(KtHeapBlock::FromLink(free_tail))) {
