@@ -772,14 +772,20 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
   if ((alignment & (alignment - 1)) != 0) return nullptr;
   const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
   const int64_t r = (n + 7) & ~int64_t{7};
+  const bool back = (flags & kKtHeapBack) != 0;
+  // No block smaller than this can fit, whatever its alignment padding.
+  const int64_t least = r + kKtHeapBlockOverhead;
+  // The least index entry a fitting block can have, worked out before the
+  // lock is taken. A 16-byte-aligned front request below 16 KB fits every
+  // block whose class reaches its size's; an 8-byte one may also fit a block
+  // one unit short, a wider or larger one may not fit every block found. From
+  // the back, the key undercounts a block's size by at most one unit.
+  const int32_t threshold = Threshold((least >> 3) - (back || mask == 7 ? 1 : 0));
 
   HeapLock guard(this);
   KtHeapBlock* block = nullptr;
   int64_t needed = 0;
   uintptr_t user = 0;
-  const bool back = (flags & kKtHeapBack) != 0;
-  // No block smaller than this can fit, whatever its alignment padding.
-  const int64_t least = r + kKtHeapBlockOverhead;
   auto fits_front = [&](KtHeapBlock* b) {
     uintptr_t data = reinterpret_cast<uintptr_t>(b) + kKtHeapBlockHeader;
     uintptr_t pad = (0 - data) & mask;
@@ -812,11 +818,7 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
       }
     }
   } else if (!back) {
-    // A 16-byte-aligned request below 16 KB fits every block whose class
-    // reaches its size's; an 8-byte one may also fit a block one unit short,
-    // a wider or larger one may not fit every block found. Each candidate is
-    // checked, lowest first.
-    const int32_t threshold = Threshold((least >> 3) - (mask == 7 ? 1 : 0));
+    // Each candidate is checked, lowest first.
     // The two lowest free blocks are looked at first: in a heap at work they
     // are often small holes near the front that a small request fills, and
     // two list steps cost less than a search down every row.
@@ -828,8 +830,7 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
     // The highest free block is not in the index; it comes last.
     if (block == nullptr && free_tail) fits_front(KtHeapBlock::FromLink(free_tail));
   } else if (free_tail == nullptr || !fits_back(KtHeapBlock::FromLink(free_tail))) {
-    // Below the highest free block. The key undercounts a block's size by at most one unit.
-    const int32_t threshold = Threshold((least >> 3) - 1);
+    // Below the highest free block.
     for (int64_t c = HighestSlotAtLeast(index, threshold); c >= 0; c = LastSlotAtLeast(index, c - 1, threshold))
       if (fits_back(BlockOfEntry(this, c, index->row[0][c]))) break;
   }
