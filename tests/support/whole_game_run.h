@@ -38,9 +38,11 @@ inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) 
 // (null: the game's own start), with the user's and runtime folders under
 // `root`, which becomes the working folder; the caller checks `started()`.
 // With `tear_down` its shut-down takes apart what it made, for a test that
-// starts another game in the same process.
+// starts another game in the same process. With `shown` the window counts as
+// shown, so the game takes the input device's presses (a hidden window's
+// game takes none).
 inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script,
-                               bool tear_down = false) {
+                               bool tear_down = false, bool shown = false) {
   namespace fs = std::filesystem;
   fs::create_directories(root / "run");
   setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
@@ -61,7 +63,7 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   static char dir_option[] = "-dir";
   static char* argv[] = {program, dir_option, nullptr, nullptr};
   argv[2] = host.data();  // each start's own: the text moves when a later test sets it again
-  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, shown ? 1 : 0});
   return game;
 }
 
