@@ -24,15 +24,12 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "app/game.h"
-#include "media/media_install.h"
-#include "platform/input_device.h"
 #include "postprocess/fade_screen_manager.h"
 #include "save/save_data.h"
 #include "save/save_progress.h"
 #include "save/save_slot_header.h"
 #include "save/save_slot_manager.h"
 #include "script/wrd_script_manager.h"
-#include "shell/input_script.h"
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "support/golden_image.h"
@@ -56,18 +53,9 @@ constexpr const char* kSavePoint = "PrologueQuay";
 // the loading screen's out-animation) before it is taken.
 constexpr int kSettleFrames = 120;
 // The button waits before the saved line (lines 1, 3, 7, 8, 19, 20, 12 and
-// 21), each passed by presses 10 frames apart until the story goes on; the
-// timed question between them is left to run out as auto mode leaves it, and
-// the saved line's own wait takes none.
-constexpr const char* kPresses =
-    "after \"BTN\" 1/10 decide:3\n"
-    "after \"BTN\" 1/10 decide:3\n"
-    "after \"BTN\" 1/10 decide:3\n"
-    "after \"BTN\" 1/10 decide:3\n"
-    "after \"BTN\" 1/10 decide:3\n"
-    "after \"BTN\" 1/10 decide:3\n"
-    "after \"BTN\" 1/10 decide:3\n"
-    "after \"BTN\" 1/10 decide:3\n";
+// 21), passed by presses; the timed question between them is left to run out
+// as auto mode leaves it, and the saved line's own wait takes none.
+constexpr int kWaitsBeforeTheLine = 8;
 
 enum Phase : int32_t {
   kToTheLine = 0,
@@ -208,10 +196,7 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   const q7test::TempFolder folder("q7_story_restore");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  std::vector<platform::ScriptedPress> presses;
-  std::string error;
-  ASSERT_TRUE(ParseInputScript(kPresses, &presses, &error)) << error;
-  KtMediaSetInputDevice(new platform::ScriptedInputDevice(std::move(presses)));
+  q7test::PassButtonWaits(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&StoryFrame);
   Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   ASSERT_TRUE(game->started());

@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
 #include "graphics/graphic_server.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "platform/message_box.h"
+#include "shell/input_script.h"
 #include "shell/mode_dispatcher.h"
 #include "support/fake_mode_dispatcher_service.h"
 
@@ -65,6 +69,23 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   argv[2] = host.data();  // each start's own: the text moves when a later test sets it again
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, shown ? 1 : 0});
   return game;
+}
+
+// Presses that pass the story's next `waits` button waits (BTN), each pressed
+// every 10 logic frames until the story goes on, as a player reading fast
+// does: a run reaches its moment without auto mode's wait of each line (its
+// typed length plus two seconds, every frame drawn on the software GPU). The
+// process's input device from here on; the game must be started `shown` to
+// take them.
+inline void PassButtonWaits(int waits) {
+  std::string script;
+  for (int i = 0; i < waits; ++i) script += "after \"BTN\" 1/10 decide:3\n";
+  std::vector<platform::ScriptedPress> presses;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript(script, &presses, &error)) << error;
+  static std::unique_ptr<platform::ScriptedInputDevice> device;
+  device = std::make_unique<platform::ScriptedInputDevice>(std::move(presses));
+  KtMediaSetInputDevice(device.get());
 }
 
 // The game's modes, but the title's runner is `title`; the service outlives
