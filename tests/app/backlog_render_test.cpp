@@ -103,7 +103,7 @@ void BacklogFrame() {
 TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   const q7test::TempFolder folder("q7_backlog_render");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  q7test::PassButtonWaits(kWaitsBeforeTheLine);
+  const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&BacklogFrame);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn

@@ -69,7 +69,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   const q7test::TempFolder folder("q7_cutin_screen");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  q7test::PassButtonWaits(kWaitsBeforeTheLine);
+  const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&StoryFrame);
   Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn

@@ -121,7 +121,7 @@ void StatusFrame() {
 TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
   const q7test::TempFolder folder("q7_status_displays_render");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  q7test::PassButtonWaits(1);  // Veska's line before the key-item screen
+  const q7test::ButtonWaitPresses presses(1);  // Veska's line before the key-item screen
   WrdScriptManager::SetFrameWait(&StatusFrame);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/keyitem_demo", false, true);
   ASSERT_TRUE(game->started());

@@ -196,7 +196,7 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   const q7test::TempFolder folder("q7_story_restore");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  q7test::PassButtonWaits(kWaitsBeforeTheLine);
+  const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&StoryFrame);
   Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   ASSERT_TRUE(game->started());

@@ -68,7 +68,7 @@ TEST(VodezaRender, TheDestinationListAndTheDiagnosis) {
   const q7test::TempFolder folder("q7_vodeza_render");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   // The button waits of lines 1, 2, 6, 9 and 10 passed by presses rather than by auto mode's wait.
-  q7test::PassButtonWaits(5);
+  const q7test::ButtonWaitPresses presses(5);
   WrdScriptManager::SetFrameWait(&DateRenderFrame);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "vodeza/vodeza_top", false, true);
   ASSERT_TRUE(game->started());

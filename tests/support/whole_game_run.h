@@ -75,18 +75,25 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
 // every 10 logic frames until the story goes on, as a player reading fast
 // does: a run reaches its moment without auto mode's wait of each line (its
 // typed length plus two seconds, every frame drawn on the software GPU). The
-// process's input device from here on; the game must be started `shown` to
-// take them.
-inline void PassButtonWaits(int waits) {
-  std::string script;
-  for (int i = 0; i < waits; ++i) script += "after \"BTN\" 1/10 decide:3\n";
-  std::vector<platform::ScriptedPress> presses;
-  std::string error;
-  ASSERT_TRUE(ParseInputScript(script, &presses, &error)) << error;
-  static std::unique_ptr<platform::ScriptedInputDevice> device;
-  device = std::make_unique<platform::ScriptedInputDevice>(std::move(presses));
-  KtMediaSetInputDevice(device.get());
-}
+// process's input device while the returned object lives (a later test of the
+// process reads none again); the game must be started `shown` to take them.
+class ButtonWaitPresses {
+ public:
+  explicit ButtonWaitPresses(int waits) {
+    std::string script;
+    for (int i = 0; i < waits; ++i) script += "after \"BTN\" 1/10 decide:3\n";
+    std::vector<platform::ScriptedPress> presses;
+    std::string error;
+    if (!ParseInputScript(script, &presses, &error)) ADD_FAILURE() << error;
+    // Kept to the process's end: a game whose test stopped early may still poll it.
+    static std::vector<std::unique_ptr<platform::ScriptedInputDevice>> devices;
+    devices.push_back(std::make_unique<platform::ScriptedInputDevice>(std::move(presses)));
+    KtMediaSetInputDevice(devices.back().get());
+  }
+  ~ButtonWaitPresses() { KtMediaSetInputDevice(nullptr); }
+  ButtonWaitPresses(const ButtonWaitPresses&) = delete;
+  ButtonWaitPresses& operator=(const ButtonWaitPresses&) = delete;
+};
 
 // The game's modes, but the title's runner is `title`; the service outlives
 // the logic thread.
