@@ -25,6 +25,7 @@ constexpr OptionUsage kOptions[] = {
     {"--debug-tree", "--debug-tree"},
     {"--play-cue", "--play-cue SHEET CUE"},
     {"--acf", "--acf FILE"},
+    {"--play-seconds", "--play-seconds N (1-3600, with --play-cue)"},
     {"--language", "--language english|japanese|french|schinese|tchinese"},
     {"--script", "--script GROUP/NAME"},
     {"--trace-script", "--trace-script"},
@@ -172,6 +173,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       if (i + 2 >= argc) return refuse("--play-cue needs a cue sheet and a cue", arg);
       out->cue_sheet = argv[++i];
       out->cue = argv[++i];
+    } else if (std::strcmp(arg, "--play-seconds") == 0) {
+      if (value == nullptr) return missing();
+      if (!ParseWhole(value, 1, 3600, &out->play_seconds)) return wrong("a whole number of seconds 1-3600");
+      ++i;
     } else if (std::strcmp(arg, "--input") == 0) {
       if (!IsPathValue(value)) return missing();
       std::string script_error;
@@ -194,6 +199,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
   // The event only says when to take the picture; the picture needs its file.
   if (!out->screenshot_on.empty() && out->screenshot.empty())
     return refuse("--screenshot-on needs --screenshot PATH for its picture", "--screenshot-on");
+  if (out->play_seconds > 0 && out->cue_sheet == nullptr)
+    return refuse("--play-seconds limits --play-cue's play, and there is none", "--play-seconds");
   if (out->screenshot_after > 0 && out->screenshot_on.empty())
     return refuse("--screenshot-after counts from --screenshot-on's event, and there is none", "--screenshot-after");
   return true;

@@ -29,6 +29,8 @@ struct CommandLine {
   const char* cue_sheet = nullptr;
   const char* cue = nullptr;
   const char* settings = nullptr;
+  // --play-seconds N: the cue stops after N seconds (0: the player's own limit).
+  long play_seconds = 0;
   // --input FILE, read while parsing so that a bad script stops the start too.
   std::vector<platform::ScriptedPress> input;
   bool scripted_input = false;

@@ -14,6 +14,7 @@
 //   --debug-tree        print the engine's local and remote debug-menu trees and quit
 //   --play-cue SHEET CUE  play a cue of a cue sheet in the data directory, then quit
 //   --acf FILE          the settings file registered before --play-cue loads its sheet
+//   --play-seconds N    with --play-cue: stop the cue after N seconds
 //   --language NAME     the storefront's game language (english, japanese, french, schinese, tchinese)
 //   --script REF        start the story at script REF ("group/name") with a new game in auto mode after the boot
 //   --trace-script      print one line per executed story command on standard output
@@ -69,6 +70,8 @@ void PrintUsage() {
       "                               beside it when there is one; names as the game gives them, in\n"
       "                               the data directory) to the audio output, report underruns, quit\n"
       "  --acf FILE                   settings file to register before --play-cue\n"
+      "  --play-seconds N             with --play-cue: stop the cue after N seconds (1-3600; default\n"
+      "                               the cue's length plus 5 s, 30 s for a cue without end)\n"
       "  --language NAME              the storefront's game language (english, japanese, french,\n"
       "                               schinese, tchinese; default: from the locale)\n"
       "  --script REF                 after the boot, start the story at script REF (\"group/name\")\n"
@@ -192,6 +195,7 @@ int main(int argc, char** argv) {
       request.sheet = options.cue_sheet;
       request.cue = options.cue;
       request.settings = options.settings;
+      request.max_seconds = static_cast<double>(options.play_seconds);
       request.headless = platform::IsHeadless();
       status = PlayCue(game, request);
     }

@@ -33,6 +33,8 @@ namespace fs = std::filesystem;
 
 // The line the backlog is opened over (LOC 20 of the prologue).
 constexpr int16_t kOpenLine = 20;
+// The button waits before it (lines 1, 3, 7, 8 and 19), passed by presses.
+constexpr int kWaitsBeforeTheLine = 5;
 
 enum BacklogPhase : int32_t {
   kToLine = 0,
@@ -101,8 +103,9 @@ void BacklogFrame() {
 TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   const q7test::TempFolder folder("q7_backlog_render");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&BacklogFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
   // unlit (after the start-up, which sets the pass from the options).
   BgStageLightPass::SetEnabled(false);

@@ -32,6 +32,7 @@ TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
   const Parsed p = Parse({"--headless", "--frames", "60", "--screenshot", "out.png", "--gpu", "null", "--verbose",
                           "--language", "french", "--mode", "15", "--debug-menu-level", "-3", "--script",
                           "chap0/prologue_top", "--trace-script", "--play-cue", "SE_SYS", "7", "--acf", "x.acf",
+                          "--play-seconds", "8",
                           "--debug-tree", "--audio-out", "mix.wav"});
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_TRUE(p.line.headless);
@@ -47,6 +48,7 @@ TEST(CommandLineTest, TakesEveryOptionWithItsValue) {
   EXPECT_STREQ(p.line.cue_sheet, "SE_SYS");
   EXPECT_STREQ(p.line.cue, "7");
   EXPECT_STREQ(p.line.settings, "x.acf");
+  EXPECT_EQ(p.line.play_seconds, 8);
   EXPECT_TRUE(p.line.debug_tree);
   EXPECT_EQ(p.line.game.audio_out, "mix.wav");
   EXPECT_FALSE(p.line.help);
@@ -136,6 +138,15 @@ TEST(CommandLineTest, RefusesWithOneLineNamingTheOption) {
       {{"--acf"}, "--acf needs a value; usage: --acf FILE"},
       {{"--audio-out", "--headless"}, "--audio-out needs a value; usage: --audio-out PATH"},
       {{"--play-cue", "SE_SYS"}, "--play-cue needs a cue sheet and a cue; usage: --play-cue SHEET CUE"},
+      {{"--play-cue", "SE_SYS", "7", "--play-seconds", "0"},
+       "--play-seconds takes a whole number of seconds 1-3600, not \"0\"; usage: --play-seconds N (1-3600, with "
+       "--play-cue)"},
+      {{"--play-cue", "SE_SYS", "7", "--play-seconds", "2.5"},
+       "--play-seconds takes a whole number of seconds 1-3600, not \"2.5\"; usage: --play-seconds N (1-3600, with "
+       "--play-cue)"},
+      {{"--play-seconds", "10"},
+       "--play-seconds limits --play-cue's play, and there is none; usage: --play-seconds N (1-3600, with "
+       "--play-cue)"},
       {{"--script", "prologue"},
        "--script takes a script reference \"group/name\" (each part 1-99 characters), not \"prologue\"; usage: "
        "--script GROUP/NAME"},

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 
 // The kinema conversation's first line (Veska's).
 constexpr int16_t kCutInLine = 19;
+// The button waits before it (lines 1, 3, 7 and 8), passed by presses.
+constexpr int kWaitsBeforeTheLine = 4;
 // Frames the open screen is left to settle (the panels' and the window's
 // animations, the views' captures) before the picture.
 constexpr int kSettleFrames = 90;
@@ -67,8 +69,9 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   const q7test::TempFolder folder("q7_cutin_screen");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&StoryFrame);
-  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
+  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
   // unlit (after the start-up, which sets the pass from the options).
   BgStageLightPass::SetEnabled(false);

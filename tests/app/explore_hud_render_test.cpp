@@ -76,8 +76,9 @@ bool TakeExploreHudShot(Game* game, int32_t* width, int32_t* height, std::vector
 TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
   const q7test::TempFolder folder("q7_explore_hud");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  const q7test::ButtonWaitPresses presses(1);  // the line before the exploration, rather than auto mode's wait
   WrdScriptManager::SetFrameWait(&ExploreHudFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/c00_000_001");
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/c00_000_001", false, true);
   ASSERT_TRUE(game->started());
   game->Start();
 

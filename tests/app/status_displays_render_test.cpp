@@ -1,14 +1,14 @@
 // The adventure's status displays with their bars, over the sample game's
 // key-item scene: the whole game in this process, headless on lavapipe. The
-// scene holds at its key-item choice (no input), where the test links the
-// facade's status displays to a story and a music of its own (the bars then
-// stand at fixed levels instead of following the playing sound) and shows
-// the music display: the panel with its title, chapter and level with the
-// gauge half full, and the eight bars at their levels, beside the key-item
-// screen's three items. The frame is compared with a golden picture once
-// every package is in (the speaker's name picture too), the bars have
-// reached their levels and the in-animations have played (the message
-// window's page icon with them).
+// scene holds at its key-item choice (no input but presses past the line
+// before it), where the test links the facade's status displays to a story
+// and a music of its own (the bars then stand at fixed levels instead of
+// following the playing sound) and shows the music display: the panel with
+// its title, chapter and level with the gauge half full, and the eight bars
+// at their levels, beside the key-item screen's three items. The frame is
+// compared with a golden picture once every package is in (the speaker's
+// name picture too), the bars have reached their levels and the
+// in-animations have played (the message window's page icon with them).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -121,8 +121,9 @@ void StatusFrame() {
 TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
   const q7test::TempFolder folder("q7_status_displays_render");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  const q7test::ButtonWaitPresses presses(1);  // Veska's line before the key-item screen
   WrdScriptManager::SetFrameWait(&StatusFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/keyitem_demo");
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/keyitem_demo", false, true);
   ASSERT_TRUE(game->started());
   game->Start();
 

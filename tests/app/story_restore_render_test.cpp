@@ -6,7 +6,10 @@
 // slot 0 back (with the load checks) and starts the story with "Continue".
 // Once the scene restore has finished, the story must sit at the saved line
 // and position, and the frame then must be the frame at the save: both are
-// compared with one golden picture.
+// compared with one golden picture. On the way to the line each button wait
+// is passed by presses rather than by auto mode's wait, which would keep the
+// run going some 2,000 logic frames (half a minute in real time, every frame
+// drawn on the software GPU) longer; the story runs the same commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +52,10 @@ constexpr const char* kSavePoint = "PrologueQuay";
 // Frames a picture is left to settle (window and name-plate animations,
 // the loading screen's out-animation) before it is taken.
 constexpr int kSettleFrames = 120;
+// The button waits before the saved line (lines 1, 3, 7, 8, 19, 20, 12 and
+// 21), passed by presses; the timed question between them is left to run out
+// as auto mode leaves it, and the saved line's own wait takes none.
+constexpr int kWaitsBeforeTheLine = 8;
 
 enum Phase : int32_t {
   kToTheLine = 0,
@@ -189,8 +196,9 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   const q7test::TempFolder folder("q7_story_restore");
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&StoryFrame);
-  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top");
+  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   ASSERT_TRUE(game->started());
   q7test::ReplaceTitleRunner(&ContinueFromSlot);
   game->Start();

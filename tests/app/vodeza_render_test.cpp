@@ -67,8 +67,10 @@ bool TakeDateShot(Game* game, int32_t* width, int32_t* height, std::vector<uint8
 TEST(VodezaRender, TheDestinationListAndTheDiagnosis) {
   const q7test::TempFolder folder("q7_vodeza_render");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  // The button waits of lines 1, 2, 6, 9 and 10 passed by presses rather than by auto mode's wait.
+  const q7test::ButtonWaitPresses presses(5);
   WrdScriptManager::SetFrameWait(&DateRenderFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "vodeza/vodeza_top");
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "vodeza/vodeza_top", false, true);
   ASSERT_TRUE(game->started());
   game->Start();
 

@@ -7,7 +7,8 @@
 #            (chain_battle_won_input.txt): twelve CRITICALs, four questions,
 #            the battle won, the story on at marker 0 (LOC 2); then the same
 #            play on the GPU (lavapipe on a machine without one), pictured 20
-#            frames after the fifth note's impact, mid-battle in section 1,
+#            frames after the fifth note's impact (paced, not in lock step),
+#            mid-battle in section 1,
 #            the courtroom left and right of the opponent, with the three
 #            chains still held after section 0's broke (flown in long
 #            before, in their steady animation, ending at his chest joint)
@@ -73,6 +74,15 @@ won)
   done
   echo "chapter 6's battle won by presses: ok"
 
+  # Paced, as stage_quay_lit.sh's: the lit courtroom is a heavy picture on a
+  # software GPU, and in lock step every one of the 627 logic frames up to
+  # the picture is drawn (some 370 s of CPU), where a paced window skips the
+  # frames it falls behind on (a quarter of them drawn on two cores). The
+  # battle counts its notes by logic frames and every press is keyed on the
+  # note's impact, so the play is the same; the screenshot holds the logic
+  # thread at its frame until the screen shows it, and what a lagging window
+  # moves (his idle pose, the gauges' rows) is outside the compared parts.
+  e2e_pacing=""
   play "$input" --gpu vulkan --screenshot-on "theory arming: note 5 at its impact" --screenshot-after 20 \
     --screenshot "$work/battle.png"
   grep -q "screenshot on \"theory arming: note 5 at its impact\": taken" "$work/out" ||

@@ -27,10 +27,12 @@ play NOWHERE.acb 0 >/dev/null 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "a missing sheet: exit status $status"
 grep -q 'no cue sheet NOWHERE.acb' "$work/err" || fail "a missing sheet: $(cat "$work/err")"
 
-# The title music loops: it plays for 30 s and the run ends well.
-out="$(play BGM.acb Q7_BGM_001 2>"$work/err")" || fail "endless cue: exit $?: $out $(cat "$work/err")"
+# The title music loops (its wave is 4 s long): it plays on past its end,
+# for as long as --play-seconds gives it (in real time: the player's own
+# limit of 30 s would hold a test slot for it), and the run ends well.
+out="$(play BGM.acb Q7_BGM_001 --play-seconds 9 2>"$work/err")" || fail "endless cue: exit $?: $out $(cat "$work/err")"
 echo "$out" | grep -q '^played cue 1 "Q7_BGM_001" of BGM.acb: [0-9]* ms of -1 ms (time limit), ' ||
   fail "endless cue: unexpected report: $out"
 played_ms="$(echo "$out" | sed -n 's/^played cue .*: \([0-9]*\) ms of .*/\1/p')"
-[ "$played_ms" -ge 25000 ] || fail "the endless cue stopped after $played_ms ms: $out"
+[ "$played_ms" -ge 8000 ] || fail "the endless cue stopped after $played_ms ms: $out"
 echo "endless cue: ok"

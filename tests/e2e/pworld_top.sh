@@ -6,7 +6,9 @@
 # decide talks to her (the turn's label 215), her question of three answers
 # opens, down and decide pick the second ("Choice1"), her answer to it plays
 # and the scene ends. Then a picture on the GPU of the open question with
-# the cursor on the second answer, against the kept golden.
+# the cursor on the second answer, against the kept golden (the same
+# presses, the lines before the question passed by presses:
+# pworld_top_picture_input.txt).
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -48,7 +50,7 @@ echo "the player walked to Veska, talked to her and picked the second answer; th
 # decide is pressed, so a window thread that lags the logic under load still
 # shows the settled question.
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/pworld_top --trace-script \
-  --input "$here/pworld_top_input.txt" --screenshot "$work/choice.png" --screenshot-on "program world: cursor on 1" \
+  --input "$here/pworld_top_picture_input.txt" --screenshot "$work/choice.png" --screenshot-on "program world: cursor on 1" \
   --screenshot-after 150 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
 grep -qF 'screenshot on "program world: cursor on 1": taken' "$work/out" ||
   fail "the picture was not taken on the cursor's move: $(tail -n 20 "$work/out")"

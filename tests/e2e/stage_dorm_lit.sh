@@ -4,7 +4,8 @@
 # table, the two bedside lamps, Veska by the window) with its lights, a dim
 # fill and the two lamps' point lights, laid over the stage after the opaque
 # pass. The picture a second after free exploration starts against the same
-# moment of a run with --no-light-pass: the lamps' corners differ. The kept
+# moment of a run with --no-light-pass: the lamps' corners differ (the line
+# before it passed by presses, stage_dorm_lit_input.txt). The kept
 # goldens (Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before they
 # are kept) are the two lamps with their pools of light: the left lamp on its
 # cabinet, the wall behind it and the floor before it bright and warm, fading
@@ -18,8 +19,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
 
-shoot_stage lit chap0/c00_000_001 "MOD modTansaku" 60 20
-shoot_stage unlit chap0/c00_000_001 "MOD modTansaku" 60 20 --no-light-pass
+input="$here/stage_dorm_lit_input.txt"
+shoot_stage lit chap0/c00_000_001 "MOD modTansaku" 60 20 --input "$input"
+shoot_stage unlit chap0/c00_000_001 "MOD modTansaku" 60 20 --no-light-pass --input "$input"
 left="160 230 440 470"
 right="1240 230 440 470"
 for region in "$left" "$right"; do

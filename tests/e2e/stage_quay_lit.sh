@@ -3,7 +3,8 @@
 # (a cool ambient, the low sun, the lamp post's bulb) laid over the stage and
 # its two speakers after the opaque pass, the sun's shadows from the
 # speakers, the lamp post and the crates in its two cascades. The picture on
-# Veska's first line (90 logic frames after her voice starts) against the
+# Veska's first line (90 logic frames after her voice starts; the two lines
+# before it passed by presses, stage_quay_lit_input.txt) against the
 # same moment of a run with --no-light-pass: the floor, the speakers and their
 # shadows differ. Two parts that do not move with the speakers' idle are the
 # kept goldens (Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before
@@ -23,8 +24,9 @@ use_sample_game
 # the frames it falls behind on; unpaced it outlasts its time limit on a busy machine.
 e2e_pacing=""
 
-shoot_stage lit chap0/prologue_top "VOI V_VESKA_000" 90 9
-shoot_stage unlit chap0/prologue_top "VOI V_VESKA_000" 90 9 --no-light-pass
+input="$here/stage_quay_lit_input.txt"
+shoot_stage lit chap0/prologue_top "VOI V_VESKA_000" 90 9 --input "$input"
+shoot_stage unlit chap0/prologue_top "VOI V_VESKA_000" 90 9 --no-light-pass --input "$input"
 region="660 560 800 200"
 if env -u Q7_UPDATE_GOLDEN "$png_compare" "$work/lit.png" "$work/unlit.png" 12 $region >"$work/same" 2>&1; then
   fail "the lit quay looks like the unlit one"

@@ -16,7 +16,7 @@
 # Headless, then the same with the keyboard's keys instead of the pad's
 # buttons (the same trace). With "window" as the fifth argument, the run is
 # made once in a window under a virtual X server, presenting through Vulkan
-# (skipped, 77, where Xvfb is not installed).
+# with the stages unlit (skipped, 77, where Xvfb is not installed).
 q7="$1"
 data_dir="$2"
 wav_find="$3"
@@ -85,8 +85,12 @@ check_run() {
 if [ "$where" = window ]; then
   # A window presents at the display's pace: on a busy machine the run took
   # over 500 s while still going on, so its limit is CTest's less a margin.
+  # Its checks are the story's, the sound's and the window's, none of the
+  # picture's: the stages are drawn unlit (the lit stages have tests of their
+  # own), or the software GPU would spend about a core for the minute the
+  # prologue plays on its lights and shadows.
   timeout "$(e2e_seconds 800)" xvfb-run -a -s "-screen 0 1920x1200x24" "$q7" --verbose --language english -dir "$work/good" \
-    --frames 6000 --input "$input" --trace-script --audio-out "$work/mix.wav" >"$work/out" 2>"$work/err" ||
+    --frames 6000 --input "$input" --trace-script --audio-out "$work/mix.wav" --no-light-pass >"$work/out" 2>"$work/err" ||
     fail "window: exit $?: $(cat "$work/err")"
   grep -q 'info: window "Briselvekto Q7: Quorava" [0-9]*x[0-9]*, presenting through a Vulkan swap chain' "$work/err" ||
     fail "no window presenting: $(cat "$work/err")"

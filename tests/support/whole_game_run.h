@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
 #include "graphics/graphic_server.h"
+#include "media/media_install.h"
+#include "platform/input_device.h"
 #include "platform/message_box.h"
+#include "shell/input_script.h"
 #include "shell/mode_dispatcher.h"
 #include "support/fake_mode_dispatcher_service.h"
 
@@ -38,9 +42,11 @@ inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) 
 // (null: the game's own start), with the user's and runtime folders under
 // `root`, which becomes the working folder; the caller checks `started()`.
 // With `tear_down` its shut-down takes apart what it made, for a test that
-// starts another game in the same process.
+// starts another game in the same process. With `shown` the window counts as
+// shown, so the game takes the input device's presses (a hidden window's
+// game takes none).
 inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script,
-                               bool tear_down = false) {
+                               bool tear_down = false, bool shown = false) {
   namespace fs = std::filesystem;
   fs::create_directories(root / "run");
   setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
@@ -61,9 +67,33 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   static char dir_option[] = "-dir";
   static char* argv[] = {program, dir_option, nullptr, nullptr};
   argv[2] = host.data();  // each start's own: the text moves when a later test sets it again
-  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 0});
+  game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, shown ? 1 : 0});
   return game;
 }
+
+// Presses that pass the story's next `waits` button waits (BTN), each pressed
+// every 10 logic frames until the story goes on, as a player reading fast
+// does: a run reaches its moment without auto mode's wait of each line (its
+// typed length plus two seconds, every frame drawn on the software GPU). The
+// process's input device while the returned object lives (a later test of the
+// process reads none again); the game must be started `shown` to take them.
+class ButtonWaitPresses {
+ public:
+  explicit ButtonWaitPresses(int waits) {
+    std::string script;
+    for (int i = 0; i < waits; ++i) script += "after \"BTN\" 1/10 decide:3\n";
+    std::vector<platform::ScriptedPress> presses;
+    std::string error;
+    if (!ParseInputScript(script, &presses, &error)) ADD_FAILURE() << error;
+    // Kept to the process's end: a game whose test stopped early may still poll it.
+    static std::vector<std::unique_ptr<platform::ScriptedInputDevice>> devices;
+    devices.push_back(std::make_unique<platform::ScriptedInputDevice>(std::move(presses)));
+    KtMediaSetInputDevice(devices.back().get());
+  }
+  ~ButtonWaitPresses() { KtMediaSetInputDevice(nullptr); }
+  ButtonWaitPresses(const ButtonWaitPresses&) = delete;
+  ButtonWaitPresses& operator=(const ButtonWaitPresses&) = delete;
+};
 
 // The game's modes, but the title's runner is `title`; the service outlives
 // the logic thread.
