@@ -27,6 +27,13 @@
 // taken from the moment the script trace shows the wait to the end, for a run
 // that ends 60 and one that ends 60 + N logic frames after it; the difference
 // leaves out the loads before the wait and the picture and shutdown after it.
+// Both also give the game's own figure for its presents, which the long run
+// logs at its end (with --verbose): "present_period_ratio" is the mean of its
+// last 1,024 periods at one frame (before the last 8 presents, which carry
+// the end) over 16.667 ms, "present_late_p99_ms" and "present_late_max_ms"
+// how far a period ran past 16.667 ms. With Q7_PACING_SECONDS=20 those
+// periods all lie in the idle stretch the benchmark times; shorter runs take
+// in frames before it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -165,8 +172,9 @@ GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
     run.output = "the sample game is not built under " + host;
     return run;
   }
-  std::vector<std::string> arguments = {Q7_PATH,  "-dir",   host, "--language", "english", "--headless",
-                                        "--frames", std::to_string(frames), "--gpu", gpu};
+  std::vector<std::string> arguments = {Q7_PATH,   "-dir",       host,       "--language",
+                                        "english", "--headless", "--frames", std::to_string(frames),
+                                        "--gpu",   gpu,          "--verbose"};
   std::vector<std::string> variables = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_DATA_HOME=" + home};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -193,6 +201,24 @@ GameRun RunGame(const char* gpu, int32_t frames, const std::string& home) {
   return run;
 }
 
+// The game's summary of its last paced presents (its last "present pacing:"
+// line): false when the output has none.
+bool ReadPresentPacing(const std::string& output, benchmark::State& state) {
+  const size_t at = output.rfind("present pacing: ");
+  if (at == std::string::npos) return false;
+  int periods = 0;
+  double mean = 0, ratio = 0, p99 = 0, max = 0;
+  if (std::sscanf(output.c_str() + at,
+                  "present pacing: %d periods at one frame: mean %lf us (ratio %lf), lateness p99 %lf us, max %lf us",
+                  &periods, &mean, &ratio, &p99, &max) != 5)
+    return false;
+  state.counters["present_periods"] = periods;
+  state.counters["present_period_ratio"] = mean / kPeriod;
+  state.counters["present_late_p99_ms"] = p99 / 1000.0;
+  state.counters["present_late_max_ms"] = max / 1000.0;
+  return true;
+}
+
 // Times the difference of a run of 60 frames and one of 60 + `frames`
 // (start-up, loading and shutdown cost both the same): the process's share of
 // a core and the period those frames took, against 60 Hz.
@@ -206,6 +232,10 @@ void TimeTheDifference(benchmark::State& state, int32_t frames, const char* fail
     const GameRun& failed = short_run.ok ? long_run : short_run;
     if (!short_run.ok || !long_run.ok) {
       state.SkipWithError((failure + failed.output).c_str());
+      break;
+    }
+    if (!ReadPresentPacing(long_run.output, state)) {
+      state.SkipWithError((std::string("the game logged no present pacing at its end:\n") + long_run.output).c_str());
       break;
     }
     cpu += long_run.cpu - short_run.cpu;

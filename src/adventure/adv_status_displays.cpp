@@ -314,11 +314,11 @@ void AdvStatusDisplays::_Coins() {
   if (states_[kCoins] < kReady || slots_[kCoins] < 0) return;
   int64_t coins = story_.CasinoCoins();
   if (coins < 0) coins = 0;
-  char part[16];
-  for (int32_t k = 0; k < 9; ++k, coins /= 10) {
-    std::snprintf(part, sizeof(part), "p_coin_no_%d", k);
-    flash_.SetChildTextureItem(slots_[kCoins], part, slots_[kCoins], 2 + static_cast<int32_t>(coins % 10));
-  }
+  static constexpr const char* kParts[9] = {"p_coin_no_0", "p_coin_no_1", "p_coin_no_2", "p_coin_no_3", "p_coin_no_4",
+                                            "p_coin_no_5", "p_coin_no_6", "p_coin_no_7", "p_coin_no_8"};
+  int32_t items[9];
+  for (int32_t k = 0; k < 9; ++k, coins /= 10) items[k] = 2 + static_cast<int32_t>(coins % 10);
+  flash_.SetChildTextureItems(slots_[kCoins], kParts, slots_[kCoins], items, 9);
 }
 
 void AdvStatusDisplays::_Title() {

@@ -123,6 +123,12 @@ class FlashSlots {
   virtual void SetChildTextureByName(int32_t /*slot*/, const char* /*name*/, const char* /*texture*/) {}
   // The child shows entry `item` of `source_slot`'s texture list (nothing outside it).
   virtual void SetChildTextureItem(int32_t /*slot*/, const char* /*name*/, int32_t /*source_slot*/, int32_t /*item*/) {}
+  // SetChildTextureItem for `count` children in turn, each with its own entry
+  // of the one list (a display of digits sets them all each frame).
+  virtual void SetChildTextureItems(int32_t slot, const char* const* names, int32_t source_slot, const int32_t* items,
+                                    int32_t count) {
+    for (int32_t i = 0; i < count; ++i) SetChildTextureItem(slot, names[i], source_slot, items[i]);
+  }
   // The child shows picture `index` of a loaded package's "texture.srd"
   // (nothing when the package or the picture is missing).
   virtual void SetChildPackageTexture(int32_t /*slot*/, const char* /*name*/, const char* /*package*/,

@@ -158,6 +158,9 @@ class GameFlashManager final : public FlashSlots {
   // The child shows the slot's texture of that name (nothing when not found).
   void SetChildTextureByName(int32_t slot, const char* name, const char* texture) override;
   void SetChildTextureItem(int32_t slot, const char* name, int32_t source_slot, int32_t item) override;
+  // The list is looked up once for all of them.
+  void SetChildTextureItems(int32_t slot, const char* const* names, int32_t source_slot, const int32_t* items,
+                            int32_t count) override;
   void SetChildPackageTexture(int32_t slot, const char* name, const char* package, int32_t index) override;
   void SetChildPackageTextureByName(int32_t slot, const char* name, const char* package,
                                     const char* texture) override;

@@ -366,6 +366,16 @@ void GameFlashManager::SetChildTextureItem(int32_t slot, const char* name, int32
   if (Kt2Texture* texture = GetTexture(source_slot, item)) SetChildTexture(slot, name, texture);
 }
 
+void GameFlashManager::SetChildTextureItems(int32_t slot, const char* const* names, int32_t source_slot,
+                                            const int32_t* items, int32_t count) {
+  const _LogicHold hold(lock_);
+  const Kt2ResourceFile* list = GetTextureList(source_slot);
+  if (list == nullptr) return;
+  for (int32_t i = 0; i < count; ++i) {
+    if (Kt2Texture* texture = list->GetTexture(items[i])) SetChildTexture(slot, names[i], texture);
+  }
+}
+
 void GameFlashManager::SetChildPackageTextureByName(int32_t slot, const char* name, const char* package,
                                                     const char* texture) {
   const _LogicHold hold(lock_);

@@ -109,6 +109,7 @@ void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* co
   bound_.Bind(context);
   if (cache_device_ != device) {
     *caches_ = Caches{};
+    _ForgetStateMemos();
     sampler_memo_valid_ = layout_memo_valid_ = false;
     cache_device_ = device;
   }
@@ -118,6 +119,7 @@ void KtDrawExecutor::Begin(platform::GpuDevice* device, platform::GpuContext* co
 void KtDrawExecutor::DropCaches() {
   ++playback_serial_;
   *caches_ = Caches{};
+  _ForgetStateMemos();
   sampler_memo_valid_ = layout_memo_valid_ = false;
   cache_device_ = nullptr;
   _ForgetResolved();
@@ -296,36 +298,39 @@ void KtDrawExecutor::_SetViewportAndScissor(const KtTargetBlock* targets, bool v
   }
 }
 
+template <class State, class Map, class Make>
+State* KtDrawExecutor::_FixedState(StateMemo<State>& memo, Map& cache, uint64_t key, Make&& make) {
+  if (State* known = memo.Find(key)) return known;
+  auto& slot = cache[key];
+  if (!slot && device_ != nullptr) {
+    slot = make();
+    ++objects_made_;
+  }
+  if (slot) memo.Keep(key, slot.get());
+  return slot.get();
+}
+
 void KtDrawExecutor::_ApplyFixed(const KtFixedState* fixed, const KtFixedState* last) {
   const uint64_t raster = KtDrawRasterizerKey(*fixed);
   if (last == nullptr || raster != KtDrawRasterizerKey(*last) || (fixed->bytes[4] >> 4) != (last->bytes[4] >> 4)) {
-    auto& slot = caches_->rasterizer[raster];
-    if (!slot && device_ != nullptr) {
-      slot = device_->CreateRasterizerState(KtDrawRasterizerDesc(*fixed));
-      ++objects_made_;
-    }
-    bound_.RSSetState(slot.get());
+    bound_.RSSetState(_FixedState(rasterizer_memo_, caches_->rasterizer, raster,
+                                  [&] { return device_->CreateRasterizerState(KtDrawRasterizerDesc(*fixed)); }));
   }
   const uint64_t blend = KtDrawBlendKey(*fixed);
   if (last == nullptr || blend != KtDrawBlendKey(*last) || std::memcmp(fixed->bytes + 8, last->bytes + 8, 4) != 0) {
-    auto& slot = caches_->blend[blend];
-    if (!slot && device_ != nullptr) {
-      slot = device_->CreateBlendState(KtDrawBlendDesc(*fixed));
-      ++objects_made_;
-    }
+    platform::GpuBlendState* state = _FixedState(blend_memo_, caches_->blend, blend,
+                                                 [&] { return device_->CreateBlendState(KtDrawBlendDesc(*fixed)); });
     float factor[4];
     KtDrawBlendFactorColor(*fixed, factor);
-    bound_.OMSetBlendState(slot.get(), factor, 0xFFFFFFFFu);
+    bound_.OMSetBlendState(state, factor, 0xFFFFFFFFu);
   }
   const uint64_t depth = KtDrawDepthStencilKey(*fixed);
   if (last == nullptr || depth != KtDrawDepthStencilKey(*last) ||
       std::memcmp(fixed->bytes + 20, last->bytes + 20, 4) != 0) {
-    auto& slot = caches_->depth[depth];
-    if (!slot && device_ != nullptr) {
-      slot = device_->CreateDepthStencilState(KtDrawDepthStencilDesc(*fixed));
-      ++objects_made_;
-    }
-    bound_.OMSetDepthStencilState(slot.get(), KtDrawStencilRef(*fixed));
+    bound_.OMSetDepthStencilState(
+        _FixedState(depth_memo_, caches_->depth, depth,
+                    [&] { return device_->CreateDepthStencilState(KtDrawDepthStencilDesc(*fixed)); }),
+        KtDrawStencilRef(*fixed));
   }
 }
 

@@ -247,6 +247,36 @@ class KtDrawExecutor {
   };
   SamplerMemo sampler_memo_ = {};
   bool sampler_memo_valid_ = false;
+  // The fixed-function states last found by key (the caches hold them), a few
+  // per kind: the passes of a frame switch between a handful of them.
+  template <class State>
+  struct StateMemo {
+    static constexpr uint32_t kEntries = 4;
+    uint64_t keys[kEntries] = {};
+    State* states[kEntries] = {};
+    uint32_t next = 0;
+    State* Find(uint64_t key) const {
+      for (uint32_t i = 0; i < kEntries; ++i)
+        if (states[i] != nullptr && keys[i] == key) return states[i];
+      return nullptr;
+    }
+    void Keep(uint64_t key, State* state) {
+      keys[next] = key;
+      states[next] = state;
+      next = (next + 1) % kEntries;
+    }
+  };
+  StateMemo<platform::GpuRasterizerState> rasterizer_memo_;
+  StateMemo<platform::GpuBlendState> blend_memo_;
+  StateMemo<platform::GpuDepthStencilState> depth_memo_;
+  // With the caches: the memos name their objects.
+  void _ForgetStateMemos() {
+    rasterizer_memo_ = {};
+    blend_memo_ = {};
+    depth_memo_ = {};
+  }
+  template <class State, class Map, class Make>
+  State* _FixedState(StateMemo<State>& memo, Map& cache, uint64_t key, Make&& make);
   // The last layouts looked up, one per shader the draws switch between (the
   // cache keeps each layout's shader, so an address here is not reused).
   struct LayoutMemo {

@@ -26,6 +26,10 @@
 
 namespace {
 
+// The pacing summary at the end: the last 1,024 periods (17 s at 60 Hz)
+// before the last 8 presents.
+constexpr int32_t kPacingSummaryPeriods = 1024;
+constexpr int32_t kPacingSummarySkipped = 8;
 constexpr const char kHostRootOption[] = "--override_host_root=\"";
 constexpr const char kSourceFile[] = "..\\..\\..\\source\\win\\system\\kt_game_server_win";
 
@@ -456,6 +460,16 @@ void KtGameServer::StartThreads() {
 }
 
 void KtGameServer::StopVideoThread() {
+  if (video_thread_ != nullptr) {
+    // How evenly the last frames came (for the pacing benchmark, which reads
+    // it with --verbose): the last few presents carry the run's end.
+    const KtPresentPacing pacing = PresentPacing(kPacingSummaryPeriods, kPacingSummarySkipped);
+    if (pacing.periods > 0) {
+      KtLog(KtLogLevel::kInfo,
+            "present pacing: %d periods at one frame: mean %.3f us (ratio %.6f), lateness p99 %.1f us, max %.1f us",
+            pacing.periods, pacing.mean_period, pacing.period_ratio, pacing.late_p99, pacing.late_max);
+    }
+  }
   delete video_thread_;  // its destructor stops and joins it
   video_thread_ = nullptr;
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/camera.h"
 #include "kernel/job.h"  // kKtJobThreadsPerClass
+#include "kernel/timer.h"
 #include "kernel/weak_singleton.h"
 #include "platform/window.h"
 
@@ -286,6 +288,11 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   int32_t frame_counter() const { return frame_counter_; }
   int32_t summed_present_intervals() const { return summed_present_intervals_; }
   uint64_t previous_end_of_frame_time() const { return previous_end_time_; }
+  // The latest run of presents paced at one frame each (a present paced
+  // otherwise, or unpaced, ends a run): its last `window` periods before the
+  // last `skip` presents, out of the last kPacedPresentsKept presents.
+  KtPresentPacing PresentPacing(int32_t window, int32_t skip) const;
+  static constexpr int32_t kPacedPresentsKept = 4096;
   uint64_t current_end_of_frame_time() const { return current_end_time_; }
   // Windowed placement saved when a full-screen mode is entered from a window.
   platform::Rect saved_placement() const {
@@ -311,6 +318,11 @@ class KtGameServer : public KtInterfaceWeakSingleton<KtGameServer> {
   bool present_unpaced_ = false;
   uint64_t last_present_time_ = 0;
   uint64_t held_time_ = 0;
+  // Times of the latest run of paced presents: a ring of kPacedPresentsKept
+  // (made at the first), and how many the run has had.
+  std::vector<uint64_t> paced_presents_;
+  int64_t paced_present_count_ = 0;
+  void _NotePresent(int32_t sync_mode);
   // Full-screen kind and output index in force.
   int32_t full_screen_kind_ = 0;
   int32_t output_index_ = 0;

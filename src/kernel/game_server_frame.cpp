@@ -2,6 +2,7 @@
 // hand-over to the video thread, the paced present and the message pump; and
 // the point mappings that share the blit's letterbox geometry.
 #include <atomic>
+#include <vector>
 
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
@@ -243,6 +244,7 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
   presented_frame_marker_.store(back_buffer_frame_marker_);
   frame_clock_state_ = 1;
   last_present_time_ = held_time_ = GetTimeMicroseconds();
+  _NotePresent(sync_mode);
   if (result >= 0) {
     occluded_ = result == kKtPresentOccluded ? 1 : 0;
   } else if (result == kKtPresentDeviceRemoved || result == kKtPresentDeviceReset) {
@@ -250,6 +252,25 @@ int32_t KtGameServer::Present(int32_t sync_mode) {
   }
   ApplyPendingWindowChanges();
   return sync_mode;
+}
+
+void KtGameServer::_NotePresent(int32_t sync_mode) {
+  if (sync_mode != 1 || present_unpaced_) {
+    paced_present_count_ = 0;
+    return;
+  }
+  if (paced_presents_.empty()) paced_presents_.resize(size_t{kPacedPresentsKept});
+  paced_presents_[size_t(paced_present_count_ % kPacedPresentsKept)] = last_present_time_;
+  ++paced_present_count_;
+}
+
+KtPresentPacing KtGameServer::PresentPacing(int32_t window, int32_t skip) const {
+  const int64_t kept = paced_present_count_ < kPacedPresentsKept ? paced_present_count_ : kPacedPresentsKept;
+  std::vector<uint64_t> times(static_cast<size_t>(kept));
+  for (int64_t i = 0; i < kept; ++i) {
+    times[size_t(i)] = paced_presents_[size_t((paced_present_count_ - kept + i) % kPacedPresentsKept)];
+  }
+  return SummarizePresentPeriods(times.data(), int32_t(kept), window, skip, kKtFrameLengthMicroseconds);
 }
 
 void KtGameServer::PumpMessages() {

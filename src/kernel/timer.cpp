@@ -1,7 +1,9 @@
 #include "kernel/timer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/thread.h"
@@ -103,4 +105,27 @@ int32_t SetFrameRate(int32_t rate) {
   g_frame_rate.store(rate, std::memory_order_relaxed);
   g_frame_rate_f.store(float(rate), std::memory_order_relaxed);
   return rate;
+}
+
+KtPresentPacing SummarizePresentPeriods(const uint64_t* times, int32_t count, int32_t window, int32_t skip,
+                                        double length) {
+  KtPresentPacing pacing;
+  if (times == nullptr || count <= 0 || window <= 0 || skip < 0 || length <= 0) return pacing;
+  const int32_t end = count - std::min(skip, count);  // one past the last present taken
+  const int32_t first = std::max(0, end - 1 - window);
+  if (end - first < 2) return pacing;
+  std::vector<double> late;
+  late.reserve(size_t(end - first - 1));
+  for (int32_t i = first + 1; i < end; ++i) {
+    const double period = times[i] > times[i - 1] ? double(times[i] - times[i - 1]) : 0.0;
+    late.push_back(period > length ? period - length : 0.0);
+  }
+  std::sort(late.begin(), late.end());
+  pacing.periods = int32_t(late.size());
+  const uint64_t span = times[end - 1] > times[first] ? times[end - 1] - times[first] : 0;
+  pacing.mean_period = double(span) / double(pacing.periods);
+  pacing.period_ratio = pacing.mean_period / length;
+  pacing.late_p99 = late[size_t(double(late.size() - 1) * 0.99)];
+  pacing.late_max = late.back();
+  return pacing;
 }

@@ -72,6 +72,24 @@ void PaceWaitStep(double remaining, double margin, Sleep&& sleep, Pause&& pause)
     pause();
 }
 
+// How evenly a run of frames was presented: the periods between consecutive
+// presents against the length they were paced to. Lateness is how far a
+// period ran past that length (the present wait counts from the previous
+// present, so a late present lengthens its period and not the next).
+struct KtPresentPacing {
+  int32_t periods = 0;       // the periods summed up
+  double mean_period = 0;    // microseconds
+  double period_ratio = 0;   // the mean period over the paced length
+  double late_p99 = 0;       // microseconds, the 99th percentile of the lateness
+  double late_max = 0;       // microseconds
+};
+// Sums up the last `window` periods between `times[0 .. count)` (present
+// times in microseconds, oldest first) that end before the last `skip`
+// presents, each paced to `length` microseconds; no periods when fewer than
+// two presents are left.
+KtPresentPacing SummarizePresentPeriods(const uint64_t* times, int32_t count, int32_t window, int32_t skip,
+                                        double length);
+
 int32_t GetFrameRate();
 float GetFrameRateF();
 // Stores the rate and its float; returns the rate.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "graphics/camera_block.h"
@@ -69,13 +70,17 @@ const ModelDrawParams* Params(const Kt2ModelSceneTreeDrawRecord& record) {
   return reinterpret_cast<const ModelDrawParams*>(record.user_data);
 }
 
+// The tree's nodes are one array: a node's place in it is its index, so the
+// record is found without a walk over the nodes before it.
 const ModelNodeRecord* NodeRecord(const Kt2ModelSceneTree& tree, const Kt2ModelSceneTreeNode& node) {
   const auto* game_tree = dynamic_cast<const ModelSceneTree*>(&tree);
-  if (game_tree == nullptr) return nullptr;
-  for (uint32_t i = 0; i < game_tree->GetNodeCount(); ++i) {
-    if (game_tree->GetNode(i) == &node) return game_tree->GetRecord(i);
-  }
-  return nullptr;
+  if (game_tree == nullptr || game_tree->GetNodeCount() == 0) return nullptr;
+  const auto first = reinterpret_cast<uintptr_t>(game_tree->GetNode(0));
+  const auto at = reinterpret_cast<uintptr_t>(&node);
+  if (at < first || (at - first) % sizeof(Kt2ModelSceneTreeNode) != 0) return nullptr;
+  const uintptr_t index = (at - first) / sizeof(Kt2ModelSceneTreeNode);
+  if (index >= game_tree->GetNodeCount() || game_tree->GetNode(uint32_t(index)) != &node) return nullptr;
+  return game_tree->GetRecord(uint32_t(index));
 }
 
 void SetUpDirection(KtEnv* env, const KtMatrix& node) {
@@ -135,11 +140,11 @@ Kt2ModelMaterial* ModelMeshDrawer::PickMaterial(Kt2ModelMesh* mesh, const Kt2Mod
   if (record.draw_slot >= mesh->GetSlotCount()) return nullptr;
   if (record.draw_slot == 0) {
     // Entry 0 of the material's table: itself, or its shadow copy on a receiving node.
-    const auto* own = dynamic_cast<const ModelMaterial*>(mesh->GetMaterial());
+    const auto* own = AsGameMaterial(mesh->GetMaterial());
     ModelMaterial* entry = model_ != nullptr && own != nullptr ? model_->GetComponentCopy(own, 0) : nullptr;
     return entry != nullptr ? entry : mesh->GetMaterial();
   }
-  const auto* material = dynamic_cast<const ModelMaterial*>(mesh->GetMaterial());
+  const auto* material = AsGameMaterial(mesh->GetMaterial());
   return model_ != nullptr && material != nullptr ? model_->GetComponentCopy(material, record.draw_slot) : nullptr;
 }
 
@@ -324,7 +329,7 @@ bool ModelMeshDrawer::ApplyMeshHook(KtEnv* env, const ModelMaterial& material, c
 bool ModelMeshDrawer::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material,
                                   const Kt2ModelSceneTreeNode& node, const Kt2ModelDrawMatrices& matrices,
                                   const Kt2ModelSceneTreeDrawRecord& record) {
-  const auto* game_material = dynamic_cast<const ModelMaterial*>(material);
+  const auto* game_material = AsGameMaterial(material);
   if (model_ == nullptr || game_material == nullptr) return true;
   ModelDrawParams fallback;
   const ModelDrawParams* params = Params(record);

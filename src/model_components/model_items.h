@@ -6,6 +6,7 @@
 // collision mesh with its map collision parameter, and the game's scene tree
 // and texture information (model_scene_tree.h).
 #include <cstdint>
+#include <typeinfo>
 
 #include "model/kt2_model_collision_mesh.h"
 #include "model/kt2_model_item_factory.h"
@@ -30,7 +31,8 @@ struct ModelDrawSlotRecord {
   ModelMaterial* Get(uint32_t k) const { return k < GetCount() ? table[k] : nullptr; }
 };
 
-class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
+// Final: AsGameMaterial tells one by its exact type.
+class ModelMaterial final : public Kt2ModelMaterial, public Shader::ParameterCache {
  public:
   static constexpr uint32_t kShaderPairs = 8;
   static constexpr uint32_t kAbilityRecords = 4;
@@ -175,6 +177,14 @@ class ModelMaterial : public Kt2ModelMaterial, public Shader::ParameterCache {
   template <typename F>
   void _Propagate(F&& set);
 };
+
+// The game's material behind an engine one, or null: what a dynamic_cast
+// gives, told by the exact type (the class is final), for the draw hooks that
+// ask it of every draw.
+inline const ModelMaterial* AsGameMaterial(const Kt2ModelMaterial* material) {
+  return material != nullptr && typeid(*material) == typeid(ModelMaterial) ? static_cast<const ModelMaterial*>(material)
+                                                                          : nullptr;
+}
 
 class ModelScene : public Kt2ModelScene {
  public:

@@ -208,6 +208,63 @@ TEST_F(DrawExecutionTest, ApplyFilterSetsOnlyWhatChanged) {
   EXPECT_EQ(device_->GetImmediateContext()->PSGetShaderResource(1), textures_[0].view.get());
 }
 
+// The fixed-function states are found again by their key while the frame's
+// passes switch between them (the same objects, none made), and made anew for
+// a lost device, whose objects the executor must not hand out again.
+TEST_F(DrawExecutionTest, FixedStatesAreFoundAgainAndMadeAnewAfterTheCachesGo) {
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  const auto fixed_calls = [&] {
+    std::vector<std::string> fixed;
+    for (const std::string& call : Calls())
+      if (call.rfind("OMSetBlendState", 0) == 0 || call.rfind("OMSetDepthStencilState", 0) == 0 ||
+          call.rfind("RSSetState", 0) == 0)
+        fixed.push_back(call);
+    return fixed;
+  };
+  const KtRenderPipeline* plain = Snapshot();
+  env_.PushState();
+  env_.SetCullMode(2);
+  env_.SetAlphaBlend();
+  env_.SetDepthTest(1, 7);
+  const KtRenderPipeline* changed = Snapshot();
+  env_.PopState();
+  executor.ForgetLastPipeline();
+  executor.Apply(plain);
+  const std::vector<std::string> plain_calls = fixed_calls();
+  executor.Apply(changed);
+  const std::vector<std::string> changed_calls = fixed_calls();
+  ASSERT_EQ(plain_calls.size(), 3u);
+  ASSERT_EQ(changed_calls.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NE(plain_calls[i], changed_calls[i]);
+  const int64_t made = executor.objects_made();
+  for (int32_t round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    executor.Apply(plain);
+    EXPECT_EQ(fixed_calls(), plain_calls);
+    executor.Apply(changed);
+    EXPECT_EQ(fixed_calls(), changed_calls);
+  }
+  EXPECT_EQ(executor.objects_made(), made);
+  for (const char* how : {"lost device", "another device"}) {
+    SCOPED_TRACE(how);
+    if (how[0] == 'l') {
+      executor.DropCaches();
+    } else {
+      executor.End();
+      executor.Begin(nullptr, nullptr, &packet_);
+      executor.End();
+      executor.Begin(device_, device_->GetImmediateContext(), &packet_);
+    }
+    const int64_t before = executor.objects_made();
+    executor.ForgetLastPipeline();
+    executor.Apply(plain);
+    EXPECT_EQ(executor.objects_made(), before + 4);  // its three states and the input layout
+    executor.Apply(changed);
+    EXPECT_EQ(executor.objects_made(), before + 7);
+    Calls();
+  }
+}
+
 TEST_F(DrawExecutionTest, ANewTargetUnbindsThePixelResourcesAndBindsTheSlotsAgain) {
   env_.SetTexture(0, &textures_[0]);
   env_.SetTexture(5, &textures_[1]);

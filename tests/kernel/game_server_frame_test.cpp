@@ -84,6 +84,33 @@ TEST_F(GameServerFrameTest, PresentPacing) {
   }
 }
 
+TEST_F(GameServerFrameTest, PacingSummaryFollowsTheLatestRunOfPacedPresents) {
+  Start();
+  for (int32_t i = 0; i < 5; ++i) Frame(1);
+  AdvanceUs(10'000);  // a frame that took 10 ms: its wait is shorter, the period the same
+  for (int32_t i = 0; i < 4; ++i) Frame(1);
+  const std::vector<uint64_t>& times = g_fakes.graphic->present_times;
+  ASSERT_EQ(times.size(), 9u);
+  const KtPresentPacing pacing = server_->PresentPacing(100, 0);
+  EXPECT_EQ(pacing.periods, 8);
+  EXPECT_DOUBLE_EQ(pacing.mean_period, double(times.back() - times.front()) / 8.0);
+  AdvanceUs(40'000);  // a frame longer than a period: late by its excess
+  Frame(1);
+  EXPECT_NEAR(server_->PresentPacing(100, 0).late_max, 40'000.0 - kKtFrameLengthMicroseconds, 1000.0);
+  EXPECT_EQ(server_->PresentPacing(2, 1).periods, 2);
+  // A present paced at two frames ends the run; the next run starts afresh.
+  Frame(2);
+  EXPECT_EQ(server_->PresentPacing(100, 0).periods, 0);
+  for (int32_t i = 0; i < 3; ++i) Frame(1);
+  EXPECT_EQ(server_->PresentPacing(100, 0).periods, 2);
+  // More presents than the ring keeps: the latest ones.
+  server_->yield_step_us = 4000;
+  for (int32_t i = 0; i < KtGameServer::kPacedPresentsKept + 10; ++i) Frame(1);
+  EXPECT_EQ(server_->PresentPacing(1'000'000, 0).periods, KtGameServer::kPacedPresentsKept - 1);
+  const std::vector<uint64_t>& all = g_fakes.graphic->present_times;
+  EXPECT_DOUBLE_EQ(server_->PresentPacing(3, 0).mean_period, double(all.back() - all[all.size() - 4]) / 3.0);
+}
+
 TEST_F(GameServerFrameTest, SyncModeTwoPresentsAtMostThirtyTimesASecond) {
   Start();
   server_->yield_step_us = 7;  // fine steps: the limit is the pacing, not the step

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/clock.h"
 
 namespace {
@@ -147,6 +149,47 @@ TEST(TimerPaceWaitStep, SleepsToTheMarginUnlessTheSleepWouldWakeLate) {
     EXPECT_EQ(slept, c.slept);
     EXPECT_EQ(pauses, c.slept < 0 ? 1 : 0);
   }
+}
+
+TEST(TimerPresentPacing, SumsUpTheWindowBeforeTheSkippedPresents) {
+  // Presents 1000 us apart with a few late ones; the window's periods only.
+  const uint64_t times[] = {0, 1000, 2000, 3500, 4500, 5500, 6500, 9000, 10000};
+  struct Case {
+    const char* what;
+    int32_t count, window, skip;
+    int32_t periods;
+    double mean, late_p99, late_max;
+  };
+  const Case cases[] = {
+      {"all", 9, 100, 0, 8, 1250.0, 500.0, 1500.0},
+      {"the last two skipped", 9, 100, 2, 6, 1083.333333, 0.0, 500.0},
+      {"a window of three before the last", 9, 3, 1, 3, 1500.0, 0.0, 1500.0},
+      {"on time", 3, 100, 0, 2, 1000.0, 0.0, 0.0},
+      {"one present left", 9, 100, 8, 0, 0.0, 0.0, 0.0},
+      {"all skipped", 9, 100, 20, 0, 0.0, 0.0, 0.0},
+      {"nothing", 0, 100, 0, 0, 0.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KtPresentPacing pacing = SummarizePresentPeriods(times, c.count, c.window, c.skip, 1000.0);
+    EXPECT_EQ(pacing.periods, c.periods);
+    EXPECT_NEAR(pacing.mean_period, c.mean, 1e-3);
+    EXPECT_NEAR(pacing.period_ratio, c.mean / 1000.0, 1e-6);
+    EXPECT_DOUBLE_EQ(pacing.late_p99, c.late_p99);
+    EXPECT_DOUBLE_EQ(pacing.late_max, c.late_max);
+  }
+}
+
+TEST(TimerPresentPacing, TheNinetyNinthPercentileOfAHundredLeavesOutTheWorst) {
+  // 100 periods of 1000 us, one of them 5000 us and one 1300 us late: the
+  // percentile is the second worst (the bench's frame-pacing figure reads it so too).
+  std::vector<uint64_t> times(101);
+  for (size_t i = 1; i < times.size(); ++i) times[i] = times[i - 1] + (i == 50 ? 6000 : i == 80 ? 2300 : 1000);
+  const KtPresentPacing pacing = SummarizePresentPeriods(times.data(), int32_t(times.size()), 1000, 0, 1000.0);
+  EXPECT_EQ(pacing.periods, 100);
+  EXPECT_DOUBLE_EQ(pacing.late_max, 5000.0);
+  EXPECT_DOUBLE_EQ(pacing.late_p99, 1300.0);
+  EXPECT_NEAR(pacing.period_ratio, (100.0 * 1000 + 5000 + 1300) / 100000.0, 1e-9);
 }
 
 TEST(TimerFrameRate, StartsAtSixtyAndSetStoresBothForms) {

@@ -247,6 +247,16 @@ TEST(DefaultTextureSet, MadeOnceAndReleasesItsReferences) {
 }
 
 // The material hook's fade and adjustment constants, by the material's flags.
+TEST(ModelMaterialHook, GameMaterialIsToldAsADynamicCastWould) {
+  Op::ModelMaterial game;
+  Kt2ModelMaterial engine;
+  const Kt2ModelMaterial* as_engine = &game;
+  EXPECT_EQ(Op::AsGameMaterial(as_engine), dynamic_cast<const Op::ModelMaterial*>(as_engine));
+  EXPECT_EQ(Op::AsGameMaterial(as_engine), &game);
+  EXPECT_EQ(Op::AsGameMaterial(&engine), nullptr);
+  EXPECT_EQ(Op::AsGameMaterial(nullptr), nullptr);
+}
+
 TEST(ModelMaterialHook, FadeAndAdjustmentConstantsByFlag) {
   KtDynamicPacketServer pool{1 << 20};
   KtDynamicPacket packet{"hooks", 1 << 16};
