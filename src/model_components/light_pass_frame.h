@@ -17,8 +17,10 @@
 //      screen: the same pixels lit at a fraction of the cost;
 //   3. the scene's colour multiplied by the diffuse light and the specular
 //      light added, both scaled by the sun's shadow where the shadow maps say
-//      something lies nearer the sun ("shadowColor" there, white elsewhere);
-//      without maps by shaders that read none.
+//      something lies nearer the sun ("shadowColor" there, white elsewhere;
+//      how much of the sun reaches each surface read from the maps once a
+//      pixel into the depth copy's target before the two draws); without
+//      maps by shaders that read none.
 // Window thread. The targets follow the scene target's size.
 #include <cstdint>
 #include <vector>
