@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kFullScreenVertexShader = 56;
 constexpr int32_t kCompareLessEqual = 3;
 constexpr int32_t kCompareEqual = 2;
+constexpr int32_t kCompareGreater = 4;
 constexpr int32_t kBlendZero = 0;
 constexpr int32_t kBlendOne = 1;
 constexpr int32_t kBlendSrcColor = 2;
@@ -47,15 +48,17 @@ KtRenderTarget* MakeTarget(const char* name, int32_t width, int32_t height, plat
   return target;
 }
 
-// The full-screen quad through the light pass's full-screen vertex shader.
-void FullScreenDraw(KtEnv& env, const void* pixel_shader) {
+// The full-screen quad through the light pass's full-screen vertex shader;
+// `vertices` in its place when given (as many as the quad's).
+void FullScreenDraw(KtEnv& env, const void* pixel_shader, const float* vertices = nullptr) {
   const Kt2LightMesh* quad = GetLightScreenGeometry(0);
   if (quad == nullptr) return;
+  if (vertices == nullptr) vertices = quad->vertices.data();
   env.SetVertexShader(GetBuiltinVertexShader(kFullScreenVertexShader));
   env.SetPixelShader(pixel_shader);
   env.SetDefaultDrawCallback();
   env.SetVertexDeclaration(GetVertexDeclarationP3());
-  env.SetVertexStream(0, quad->vertices.data(), 12, quad->GetVertexCount());
+  env.SetVertexStream(0, vertices, 12, quad->GetVertexCount());
   env.SetPrimitive(0, quad->primitive, 0, quad->GetVertexCount());
   env.AddDrawCommand(nullptr, 0.0f, 0);
 }
@@ -224,6 +227,16 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   if (!_MakeTargets(width, height)) return false;
   Kt2Texture* scene_depth = textures_.Get(scene.depth);
   if (scene_depth == nullptr) return false;
+  // The quad at the far plane's depth (its corners' z 1): tested "greater"
+  // against the scene's depth, it runs the shader only where a surface lies
+  // (the vertex shader takes the pixel's texture and device coordinates from
+  // x and y alone).
+  const Kt2LightMesh* quad = GetLightScreenGeometry(0);
+  if (quad == nullptr) return false;
+  if (far_quad_.size() != quad->vertices.size()) {
+    far_quad_ = quad->vertices;
+    for (size_t i = 2; i < far_quad_.size(); i += 3) far_quad_[i] = 1.0f;
+  }
   KtPassNode* node = env.CreateNode(parent, "LIGHT");
   if (node == nullptr) return false;
   KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
@@ -338,12 +351,14 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
     FullScreenDraw(env, sun);
     env.PopState();
   }
-  // Then the scene's colour times the diffuse light, then the specular light added.
+  // Then the scene's colour times the diffuse light, then the specular light
+  // added, only where a surface lies (the far quad over the scene's depth,
+  // unwritten): elsewhere both would leave the colour as it is.
   env.PushState();
   env.SetRenderTarget(kKtRenderTargetColor0, scene.color);
   env.SetRenderTarget(kKtRenderTargetColor0 + 1, nullptr);
-  env.SetRenderTarget(kKtRenderTargetDepth, nullptr);
-  env.SetDepthTest(0, kCompareLessEqual);
+  env.SetRenderTarget(kKtRenderTargetDepth, scene.depth);
+  env.SetDepthTest(1, kCompareGreater);
   env.SetDepthWrite(0);
   env.SetColorWriteMask(0, 0x7);
   PointSampled(env, kSlotLightDiffuse, textures_.Get(diffuse_));
@@ -351,15 +366,13 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   if (shadowed) {
     PointSampled(env, kSlotLightSun, textures_.Get(depth_copy_));
     env.SetShaderFloat4(parameters->GetIndex("shadowColor"), shadow.color[0], shadow.color[1], shadow.color[2], 1.0f);
-  } else {
-    PointSampled(env, kSlotGbufferDepth, textures_.Get(depth_copy_));
   }
   env.SetBlendEnable(0, 1);
   // Source x destination twice: the light targets hold half the light.
   env.SetBlendFactor(kBlendDestColor, kBlendSrcColor, kBlendZero, kBlendOne);
-  FullScreenDraw(env, apply_diffuse);
+  FullScreenDraw(env, apply_diffuse, far_quad_.data());
   env.SetBlendFactor(kBlendOne, kBlendOne, kBlendZero, kBlendOne);
-  FullScreenDraw(env, apply_specular);
+  FullScreenDraw(env, apply_specular, far_quad_.data());
   env.PopState();
 
   env.PopState();

@@ -115,6 +115,7 @@ class LightPassFrame {
   bool scissor_lights_ = true;
   bool volume_bounded_ = true;
   std::vector<const Kt2Light*> lights_;  // Record's lights other than the ambient ones
+  std::vector<float> far_quad_;  // the full-screen quad at the far plane's depth
 };
 
 }  // namespace Op
