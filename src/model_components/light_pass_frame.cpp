@@ -48,17 +48,17 @@ KtRenderTarget* MakeTarget(const char* name, int32_t width, int32_t height, plat
   return target;
 }
 
-// The full-screen quad through the light pass's full-screen vertex shader;
-// `vertices` in its place when given (as many as the quad's).
-void FullScreenDraw(KtEnv& env, const void* pixel_shader, const float* vertices = nullptr) {
+// The full-screen quad through the light pass's full-screen vertex shader.
+// The quad lies at the far plane's depth: tested "greater" against the
+// scene's depth, its shader runs only where a surface lies.
+void FullScreenDraw(KtEnv& env, const void* pixel_shader) {
   const Kt2LightMesh* quad = GetLightScreenGeometry(0);
   if (quad == nullptr) return;
-  if (vertices == nullptr) vertices = quad->vertices.data();
   env.SetVertexShader(GetBuiltinVertexShader(kFullScreenVertexShader));
   env.SetPixelShader(pixel_shader);
   env.SetDefaultDrawCallback();
   env.SetVertexDeclaration(GetVertexDeclarationP3());
-  env.SetVertexStream(0, vertices, 12, quad->GetVertexCount());
+  env.SetVertexStream(0, quad->vertices.data(), 12, quad->GetVertexCount());
   env.SetPrimitive(0, quad->primitive, 0, quad->GetVertexCount());
   env.AddDrawCommand(nullptr, 0.0f, 0);
 }
@@ -227,16 +227,6 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   if (!_MakeTargets(width, height)) return false;
   Kt2Texture* scene_depth = textures_.Get(scene.depth);
   if (scene_depth == nullptr) return false;
-  // The quad at the far plane's depth (its corners' z 1): tested "greater"
-  // against the scene's depth, it runs the shader only where a surface lies
-  // (the vertex shader takes the pixel's texture and device coordinates from
-  // x and y alone).
-  const Kt2LightMesh* quad = GetLightScreenGeometry(0);
-  if (quad == nullptr) return false;
-  if (far_quad_.size() != quad->vertices.size()) {
-    far_quad_ = quad->vertices;
-    for (size_t i = 2; i < far_quad_.size(); i += 3) far_quad_[i] = 1.0f;
-  }
   KtPassNode* node = env.CreateNode(parent, "LIGHT");
   if (node == nullptr) return false;
   KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
@@ -306,7 +296,9 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   env.SetDefaultDrawCallback();
   PointSampled(env, kSlotGbufferColor, textures_.Get(normal_));
   PointSampled(env, kSlotGbufferDepth, textures_.Get(depth_copy_));
-  env.SetDepthTest(0, kCompareLessEqual);
+  // The full-screen lights only where a surface lies: what they would add
+  // elsewhere is never laid on (the volume lights set their own tests).
+  env.SetDepthTest(1, kCompareGreater);
   env.SetDepthWrite(0);
   for (int32_t target = 0; target < 2; ++target) {
     env.SetColorWriteMask(target, 0xF);
@@ -352,8 +344,8 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
     env.PopState();
   }
   // Then the scene's colour times the diffuse light, then the specular light
-  // added, only where a surface lies (the far quad over the scene's depth,
-  // unwritten): elsewhere both would leave the colour as it is.
+  // added, only where a surface lies (the scene's depth tested, unwritten):
+  // elsewhere both would leave the colour as it is.
   env.PushState();
   env.SetRenderTarget(kKtRenderTargetColor0, scene.color);
   env.SetRenderTarget(kKtRenderTargetColor0 + 1, nullptr);
@@ -370,9 +362,9 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   env.SetBlendEnable(0, 1);
   // Source x destination twice: the light targets hold half the light.
   env.SetBlendFactor(kBlendDestColor, kBlendSrcColor, kBlendZero, kBlendOne);
-  FullScreenDraw(env, apply_diffuse, far_quad_.data());
+  FullScreenDraw(env, apply_diffuse);
   env.SetBlendFactor(kBlendOne, kBlendOne, kBlendZero, kBlendOne);
-  FullScreenDraw(env, apply_specular, far_quad_.data());
+  FullScreenDraw(env, apply_specular);
   env.PopState();
 
   env.PopState();

@@ -7,8 +7,9 @@
 //      from its neighbours' depths, with a fixed gloss and specular strength,
 //      and the depth copied aside (the depth target keeps the volume lights'
 //      stencil while the light shaders read the copy);
-//   2. the lights, each its full-screen draw or its volume's stencil draws
-//      (the ambient ones summed into the diffuse target's clear colour),
+//   2. the lights, each its full-screen draw (only where a surface lies)
+//      or its volume's stencil draws (the ambient ones summed into the
+//      diffuse target's clear colour),
 //      adding half their diffuse and half their specular light into two
 //      targets; a full-screen light whose reach is bounded (the smooth
 //      fall-off, nothing beyond its range) is drawn through its volume when
@@ -115,7 +116,6 @@ class LightPassFrame {
   bool scissor_lights_ = true;
   bool volume_bounded_ = true;
   std::vector<const Kt2Light*> lights_;  // Record's lights other than the ambient ones
-  std::vector<float> far_quad_;  // the full-screen quad at the far plane's depth
 };
 
 }  // namespace Op
