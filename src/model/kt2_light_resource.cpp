@@ -49,10 +49,12 @@ void CreateLightScreenGeometry() {
   DestroyLightScreenGeometry();
   auto* quad = new Kt2LightMesh();
   quad->primitive = kKtLightPrimitiveRectList;
-  AddVertex(quad, -1.0f, 1.0f, 0.0f);
-  AddVertex(quad, 1.0f, 1.0f, 0.0f);
-  AddVertex(quad, 1.0f, -1.0f, 0.0f);
-  AddVertex(quad, -1.0f, -1.0f, 0.0f);
+  // At the far plane's depth: a depth test "greater" runs its shader only
+  // where a surface lies.
+  AddVertex(quad, -1.0f, 1.0f, 1.0f);
+  AddVertex(quad, 1.0f, 1.0f, 1.0f);
+  AddVertex(quad, 1.0f, -1.0f, 1.0f);
+  AddVertex(quad, -1.0f, -1.0f, 1.0f);
   auto* frame = new Kt2LightMesh();
   frame->primitive = kKtLightPrimitiveLineStrip;
   // Just inside the screen's edge, so the frame's lines are not clipped.

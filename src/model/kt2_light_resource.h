@@ -46,8 +46,8 @@ struct Kt2LightMesh {
   uint32_t GetVertexCount() const { return static_cast<uint32_t>(vertices.size() / 3); }
 };
 
-// The two screen meshes the module owns: 0 the full-screen quad, 1 the frame
-// drawn by the volume view.
+// The two screen meshes the module owns: 0 the full-screen quad (at the far
+// plane's depth), 1 the frame drawn by the volume view.
 void CreateLightScreenGeometry();
 void DestroyLightScreenGeometry();
 // Null outside CreateLightScreenGeometry .. DestroyLightScreenGeometry.

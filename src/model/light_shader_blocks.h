@@ -21,7 +21,8 @@ enum : int32_t {
   kKt2LightPsApplySpecular = 18,     // "kt2_pixel_shader_light_apply_specular.pcg"
   kKt2LightPsApplyDiffuseUnshadowed = 19,   // "kt2_pixel_shader_light_apply_diffuse_unshadowed.pcg"
   kKt2LightPsApplySpecularUnshadowed = 20,  // "kt2_pixel_shader_light_apply_specular_unshadowed.pcg"
-  kKt2LightPixelShaderCount = 21,
+  kKt2LightPsSun = 21,                      // "kt2_pixel_shader_light_sun.pcg"
+  kKt2LightPixelShaderCount = 22,
 };
 
 extern const KtBuiltinShaderBlock kKt2LightVertexShaderBlocks[kKt2LightVertexShaderCount];

@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kFullScreenVertexShader = 56;
 constexpr int32_t kCompareLessEqual = 3;
 constexpr int32_t kCompareEqual = 2;
+constexpr int32_t kCompareGreater = 4;
 constexpr int32_t kBlendZero = 0;
 constexpr int32_t kBlendOne = 1;
 constexpr int32_t kBlendSrcColor = 2;
@@ -29,6 +30,7 @@ constexpr int32_t kFilterPoint = 0;
 constexpr int32_t kAddressClamp = 2;
 constexpr int32_t kSlotLightDiffuse = 0;
 constexpr int32_t kSlotLightSpecular = 1;
+constexpr int32_t kSlotLightSun = 2;
 constexpr int32_t kSlotGbufferColor = 12;
 constexpr int32_t kSlotGbufferDepth = 15;
 
@@ -47,6 +49,8 @@ KtRenderTarget* MakeTarget(const char* name, int32_t width, int32_t height, plat
 }
 
 // The full-screen quad through the light pass's full-screen vertex shader.
+// The quad lies at the far plane's depth: tested "greater" against the
+// scene's depth, its shader runs only where a surface lies.
 void FullScreenDraw(KtEnv& env, const void* pixel_shader) {
   const Kt2LightMesh* quad = GetLightScreenGeometry(0);
   if (quad == nullptr) return;
@@ -212,11 +216,13 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   Kt2PixelShader* gbuffer = GetLightPixelShader(kKt2LightPsGbufferFromDepth);
   // Without maps every surface is lit: the pair that reads no map.
   const bool shadowed = shadow.server != nullptr && shadow.maps != nullptr && shadow.maps->GetCount() > 0;
+  Kt2PixelShader* sun = shadowed ? GetLightPixelShader(kKt2LightPsSun) : nullptr;
   Kt2PixelShader* apply_diffuse =
       GetLightPixelShader(shadowed ? kKt2LightPsApplyDiffuse : kKt2LightPsApplyDiffuseUnshadowed);
   Kt2PixelShader* apply_specular =
       GetLightPixelShader(shadowed ? kKt2LightPsApplySpecular : kKt2LightPsApplySpecularUnshadowed);
-  if (gbuffer == nullptr || apply_diffuse == nullptr || apply_specular == nullptr) return false;
+  if (gbuffer == nullptr || (shadowed && sun == nullptr) || apply_diffuse == nullptr || apply_specular == nullptr)
+    return false;
   const int32_t width = scene.color->GetWidth(), height = scene.color->GetHeight();
   if (!_MakeTargets(width, height)) return false;
   Kt2Texture* scene_depth = textures_.Get(scene.depth);
@@ -290,7 +296,9 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   env.SetDefaultDrawCallback();
   PointSampled(env, kSlotGbufferColor, textures_.Get(normal_));
   PointSampled(env, kSlotGbufferDepth, textures_.Get(depth_copy_));
-  env.SetDepthTest(0, kCompareLessEqual);
+  // The full-screen lights only where a surface lies: what they would add
+  // elsewhere is never laid on (the volume lights set their own tests).
+  env.SetDepthTest(1, kCompareGreater);
   env.SetDepthWrite(0);
   for (int32_t target = 0; target < 2; ++target) {
     env.SetColorWriteMask(target, 0xF);
@@ -307,19 +315,20 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   counts_.ambient_cleared = cleared;
   env.PopState();
 
-  // 3. The scene's colour times the diffuse light, then the specular light added.
-  env.PushState();
-  env.SetRenderTarget(kKtRenderTargetColor0, scene.color);
-  env.SetRenderTarget(kKtRenderTargetColor0 + 1, nullptr);
-  env.SetRenderTarget(kKtRenderTargetDepth, nullptr);
-  env.SetDepthTest(0, kCompareLessEqual);
-  env.SetDepthWrite(0);
-  env.SetColorWriteMask(0, 0x7);
-  PointSampled(env, kSlotLightDiffuse, textures_.Get(diffuse_));
-  PointSampled(env, kSlotLightSpecular, textures_.Get(specular_));
-  PointSampled(env, kSlotGbufferDepth, textures_.Get(depth_copy_));
-  SetProjectionInverse(env, camera);
+  // 3. With maps, the sun's share of each surface first, read from the
+  // cascades once a pixel for both draws after it, into the depth copy's
+  // target (the lights are done with it), from the scene's depth (no longer
+  // bound as a target).
   if (shadowed) {
+    env.PushState();
+    env.SetRenderTarget(kKtRenderTargetColor0, depth_copy_);
+    env.SetRenderTarget(kKtRenderTargetColor0 + 1, nullptr);
+    env.SetRenderTarget(kKtRenderTargetDepth, nullptr);
+    env.SetDepthTest(0, kCompareLessEqual);
+    env.SetDepthWrite(0);
+    env.SetColorWriteMask(0, 0xF);
+    PointSampled(env, kSlotGbufferDepth, scene_depth);
+    SetProjectionInverse(env, camera);
     shadow.maps->BindMaps(env, *shadow.server);
     // The receivers' matrices from view space: the view's inverse folded in.
     for (int32_t i = 0; i < 2; ++i) {
@@ -331,6 +340,23 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
           state->SetConstantMatrix(parameters->GetIndex(i == 0 ? "shadow_matrix0" : "shadow_matrix1"), m);
       }
     }
+    FullScreenDraw(env, sun);
+    env.PopState();
+  }
+  // Then the scene's colour times the diffuse light, then the specular light
+  // added, only where a surface lies (the scene's depth tested, unwritten):
+  // elsewhere both would leave the colour as it is.
+  env.PushState();
+  env.SetRenderTarget(kKtRenderTargetColor0, scene.color);
+  env.SetRenderTarget(kKtRenderTargetColor0 + 1, nullptr);
+  env.SetRenderTarget(kKtRenderTargetDepth, scene.depth);
+  env.SetDepthTest(1, kCompareGreater);
+  env.SetDepthWrite(0);
+  env.SetColorWriteMask(0, 0x7);
+  PointSampled(env, kSlotLightDiffuse, textures_.Get(diffuse_));
+  PointSampled(env, kSlotLightSpecular, textures_.Get(specular_));
+  if (shadowed) {
+    PointSampled(env, kSlotLightSun, textures_.Get(depth_copy_));
     env.SetShaderFloat4(parameters->GetIndex("shadowColor"), shadow.color[0], shadow.color[1], shadow.color[2], 1.0f);
   }
   env.SetBlendEnable(0, 1);

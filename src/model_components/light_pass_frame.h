@@ -7,8 +7,9 @@
 //      from its neighbours' depths, with a fixed gloss and specular strength,
 //      and the depth copied aside (the depth target keeps the volume lights'
 //      stencil while the light shaders read the copy);
-//   2. the lights, each its full-screen draw or its volume's stencil draws
-//      (the ambient ones summed into the diffuse target's clear colour),
+//   2. the lights, each its full-screen draw (only where a surface lies)
+//      or its volume's stencil draws (the ambient ones summed into the
+//      diffuse target's clear colour),
 //      adding half their diffuse and half their specular light into two
 //      targets; a full-screen light whose reach is bounded (the smooth
 //      fall-off, nothing beyond its range) is drawn through its volume when
@@ -17,8 +18,10 @@
 //      screen: the same pixels lit at a fraction of the cost;
 //   3. the scene's colour multiplied by the diffuse light and the specular
 //      light added, both scaled by the sun's shadow where the shadow maps say
-//      something lies nearer the sun ("shadowColor" there, white elsewhere);
-//      without maps by shaders that read none.
+//      something lies nearer the sun ("shadowColor" there, white elsewhere;
+//      how much of the sun reaches each surface read from the maps once a
+//      pixel into the depth copy's target before the two draws); without
+//      maps by shaders that read none.
 // Window thread. The targets follow the scene target's size.
 #include <cstdint>
 #include <vector>

@@ -92,9 +92,12 @@ class CrateCaster : public Op::ShadowCaster {
   std::vector<float> triangles_;
 };
 
-// The scene's depth (1 where nothing is) and colour (floor pale, crate brown), ray-cast.
-std::vector<float> SceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour) {
-  colour->assign(size_t(kSize) * kSize * 4, 0);
+// The scene's depth (1 where nothing is) and colour (floor pale, crate brown,
+// `background` where nothing is), ray-cast.
+std::vector<float> SceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour,
+                              const uint8_t background[4]) {
+  colour->resize(size_t(kSize) * kSize * 4);
+  for (size_t i = 0; i < colour->size(); i += 4) std::memcpy(&(*colour)[i], background, 4);
   KtMatrix inverse_vp;
   MatrixInverse(&inverse_vp, &camera.view_projection, true);
   std::vector<float> depth(size_t(kSize) * kSize, 1.0f);
@@ -157,7 +160,9 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
               const std::vector<const Kt2Light*>* after = nullptr) {
     const Kt2LightCamera camera = Camera();
     std::vector<uint8_t> colour;
-    const std::vector<float> depth = SceneDepth(camera, &colour);
+    const std::vector<float> depth = SceneDepth(camera, &colour, background_);
+    if (scene_colour_ != nullptr) *scene_colour_ = colour;
+    if (scene_depth_ != nullptr) *scene_depth_ = depth;
     KtGraphicServer* graphic = engine_.server();
     KtRenderTargetRecord record;
     record.width = record.height = record.pitch = kSize;
@@ -278,6 +283,9 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
   q7test::RenderEngine engine_;
   bool volumes_ = true;  // bounded full-screen lights in front of the eye through their volumes
   bool casters_ = true;  // with shadows: the crate drawn into the maps (else they stay cleared)
+  uint8_t background_[4] = {0, 0, 0, 0};  // the scene's colour where nothing is
+  std::vector<uint8_t>* scene_colour_ = nullptr;  // the scene's colour before the pass, when set
+  std::vector<float>* scene_depth_ = nullptr;  // the scene's depth, when set
   std::vector<uint8_t>* next_view_ = nullptr;
   uint64_t target_bytes_ = 0;  // the pass's targets after the first view's record
 };
@@ -324,6 +332,42 @@ TEST_P(LightPassFrameRenderTest, AViewWithoutMapsIsLitAsOneWhoseMapsHoldNothing)
   }
   EXPECT_LE(most, 1);
   EXPECT_GT(lit, int64_t(kSize) * kSize / 4) << "the picture is mostly dark";
+}
+
+TEST_P(LightPassFrameRenderTest, WhereNothingIsTheColourStaysAsItWas) {
+  if (!Vulkan()) GTEST_SKIP() << "a picture of the GPU";
+  // The lights and the apply draws run only where a surface lies: the
+  // picture's colour where the depth says nothing is (a sky drawn before the
+  // pass) comes out byte for byte, with and without shadows, while the
+  // surfaces are lit.
+  Lights l;
+  const uint8_t sky[4] = {90, 140, 210, 255};
+  std::memcpy(background_, sky, 4);
+  std::vector<uint8_t> before;
+  std::vector<float> depth;
+  scene_colour_ = &before;
+  scene_depth_ = &depth;
+  for (const bool shadows : {true, false}) {
+    SCOPED_TRACE(shadows ? "with shadows" : "without shadows");
+    std::vector<uint8_t> lit;
+    Op::LightPassFrame::Counts counts;
+    Render({&l.ambient, &l.sun, &l.lamp}, true, shadows, &lit, &counts);
+    ASSERT_EQ(lit.size(), size_t(kSize) * kSize * 4);
+    ASSERT_EQ(before.size(), lit.size());
+    int64_t sky_pixels = 0, changed_sky = 0, changed_surface = 0;
+    for (size_t p = 0; p < depth.size(); ++p) {
+      const bool changed = std::memcmp(&lit[p * 4], &before[p * 4], 3) != 0;
+      if (depth[p] >= 1.0f) {
+        ++sky_pixels;
+        changed_sky += changed ? 1 : 0;
+      } else {
+        changed_surface += changed ? 1 : 0;
+      }
+    }
+    EXPECT_GT(sky_pixels, 50) << "the view shows no sky: the test shows nothing";
+    EXPECT_EQ(changed_sky, 0);
+    EXPECT_GT(changed_surface, int64_t(depth.size()) / 2) << "the surfaces were not lit";
+  }
 }
 
 TEST_P(LightPassFrameRenderTest, ScissoredLightsLightTheSamePixels) {
