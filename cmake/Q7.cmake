@@ -96,7 +96,7 @@ endfunction()
 # file of the folder defines too (check.test_chunks finds the functions), or
 # a macro it does not #undef, or has a using-directive (both would reach the
 # files after it).
-set(Q7_SOURCE_CHUNK 6 CACHE STRING "Engine files of a folder compiled together in one translation unit (1: each alone)")
+set(Q7_SOURCE_CHUNK 12 CACHE STRING "Engine files of a folder compiled together in one translation unit (1: each alone)")
 
 # q7_chunk_sources(<target> <files>...): adds engine (or tool) files to <target>, chunked
 # per folder once the calling folder's CMakeLists.txt is read (so that the
@@ -232,7 +232,7 @@ endfunction()
 # have the same ones. A file stays alone when its folder lists it in the
 # directory property Q7_TEST_ALONE (it defines a name another file of the folder
 # defines too).
-set(Q7_TEST_CHUNK 8 CACHE STRING "Test files compiled together in one translation unit (1: each alone)")
+set(Q7_TEST_CHUNK 12 CACHE STRING "Test files compiled together in one translation unit (1: each alone)")
 
 function(_q7_test_chunks target)
   get_target_property(_sources ${target} Q7_TEST_SOURCES)
