@@ -158,6 +158,16 @@ function(q7_link_runtime target)
   endif()
 endfunction()
 
+# q7_link_after(<target> <file>...): <target> is linked once the files (the
+# outputs of other targets' rules, such as the sample data's stamp or the game
+# binary) are built; its files still compile as soon as their own inputs are
+# there. A test that only reads such a file when it runs would otherwise hold
+# its whole target back (add_dependencies orders the compiles too), and at the
+# end of a cold build those compiles would run one at a time.
+function(q7_link_after target)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARGN})
+endfunction()
+
 # q7_add_test_folder(<folder> [DEPENDS libs...])
 # One test executable per folder of tests/, built from its *_test.cpp files;
 # every GoogleTest case becomes a CTest test labelled "unit". The folder's
