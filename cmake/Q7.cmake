@@ -96,7 +96,7 @@ endfunction()
 # file of the folder defines too (check.test_chunks finds the functions), or
 # a macro it does not #undef, or has a using-directive (both would reach the
 # files after it).
-set(Q7_SOURCE_CHUNK 6 CACHE STRING "Engine files of a folder compiled together in one translation unit (1: each alone)")
+set(Q7_SOURCE_CHUNK 12 CACHE STRING "Engine files of a folder compiled together in one translation unit (1: each alone)")
 
 # q7_chunk_sources(<target> <files>...): adds engine (or tool) files to <target>, chunked
 # per folder once the calling folder's CMakeLists.txt is read (so that the
@@ -156,6 +156,16 @@ function(q7_link_runtime target)
   if(TARGET q7_operator_new)
     target_link_libraries(${target} PRIVATE q7_operator_new)
   endif()
+endfunction()
+
+# q7_link_after(<target> <file>...): <target> is linked once the files (the
+# outputs of other targets' rules, such as the sample data's stamp or the game
+# binary) are built; its files still compile as soon as their own inputs are
+# there. A test that only reads such a file when it runs would otherwise hold
+# its whole target back (add_dependencies orders the compiles too), and at the
+# end of a cold build those compiles would run one at a time.
+function(q7_link_after target)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARGN})
 endfunction()
 
 # q7_add_test_folder(<folder> [DEPENDS libs...])
@@ -232,7 +242,7 @@ endfunction()
 # have the same ones. A file stays alone when its folder lists it in the
 # directory property Q7_TEST_ALONE (it defines a name another file of the folder
 # defines too).
-set(Q7_TEST_CHUNK 8 CACHE STRING "Test files compiled together in one translation unit (1: each alone)")
+set(Q7_TEST_CHUNK 12 CACHE STRING "Test files compiled together in one translation unit (1: each alone)")
 
 function(_q7_test_chunks target)
   get_target_property(_sources ${target} Q7_TEST_SOURCES)
