@@ -12,11 +12,14 @@
 #include "writers/acf_writer.h"
 #include "writers/utf_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace acf_file_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-AcfWriterDescription Sample() {
+AcfWriterDescription AcfSample() {
   AcfWriterDescription d;
   d.name = "BriselQ7";
   d.categories = {{30, "voice", 1}, {10, "bgm", 0}, {20, "se", 0}, {40, "jingle", 2}};
@@ -31,7 +34,7 @@ AcfWriterDescription Sample() {
   return d;
 }
 
-Bytes Write(const AcfWriterDescription& d) {
+Bytes WriteAcf(const AcfWriterDescription& d) {
   Bytes out;
   std::string error;
   EXPECT_TRUE(AcfWrite(d, &out, &error)) << error;
@@ -43,11 +46,11 @@ struct Loaded {
   Bytes bytes;
   std::unique_ptr<CriAtomTblAcf> acf = std::make_unique<CriAtomTblAcf>();
   bool ok = false;
-  explicit Loaded(const AcfWriterDescription& d) : bytes(Write(d)) { ok = acf->Load(bytes.data(), bytes.size()); }
+  explicit Loaded(const AcfWriterDescription& d) : bytes(WriteAcf(d)) { ok = acf->Load(bytes.data(), bytes.size()); }
 };
 
 TEST(AcfFile, LooksUpWhatTheWriterWrote) {
-  const AcfWriterDescription d = Sample();
+  const AcfWriterDescription d = AcfSample();
   Loaded f(d);
   ASSERT_TRUE(f.ok);
   CriAtomTblAcf& acf = *f.acf;
@@ -174,7 +177,7 @@ TEST(AcfFile, LooksUpWhatTheWriterWrote) {
 }
 
 TEST(AcfFile, GameVariablesLiveInTheLoadedFile) {
-  Loaded f(Sample());
+  Loaded f(AcfSample());
   ASSERT_TRUE(f.ok);
   CriAtomTblAcf& acf = *f.acf;
   EXPECT_EQ(acf.GetNumGameVariables(), 3);
@@ -231,7 +234,7 @@ TEST(AcfFile, VersionTargetAndColumnCountDecideTheLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    AcfWriterDescription d = Sample();
+    AcfWriterDescription d = AcfSample();
     d.version = c.version;
     d.target = c.target;
     d.header_columns = c.columns;
@@ -244,7 +247,7 @@ TEST(AcfFile, VersionTargetAndColumnCountDecideTheLoad) {
     }
   }
   // The oldest version reads every gated table as empty.
-  AcfWriterDescription d = Sample();
+  AcfWriterDescription d = AcfSample();
   d.version = 0x00046000;
   Loaded f(d);
   ASSERT_TRUE(f.ok);
@@ -255,7 +258,7 @@ TEST(AcfFile, VersionTargetAndColumnCountDecideTheLoad) {
 }
 
 TEST(AcfFile, DefaultBusNamesBeforeTheBusNameTable) {
-  AcfWriterDescription d = Sample();
+  AcfWriterDescription d = AcfSample();
   d.version = 0x01090000;
   Loaded f(d);
   ASSERT_TRUE(f.ok);
@@ -266,7 +269,7 @@ TEST(AcfFile, DefaultBusNamesBeforeTheBusNameTable) {
 }
 
 TEST(AcfFile, CategoriesPerPlaybackAboveTheKitsAreRefused) {
-  AcfWriterDescription d = Sample();
+  AcfWriterDescription d = AcfSample();
   d.categories_per_playback = 8;
   CriAtomAcfKitConfig config;
   config.categories_per_playback = 4;
@@ -302,7 +305,7 @@ Bytes EffectTable(const std::vector<std::pair<uint8_t, uint32_t>>& effects, uint
 }
 
 TEST(AcfFile, EffectsCheckTheirCodesAndParameterSizes) {
-  AcfWriterDescription d = Sample();
+  AcfWriterDescription d = AcfSample();
   // Code 16 is the kit's effect 17, which needs 256 parameter bytes.
   d.raw_columns = {{10, EffectTable({{16, 255}, {16, 256}, {200, 4}, {1, 32}, {70, 8}, {19, 4}}, 3)}};
   Loaded f(d);
@@ -331,7 +334,7 @@ TEST(AcfFile, EffectsCheckTheirCodesAndParameterSizes) {
 
 TEST(AcfFile, WorkAreasAndRangesAreCheckedBeforeWriting) {
   // Cue limit lists: exactly enough room loads (and threads the nodes), one byte less is refused.
-  AcfWriterDescription d = Sample();
+  AcfWriterDescription d = AcfSample();
   d.cue_limit_lists = 2;
   d.cue_limit_nodes = 5;
   {
@@ -359,12 +362,12 @@ TEST(AcfFile, WorkAreasAndRangesAreCheckedBeforeWriting) {
     ASSERT_TRUE(f.ok);
     EXPECT_EQ(f.acf->GetCueLimitArea()->list_count, 0u);
     EXPECT_EQ(f.acf->GetCueLimitArea()->Reserve(0, 1), 0u);
-    EXPECT_EQ(f.bytes, Write(tiny));
+    EXPECT_EQ(f.bytes, WriteAcf(tiny));
   }
   {
     // A cue limit area laid over another table (the voice limit groups): the
     // lists are not written there, and the file has no cue limits.
-    Bytes bytes = Write(d);
+    Bytes bytes = WriteAcf(d);
     AliasBlock(&bytes, 22, 6);
     const Bytes before = bytes;
     CriAtomTblAcf acf;
@@ -374,7 +377,7 @@ TEST(AcfFile, WorkAreasAndRangesAreCheckedBeforeWriting) {
   }
   // A voice limit work area too small for the limits is left alone.
   {
-    AcfWriterDescription small = Sample();
+    AcfWriterDescription small = AcfSample();
     UtfWriter work("voice_limit_work");
     work.AddColumn(nullptr, kUtfVLData);
     work.SetData(work.AddRow(), 0, Bytes(11, 0xEE));
@@ -389,7 +392,7 @@ TEST(AcfFile, WorkAreasAndRangesAreCheckedBeforeWriting) {
   }
   // A DSP work area smaller than the buses' blocks: no place, nothing copied.
   {
-    AcfWriterDescription small = Sample();
+    AcfWriterDescription small = AcfSample();
     small.raw_columns = {{29, Bytes(24, 0)}};  // room for bus 0 only (after aligning)
     Loaded f(small);
     ASSERT_TRUE(f.ok);
@@ -402,7 +405,7 @@ TEST(AcfFile, WorkAreasAndRangesAreCheckedBeforeWriting) {
 TEST(AcfFile, RowRangesPastTheirTablesAreRefused) {
   // A selector whose labels run past the label table, and a DSP setting whose
   // buses run past the bus table.
-  AcfWriterDescription d = Sample();
+  AcfWriterDescription d = AcfSample();
   UtfWriter selectors("selectors");
   selectors.AddColumn(nullptr, kUtfString);
   selectors.AddColumn(nullptr, kUtfUint16);
@@ -446,13 +449,13 @@ TEST(AcfFile, TablesClaimingMoreRowsThanBytesAreRefused) {
   Bytes table;
   ASSERT_TRUE(names.Build(&table));
   ASSERT_LT(table.size(), 5000u);
-  AcfWriterDescription d = Sample();
+  AcfWriterDescription d = AcfSample();
   d.raw_columns = {{18, table}};
   EXPECT_FALSE(Loaded(d).ok);
 }
 
 TEST(AcfFile, RegistrationHoldsOneFile) {
-  const Bytes image = Write(Sample());
+  const Bytes image = WriteAcf(AcfSample());
   Bytes first = image;
   Bytes second = image;
   ASSERT_EQ(CriAtomTblAcf::Registered(), nullptr);
@@ -522,17 +525,19 @@ TEST(AcfSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_SOUND_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_SOUND_SEEDS not set";
   const std::string dir = std::string(folder) + "/acf_file_fuzz";
-  AcfWriterDescription full = Sample();
+  AcfWriterDescription full = AcfSample();
   full.cue_limit_lists = 2;
   full.cue_limit_nodes = 3;
-  EXPECT_TRUE(WriteSeedFile(dir, "full.acf", Write(full)));
-  AcfWriterDescription old = Sample();
+  EXPECT_TRUE(WriteSeedFile(dir, "full.acf", WriteAcf(full)));
+  AcfWriterDescription old = AcfSample();
   old.version = 0x01090000;
-  EXPECT_TRUE(WriteSeedFile(dir, "old_bus_names.acf", Write(old)));
-  AcfWriterDescription effects = Sample();
+  EXPECT_TRUE(WriteSeedFile(dir, "old_bus_names.acf", WriteAcf(old)));
+  AcfWriterDescription effects = AcfSample();
   effects.raw_columns = {{10, EffectTable({{16, 255}, {1, 32}, {70, 8}}, 3)}};
-  EXPECT_TRUE(WriteSeedFile(dir, "effects.acf", Write(effects)));
-  EXPECT_TRUE(WriteSeedFile(dir, "empty.acf", Write(AcfWriterDescription{})));
+  EXPECT_TRUE(WriteSeedFile(dir, "effects.acf", WriteAcf(effects)));
+  EXPECT_TRUE(WriteSeedFile(dir, "empty.acf", WriteAcf(AcfWriterDescription{})));
 }
 
 }  // namespace
+
+}  // namespace acf_file_test

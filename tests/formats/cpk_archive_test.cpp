@@ -15,12 +15,15 @@
 #include "writers/utf_writer.h"
 #include "format_test_support.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace cpk_archive_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 
-Bytes Pattern(size_t size, uint32_t seed) {
+Bytes CpkPattern(size_t size, uint32_t seed) {
   Bytes bytes(size);
   std::mt19937 random(seed);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
@@ -42,7 +45,7 @@ std::string Numbered(const char* prefix, int number) {
   return text;
 }
 
-Bytes Write(const std::vector<CpkWriterEntry>& entries, const CpkWriterOptions& options = {}) {
+Bytes WriteCpk(const std::vector<CpkWriterEntry>& entries, const CpkWriterOptions& options = {}) {
   Bytes out;
   std::string error;
   EXPECT_TRUE(CpkWrite(entries, options, &out, &error)) << error;
@@ -96,14 +99,14 @@ TEST(CpkChecksum, BlockAndEntryHashes) {
 
 TEST(CpkArchive, StoredEntriesRoundTripAndAllPathFormsFindThem) {
   const std::vector<CpkWriterEntry> entries = {
-      Entry("DIR/FILE.BIN", Pattern(5000, 1)),
-      Entry("top.txt", Pattern(10, 2)),
-      Entry("dir/sub/deep.dat", Pattern(0, 3)),
-      Entry("a-b/x", Pattern(3, 4)),
-      Entry("a_b/x", Pattern(3, 5)),
-      Entry("a/b/x", Pattern(3, 6)),
+      Entry("DIR/FILE.BIN", CpkPattern(5000, 1)),
+      Entry("top.txt", CpkPattern(10, 2)),
+      Entry("dir/sub/deep.dat", CpkPattern(0, 3)),
+      Entry("a-b/x", CpkPattern(3, 4)),
+      Entry("a_b/x", CpkPattern(3, 5)),
+      Entry("a/b/x", CpkPattern(3, 6)),
   };
-  const Bytes archive = Write(entries);
+  const Bytes archive = WriteCpk(entries);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   EXPECT_TRUE(analyzer.HasToc());
@@ -154,11 +157,11 @@ TEST(CpkArchive, SortedSearchFindsEveryEntryOfALargeArchive) {
   for (int i = 0; i < 400; ++i) {
     entries.push_back(Entry(std::string(dirs[i % 9]) + (dirs[i % 9][0] ? "/" : "") + "f" +
                                 std::to_string(i * 7919 % 1000) + (i % 2 ? ".bin" : "_X"),
-                            Pattern(static_cast<size_t>(i % 5), static_cast<uint32_t>(i))));
+                            CpkPattern(static_cast<size_t>(i % 5), static_cast<uint32_t>(i))));
   }
   CpkWriterOptions options;
   options.align = 4;
-  const Bytes archive = Write(entries, options);
+  const Bytes archive = WriteCpk(entries, options);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   for (const CpkWriterEntry& entry : entries) {
@@ -175,7 +178,7 @@ TEST(CpkArchive, SortedSearchFindsEveryEntryOfALargeArchive) {
 TEST(CpkArchive, UnsortedTocGivesTheFirstOfTwoEqualPaths) {
   CpkWriterOptions options;
   options.sorted = false;
-  const Bytes archive = Write({Entry("x/one", Pattern(4, 1)), Entry("X/ONE", Pattern(6, 2))}, options);
+  const Bytes archive = WriteCpk({Entry("x/one", CpkPattern(4, 1)), Entry("X/ONE", CpkPattern(6, 2))}, options);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   EXPECT_EQ(analyzer.GetSorted(), 0);
@@ -239,7 +242,7 @@ Bytes RawArchiveWithToc(uint64_t toc_offset, const Bytes& toc_table, uint64_t da
 }
 
 TEST(CpkArchive, DataOffsetsCountFrom2048AndExtractedSizeZeroMeansStored) {
-  const Bytes data = Pattern(300, 9);
+  const Bytes data = CpkPattern(300, 9);
   const Bytes archive = RawArchive(/*toc_offset=*/8192, /*extract_size=*/0, /*data_offset=*/0, data);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
@@ -270,7 +273,7 @@ TEST(CpkArchive, TablesWithMoreRowsThanBytesAreDamaged) {
   Bytes table;
   ASSERT_TRUE(toc.Build(&table));
   ASSERT_LT(table.size(), 3000u);
-  const Bytes archive = RawArchiveWithToc(2048, table, 4096, Pattern(4, 1), "");
+  const Bytes archive = RawArchiveWithToc(2048, table, 4096, CpkPattern(4, 1), "");
   CriMessageCapture messages;
   CpkAnalyzer analyzer;
   EXPECT_FALSE(analyzer.MountFromMemory(archive.data(), archive.size()));
@@ -281,7 +284,7 @@ TEST(CpkArchive, HeaderTableMustEndInsideTheHeaderBlock) {
   std::string comment;
   Bytes archive;
   for (;;) {
-    archive = RawArchive(4096, 0, 0, Pattern(8, 1), comment);
+    archive = RawArchive(4096, 0, 0, CpkPattern(8, 1), comment);
     uint64_t size = 0;
     for (int i = 7; i >= 0; --i) size = (size << 8) | archive[8 + i];
     if (size == 2032) break;
@@ -303,11 +306,11 @@ TEST(CpkArchive, HeaderTableMustEndInsideTheHeaderBlock) {
 
 TEST(CpkArchive, IdListsPlaceContentInIdOrderRoundedToTheAlignment) {
   // DataL: (1, 100), (3, 3000); DataH: (2, 70000).
-  const std::vector<CpkWriterEntry> entries = {Entry("", Pattern(100, 1), 1), Entry("", Pattern(3000, 3), 3),
-                                               Entry("", Pattern(70000, 2), 2)};
+  const std::vector<CpkWriterEntry> entries = {Entry("", CpkPattern(100, 1), 1), Entry("", CpkPattern(3000, 3), 3),
+                                               Entry("", CpkPattern(70000, 2), 2)};
   CpkWriterOptions options;
   options.toc = false;
-  const Bytes archive = Write(entries, options);
+  const Bytes archive = WriteCpk(entries, options);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   EXPECT_EQ(analyzer.GetMode(), 0);
@@ -352,11 +355,11 @@ TEST(CpkArchive, IdsThroughTheMapOrTheListsAgreeWithPaths) {
     std::vector<CpkWriterEntry> entries;
     for (int i = 0; i < 30; ++i) {
       entries.push_back(Entry(Numbered("d", i % 3) + Numbered("/e", i),
-                              Pattern(static_cast<size_t>(i * 4099 % 90000), static_cast<uint32_t>(i)), 1000 - i * 7));
+                              CpkPattern(static_cast<size_t>(i * 4099 % 90000), static_cast<uint32_t>(i)), 1000 - i * 7));
     }
     CpkWriterOptions options;
     options.id_table = form;
-    const Bytes archive = Write(entries, options);
+    const Bytes archive = WriteCpk(entries, options);
     CpkAnalyzer analyzer;
     ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
     EXPECT_EQ(analyzer.GetMode(), 2);
@@ -377,12 +380,12 @@ TEST(CpkArchive, OffsetCacheGivesTheSamePositions) {
   std::vector<CpkWriterEntry> entries;
   for (int i = 0; i < 57; ++i) {
     entries.push_back(
-        Entry("", Pattern(i % 4 == 0 ? 70000 + i : static_cast<size_t>(i * 37), static_cast<uint32_t>(i)), i * 3 + 1));
+        Entry("", CpkPattern(i % 4 == 0 ? 70000 + i : static_cast<size_t>(i * 37), static_cast<uint32_t>(i)), i * 3 + 1));
   }
   CpkWriterOptions options;
   options.toc = false;
   options.align = 32;
-  const Bytes archive = Write(entries, options);
+  const Bytes archive = WriteCpk(entries, options);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   std::vector<uint64_t> expected;
@@ -412,7 +415,7 @@ TEST(CpkArchive, AlignmentOfContent) {
     CpkWriterOptions options;
     options.align = align;
     const Bytes archive =
-        Write({Entry("a", Pattern(5, 1), 1), Entry("b", Pattern(3000, 2), 2), Entry("c", Pattern(1, 3), 3)}, options);
+        WriteCpk({Entry("a", CpkPattern(5, 1), 1), Entry("b", CpkPattern(3000, 2), 2), Entry("c", CpkPattern(1, 3), 3)}, options);
     CpkAnalyzer analyzer;
     ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
     const uint64_t unit = align == 0 ? 65536 : align;
@@ -435,9 +438,9 @@ TEST(CpkArchive, AlignmentOfContent) {
 
 TEST(CpkArchive, GroupsWalkPathsAttributesAndSummaries) {
   std::vector<CpkWriterEntry> entries = {
-      Entry("stage/forest/tree.tex", Pattern(100, 1)), Entry("stage/forest/wind.snd", Pattern(200, 2)),
-      Entry("stage/forest/leaf.tex", Pattern(300, 3)), Entry("stage/cave/rock.tex", Pattern(50, 4)),
-      Entry("menu/title.tex", Pattern(70, 5)),         Entry("loose.bin", Pattern(9, 6)),
+      Entry("stage/forest/tree.tex", CpkPattern(100, 1)), Entry("stage/forest/wind.snd", CpkPattern(200, 2)),
+      Entry("stage/forest/leaf.tex", CpkPattern(300, 3)), Entry("stage/cave/rock.tex", CpkPattern(50, 4)),
+      Entry("menu/title.tex", CpkPattern(70, 5)),         Entry("loose.bin", CpkPattern(9, 6)),
   };
   const char* groups[] = {"stage/forest", "stage/forest", "stage/forest", "stage/cave", "menu", ""};
   const char* attributes[] = {"tex", "snd", "tex", "tex", "", ""};
@@ -448,7 +451,7 @@ TEST(CpkArchive, GroupsWalkPathsAttributesAndSummaries) {
   CpkWriterOptions options;
   options.gtoc = true;
   options.write_mode = false;
-  const Bytes archive = Write(entries, options);
+  const Bytes archive = WriteCpk(entries, options);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   EXPECT_TRUE(analyzer.HasGtoc());
@@ -493,12 +496,12 @@ TEST(CpkArchive, GroupsWalkPathsAttributesAndSummaries) {
 }
 
 TEST(CpkArchive, ChecksumsAreVerifiedOnlyWhenAskedAndTheCrcTableOverrides) {
-  const std::vector<CpkWriterEntry> entries = {Entry("a/b", Pattern(100, 1), 5), Entry("c", Pattern(10, 2), 6)};
+  const std::vector<CpkWriterEntry> entries = {Entry("a/b", CpkPattern(100, 1), 5), Entry("c", CpkPattern(10, 2), 6)};
   for (bool crc_table : {false, true}) {
     SCOPED_TRACE(crc_table);
     CpkWriterOptions options;
     options.crc_table = crc_table;
-    Bytes archive = Write(entries, options);
+    Bytes archive = WriteCpk(entries, options);
     CpkAnalyzer analyzer;
     ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
     const CpkHeader& header = analyzer.GetHeader();
@@ -520,7 +523,7 @@ TEST(CpkArchive, ChecksumsAreVerifiedOnlyWhenAskedAndTheCrcTableOverrides) {
 }
 
 TEST(CpkArchive, EntryChecksumsFollowTheLibrarySwitch) {
-  const Bytes archive = Write({Entry("x", Pattern(64, 1)), Entry("empty", {})});
+  const Bytes archive = WriteCpk({Entry("x", CpkPattern(64, 1)), Entry("empty", {})});
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   CpkFileInfo info;
@@ -538,14 +541,14 @@ TEST(CpkArchive, EntryChecksumsFollowTheLibrarySwitch) {
 }
 
 TEST(CpkArchive, ScrambledTablesReadTheSame) {
-  std::vector<CpkWriterEntry> entries = {Entry("s/one", Pattern(10, 1), 1), Entry("s/two", Pattern(20, 2), 2)};
+  std::vector<CpkWriterEntry> entries = {Entry("s/one", CpkPattern(10, 1), 1), Entry("s/two", CpkPattern(20, 2), 2)};
   entries[0].group = "g";
   CpkWriterOptions options;
   options.scramble = true;
   options.gtoc = true;
   options.etoc = true;
   options.local_dir = "C:/build/data";
-  const Bytes archive = Write(entries, options);
+  const Bytes archive = WriteCpk(entries, options);
   EXPECT_EQ(archive[4], 0);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
@@ -568,7 +571,7 @@ TEST(CpkArchive, ScrambledTablesReadTheSame) {
 }
 
 TEST(CpkArchive, LookupsNeedAMountedArchiveAndTheirTable) {
-  const Bytes archive = Write({Entry("x", Pattern(4, 1))});
+  const Bytes archive = WriteCpk({Entry("x", CpkPattern(4, 1))});
   CpkAnalyzer analyzer;
   CriMessageCapture messages;
   CpkFileInfo info;
@@ -589,8 +592,8 @@ TEST(CpkArchive, LookupsNeedAMountedArchiveAndTheirTable) {
 
 TEST(CpkArchive, TruncatedArchivesFailCleanly) {
   std::vector<CpkWriterEntry> entries;
-  for (int i = 0; i < 6; ++i) entries.push_back(Entry(Numbered("e", i), Pattern(3000, static_cast<uint32_t>(i)), i));
-  const Bytes archive = Write(entries);
+  for (int i = 0; i < 6; ++i) entries.push_back(Entry(Numbered("e", i), CpkPattern(3000, static_cast<uint32_t>(i)), i));
+  const Bytes archive = WriteCpk(entries);
   CpkAnalyzer probe;
   ASSERT_TRUE(probe.MountFromMemory(archive.data(), archive.size()));
   const uint64_t content = probe.GetHeader().content_offset;
@@ -621,13 +624,13 @@ TEST(CpkArchive, TruncatedArchivesFailCleanly) {
 TEST(CpkArchive, CorruptedBytesNeverGiveEntriesOutsideTheArchive) {
   std::vector<CpkWriterEntry> entries;
   for (int i = 0; i < 5; ++i) {
-    entries.push_back(Entry(Numbered("d/e", i), Pattern(static_cast<size_t>(100 + i), static_cast<uint32_t>(i)), i));
+    entries.push_back(Entry(Numbered("d/e", i), CpkPattern(static_cast<size_t>(100 + i), static_cast<uint32_t>(i)), i));
     entries.back().group = i % 2 ? "odd" : "even";
   }
   CpkWriterOptions options;
   options.align = 16;
   options.gtoc = true;
-  const Bytes archive = Write(entries, options);
+  const Bytes archive = WriteCpk(entries, options);
   std::mt19937 random(1234);
   CriMessageCapture messages;  // keep the expected complaints off the log
   for (int round = 0; round < 400; ++round) {
@@ -666,11 +669,11 @@ TEST(CpkArchive, CompressedEntriesExpandToTheirData) {
     text.insert(text.end(), line.begin(), line.end());
   }
   entries.push_back(Entry("packed/text.txt", text, 1));
-  entries.push_back(Entry("packed/noise.bin", Pattern(5000, 7), 2));  // does not compress: stored
+  entries.push_back(Entry("packed/noise.bin", CpkPattern(5000, 7), 2));  // does not compress: stored
   entries.push_back(Entry("packed/small.bin", Bytes(100, 0), 3));     // too small for the format
   CpkWriterOptions options;
   options.compress = true;
-  const Bytes archive = Write(entries, options);
+  const Bytes archive = WriteCpk(entries, options);
   CpkAnalyzer analyzer;
   ASSERT_TRUE(analyzer.MountFromMemory(archive.data(), archive.size()));
   alignas(16) uint8_t work[kLaylaDecoderWorkSize];
@@ -749,7 +752,7 @@ TEST(CpkArchiveSeeds, WriteWhenAsked) {
   const char* paths[] = {"a/b/one.bin", "a/Two.tex", "three", "DIR/FILE.BIN", "a/b/four.snd"};
   for (int i = 0; i < 5; ++i) {
     entries.push_back(
-        Entry(paths[i], i == 0 ? text : Pattern(static_cast<size_t>(i * 11), static_cast<uint32_t>(i)), i * 2 + 1));
+        Entry(paths[i], i == 0 ? text : CpkPattern(static_cast<size_t>(i * 11), static_cast<uint32_t>(i)), i * 2 + 1));
     entries.back().group = i % 2 ? "a/b" : "a/c";
     entries.back().attribute = i % 3 ? "tex" : "snd";
   }
@@ -780,9 +783,11 @@ TEST(CpkArchiveSeeds, WriteWhenAsked) {
   for (const auto& seed : seeds) {
     CpkWriterOptions options = seed.options;
     options.align = 16;  // keeps the seeds small
-    const Bytes archive = Write(entries, options);
+    const Bytes archive = WriteCpk(entries, options);
     ASSERT_TRUE(WriteSeedFile(folder, seed.name, archive));
   }
 }
 
 }  // namespace
+
+}  // namespace cpk_archive_test

@@ -22,11 +22,14 @@
 #include "writers/utf_writer.h"
 #include "support/layout_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace cpk_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pattern(size_t size, uint8_t seed) {
+Bytes ForeignCpkPattern(size_t size, uint8_t seed) {
   Bytes out(size);
   for (size_t i = 0; i < size; ++i) out[i] = uint8_t(seed + i * 7 + (i >> 5));
   return out;
@@ -127,7 +130,7 @@ struct ForeignCpk {
 
 // Mounts, unpacks with the layout, packs again; the same bytes, with `files`
 // entries taken from files (the rest kept as bytes).
-void ExpectRoundTrip(const Bytes& archive, size_t files, const char* name) {
+void ExpectCpkRoundTrip(const Bytes& archive, size_t files, const char* name) {
   SCOPED_TRACE(name);
   CriMessageCapture quiet;
   CpkAnalyzer reader;
@@ -151,9 +154,9 @@ struct ForeignCase {
   size_t files;  // entries the layout takes from files
 };
 
-std::vector<ForeignCase> ForeignCases() {
-  const Bytes text = Pattern(300, 1);
-  const Bytes picture = Pattern(4000, 9);
+std::vector<ForeignCase> ForeignCpkCases() {
+  const Bytes text = ForeignCpkPattern(300, 1);
+  const Bytes picture = ForeignCpkPattern(4000, 9);
   const Bytes tiny = {0x42};
   std::vector<ForeignCase> cases;
   {
@@ -207,13 +210,13 @@ std::vector<ForeignCase> ForeignCases() {
 }
 
 TEST(CpkForeignLayoutTest, ArchivesLaidOutByOtherWritersPackBackByteForByte) {
-  for (const ForeignCase& c : ForeignCases()) ExpectRoundTrip(c.archive.Image(), c.files, c.name);
+  for (const ForeignCase& c : ForeignCpkCases()) ExpectCpkRoundTrip(c.archive.Image(), c.files, c.name);
 }
 
 TEST(CpkForeignLayoutTest, OurWritersTableFormsPackBackByteForByte) {
   std::vector<CpkWriterEntry> entries(3);
   entries[0].path = "stage/room.bin";
-  entries[0].data = Pattern(5000, 3);
+  entries[0].data = ForeignCpkPattern(5000, 3);
   entries[0].id = 4;
   entries[0].group = "g/one";
   entries[0].attribute = "tex";
@@ -249,14 +252,14 @@ TEST(CpkForeignLayoutTest, OurWritersTableFormsPackBackByteForByte) {
     Bytes archive;
     std::string error;
     ASSERT_TRUE(CpkWrite(entries, c.options, &archive, &error)) << c.name << ": " << error;
-    ExpectRoundTrip(archive, 2, c.name);
+    ExpectCpkRoundTrip(archive, 2, c.name);
   }
 }
 
 TEST(CpkForeignLayoutTest, ChangedFilesAndBadLayoutsAreRefused) {
   std::vector<CpkWriterEntry> entries(1);
   entries[0].path = "a/b.bin";
-  entries[0].data = Pattern(100, 5);
+  entries[0].data = ForeignCpkPattern(100, 5);
   Bytes archive;
   std::string error;
   ASSERT_TRUE(CpkWrite(entries, CpkWriterOptions{}, &archive, &error)) << error;
@@ -270,7 +273,7 @@ TEST(CpkForeignLayoutTest, ChangedFilesAndBadLayoutsAreRefused) {
     };
   };
   Bytes out;
-  EXPECT_FALSE(CpkPackWithLayout(layout, reader(Pattern(101, 5)), &out, &error));
+  EXPECT_FALSE(CpkPackWithLayout(layout, reader(ForeignCpkPattern(101, 5)), &out, &error));
   EXPECT_NE(error.find("changed files build without a layout"), std::string::npos) << error;
   const struct {
     std::string layout;
@@ -298,9 +301,11 @@ TEST(CpkForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_CPK_ARCHIVE_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_CPK_ARCHIVE_SEEDS not set";
   int n = 0;
-  for (const ForeignCase& c : ForeignCases()) {
+  for (const ForeignCase& c : ForeignCpkCases()) {
     EXPECT_TRUE(WriteSeedFile(folder, "laid_out_" + std::to_string(n++) + ".cpk", c.archive.Image()));
   }
 }
 
 }  // namespace
+
+}  // namespace cpk_foreign_layout_test

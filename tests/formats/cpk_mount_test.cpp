@@ -14,6 +14,9 @@
 #include "writers/utf_writer.h"
 #include "format_test_support.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace cpk_mount_test {
+
 namespace {
 
 // Reads from memory, each of them on demand held back, refused, failed or cut short.
@@ -518,3 +521,5 @@ TEST(CpkMountSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace cpk_mount_test

@@ -13,6 +13,9 @@
 #include "writers/dat_layout.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace dat_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -110,7 +113,7 @@ struct ForeignDatCase {
   const char* shows;  // a line or cell the dump holds
 };
 
-std::vector<ForeignDatCase> Cases() {
+std::vector<ForeignDatCase> DatCases() {
   std::vector<ForeignDatCase> cases;
   cases.push_back({"a table as our writer lays it out dumps in the plain form",
                    D().Column("k", "LABEL").Column("v", "u16").RowSize(4).Row({0, 0, 7, 0}).Row({1, 0, 8, 0}).Strings({"a", "b"}).Image(),
@@ -149,7 +152,7 @@ std::vector<ForeignDatCase> Cases() {
 }
 
 TEST(DatForeignLayout, EveryAcceptedLayoutDumpsAndBuildsTheSameBytes) {
-  for (const ForeignDatCase& c : Cases()) {
+  for (const ForeignDatCase& c : DatCases()) {
     SCOPED_TRACE(c.what);
     DataTable table;
     ASSERT_TRUE(table.Parse(c.image.data(), c.image.size()));
@@ -193,7 +196,7 @@ TEST(DatForeignLayout, TheLaidOutFormRefusesWhatItCannotLayOut) {
 TEST(DatForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_DAT_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_DAT_SEEDS not set";
-  for (const ForeignDatCase& c : Cases()) {
+  for (const ForeignDatCase& c : DatCases()) {
     if (std::string(c.what).find("UTF-16 texts twice") != 0) continue;
     std::string text, error;
     ASSERT_TRUE(DatDumpImage(c.image.data(), c.image.size(), &text, &error)) << error;
@@ -204,3 +207,5 @@ TEST(DatForeignSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace dat_foreign_layout_test

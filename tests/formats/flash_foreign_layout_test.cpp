@@ -15,6 +15,9 @@
 #include "writers/flash_writer.h"
 #include "writers/flash_writer_text.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace flash_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -85,7 +88,7 @@ struct ForeignFlashCase {
   std::vector<std::string> texts;  // each record's initial text as the game reads it
 };
 
-std::vector<ForeignFlashCase> Cases() {
+std::vector<ForeignFlashCase> FlashCases() {
   using namespace std::string_literals;
   std::vector<ForeignFlashCase> cases;
   {
@@ -128,7 +131,7 @@ std::vector<ForeignFlashCase> Cases() {
 }
 
 TEST(FlashForeignLayout, TextsAnywhereInTheirSectionDumpAndBuildTheSameBytes) {
-  for (const ForeignFlashCase& c : Cases()) {
+  for (const ForeignFlashCase& c : FlashCases()) {
     SCOPED_TRACE(c.what);
     char reason[160];
     EXPECT_TRUE(GameFlashCheckFile(c.file.data(), c.file.size(), reason, sizeof reason)) << reason;
@@ -195,3 +198,5 @@ TEST(FlashForeignLayout, EmptyTagBlocksAndRepeatedSkippedSectionsDumpAndBuildThe
 }
 
 }  // namespace
+
+}  // namespace flash_foreign_layout_test

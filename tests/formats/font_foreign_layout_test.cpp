@@ -19,12 +19,15 @@
 #include "writers/font_writer.h"
 #include "support/layout_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace font_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Block = Kt2ResourceBlock;
 
-Bytes ReadFont() {
+Bytes ReadForeignFont() {
   Bytes out;
   std::FILE* file = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
   if (file == nullptr) return out;
@@ -68,7 +71,7 @@ FontImages Relaid(const FontImages& ours) {
   return out;
 }
 
-void ExpectRoundTrip(const FontImages& font, size_t files, const char* name) {
+void ExpectFontRoundTrip(const FontImages& font, size_t files, const char* name) {
   SCOPED_TRACE(name);
   std::string reason;
   ASSERT_TRUE(FontFileTaken(font.stx, font.srdv, &reason)) << reason;
@@ -87,7 +90,7 @@ void ExpectRoundTrip(const FontImages& font, size_t files, const char* name) {
 
 TEST(FontForeignLayoutTest, FontsLaidOutByOtherWritersPackBackByteForByte) {
   KtLogSetLevel(KtLogLevel::kError);
-  const Bytes ttf = ReadFont();
+  const Bytes ttf = ReadForeignFont();
   ASSERT_FALSE(ttf.empty()) << "no DejaVu Sans";
   FontImages ours;
   FontWriteReport report;
@@ -95,9 +98,9 @@ TEST(FontForeignLayoutTest, FontsLaidOutByOtherWritersPackBackByteForByte) {
   FontWriterOptions options;
   options.size = 16;
   ASSERT_TRUE(FontWrite(ttf.data(), ttf.size(), {'A', 'b', '?', 0x0645}, options, &ours, &report, &error)) << error;
-  ExpectRoundTrip(ours, 1, "our writer: the block inside the \"$RSI\"");
+  ExpectFontRoundTrip(ours, 1, "our writer: the block inside the \"$RSI\"");
   const FontImages relaid = Relaid(ours);
-  ExpectRoundTrip(relaid, 2, "the block pooled in the atlas");
+  ExpectFontRoundTrip(relaid, 2, "the block pooled in the atlas");
   // A layout is no way around the game's checks: a layout whose atlas is cut short is refused.
   std::vector<SrdLayoutFile> files;
   std::string layout;
@@ -117,3 +120,5 @@ TEST(FontForeignLayoutTest, FontsLaidOutByOtherWritersPackBackByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace font_foreign_layout_test

@@ -23,6 +23,9 @@
 #include "text/font.h"
 #include "writers/srd_texture_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace font_writer_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -30,7 +33,7 @@ using Block = Kt2ResourceBlock;
 
 const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-Bytes ReadFont() {
+Bytes ReadWrittenFont() {
   std::ifstream in(kFontPath, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -83,9 +86,9 @@ struct Font {
   uint8_t At(uint32_t x, uint32_t y) const { return coverage[size_t{y} * width + x]; }
 };
 
-bool Build(const std::u32string& text, const FontWriterOptions& options, Font* font, FontWriteReport* report,
+bool BuildFont(const std::u32string& text, const FontWriterOptions& options, Font* font, FontWriteReport* report,
            std::string* error) {
-  static const Bytes ttf = ReadFont();
+  static const Bytes ttf = ReadWrittenFont();
   if (ttf.empty()) return *error = "no DejaVu Sans", false;
   std::vector<uint32_t> chars(text.begin(), text.end());
   std::sort(chars.begin(), chars.end());
@@ -135,7 +138,7 @@ TEST(FontWriterTest, EveryFormatHoldsEachGlyphInsideItsRectangleWithAnEmptyPaddi
     Font font;
     FontWriteReport report;
     std::string error;
-    ASSERT_TRUE(Build(U"AWgj.é|@ ب", options, &font, &report, &error)) << error;
+    ASSERT_TRUE(BuildFont(U"AWgj.é|@ ب", options, &font, &report, &error)) << error;
     EXPECT_EQ(font.format, format);
     EXPECT_EQ(font.U32(0x04), kKtFontBlockExtendedVersion);
     EXPECT_EQ(font.block[0x24], 24);
@@ -176,7 +179,7 @@ TEST(FontWriterTest, ShapingFormsLigatureClassesAndMissingCharactersAreReported)
   Font font;
   FontWriteReport report;
   std::string error;
-  ASSERT_TRUE(Build(U"لا日", FontWriterOptions(), &font, &report, &error)) << error;
+  ASSERT_TRUE(BuildFont(U"لا日", FontWriterOptions(), &font, &report, &error)) << error;
   EXPECT_EQ(report.missing, std::vector<uint32_t>{0x65E5});
   // Lam's four forms, alef's two and the two forms of their ligature.
   for (uint32_t c : {0xFEDDu, 0xFEDEu, 0xFEDFu, 0xFEE0u, 0xFE8Du, 0xFE8Eu, 0xFEFBu, 0xFEFCu})
@@ -214,7 +217,7 @@ TEST(FontWriterTest, AnchorsPutMarksJustAboveAndBelowTheirBase) {
   Font font;
   FontWriteReport report;
   std::string error;
-  ASSERT_TRUE(Build(U"بَِAe\u0301\u0327", FontWriterOptions(), &font, &report, &error)) << error;
+  ASSERT_TRUE(BuildFont(U"بَِAe\u0301\u0327", FontWriterOptions(), &font, &report, &error)) << error;
   const struct {
     uint32_t base, mark;
     uint8_t id;
@@ -250,7 +253,7 @@ TEST(FontWriterTest, TheFontSlotReadsTheFilesBack) {
   Font font;
   FontWriteReport report;
   std::string error;
-  ASSERT_TRUE(Build(U"لابَA\u0301", FontWriterOptions(), &font, &report, &error)) << error;
+  ASSERT_TRUE(BuildFont(U"لابَA\u0301", FontWriterOptions(), &font, &report, &error)) << error;
   Kt2Texture texture;
   ASSERT_TRUE(texture.Setup(font.stx.data(), font.stx.size(), nullptr, 0, font.srdv.data(), font.srdv.size()));
   ASSERT_TRUE(KtTextSetFontTexture(1, &texture));
@@ -298,7 +301,7 @@ TEST(FontWriterTest, RefusesWhatTheRecordsCannotHold) {
     Font font;
     FontWriteReport report;
     std::string error;
-    EXPECT_FALSE(Build(U"A_", options, &font, &report, &error)) << c.size;
+    EXPECT_FALSE(BuildFont(U"A_", options, &font, &report, &error)) << c.size;
     EXPECT_NE(error.find(c.words), std::string::npos) << error;
   }
   const Bytes junk(4096, 0x5A);
@@ -316,3 +319,5 @@ TEST(FontWriterTest, CharactersOfUtf8Text) {
 }
 
 }  // namespace
+
+}  // namespace font_writer_test

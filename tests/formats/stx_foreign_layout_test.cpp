@@ -12,6 +12,9 @@
 #include "tables/stx_table.h"
 #include "writers/stx_layout.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace stx_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -56,7 +59,7 @@ struct ForeignStxCase {
   const char* shows;  // a line the dump holds
 };
 
-std::vector<ForeignStxCase> Cases() {
+std::vector<ForeignStxCase> StxCases() {
   std::vector<ForeignStxCase> cases;
   cases.push_back({"a table as our writer lays it out dumps in the plain form",
                    S(46).Header("STXT", 24, 8, 1).Raw(8, {2}).Entry(24, 1, 40).Entry(32, 2, 40).Text(40, u"hi").Image(),
@@ -80,7 +83,7 @@ std::vector<ForeignStxCase> Cases() {
 }
 
 TEST(StxForeignLayout, EveryAcceptedLayoutDumpsAndBuildsTheSameBytes) {
-  for (const ForeignStxCase& c : Cases()) {
+  for (const ForeignStxCase& c : StxCases()) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(StxTable(c.image.data(), c.image.size(), "foreign").IsLoaded());
     std::string text, error;
@@ -124,7 +127,7 @@ TEST(StxForeignLayout, TheLaidOutFormRefusesWhatTheReaderRefusesAndOverlapsThatD
 TEST(StxForeignSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_STX_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_STX_SEEDS not set";
-  for (const ForeignStxCase& c : Cases()) {
+  for (const ForeignStxCase& c : StxCases()) {
     if (std::string(c.what).find("entries of 12 bytes") != 0) continue;
     std::string text, error;
     StxWriterOptions options;
@@ -136,3 +139,5 @@ TEST(StxForeignSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace stx_foreign_layout_test

@@ -15,6 +15,9 @@
 #include "format_test_support.h"
 #include "kernel/byte_order.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace utf_table_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -38,7 +41,7 @@ struct CountingAllocator final : UtfAllocator {
   }
 };
 
-Bytes Build(const UtfWriter& writer) {
+Bytes BuildTable(const UtfWriter& writer) {
   Bytes bytes;
   EXPECT_TRUE(writer.Build(&bytes));
   return bytes;
@@ -70,7 +73,7 @@ TEST(UtfTableLoad, ExactSizeParsesAndOneByteShortIsRefused) {
   UtfWriter writer("Sizes");
   const int32_t c = writer.AddColumn("Value", kUtfUint32);
   writer.SetUint(writer.AddRow(), c, 7);
-  Bytes bytes = Build(writer);
+  Bytes bytes = BuildTable(writer);
   ASSERT_EQ(ReadBe32(bytes.data() + 4) + 8, bytes.size());
 
   CriMessageCapture messages;
@@ -91,7 +94,7 @@ TEST(UtfTableLoad, ExactSizeParsesAndOneByteShortIsRefused) {
 
 TEST(UtfTableLoad, WrongMagicAndMissingAllocatorAreReported) {
   UtfWriter writer("Magic");
-  Bytes bytes = Build(writer);
+  Bytes bytes = BuildTable(writer);
   bytes[0] = 'X';
   CriMessageCapture messages;
   EXPECT_EQ(UtfTable::Create(UtfDefaultAllocator(), 1, bytes.data(), bytes.size()), nullptr);
@@ -104,7 +107,7 @@ TEST(UtfTableLoad, AllocationFailuresReleaseEverythingAndReportOnlyWhenAsked) {
   UtfWriter writer("Alloc");
   writer.AddColumn("A", kUtfUint8);
   writer.AddRow();
-  Bytes bytes = Build(writer);
+  Bytes bytes = BuildTable(writer);
   CountingAllocator allocator;
   UtfAllocator& record = allocator;
   CriMessageCapture messages;
@@ -142,7 +145,7 @@ TEST(UtfTableLayout, ConstantColumnsTakeNoRowSpace) {
     writer.SetText(row, 0, "row" + std::to_string(r));
     writer.SetUint(row, third, 100 + r);
   }
-  Table t(Build(writer));
+  Table t(BuildTable(writer));
   ASSERT_NE(t.table, nullptr);
   EXPECT_EQ(t->GetRowWidth(), 6);
   EXPECT_EQ(t->GetColumn(1)->row_offset, 4);
@@ -176,7 +179,7 @@ TEST(UtfTableLayout, RowsPastTheCountAndAbsentColumnsReadAsZeroOrTheConstant) {
   const int32_t absent = writer.AddColumn("Absent", kUtfUint32, UtfStorage::kAbsent);
   writer.SetConstant(constant, UtfCell::Text("shared"));
   writer.SetUint(writer.AddRow(), per_row, 5);
-  Table t(Build(writer));
+  Table t(BuildTable(writer));
   ASSERT_NE(t.table, nullptr);
   EXPECT_EQ(t->GetUint32(1, per_row), 0u);
   EXPECT_STREQ(t->GetString(9, constant), "shared");
@@ -195,7 +198,7 @@ TEST(UtfTableStrings, OffsetZeroIsNullForTheTableButTheFirstStringForTheView) {
   const int32_t c = writer.AddColumn("Text", kUtfString);
   writer.Set(writer.AddRow(), c, UtfCell::NullText());
   writer.SetText(writer.AddRow(), c, "second");
-  Table t(Build(writer));
+  Table t(BuildTable(writer));
   ASSERT_NE(t.table, nullptr);
   EXPECT_EQ(t->GetString(0, c), nullptr);
   EXPECT_STREQ(t->GetString(1, c), "second");
@@ -216,7 +219,7 @@ TEST(UtfTableColumns, NamesFindTheFirstColumnAndUnknownNamesGiveZero) {
   writer.SetUint(row, first, 1);
   writer.SetUint(row, second, 2);
   CriMessageCapture messages;
-  Table t(Build(writer));
+  Table t(BuildTable(writer));
   ASSERT_NE(t.table, nullptr);
   EXPECT_EQ(t->GetColumnIndex("Dup"), first);
   EXPECT_EQ(t->GetUint8(0, "Dup"), 1);
@@ -258,7 +261,7 @@ TEST(UtfTableValues, GettersConvertByType) {
   for (const TypeCase& c : cases) writer.AddColumn(UtfTable::TypeName(c.type), c.type);
   const uint32_t row = writer.AddRow();
   for (size_t i = 0; i < cases.size(); ++i) writer.Set(row, static_cast<int32_t>(i), cases[i].cell);
-  Table t(Build(writer));
+  Table t(BuildTable(writer));
   ASSERT_NE(t.table, nullptr);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(UtfTable::TypeName(cases[i].type));
@@ -360,9 +363,9 @@ TEST(UtfTableNested, VLDataHoldsAWholeTable) {
   const int32_t oc = outer.AddColumn("Child", kUtfVLData);
   const int32_t empty = outer.AddColumn("Empty", kUtfVLData);
   const uint32_t row = outer.AddRow();
-  outer.SetData(row, oc, Build(inner));
+  outer.SetData(row, oc, BuildTable(inner));
   outer.SetData(row, empty, {});
-  Table t(Build(outer));
+  Table t(BuildTable(outer));
   ASSERT_NE(t.table, nullptr);
   uint32_t size = 0;
   const uint8_t* data = t->GetData(0, "Child", &size);
@@ -396,7 +399,7 @@ TEST(UtfTableIndex, IntegersDescendStringsAscendNullsLast) {
     writer.Set(r, text, texts[r] != nullptr ? UtfCell::Text(texts[r]) : UtfCell::NullText());
     writer.SetSint(r, signed_column, signs[r]);
   }
-  Bytes bytes = Build(writer);
+  Bytes bytes = BuildTable(writer);
   CountingAllocator allocator;
   UtfAllocator& record = allocator;
   UtfTable* t = UtfTable::Create(&record, 1, bytes.data(), bytes.size());
@@ -449,7 +452,7 @@ TEST(IndexedUtfTable, ColumnLimitIndexesAndSetters) {
   writer.SetUint(0, large, 0xFFFF);
   writer.SetUint(1, small, 12);
   writer.SetUint(1, large, 0xFFFFFFFF);
-  Bytes bytes = Build(writer);
+  Bytes bytes = BuildTable(writer);
 
   CriMessageCapture messages;
   View v;
@@ -487,7 +490,7 @@ TEST(UtfTableLayout, ConstantPerRowColumnReadsRowInTableConstantInView) {
   writer.SetConstant(both, UtfCell::Uint(0x7777));
   writer.SetUint(writer.AddRow(), row_column, 0x1111);
   writer.SetUint(writer.AddRow(), row_column, 0x2222);
-  Table t(Build(writer));
+  Table t(BuildTable(writer));
   ASSERT_NE(t.table, nullptr);
   // Row offset 2 of a 2-byte row: the table reads the next row's bytes.
   EXPECT_EQ(t->GetRowWidth(), 2);
@@ -515,7 +518,7 @@ TEST(UtfTableDamage, OffsetsAndCountsOutsideTheTableAreRefused) {
     writer.SetText(r, text, "value");
     writer.SetData(r, data, {1, 2, 3});
   }
-  const Bytes good = Build(writer);
+  const Bytes good = BuildTable(writer);
   const std::vector<Damage> cases = {
       {"column count", 24, 2, 0x4000, true},
       {"row count", 28, 4, 0x10000000, true},
@@ -558,7 +561,7 @@ TEST(UtfTableDamage, RowsWithoutBytesAreCappedForTheView) {
   zero_width.AddRow();
   for (UtfWriter* writer : {&constants, &zero_width}) {
     SCOPED_TRACE(writer == &constants ? "constant columns" : "row width 0");
-    Bytes bytes = Build(*writer);
+    Bytes bytes = BuildTable(*writer);
     if (writer == &zero_width) bytes[26] = bytes[27] = 0;  // the row width
     View v;
     ASSERT_NE(v.Init(&bytes), nullptr);
@@ -578,7 +581,7 @@ TEST(UtfTableDamage, CellsPointingOutsideThePoolsReadAsNothing) {
   writer.AddRow();
   writer.SetText(0, text, "ok");
   writer.SetData(0, data, {9, 9});
-  Bytes bytes = Build(writer);
+  Bytes bytes = BuildTable(writer);
   const uint16_t rows_offset = ReadBe16(bytes.data() + 10);
   uint8_t* row = bytes.data() + 8 + rows_offset;
   const uint8_t far[4] = {0x7F, 0xFF, 0xFF, 0xFF};
@@ -623,7 +626,7 @@ TEST(UtfTableSeeds, WriteWhenAsked) {
       }
     }
   }
-  seeds.emplace_back("all_types.utf", Build(types));
+  seeds.emplace_back("all_types.utf", BuildTable(types));
 
   UtfWriter storage("Storage");
   storage.SetPoolFirstString("<first>");
@@ -640,19 +643,19 @@ TEST(UtfTableSeeds, WriteWhenAsked) {
     const uint32_t row = storage.AddRow();
     storage.Set(row, text, word != nullptr ? UtfCell::Text(word) : UtfCell::NullText());
   }
-  seeds.emplace_back("storage.utf", Build(storage));
+  seeds.emplace_back("storage.utf", BuildTable(storage));
 
   UtfWriter inner("Inner");
   const int32_t id = inner.AddColumn("ID", kUtfUint16);
   for (int r = 0; r < 4; ++r) inner.SetUint(inner.AddRow(), id, static_cast<uint64_t>(r * 5));
   UtfWriter outer("Outer");
   const int32_t child = outer.AddColumn("Child", kUtfVLData);
-  outer.SetData(outer.AddRow(), child, Build(inner));
-  seeds.emplace_back("nested.utf", Build(outer));
+  outer.SetData(outer.AddRow(), child, BuildTable(inner));
+  seeds.emplace_back("nested.utf", BuildTable(outer));
 
   UtfWriter empty("Empty");
   empty.AddColumn("Nothing", kUtfUint32);
-  seeds.emplace_back("no_rows.utf", Build(empty));
+  seeds.emplace_back("no_rows.utf", BuildTable(empty));
 
   for (const auto& [name, bytes] : seeds) {
     ASSERT_TRUE(WriteSeedFile(folder, name, bytes));
@@ -660,3 +663,5 @@ TEST(UtfTableSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace utf_table_test

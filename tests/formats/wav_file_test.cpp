@@ -14,6 +14,9 @@
 
 #include "format_test_support.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wav_file_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -77,7 +80,7 @@ Bytes Le(const std::vector<int64_t>& values, int bytes) {
   return out;
 }
 
-Bytes Floats(const std::vector<float>& values) {
+Bytes WavFloats(const std::vector<float>& values) {
   Bytes out;
   for (float v : values) {
     uint32_t word;
@@ -104,11 +107,11 @@ TEST(WavFileTest, ReadsEachSampleFormat) {
        {-1.0f, 8388607.0f / 8388608.0f, 0.5f, -1.0f / 8388608.0f}},
       {"pcm32", Fmt(1, 2, 48000, 32), Le({INT32_MIN, 1 << 30, 0, -(1 << 29)}, 4), WavSampleFormat::kPcm32,
        {-1.0f, 0.5f, 0.0f, -0.25f}},
-      {"float", Fmt(3, 1, 22050, 32), Floats({0.25f, -1.5f, 2.0f, 0.0f}), WavSampleFormat::kFloat32,
+      {"float", Fmt(3, 1, 22050, 32), WavFloats({0.25f, -1.5f, 2.0f, 0.0f}), WavSampleFormat::kFloat32,
        {0.25f, -1.5f, 2.0f, 0.0f}},
       {"extensible pcm16", FmtExtensible(1, 2, 44100, 16), Le({100, -100, 32767, -32768}, 2), WavSampleFormat::kPcm16,
        {100.0f / 32768.0f, -100.0f / 32768.0f, 32767.0f / 32768.0f, -1.0f}},
-      {"extensible float", FmtExtensible(3, 4, 96000, 32), Floats({0.1f, 0.2f, -0.3f, 0.4f}),
+      {"extensible float", FmtExtensible(3, 4, 96000, 32), WavFloats({0.1f, 0.2f, -0.3f, 0.4f}),
        WavSampleFormat::kFloat32, {0.1f, 0.2f, -0.3f, 0.4f}},
   };
   for (const Case& c : cases) {
@@ -386,10 +389,12 @@ TEST(WavSeeds, WriteWhenAsked) {
        Riff({Chunk("LIST", Bytes{'I', 'N', 'F', 'O', 'x'}), Fmt(1, 1, 96000, 24), Data(Le({-8388608, 5, 8388607}, 3))})},
       {"pcm32_data_first.wav", Riff({Data(Le({1 << 30, -(1 << 30)}, 4)), Fmt(1, 2, 22050, 32)})},
       {"extensible_pcm16.wav", Riff({FmtExtensible(1, 2, 44100, 16), Data(Le({1, -1, 300, -300}, 2))})},
-      {"extensible_float.wav", Riff({FmtExtensible(3, 1, 32000, 32), Data(Floats({0.5f, -2.0f}))})},
+      {"extensible_float.wav", Riff({FmtExtensible(3, 1, 32000, 32), Data(WavFloats({0.5f, -2.0f}))})},
       {"cut.wav", Bytes(pcm16.begin(), pcm16.begin() + 60)},
   };
   for (const auto& [name, bytes] : seeds) ASSERT_TRUE(WriteSeedFile(folder, name, bytes));
 }
 
 }  // namespace
+
+}  // namespace wav_file_test

@@ -11,6 +11,9 @@
 #include "script_vm/wrd_script_file.h"
 #include "writers/wrd_assembler.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wrd_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -111,7 +114,7 @@ struct ForeignCase {
   const char* shows;  // a line the dump holds
 };
 
-std::vector<ForeignCase> Cases() {
+std::vector<ForeignCase> WrdCases() {
   std::vector<ForeignCase> cases;
   cases.push_back({"a label name twice, each LAB by its index",
                    T().Code({Op(kWrdLAB), 0, Op(kWrdCLR), Op(kWrdLAB), 1, Op(kWrdJMP), 0})
@@ -176,7 +179,7 @@ std::vector<ForeignCase> Cases() {
 }
 
 TEST(WrdForeignLayout, EveryAcceptedLayoutDumpsAndBuildsTheSameBytes) {
-  for (const ForeignCase& c : Cases()) {
+  for (const ForeignCase& c : WrdCases()) {
     SCOPED_TRACE(c.what);
     WrdScriptFile file;
     std::string reason;
@@ -221,3 +224,5 @@ TEST(WrdForeignLayout, TheFormNamesWhatTheReaderRefusesAndItsLine) {
 }
 
 }  // namespace
+
+}  // namespace wrd_foreign_layout_test
