@@ -14,10 +14,13 @@
 #include "support/flash_file_builder.h"
 #include "support/holding_poster.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace flash_font_sprite_effects_test {
+
 namespace {
 
 // A shape at frame 0 ("fl_in"), a stop at frame 3 ("fl_wait"), ten frames.
-std::vector<uint8_t> WindowMovie() {
+std::vector<uint8_t> EffectsWindowMovie() {
   q7test::FlashTimeline main;
   main.depth_count = 1;
   main.frames.resize(10);
@@ -38,7 +41,7 @@ class FlashFontSpriteEffectsTest : public ::testing::Test {
   void SetUp() override {
     KtSetWindowCommandPoster(&poster_);
     manager_ = GameFlashManager::Create();
-    image_ = WindowMovie();
+    image_ = EffectsWindowMovie();
   }
   void TearDown() override {
     GameFlashManager::Destroy();
@@ -142,3 +145,5 @@ TEST_F(FlashFontSpriteEffectsTest, AWindowStateReachesEveryFieldOfThePlayer) {
 }
 
 }  // namespace
+
+}  // namespace flash_font_sprite_effects_test

@@ -15,6 +15,9 @@
 #include "text/game_font_sprite.h"
 #include "text/game_font_sprite_manager.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace flash_font_sprite_window_test {
+
 namespace {
 
 class FlashFontSpriteWindowTest : public SpriteTest {
@@ -103,3 +106,5 @@ TEST_F(FlashFontSpriteWindowTest, AWindowIsBuiltFromItsPackageOpenedAndPlacedBeh
 }
 
 }  // namespace
+
+}  // namespace flash_font_sprite_window_test

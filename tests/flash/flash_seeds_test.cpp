@@ -14,9 +14,20 @@
 #include "support/flash_file_builder.h"
 #include "support/temp_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace flash_seeds_test {
+
 namespace {
 
 using namespace q7test;
+// The writers' own types of these names are at global scope too.
+using q7test::FlashColorTransform;
+using q7test::FlashFrame;
+using q7test::FlashMatrix;
+using q7test::FlashQuad;
+using q7test::FlashSignedBits;
+using q7test::FlashTag;
+using q7test::FlashTimeline;
 
 std::vector<uint8_t> Nested() {
   FlashFileBuilder b;
@@ -77,3 +88,5 @@ TEST(FlashSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace flash_seeds_test

@@ -16,6 +16,9 @@
 #include "writers/flash_writer.h"
 #include "writers/flash_writer_text.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace flash_written_movie_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -284,3 +287,5 @@ TEST(FlashWrittenMovie, RefusesWhatTheWriterWasToldWrongly) {
 }
 
 }  // namespace
+
+}  // namespace flash_written_movie_test

@@ -14,9 +14,20 @@
 #include "support/flash_file_builder.h"
 #include "support/log_capture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_flash_resource_test {
+
 namespace {
 
 using namespace q7test;
+// The writers' own types of these names are at global scope too.
+using q7test::FlashColorTransform;
+using q7test::FlashFrame;
+using q7test::FlashMatrix;
+using q7test::FlashQuad;
+using q7test::FlashSignedBits;
+using q7test::FlashTag;
+using q7test::FlashTimeline;
 
 // A small movie using every section: two sprites (one placed twice), a shape
 // with a textured and a flat quad, two texts, labels, actions.
@@ -324,3 +335,5 @@ TEST(FlashResource, RefusesEveryTruncationOfASoundFile) {
 }
 
 }  // namespace
+
+}  // namespace game_flash_resource_test

@@ -10,9 +10,20 @@
 #include "kernel/string_hash.h"
 #include "support/flash_file_builder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_flash_tag_test {
+
 namespace {
 
 using namespace q7test;
+// The writers' own types of these names are at global scope too.
+using q7test::FlashColorTransform;
+using q7test::FlashFrame;
+using q7test::FlashMatrix;
+using q7test::FlashQuad;
+using q7test::FlashSignedBits;
+using q7test::FlashTag;
+using q7test::FlashTimeline;
 
 struct Movie {
   explicit Movie(const FlashFileBuilder& builder) : bytes(builder.Build()), resource(ReadFlash(bytes)) {
@@ -172,3 +183,5 @@ TEST(FlashTags, SetTargetSendsActionsToANamedSprite) {
 }
 
 }  // namespace
+
+}  // namespace game_flash_tag_test

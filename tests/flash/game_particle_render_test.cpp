@@ -33,6 +33,9 @@
 #include "support/scoped_engine_globals.h"
 #include "writers/particle_picture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_particle_render_test {
+
 namespace {
 
 constexpr uint32_t kWidth = 320, kHeight = 180;
@@ -203,3 +206,5 @@ TEST_F(GameParticleRenderTest, TwoRootsDrawTheirGolden) {
 }
 
 }  // namespace
+
+}  // namespace game_particle_render_test

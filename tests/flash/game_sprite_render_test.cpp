@@ -28,6 +28,9 @@
 #include "support/render_engine.h"
 #include "support/render_frame.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_sprite_render_test {
+
 namespace {
 
 // The 1920 x 1080 virtual screen at one pixel per 20 units.
@@ -174,3 +177,5 @@ TEST_F(GameSpriteRenderTest, ALayerOfSpritesDrawsItsGolden) {
 }
 
 }  // namespace
+
+}  // namespace game_sprite_render_test

@@ -25,9 +25,20 @@
 #include "kernel/dynamic_packet.h"
 #include "support/flash_file_builder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace gx_flash_player_movie_test {
+
 namespace {
 
 using namespace q7test;
+// The writers' own types of these names are at global scope too.
+using q7test::FlashColorTransform;
+using q7test::FlashFrame;
+using q7test::FlashMatrix;
+using q7test::FlashQuad;
+using q7test::FlashSignedBits;
+using q7test::FlashTag;
+using q7test::FlashTimeline;
 
 constexpr uint8_t kShape = 3;
 constexpr uint8_t kSprite = 5;
@@ -372,3 +383,5 @@ TEST_F(FlashPlayerMovieDrawTest, ShapesOfTheMovieRecordOnlyInTheDrawOfTheirKind)
 }
 
 }  // namespace
+
+}  // namespace gx_flash_player_movie_test

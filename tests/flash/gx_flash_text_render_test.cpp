@@ -31,6 +31,9 @@
 #include "text/text_print.h"
 #include "writers/font_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace gx_flash_text_render_test {
+
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -177,3 +180,5 @@ TEST_F(FlashTextRenderTest, ATaggedFieldWithRubyDrawsItsGolden) {
 }
 
 }  // namespace
+
+}  // namespace gx_flash_text_render_test
