@@ -52,6 +52,9 @@
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace ability_effect_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 128;
@@ -72,13 +75,13 @@ node a parent root mesh a
 node b parent root mesh b
 )";
 
-bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
+bool NoEffectPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
   *error = "no pictures here";
   return false;
 }
 
-std::unique_ptr<q7test::LoadedModelFile> Load(const char* description) {
-  return q7test::LoadModelDescription(description, NoPictures);
+std::unique_ptr<q7test::LoadedModelFile> LoadEffectModel(const char* description) {
+  return q7test::LoadModelDescription(description, NoEffectPictures);
 }
 
 const Kt2ResourceItem* MaterialTexture(Kt2Model& model, const char* material) {
@@ -109,8 +112,8 @@ class AbilityEffectRenderTest : public ::testing::Test {
 };
 
 TEST_F(AbilityEffectRenderTest, IceOverACrate) {
-  auto crate = Load(kCrate);
-  auto effect_file = Load(kIceEffect);
+  auto crate = LoadEffectModel(kCrate);
+  auto effect_file = LoadEffectModel(kIceEffect);
   ASSERT_NE(crate, nullptr);
   ASSERT_NE(effect_file, nullptr);
   std::unique_ptr<Kt2VertexShader> vs(
@@ -210,8 +213,8 @@ class MaskDraw : public Kt2IModelRenderDraw {
 };
 
 TEST_F(AbilityEffectRenderTest, TwoDecalItemsMaskTheIce) {
-  auto crate = Load(kCrate);
-  auto effect_file = Load(kIceEffect);
+  auto crate = LoadEffectModel(kCrate);
+  auto effect_file = LoadEffectModel(kIceEffect);
   ASSERT_NE(crate, nullptr);
   ASSERT_NE(effect_file, nullptr);
   std::unique_ptr<Kt2VertexShader> vs(
@@ -289,3 +292,5 @@ TEST_F(AbilityEffectRenderTest, TwoDecalItemsMaskTheIce) {
 }
 
 }  // namespace
+
+}  // namespace ability_effect_render_test

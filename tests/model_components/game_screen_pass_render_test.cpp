@@ -20,6 +20,9 @@
 #include "resource/render_target_textures.h"
 #include "support/render_engine.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_screen_pass_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 32;
@@ -170,3 +173,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, GameScreenPassRenderTest,
                          });
 
 }  // namespace
+
+}  // namespace game_screen_pass_render_test

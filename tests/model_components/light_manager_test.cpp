@@ -13,6 +13,9 @@
 #include "model/light_module.h"
 #include "model_components/light_manager_list.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace light_manager_test {
+
 namespace {
 
 using Op::Light::LightArrayBlock;
@@ -22,7 +25,7 @@ using Op::Light::Manager;
 using Op::Light::Node;
 using Op::Light::PointLightList;
 
-LightRecord Record(int32_t kind) {
+LightRecord LightKindRecord(int32_t kind) {
   LightRecord r;
   std::memset(&r, 0, sizeof(r));
   r.color = KtVector{1, 1, 1, 1};
@@ -35,8 +38,8 @@ LightRecord Record(int32_t kind) {
   return r;
 }
 
-LightRecord PointAt(float x, float y, float z, float range, uint32_t priority) {
-  LightRecord r = Record(Op::Light::kLightPoint);
+LightRecord PointLightAt(float x, float y, float z, float range, uint32_t priority) {
+  LightRecord r = LightKindRecord(Op::Light::kLightPoint);
   r.position = KtVector{x, y, z, 1};
   r.range = range;
   r.range_freeze = 1;
@@ -44,7 +47,7 @@ LightRecord PointAt(float x, float y, float z, float range, uint32_t priority) {
   return r;
 }
 
-std::vector<Node*> Values(const PointLightList& list) {
+std::vector<Node*> ListedLights(const PointLightList& list) {
   std::vector<Node*> out;
   for (PointLightList::Item* item = list.GetHead(); item != nullptr; item = item->next) out.push_back(item->value);
   return out;
@@ -81,14 +84,14 @@ class LightManagerTest : public ::testing::Test {
 
 TEST_F(LightManagerTest, IdsPersistenceAndKindsWithoutAGroup) {
   Manager* m = Make();
-  const LightRecord ambient = Record(Op::Light::kLightAmbient);
-  const LightRecord point = PointAt(0, 0, 0, 5, 0);
+  const LightRecord ambient = LightKindRecord(Op::Light::kLightAmbient);
+  const LightRecord point = PointLightAt(0, 0, 0, 5, 0);
   EXPECT_EQ(m->AddRecordCopy(&ambient, 0, nullptr, -1), 1);
   EXPECT_EQ(m->AddRecordCopy(&point, 1, nullptr, -1), 2);  // persistent
   EXPECT_EQ(m->AddRecordCopy(nullptr, 0, nullptr, -1), 0);
   // Cylinder and spot lights have no group: refused with id 0, nothing made.
-  const LightRecord spot = Record(Op::Light::kLightSpot);
-  const LightRecord cylinder = Record(Op::Light::kLightCylinder);
+  const LightRecord spot = LightKindRecord(Op::Light::kLightSpot);
+  const LightRecord cylinder = LightKindRecord(Op::Light::kLightCylinder);
   EXPECT_EQ(m->AddRecord(&spot, 0, nullptr, -1), 0);
   EXPECT_EQ(m->AddRecordCopy(&cylinder, 0, nullptr, -1), 0);
   // An existing light is wrapped only as the kind it is.
@@ -126,8 +129,8 @@ TEST_F(LightManagerTest, FindsByLightRecordAndKey) {
   Manager* m = Make();
   alignas(16) uint8_t bytes[16 + 3 * sizeof(LightRecord)] = {};
   bytes[8] = 3;
-  LightRecord records[3] = {Record(Op::Light::kLightDirectional), Record(Op::Light::kLightDirectional),
-                            PointAt(1, 1, 1, 3, 0)};
+  LightRecord records[3] = {LightKindRecord(Op::Light::kLightDirectional), LightKindRecord(Op::Light::kLightDirectional),
+                            PointLightAt(1, 1, 1, 3, 0)};
   std::memcpy(bytes + 16, records, sizeof(records));
   LightArrayBlock block;
   std::string error;
@@ -198,16 +201,16 @@ TEST_F(LightManagerTest, CountsAndSelectionUseTheLastManager) {
   }
 
   Manager* first = Make();
-  LightRecord red = Record(Op::Light::kLightAmbient);
+  LightRecord red = LightKindRecord(Op::Light::kLightAmbient);
   red.color = KtVector{1, 0, 0, 1};
   first->AddRecordCopy(&red, 0, nullptr, -1);
   Manager* second = Make();
-  LightRecord blue = Record(Op::Light::kLightAmbient);
+  LightRecord blue = LightKindRecord(Op::Light::kLightAmbient);
   blue.color = KtVector{0, 0, 0.5f, 1};
   blue.intensity = 2.0f;
   second->AddRecordCopy(&blue, 0, nullptr, -1);
   for (int i = 0; i < 3; ++i) {
-    LightRecord d = Record(Op::Light::kLightDirectional);
+    LightRecord d = LightKindRecord(Op::Light::kLightDirectional);
     d.intensity = static_cast<float>(i + 1);
     d.use_direction = 1;
     d.direction = KtVector{0, -2, 0, 0};
@@ -224,7 +227,7 @@ TEST_F(LightManagerTest, CountsAndSelectionUseTheLastManager) {
   EXPECT_EQ(second->CountLights(Op::Light::kLightDirectional), 3);
   second->SetEnabledById(2, 0, 0);  // the first directional light
   EXPECT_EQ(second->CountLights(Op::Light::kLightDirectional), 2);
-  const LightRecord p = PointAt(1, 1, 1, 3, 0);
+  const LightRecord p = PointLightAt(1, 1, 1, 3, 0);
   const int32_t id = second->AddRecordCopy(&p, 0, nullptr, -1);
   second->AddRecordCopy(&p, 0, nullptr, -1);
   second->FindNodeById(id)->GetLight()->SetEnable(0);
@@ -238,25 +241,25 @@ TEST_F(LightManagerTest, QueryKeepsFourByPriorityThenDistance) {
   std::vector<int32_t> ids;
   const uint32_t priorities[] = {1, 5, 3, 5, 2};
   for (int i = 0; i < 5; ++i) {
-    const LightRecord r = PointAt(static_cast<float>(i), 0, 0, 4, priorities[i]);
+    const LightRecord r = PointLightAt(static_cast<float>(i), 0, 0, 4, priorities[i]);
     ids.push_back(m->AddRecordCopy(&r, 0, nullptr, -1));
   }
   Step(m);
   PointLightList list;
   m->QueryPointLights(KtVector{-1, -1, -1, 1}, KtVector{1, 1, 1, 1}, &list);
   std::vector<uint32_t> got;
-  for (Node* n : Values(list)) got.push_back(n->GetPriority());
+  for (Node* n : ListedLights(list)) got.push_back(n->GetPriority());
   EXPECT_EQ(got, (std::vector<uint32_t>{5, 5, 3, 2}));
   // Of the two fives the one nearer the box centre comes first.
-  EXPECT_EQ(Values(list)[0]->GetId(), ids[1]);
+  EXPECT_EQ(ListedLights(list)[0]->GetId(), ids[1]);
 
   // A disabled light never enters, whatever its priority.
-  const LightRecord top = PointAt(0, 0, 0, 4, 100);
+  const LightRecord top = PointLightAt(0, 0, 0, 4, 100);
   const int32_t top_id = m->AddRecordCopy(&top, 0, nullptr, -1);
   m->FindNodeById(top_id)->GetLight()->SetEnable(0);
   Step(m);
   m->QueryPointLights(KtVector{-1, -1, -1, 1}, KtVector{1, 1, 1, 1}, &list);
-  for (Node* n : Values(list)) EXPECT_NE(n->GetId(), top_id);
+  for (Node* n : ListedLights(list)) EXPECT_NE(n->GetId(), top_id);
 
   // Every point light disabled: nothing, without a search.
   m->SetAllEnabled(0);
@@ -268,7 +271,7 @@ TEST_F(LightManagerTest, QueryKeepsFourByPriorityThenDistance) {
 
 TEST_F(LightManagerTest, MovedAndRefittedLightsAreStillFound) {
   Manager* m = Make();
-  const LightRecord r = PointAt(-40, 0, -40, 2, 1);
+  const LightRecord r = PointLightAt(-40, 0, -40, 2, 1);
   const int32_t id = m->AddRecordCopy(&r, 0, nullptr, -1);
   Step(m);
   PointLightList list;
@@ -301,7 +304,7 @@ TEST_F(LightManagerTest, TreeQueryMatchesAFullScanAmong200Lights) {
   for (uint32_t i = 0; i < 200; ++i) priorities[i] = i;
   std::shuffle(priorities.begin(), priorities.end(), random);
   for (uint32_t i = 0; i < 200; ++i) {
-    const LightRecord r = PointAt(place(random), height(random), place(random), reach(random), priorities[i]);
+    const LightRecord r = PointLightAt(place(random), height(random), place(random), reach(random), priorities[i]);
     m->AddRecordCopy(&r, 0, nullptr, -1);
   }
   Step(m);
@@ -321,7 +324,7 @@ TEST_F(LightManagerTest, TreeQueryMatchesAFullScanAmong200Lights) {
     PointLightList list;
     m->QueryPointLights(lo, hi, &list);
     std::vector<uint32_t> got;
-    for (Node* n : Values(list)) got.push_back(n->GetPriority());
+    for (Node* n : ListedLights(list)) got.push_back(n->GetPriority());
     EXPECT_EQ(got, expected) << "query " << q;
   }
 }
@@ -333,7 +336,7 @@ TEST_F(LightManagerTest, TreeQueryMatchesAFullScanAmong200Lights) {
 TEST_F(LightManagerTest, ConcurrentQueriesOnOneManager) {
   Manager* m = Make();
   for (int i = 0; i < 40; ++i) {
-    const LightRecord r = PointAt(static_cast<float>(i % 10) * 4 - 20, 0, static_cast<float>(i / 10) * 4 - 8, 6,
+    const LightRecord r = PointLightAt(static_cast<float>(i % 10) * 4 - 20, 0, static_cast<float>(i / 10) * 4 - 8, 6,
                                   static_cast<uint32_t>(i));
     m->AddRecordCopy(&r, 0, nullptr, -1);
   }
@@ -368,7 +371,7 @@ TEST(LightNodeTest, RecordCases) {
   int32_t counter = 1;
   KtTask parent(static_cast<KtTask*>(nullptr), "p");
   {
-    LightRecord spot = Record(Op::Light::kLightSpot);
+    LightRecord spot = LightKindRecord(Op::Light::kLightSpot);
     spot.cone_angle = 1.0f;
     spot.penumbra = -0.5f;
     spot.range = 50.0f;
@@ -395,7 +398,7 @@ TEST(LightNodeTest, RecordCases) {
     EXPECT_NEAR(std::fabs(light->GetDirection().x), 1.0f, 1e-5f);
   }
   {
-    LightRecord point = PointAt(3, 4, 5, 0, 7);
+    LightRecord point = PointLightAt(3, 4, 5, 0, 7);
     Node node(&parent, &counter, 0, point, nullptr);
     EXPECT_EQ(node.GetId(), 2);
     EXPECT_EQ(node.GetPriority(), 7u);
@@ -409,7 +412,7 @@ TEST(LightNodeTest, RecordCases) {
     EXPECT_FALSE(node.HasFlag(Op::Light::kNodeMoved));
   }
   {
-    LightRecord a = Record(Op::Light::kLightSpot), b = Record(Op::Light::kLightPoint);
+    LightRecord a = LightKindRecord(Op::Light::kLightSpot), b = LightKindRecord(Op::Light::kLightPoint);
     a.direction = KtVector{0, 3, 0, 0};
     a.use_direction = 1;
     a.priority = 2;
@@ -430,3 +433,5 @@ TEST(LightNodeTest, RecordCases) {
 }
 
 }  // namespace
+
+}  // namespace light_manager_test

@@ -42,6 +42,9 @@
 #include "support/render_engine.h"
 #include "support/shadow_view.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace light_pass_frame_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 96;
@@ -94,7 +97,7 @@ class CrateCaster : public Op::ShadowCaster {
 
 // The scene's depth (1 where nothing is) and colour (floor pale, crate brown,
 // `background` where nothing is), ray-cast.
-std::vector<float> SceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour,
+std::vector<float> LitSceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour,
                               const uint8_t background[4]) {
   colour->resize(size_t(kSize) * kSize * 4);
   for (size_t i = 0; i < colour->size(); i += 4) std::memcpy(&(*colour)[i], background, 4);
@@ -160,7 +163,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
               const std::vector<const Kt2Light*>* after = nullptr) {
     const Kt2LightCamera camera = Camera();
     std::vector<uint8_t> colour;
-    const std::vector<float> depth = SceneDepth(camera, &colour, background_);
+    const std::vector<float> depth = LitSceneDepth(camera, &colour, background_);
     if (scene_colour_ != nullptr) *scene_colour_ = colour;
     if (scene_depth_ != nullptr) *scene_depth_ = depth;
     KtGraphicServer* graphic = engine_.server();
@@ -512,3 +515,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, LightPassFrameRenderTest,
                          });
 
 }  // namespace
+
+}  // namespace light_pass_frame_render_test

@@ -23,6 +23,9 @@
 #include "support/render_frame.h"
 #include "support/scoped_engine_globals.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace map_sea_render_test {
+
 namespace {
 
 using q7test::SeaStage;
@@ -151,3 +154,5 @@ TEST_F(MapSeaRenderTest, ASmallSeaSceneDrawsItsGolden) {
 }
 
 }  // namespace
+
+}  // namespace map_sea_render_test

@@ -15,6 +15,9 @@
 #include "resource/resource_factory.h"
 #include "writers/srd_model_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace model_items_test {
+
 namespace {
 
 using q7test::LoadModelDescription;
@@ -25,7 +28,7 @@ struct GameModel {
   Op::ModelSceneTree* tree = nullptr;
 };
 
-GameModel Load(const std::string& text) {
+GameModel LoadItemsModel(const std::string& text) {
   GameModel g;
   g.loaded = LoadModelDescription(text);
   if (g.loaded == nullptr) return g;
@@ -37,7 +40,7 @@ GameModel Load(const std::string& text) {
 }
 
 const Kt2ModelSceneTreeNode* Node(const GameModel& g, const char* name) { return g.tree->FindNode(name); }
-const Op::ModelNodeRecord* Record(const GameModel& g, const char* name) { return g.tree->GetRecord(Node(g, name)->index); }
+const Op::ModelNodeRecord* NodeRecord(const GameModel& g, const char* name) { return g.tree->GetRecord(Node(g, name)->index); }
 
 TEST(ModelSceneTree, DrawBitsAndRecordsPerAttributeSet) {
   struct Case {
@@ -72,39 +75,39 @@ TEST(ModelSceneTree, DrawBitsAndRecordsPerAttributeSet) {
       list = end == std::string::npos ? "" : list.substr(end + 1);
     }
   }
-  const GameModel g = Load(text);
+  const GameModel g = LoadItemsModel(text);
   ASSERT_NE(g.tree, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.node);
     EXPECT_EQ(Node(g, c.node)->draw_flags & 0x7FF, c.draw);
-    EXPECT_EQ(Record(g, c.node)->flags, c.record);
+    EXPECT_EQ(NodeRecord(g, c.node)->flags, c.record);
   }
-  EXPECT_EQ(uint32_t(Record(g, "lightmapped")->light_map_data), 0x7A11CE55u);
-  EXPECT_EQ(Record(g, "plain")->light_map_data, 0);
-  EXPECT_EQ(Record(g, "plain")->alpha_reference, 127);
-  EXPECT_EQ(Record(g, "plain")->edge_change_type, -1);
-  EXPECT_EQ(Record(g, "sea_only_sil")->pass_only, 1);
-  EXPECT_EQ(Record(g, "plain")->owner, g.tree);
+  EXPECT_EQ(uint32_t(NodeRecord(g, "lightmapped")->light_map_data), 0x7A11CE55u);
+  EXPECT_EQ(NodeRecord(g, "plain")->light_map_data, 0);
+  EXPECT_EQ(NodeRecord(g, "plain")->alpha_reference, 127);
+  EXPECT_EQ(NodeRecord(g, "plain")->edge_change_type, -1);
+  EXPECT_EQ(NodeRecord(g, "sea_only_sil")->pass_only, 1);
+  EXPECT_EQ(NodeRecord(g, "plain")->owner, g.tree);
   EXPECT_EQ(g.tree->GetVertexAnimationCount(), 1u);
 }
 
 TEST(ModelSceneTree, SilhouetteGroupsShareANode) {
-  const GameModel g = Load(
+  const GameModel g = LoadItemsModel(
       "tree t\nnode root\nnode a parent root\nnode b parent root\nnode c parent root\nnode d parent root\n"
       "node-attribute a SilhouetteParts 3\nnode-attribute b SilhouetteParts 3\n"
       "node-attribute c SilhouetteParts 1\nnode-attribute d SilhouetteParts 4\n");
   ASSERT_NE(g.tree, nullptr);
   EXPECT_EQ(g.tree->GetSilhouetteNodeCount(), 2u);
-  ASSERT_NE(Record(g, "a")->silhouette, nullptr);
-  EXPECT_EQ(Record(g, "a")->silhouette, Record(g, "b")->silhouette);
-  EXPECT_EQ(Record(g, "a")->silhouette->node_count, 2u);
-  EXPECT_EQ(Record(g, "c")->silhouette, nullptr);
+  ASSERT_NE(NodeRecord(g, "a")->silhouette, nullptr);
+  EXPECT_EQ(NodeRecord(g, "a")->silhouette, NodeRecord(g, "b")->silhouette);
+  EXPECT_EQ(NodeRecord(g, "a")->silhouette->node_count, 2u);
+  EXPECT_EQ(NodeRecord(g, "c")->silhouette, nullptr);
   EXPECT_EQ(Node(g, "c")->draw_flags & 0x60, 0x60u);
   EXPECT_EQ(Node(g, "root")->draw_flags & 0x60, 0u);
 }
 
 TEST(ModelSceneTree, EdgeChangeMaskAndDisplayStates) {
-  const GameModel g = Load(
+  const GameModel g = LoadItemsModel(
       "tree t\nnode root\nnode five parent root\nnode also_five parent root\nnode two parent root\n"
       "node-attribute five Op2EdgeChangeType 5\nnode-attribute also_five Op2EdgeChangeType 5\n"
       "node-attribute two Op2EdgeChangeType 2\n");
@@ -132,7 +135,7 @@ TEST(ModelSceneTree, EdgeChangeMaskAndDisplayStates) {
   EXPECT_EQ(five->draw_flags & 0xC0000000u, Kt2ModelSceneTreeNode::kNeverDrawn);
   EXPECT_EQ(Node(g, "two")->draw_flags & 0xC0000000u, 0u);
 
-  const GameModel none = Load("tree t\nnode root\n");
+  const GameModel none = LoadItemsModel("tree t\nnode root\n");
   ASSERT_NE(none.tree, nullptr);
   EXPECT_EQ(none.tree->GetEdgeChangeCount(), 0u);
   EXPECT_EQ(none.tree->SaveDisplayStates(), 0u);
@@ -140,7 +143,7 @@ TEST(ModelSceneTree, EdgeChangeMaskAndDisplayStates) {
 }
 
 TEST(ModelSceneTree, ScreenFilterHidesOtherScreens) {
-  const GameModel g = Load(
+  const GameModel g = LoadItemsModel(
       "tree t\nnode root\nnode top parent root\nnode bottom parent root\n"
       "node-attribute top MultiScreenDisplay 1\nnode-attribute bottom MultiScreenDisplay 2\n");
   ASSERT_NE(g.tree, nullptr);
@@ -154,15 +157,15 @@ TEST(ModelSceneTree, ScreenFilterHidesOtherScreens) {
 
 // An array shorter than the tree would be read past its end: it counts as absent.
 TEST(ModelSceneTree, ShortAttributeArraysAreAbsent) {
-  const GameModel g = Load(
+  const GameModel g = LoadItemsModel(
       "tree t\nnode root\nnode a parent root\nnode b parent root\n"
       "attribute t OpbbShadowCaster 2 2\nattribute t OpbbLighMapData 0 0 1\nattribute t Op2EdgeChangeType 4\n");
   ASSERT_NE(g.tree, nullptr);
   for (const char* name : {"root", "a", "b"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Record(g, name)->shadow_caster, 0);
-    EXPECT_EQ(Record(g, name)->flags & Op::ModelNodeRecord::kLightMapData, 0u);
-    EXPECT_EQ(Record(g, name)->edge_change_type, -1);
+    EXPECT_EQ(NodeRecord(g, name)->shadow_caster, 0);
+    EXPECT_EQ(NodeRecord(g, name)->flags & Op::ModelNodeRecord::kLightMapData, 0u);
+    EXPECT_EQ(NodeRecord(g, name)->edge_change_type, -1);
   }
   EXPECT_EQ(g.tree->GetEdgeChangeCount(), 0u);
 }
@@ -172,7 +175,7 @@ const Op::ModelMaterial* Material(const GameModel& g, const char* name) {
 }
 
 TEST(ModelMaterial, GameAttributes) {
-  const GameModel g = Load(
+  const GameModel g = LoadItemsModel(
       "material shaded color 1 1 1\n"
       "attribute shaded OpShaderInfo @v0 @p0 @v1 @p1 @ @p2\n"
       "attribute shaded Op2MaterialEikyouId 33\n"
@@ -209,7 +212,7 @@ TEST(ModelMaterial, GameAttributes) {
   EXPECT_EQ(shaded->GetVertexAnimationType(), -1);
 
   EXPECT_EQ(static_cast<const Op::ModelScene*>(g.model->GetModelScene())->GetVersion(), 7);
-  const GameModel plain = Load("tree t\nnode root\n");
+  const GameModel plain = LoadItemsModel("tree t\nnode root\n");
   EXPECT_EQ(static_cast<const Op::ModelScene*>(plain.model->GetModelScene())->GetVersion(), 1);
   Op::ModelScene unset;
   unset.SetUp(nullptr, nullptr);
@@ -219,7 +222,7 @@ TEST(ModelMaterial, GameAttributes) {
 // Entries {id, kind, names}: five names of each kind for a non-zero kind, two
 // for kind 0; -1 ends the list; an entry running past the attribute ends it too.
 TEST(ModelMaterial, AbilityEffectEntries) {
-  const GameModel g = Load(
+  const GameModel g = LoadItemsModel(
       "material full color 1 1 1\n"
       "attribute full Op2ShaderAbilityEffect 7 0 @a @b @c @d 9 1 @e @ @ @ @ @f @ @ @ @ -1\n"
       "material cut color 1 1 1\n"
@@ -338,3 +341,5 @@ TEST(ModelCollisionMesh, CellsOfSixteenUpToOneRoot) {
 }
 
 }  // namespace
+
+}  // namespace model_items_test

@@ -67,6 +67,9 @@
 #include "writers/model_description.h"
 #include "writers/srd_texture_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace model_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 128;
@@ -121,7 +124,7 @@ class LayerViewDraw : public Kt2IModelRenderDraw {
   const char* second_;
 };
 
-bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
+bool NoModelPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
   *error = "no pictures here";
   return false;
 }
@@ -140,7 +143,7 @@ class GameModelRenderTest : public ::testing::Test {
     std::string error;
     file_ = std::make_unique<Kt2ResourceFile>();
     images_ = SrdImages{};
-    if (!BuildModelFromDescription(description, "", NoPictures, &images_, &error)) {
+    if (!BuildModelFromDescription(description, "", NoModelPictures, &images_, &error)) {
       ADD_FAILURE() << error;
       return false;
     }
@@ -385,3 +388,5 @@ TEST_F(GameModelRenderTest, LightMapsShowOnTheirNodes) {
 }
 
 }  // namespace
+
+}  // namespace model_render_test

@@ -33,6 +33,9 @@
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace model_test {
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -500,3 +503,5 @@ TEST_F(ModelHookTest, ColourPassBlendRowsByMaskSetAndHdrFlag) {
 }
 
 }  // namespace
+
+}  // namespace model_test

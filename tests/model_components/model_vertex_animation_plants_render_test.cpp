@@ -30,6 +30,9 @@
 #include "support/golden_image.h"
 #include "writers/model_description.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace model_vertex_animation_plants_render_test {
+
 #ifndef Q7_STAGE_MODEL_DIR
 #error "Q7_STAGE_MODEL_DIR names content/models (tests/model_components/CMakeLists.txt)"
 #endif
@@ -108,3 +111,5 @@ TEST_F(PlantsRenderTest, TheQuaysReedsSwayInTheSeaWind) {
 }
 
 }  // namespace
+
+}  // namespace model_vertex_animation_plants_render_test

@@ -34,6 +34,9 @@
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace model_vertex_animation_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 128;
@@ -53,7 +56,7 @@ node-attribute reed2 VertexAnimationAction 1
 node-attribute reed3 VertexAnimationAction 1
 )";
 
-bool NoPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
+bool NoAnimatedPictures(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
   *error = "no pictures here";
   return false;
 }
@@ -89,7 +92,7 @@ TEST_F(SwayRenderTest, ReedsBendInTheWind) {
   SrdImages images;
   Kt2ResourceFile file;
   std::string error;
-  ASSERT_TRUE(BuildModelFromDescription(kReeds, "", NoPictures, &images, &error)) << error;
+  ASSERT_TRUE(BuildModelFromDescription(kReeds, "", NoAnimatedPictures, &images, &error)) << error;
   ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(), images.srdi.size(),
                                     images.srdv.data(), images.srdv.size(), Kt2ResourceFactory::GetInstance()));
   std::unique_ptr<Kt2VertexShader> vs(
@@ -137,3 +140,5 @@ TEST_F(SwayRenderTest, ReedsBendInTheWind) {
 }
 
 }  // namespace
+
+}  // namespace model_vertex_animation_render_test

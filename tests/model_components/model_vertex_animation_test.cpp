@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace model_vertex_animation_test {
+
 namespace {
 
 using Op::ModelVertexAnimation;
@@ -125,3 +128,5 @@ TEST(ModelVertexAnimationTest, WindConstantInTheNodesSpace) {
 }
 
 }  // namespace
+
+}  // namespace model_vertex_animation_test

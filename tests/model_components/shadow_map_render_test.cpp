@@ -39,6 +39,9 @@
 #include "support/render_engine.h"
 #include "support/shadow_view.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace shadow_map_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 96;
@@ -89,7 +92,7 @@ class CrateCaster : public Op::ShadowCaster {
 
 // The scene's depth (floor and crate) as the camera sees it, 1 where nothing
 // is; each surface's colour in `colour` (RGBA8: the floor pale, the crate brown).
-std::vector<float> SceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour) {
+std::vector<float> ShadowSceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour) {
   colour->assign(size_t(kSize) * kSize * 4, 0);
   KtMatrix inverse_vp;
   MatrixInverse(&inverse_vp, &camera.view_projection, true);
@@ -145,7 +148,7 @@ TEST_P(ShadowMapRenderTest, ACratesShadowInBothCascades) {
   MatrixPerspectiveFov(&projection, kFov, 1.0f, 1.0f, kNear, kFar);
   const Kt2LightCamera camera = MakeLightCamera(view, projection, kEye);
   std::vector<uint8_t> colour;
-  const std::vector<float> depth = SceneDepth(camera, &colour);
+  const std::vector<float> depth = ShadowSceneDepth(camera, &colour);
 
   Op::ShadowServer server(kNear, kFar, kFov, 2);
   server.GetCascade(0)->SetSplit(0.0f, 0.3f);
@@ -263,3 +266,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, ShadowMapRenderTest,
                          });
 
 }  // namespace
+
+}  // namespace shadow_map_render_test
