@@ -21,6 +21,9 @@
 #include "trial_hud/debate_hud.h"
 #include "trial_hud/trial_status_hud.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace bullet_cylinder_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,3 +98,5 @@ TEST(BulletCylinderRender, TheOpenCylinderAndTheGunsStockIcons) {
 }
 
 }  // namespace
+
+}  // namespace bullet_cylinder_render_test

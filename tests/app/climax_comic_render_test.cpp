@@ -26,6 +26,9 @@
 #include "support/whole_game_run.h"
 #include "trial/climax_comic_game.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace climax_comic_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,7 +60,7 @@ class WatchedInput final : public platform::ScriptedInputDevice {
   }
 };
 
-void StoryFrame() {
+void ClimaxStoryFrame() {
   WaitNextFrame();
   if (g_phase == kSolving && g_second_filled && ++g_settle >= kSettleFrames) g_phase = kShot;
 }
@@ -94,7 +97,7 @@ TEST(ClimaxComicRender, TheComicInTheMiddleOfASolve) {
   game->StartUp(KtGameStartUpRecord{3, argv, nullptr, nullptr, 1});
   ASSERT_TRUE(game->started());
   ClimaxComicGame::HoldTime(true);
-  WrdScriptManager::SetFrameWait(&StoryFrame);
+  WrdScriptManager::SetFrameWait(&ClimaxStoryFrame);
   game->Start();
 
   std::vector<uint8_t> picture;
@@ -122,3 +125,5 @@ TEST(ClimaxComicRender, TheComicInTheMiddleOfASolve) {
 }
 
 }  // namespace
+
+}  // namespace climax_comic_render_test

@@ -23,6 +23,9 @@
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace cutin_screen_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +47,7 @@ std::atomic<uint64_t> g_asked{0};
 // The panels' slots as the logic thread saw them when it asked for the picture.
 std::atomic<int32_t> g_panel_slots[3] = {-1, -1, -1};
 
-void StoryFrame() {
+void CutinStoryFrame() {
   WaitNextFrame();
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
   WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
@@ -70,7 +73,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
-  WrdScriptManager::SetFrameWait(&StoryFrame);
+  WrdScriptManager::SetFrameWait(&CutinStoryFrame);
   Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
   // unlit (after the start-up, which sets the pass from the options).
@@ -123,3 +126,5 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
 }
 
 }  // namespace
+
+}  // namespace cutin_screen_render_test

@@ -23,6 +23,9 @@
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace debate_hud_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,7 +40,7 @@ enum Phase : int32_t { kToTheDebate = 0, kShot = 1, kDone = 2 };
 std::atomic<int32_t> g_phase{kToTheDebate};
 int32_t g_flown = 0;  // logic thread only
 
-bool HudLoaded(TrialHud& hud) {
+bool DebateHudLoaded(TrialHud& hud) {
   DebateHud& debate = hud.Debate();
   for (int32_t e = 0; e < DebateHud::kElementCount; ++e) {
     const int32_t state = debate.GetState(e);
@@ -60,7 +63,7 @@ bool StatusLoading(TrialHud& hud) {
   return false;
 }
 
-void StoryFrame() {
+void DebateStoryFrame() {
   WaitNextFrame();
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
   if (manager == nullptr || g_phase != kToTheDebate) return;
@@ -78,7 +81,7 @@ void StoryFrame() {
     return;
   }
   // The debate's own time from here on: the same picture on every run.
-  if (!HudLoaded(*hud) || ++g_flown < kFlownFrames) return;
+  if (!DebateHudLoaded(*hud) || ++g_flown < kFlownFrames) return;
   g_phase = kShot;
   // The logic holds still until the picture is taken.
   while (g_phase == kShot && !GetModeDispatcherService().Stopping()) WaitNextFrame();
@@ -87,7 +90,7 @@ void StoryFrame() {
 TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
   const q7test::TempFolder folder("q7_debate_hud");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  WrdScriptManager::SetFrameWait(&StoryFrame);
+  WrdScriptManager::SetFrameWait(&DebateStoryFrame);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_debate");
   ASSERT_TRUE(game->started());
   game->Start();
@@ -114,3 +117,5 @@ TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
 }
 
 }  // namespace
+
+}  // namespace debate_hud_render_test

@@ -23,6 +23,9 @@
 #include "trial_minigames/dig_game_bg.h"
 #include "trial_minigames/game_dig_kit_host.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace dig_background_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +51,7 @@ bool StepUntilIdle(DigGameBg& bg) {
   return false;
 }
 
-void Fail(const char* why) {
+void FailDig(const char* why) {
   g_failure = why;
   g_phase = kFailed;
 }
@@ -60,21 +63,21 @@ void DigRun() {
   {
     DigGameBg missing(host);
     missing.Setup("imagination", "bg_not_in_the_sample");
-    if (!StepUntilIdle(missing)) return Fail("a missing background kept the holder loading"), RequestQuit();
-    if (!missing.HasFailed()) return Fail("a missing background did not fail"), RequestQuit();
-    if (missing.GetTask() != nullptr) return Fail("a missing background made a task"), RequestQuit();
+    if (!StepUntilIdle(missing)) return FailDig("a missing background kept the holder loading"), RequestQuit();
+    if (!missing.HasFailed()) return FailDig("a missing background did not fail"), RequestQuit();
+    if (missing.GetTask() != nullptr) return FailDig("a missing background made a task"), RequestQuit();
   }
   DigGameBg bg(host);
   bg.Setup("imagination", "bg_dig000");
-  if (!StepUntilIdle(bg)) return Fail("the background never loaded"), RequestQuit();
-  if (bg.HasFailed() || bg.GetTask() == nullptr) return Fail("the sample's background failed to load"), RequestQuit();
+  if (!StepUntilIdle(bg)) return FailDig("the background never loaded"), RequestQuit();
+  if (bg.HasFailed() || bg.GetTask() == nullptr) return FailDig("the sample's background failed to load"), RequestQuit();
   bg.Show();
   for (int32_t frame = 0; frame < kFrameCap && bg.GetState() != DigGameBg::kShown; ++frame) {
     WaitNextFrame();
     if (Stopping()) return;
     bg.Step();
   }
-  if (bg.GetState() != DigGameBg::kShown) return Fail("the background was never shown"), RequestQuit();
+  if (bg.GetState() != DigGameBg::kShown) return FailDig("the background was never shown"), RequestQuit();
   // The logic frame after the first show record: the task is enabled from it on.
   WaitNextFrame();
   bg.Step();
@@ -85,7 +88,7 @@ void DigRun() {
     bg.Step();
   }
   bg.Finish();
-  if (!StepUntilIdle(bg) || bg.GetTask() != nullptr) Fail("the background did not finish");
+  if (!StepUntilIdle(bg) || bg.GetTask() != nullptr) FailDig("the background did not finish");
   RequestQuit();
 }
 
@@ -121,3 +124,5 @@ TEST(DigBackgroundRender, TheSampleBackgroundBehindTheGrid) {
 }
 
 }  // namespace
+
+}  // namespace dig_background_render_test

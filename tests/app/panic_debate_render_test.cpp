@@ -37,6 +37,9 @@
 #include "trial_hud/trial_hud.h"
 #include "trial_hud/trial_status_hud.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace panic_debate_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -97,7 +100,7 @@ bool HudPackageLoading(TrialHud& hud) {
   return false;
 }
 
-bool HudLoaded(TrialHud& hud) {
+bool PanicHudLoaded(TrialHud& hud) {
   DebateHud& debate = hud.Debate();
   for (int32_t e = 0; e < DebateHud::kElementCount; ++e) {
     const int32_t state = debate.GetState(e);
@@ -127,7 +130,7 @@ bool LanesInTheirViews(TrialController& trial) {
   return true;
 }
 
-void StoryFrame() {
+void PanicStoryFrame() {
   WaitNextFrame();
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
   if (manager == nullptr || g_phase != kToTheDebate) return;
@@ -139,7 +142,7 @@ void StoryFrame() {
   HoldLogicUntil([&] { return !HudPackageLoading(*hud); });
   if (!LanesInTheirViews(*trial) || hud->Status().GetTimerValue() > kShotTimeLeft) return;
   // Everything has come in well before: a later picture shows another time and fails.
-  if (!HudLoaded(*hud) || !TimerSettled(*hud)) return;
+  if (!PanicHudLoaded(*hud) || !TimerSettled(*hud)) return;
   g_shot_time = hud->Status().GetTimerValue();
   g_phase = kShot;
   // The logic holds still until the picture is taken: the screen keeps this logic frame.
@@ -149,7 +152,7 @@ void StoryFrame() {
 TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
   const q7test::TempFolder folder("q7_panic_debate");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
-  WrdScriptManager::SetFrameWait(&StoryFrame);
+  WrdScriptManager::SetFrameWait(&PanicStoryFrame);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_panic");
   ASSERT_TRUE(game->started());
   game->Start();
@@ -182,3 +185,5 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
 }
 
 }  // namespace
+
+}  // namespace panic_debate_render_test

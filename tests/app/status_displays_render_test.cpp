@@ -28,6 +28,9 @@
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace status_displays_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,3 +155,5 @@ TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
 }
 
 }  // namespace
+
+}  // namespace status_displays_render_test

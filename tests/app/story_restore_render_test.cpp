@@ -38,6 +38,9 @@
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace story_restore_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,7 +94,7 @@ void SetPhase(int32_t phase) {
   g_hold.Release();
 }
 
-void Fail(const std::string& why) {
+void FailRestore(const std::string& why) {
   g_failure = why;
   g_phase = kFailed;
   RequestQuit();
@@ -111,7 +114,7 @@ bool AtSavedLine(WrdScriptManager* manager) {
 }
 
 // The story's frame wait: the game's own, then the scenario on the logic thread.
-void StoryFrame() {
+void RestoreStoryFrame() {
   WaitNextFrame();
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
   WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
@@ -125,7 +128,7 @@ void StoryFrame() {
       }
       if (AtSavedLine(manager) && ++g_settle >= kSettleFrames) {
         const char* label = SaveProgress::GetSavePointLabel();
-        if (label == nullptr || std::strcmp(label, kSavePoint) != 0) return Fail("the scene set no save point");
+        if (label == nullptr || std::strcmp(label, kSavePoint) != 0) return FailRestore("the scene set no save point");
         g_saved_pc = state->pc[state->depth];
         g_at_save = *state;
         g_hold.Ask();
@@ -136,7 +139,7 @@ void StoryFrame() {
       if (g_slots == nullptr) {
         // As a save point in the scene does: its label, then the story's state into the image.
         SaveData::SetSavePoint(kSavePoint);
-        if (!manager->StoreState(0)) return Fail("the story's state could not be stored");
+        if (!manager->StoreState(0)) return FailRestore("the story's state could not be stored");
         SaveData::CopyLiveToSaved();
         g_slots = std::make_unique<SaveSlotManager>();
         g_slots->StartWrite(0, &SaveData::GetInstance()->live, static_cast<int32_t>(sizeof(SaveImage)),
@@ -145,7 +148,7 @@ void StoryFrame() {
       g_slots->Step();
       if (g_slots->IsBusy()) return;
       if (g_slots->GetResult() != SaveSlotManager::kSucceeded) {
-        return Fail("slot 0 could not be written: result " + std::to_string(g_slots->GetResult()));
+        return FailRestore("slot 0 could not be written: result " + std::to_string(g_slots->GetResult()));
       }
       g_slots.reset();
       g_phase = kContinuing;
@@ -182,7 +185,7 @@ void ContinueFromSlot() {
     if (GetModeDispatcherService().Stopping()) return;
   }
   if (slots.GetResult() != SaveSlotManager::kSucceeded) {
-    Fail("slot 0 could not be read: result " + std::to_string(slots.GetResult()) + " " + slots.GetRefusal());
+    FailRestore("slot 0 could not be read: result " + std::to_string(slots.GetResult()) + " " + slots.GetRefusal());
     return;
   }
   std::memcpy(&SaveData::GetInstance()->live, image.get(), sizeof(SaveImage));
@@ -197,7 +200,7 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   const fs::path& root = folder.path();
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
-  WrdScriptManager::SetFrameWait(&StoryFrame);
+  WrdScriptManager::SetFrameWait(&RestoreStoryFrame);
   Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
   ASSERT_TRUE(game->started());
   q7test::ReplaceTitleRunner(&ContinueFromSlot);
@@ -268,3 +271,5 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
 }
 
 }  // namespace
+
+}  // namespace story_restore_render_test

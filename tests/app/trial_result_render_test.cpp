@@ -23,6 +23,9 @@
 #include "trial/trial_result.h"
 #include "trial/trial_result_host.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace trial_result_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,3 +140,5 @@ TEST(TrialResultRender, TheLiveAndSavedViewsOfAChapterTrial) {
 }
 
 }  // namespace
+
+}  // namespace trial_result_render_test

@@ -20,6 +20,9 @@
 #include "support/whole_game_run.h"
 #include "trial_hud/trial_status_hud.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace trial_status_hud_render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,3 +116,5 @@ TEST(TrialStatusHudRender, GaugesTimerAndSpeakerPlate) {
 }
 
 }  // namespace
+
+}  // namespace trial_status_hud_render_test
