@@ -13,6 +13,9 @@
 #include "support/threaded_poster.h"
 #include "trial_minigames/dig_game_pannel.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace dig_game_pannel_threads_test {
+
 namespace {
 
 constexpr char kFlashData[16] = {};
@@ -46,3 +49,5 @@ TEST(DigGamePannelThreadsTest, TheGridSetsUpAndFinishesWhileTheWindowThreadMakes
 }
 
 }  // namespace
+
+}  // namespace dig_game_pannel_threads_test

@@ -36,6 +36,9 @@
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace dig_grid_pictures_render_test {
+
 namespace {
 
 constexpr int32_t kWidth = 960, kHeight = 540;
@@ -64,7 +67,7 @@ const std::pair<int32_t, int32_t> kDug[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {1, 
 
 // An RGBA picture of w x h from a function of the texel's centre (u, v in 0-1).
 template <typename F>
-Bytes Picture(uint32_t w, uint32_t h, F texel) {
+Bytes GridPicture(uint32_t w, uint32_t h, F texel) {
   Bytes rgba(size_t{w} * h * 4);
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) {
@@ -77,7 +80,7 @@ Bytes Picture(uint32_t w, uint32_t h, F texel) {
 using Texel = std::array<uint8_t, 4>;
 
 Texel Plate(float, float v) { return v > 0.4f && v < 0.6f ? Texel{60, 30, 10, 255} : Texel{230, 160, 40, 255}; }
-Texel Disc(float u, float v) {
+Texel GridDisc(float u, float v) {
   const float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f));
   return r < 0.45f ? Texel{30, 170, 160, 255} : Texel{0, 0, 0, 0};
 }
@@ -92,7 +95,7 @@ Texel Buried(float, float) { return {220, 30, 30, 255}; }
 bool AddPicture(SrdWriter* writer, const char* name, uint32_t w, uint32_t h, Texel (*first)(float, float),
                 Texel (*second)(float, float), std::string* error) {
   for (int i = 0; i < 2; ++i) {
-    const Bytes rgba = Picture(w, h, i == 0 ? first : second);
+    const Bytes rgba = GridPicture(w, h, i == 0 ? first : second);
     SrdTexture texture;
     if (!BuildSrdTexture(std::string(name) + (i == 0 ? "" : "_2"), rgba.data(), w, h, SrdTextureEncoding::kRgba8,
                          false, &texture, error) ||
@@ -121,7 +124,7 @@ struct PictureCase {
 };
 const PictureCase kPictures[] = {
     {Plate, Plate, 64, 32, 3, 3, 2, 4, kDigImageNormal},        // level, three cells long
-    {Disc, DiscDugOut, 32, 32, 2, 9, 4, 5, kDigImageDugOut},    // 45 degrees, its second image
+    {GridDisc, DiscDugOut, 32, 32, 2, 9, 4, 5, kDigImageDugOut},    // 45 degrees, its second image
     {Buried, Buried, 16, 16, 1, 6, 1, 4, kDigImageNormal},      // under whole pieces
 };
 
@@ -276,3 +279,5 @@ TEST_F(DigGridPicturesRenderTest, PicturesShowThroughTheDugHolesAndStayUnderWhol
 }
 
 }  // namespace
+
+}  // namespace dig_grid_pictures_render_test

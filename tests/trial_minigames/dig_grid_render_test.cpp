@@ -29,6 +29,9 @@
 #include "writers/dig_piece_textures.h"
 #include "writers/srd_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace dig_grid_render_test {
+
 namespace {
 
 constexpr int32_t kWidth = 960, kHeight = 540;
@@ -209,3 +212,5 @@ TEST_F(DigGridRenderTest, GridWithFramesCracksGlowsAndTransitionsMatchesItsGolde
 }
 
 }  // namespace
+
+}  // namespace dig_grid_render_test

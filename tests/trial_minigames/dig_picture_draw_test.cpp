@@ -15,6 +15,9 @@
 #include "trial_minigames/imagination_table.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace dig_picture_draw_test {
+
 namespace {
 
 TEST(ImaginationMissHolder, ItsTaskIsMadeFedAndEnded) {
@@ -135,3 +138,5 @@ TEST(DigGameImage, ItsTaskComesWithThePlacementTakesTheShownRecordAndGoesBeforeT
 }
 
 }  // namespace
+
+}  // namespace dig_picture_draw_test

@@ -13,9 +13,12 @@
 #include "support/recording_flash_slots.h"
 #include "trial_minigames/imagination_panels.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace imagination_panels_test {
+
 namespace {
 
-std::string Label(int32_t slot, const char* label) {
+std::string PanelLabel(int32_t slot, const char* label) {
   char line[64];
   std::snprintf(line, sizeof(line), "GotoLabel %d #%08x 1", slot, KtStringHash(label));
   return line;
@@ -45,21 +48,21 @@ TEST(ImaginationQuestionPanel, TheGuideOpensClosesAndDecidesHowThePanelLeaves) {
     panel.Step(flash, texts);
     panel.Step(flash, texts);
     EXPECT_GE(texts.buttons, 1) << "the glyph follows the language every step";
-    EXPECT_EQ(flash.CountCalls(Label(slot, "fl_in")), 1);
+    EXPECT_EQ(flash.CountCalls(PanelLabel(slot, "fl_in")), 1);
     const int32_t texts_before = flash.CountCalls("SetDictionaryText " + s);
     panel.CloseGuide(flash, texts);  // closed already: nothing
     EXPECT_EQ(flash.CountCalls("SetDictionaryText " + s), texts_before);
-    EXPECT_EQ(flash.CountCalls(Label(slot, "fl_close")), 0);
+    EXPECT_EQ(flash.CountCalls(PanelLabel(slot, "fl_close")), 0);
     panel.OpenGuide(flash, texts);
     EXPECT_TRUE(panel.IsGuideOpen());
-    EXPECT_EQ(flash.CountCalls(Label(slot, "fl_open")), 1);
+    EXPECT_EQ(flash.CountCalls(PanelLabel(slot, "fl_open")), 1);
     if (!open) {
       panel.CloseGuide(flash, texts);
-      EXPECT_EQ(flash.CountCalls(Label(slot, "fl_close")), 1);
+      EXPECT_EQ(flash.CountCalls(PanelLabel(slot, "fl_close")), 1);
     }
     panel.Hide(flash);
-    EXPECT_EQ(flash.CountCalls(Label(slot, open ? "fl_open_out" : "fl_out")), 1);
-    EXPECT_EQ(flash.CountCalls(Label(slot, open ? "fl_out" : "fl_open_out")), 0);
+    EXPECT_EQ(flash.CountCalls(PanelLabel(slot, open ? "fl_open_out" : "fl_out")), 1);
+    EXPECT_EQ(flash.CountCalls(PanelLabel(slot, open ? "fl_out" : "fl_open_out")), 0);
     panel.Step(flash, texts);
     EXPECT_TRUE(panel.IsIdle());
     EXPECT_EQ(panel.GetSlot(), -1);
@@ -115,3 +118,5 @@ TEST(ImaginationMissHolder, AMissFadesFromThirtyThirtiethsToOneAndASecondStartsI
 }
 
 }  // namespace
+
+}  // namespace imagination_panels_test

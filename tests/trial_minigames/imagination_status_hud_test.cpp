@@ -14,9 +14,12 @@
 #include "support/recording_flash_slots.h"
 #include "trial_minigames/imagination_status_hud.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace imagination_status_hud_test {
+
 namespace {
 
-std::string Label(int32_t slot, const char* label) {
+std::string HudLabel(int32_t slot, const char* label) {
   char line[64];
   std::snprintf(line, sizeof(line), "GotoLabel %d #%08x 1", slot, KtStringHash(label));
   return line;
@@ -38,7 +41,7 @@ class ImaginationStatusHudTest : public ::testing::Test {
   std::string Part(const char* part) const {
     return flash_.LastCall("SetChildPosition " + std::to_string(Gauge()) + " " + part + " ");
   }
-  int32_t Plays(int32_t slot, const char* label) const { return flash_.CountCalls(Label(slot, label)); }
+  int32_t Plays(int32_t slot, const char* label) const { return flash_.CountCalls(HudLabel(slot, label)); }
 
   RecordingFlashSlots flash_;
   ImaginationStatusHud hud_;
@@ -166,3 +169,5 @@ TEST_F(ImaginationStatusHudTest, LevelsPickTexturesAndMaskTravelAndAnEmptyMaximu
 }
 
 }  // namespace
+
+}  // namespace imagination_status_hud_test

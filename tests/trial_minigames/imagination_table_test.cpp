@@ -11,6 +11,9 @@
 #include "trial_minigames/imagination_table.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace imagination_table_test {
+
 namespace {
 
 const char* const kProblems =
@@ -22,7 +25,7 @@ const char* const kProblems =
     "3\t4\t6\t1000\t2000\t3000\t3\t5\t2\tbg_a\tbg_b\tbg_c\n"
     "dig001\tp\tp\tp\t1\t1\t1\t0\t0\t0\t1\t1\t1\t1\t1\t1\t1\t1\t1\t0\t0\t0\t1\t0\t0\tbg\tbg\tbg\n";
 
-std::vector<uint8_t> Build(const std::string& text) {
+std::vector<uint8_t> BuildTable(const std::string& text) {
   std::vector<uint8_t> image;
   std::string error;
   EXPECT_TRUE(DatBuildFromText(text, &image, &error)) << error;
@@ -30,7 +33,7 @@ std::vector<uint8_t> Build(const std::string& text) {
 }
 
 TEST(ImaginationTable, AProblemRowReadsItsValuesByTheirDifficulty) {
-  const std::vector<uint8_t> image = Build(kProblems);
+  const std::vector<uint8_t> image = BuildTable(kProblems);
   ImaginationTable table;
   ASSERT_TRUE(table.Load(image.data(), image.size()));
   EXPECT_FALSE(table.HasMissingColumns());
@@ -73,7 +76,7 @@ TEST(ImaginationTable, AProblemRowReadsItsValuesByTheirDifficulty) {
 }
 
 TEST(DigGameImageTable, PicturesComeInFileOrderAndAnEmptyParameterReadsEmpty) {
-  const std::vector<uint8_t> image = Build(
+  const std::vector<uint8_t> image = BuildTable(
       "イメージ名:LABEL\tサイズ[piece]:u16\tスコア:u16\tパラメータ:LABEL\n"
       "lamp_%s\t4\t0\t\n"
       "anchor\t6\t100\t\n"
@@ -108,7 +111,7 @@ TEST(ImaginationTable, ATableLackingAColumnItsClassReadsNamesIt) {
       {"イメージ名:LABEL\tスコア:u16\tパラメータ:LABEL\nlamp\t0\t\n", "サイズ[piece]"},
   };
   for (const auto& c : cases) {
-    const std::vector<uint8_t> image = Build(c.text);
+    const std::vector<uint8_t> image = BuildTable(c.text);
     DigGameImageTable table;
     ASSERT_TRUE(table.Load(image.data(), image.size()));
     ASSERT_EQ(table.GetMissingColumnCount(), 1);
@@ -117,7 +120,7 @@ TEST(ImaginationTable, ATableLackingAColumnItsClassReadsNamesIt) {
   std::string problems = kProblems;
   const std::string column = "１個消し連打数";
   problems.replace(problems.find(column), column.size(), "連打");
-  const std::vector<uint8_t> image = Build(problems);
+  const std::vector<uint8_t> image = BuildTable(problems);
   ImaginationTable table;
   ASSERT_TRUE(table.Load(image.data(), image.size()));
   ASSERT_EQ(table.GetMissingColumnCount(), 1);
@@ -125,3 +128,5 @@ TEST(ImaginationTable, ATableLackingAColumnItsClassReadsNamesIt) {
 }
 
 }  // namespace
+
+}  // namespace imagination_table_test

@@ -33,6 +33,9 @@
 #include "writers/srd_writer.h"
 #include "writers/theory_chain_texture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace theory_arming_chain_render_test {
+
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 360;
@@ -302,3 +305,5 @@ TEST_F(TheoryChainRenderTest, TheDepthGoesBackToItsClearValueBeforeTheChains) {
 }
 
 }  // namespace
+
+}  // namespace theory_arming_chain_render_test

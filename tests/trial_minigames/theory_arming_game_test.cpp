@@ -14,6 +14,9 @@
 #include "support/log_capture.h"
 #include "theory_arming_fixture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace theory_arming_game_test {
+
 namespace {
 
 using q7test::PerfectPress;
@@ -399,3 +402,5 @@ TEST(TheoryArmingLq, TheSentenceKeepsWhatFitsItsBuffer) {
 }
 
 }  // namespace
+
+}  // namespace theory_arming_game_test

@@ -13,6 +13,9 @@
 #include "theory_arming_fixture.h"
 #include "trial_minigames/theory_arming_flash_screen.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace theory_arming_gauge_test {
+
 namespace {
 
 using q7test::TheoryBattleHost;
@@ -450,3 +453,5 @@ TEST(TheoryArmingMw, AMessageStaysItsFramesAndASecondTakesTheWindowAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace theory_arming_gauge_test

@@ -20,9 +20,12 @@
 #include "trial_minigames/theory_arming_param.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace theory_arming_param_test {
+
 namespace {
 
-std::vector<uint8_t> Build(const std::string& text) {
+std::vector<uint8_t> BuildParams(const std::string& text) {
   std::vector<uint8_t> image;
   std::string error;
   EXPECT_TRUE(DatBuildFromText(text, &image, &error)) << error;
@@ -52,7 +55,7 @@ class TheoryPackageHost final : public TheoryArmingHost {
     auto it = texts.find(key);
     if (it == texts.end()) return nullptr;
     // Built once: the texts are changed only before the first load.
-    if (images.count(key) == 0) images[key] = Build(it->second);
+    if (images.count(key) == 0) images[key] = BuildParams(it->second);
     *size = images[key].size();
     return images[key].data();
   }
@@ -261,3 +264,5 @@ TEST(TheoryArmingEntry, TheResultIsZeroBeforeAnyRunMinusOneWhileItRunsThenTheOut
 }
 
 }  // namespace
+
+}  // namespace theory_arming_param_test
