@@ -12,6 +12,9 @@
 #include "trial/font_statement_sprites.h"
 #include "trial/statement_board.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace font_statement_sprites_test {
+
 namespace {
 
 class CountingEffects final : public GameFontSpriteEffects {
@@ -172,3 +175,5 @@ TEST(FontStatementSpritesTagsTest, TagsReadBackAtOnceAndReachTheSpriteWithTheWin
 }
 
 }  // namespace
+
+}  // namespace font_statement_sprites_test

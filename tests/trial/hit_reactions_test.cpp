@@ -12,6 +12,9 @@
 #include "trial/trial_hud_link.h"
 #include "trial/trial_sound_calls.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace hit_reactions_test {
+
 namespace {
 
 struct RecordingHud final : TrialHudLink {
@@ -121,3 +124,5 @@ TEST_F(HitReactionsTest, EachKindPlaysItsSoundsAndItsMark) {
 }
 
 }  // namespace
+
+}  // namespace hit_reactions_test

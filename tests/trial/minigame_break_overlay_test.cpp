@@ -12,6 +12,9 @@
 #include "support/recording_flash_slots.h"
 #include "trial/minigame_overlay_host.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace minigame_break_overlay_test {
+
 namespace {
 
 class RecordingHost : public MinigameOverlayHost {
@@ -180,3 +183,5 @@ TEST(MinigameEndOverlayTest, ScreensThatFailAreDroppedAndANeverLoadedOverlayRele
 }
 
 }  // namespace
+
+}  // namespace minigame_break_overlay_test

@@ -9,6 +9,8 @@
 #include "save/save_currencies.h"
 
 namespace q7test {
+// Named so that the file can share a chunk with the folder's other test files.
+namespace nonstop_debate_silencer_test {
 namespace {
 
 class NonstopSilencerTest : public NonstopDebateTest {
@@ -146,4 +148,5 @@ TEST_F(NonstopSilencerTest, SpeedModesAndTheConcentrationGauge) {
 }
 
 }  // namespace
+}  // namespace nonstop_debate_silencer_test
 }  // namespace q7test

@@ -14,6 +14,8 @@
 #include "save/save_trial_results.h"
 
 namespace q7test {
+// Named so that the file can share a chunk with the folder's other test files.
+namespace nonstop_debate_test {
 namespace {
 
 constexpr float kPerfectX = 140.0f, kPerfectY = 100.0f;  // the fake sprite's third character
@@ -272,4 +274,5 @@ TEST_F(NonstopDebateTest, APhaseOutsideTheRecordsWritesNothing) {
 }
 
 }  // namespace
+}  // namespace nonstop_debate_test
 }  // namespace q7test

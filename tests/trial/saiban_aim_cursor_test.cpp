@@ -14,6 +14,9 @@
 #include "trial/trial_hud_link.h"
 #include "trial_test_pad.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace saiban_aim_cursor_test {
+
 namespace {
 
 struct ReticleCall {
@@ -159,3 +162,5 @@ TEST_F(SaibanAimCursorTest, TheReticleIsPlacedWhileActiveAndHiddenOnlyOnceShown)
 }
 
 }  // namespace
+
+}  // namespace saiban_aim_cursor_test

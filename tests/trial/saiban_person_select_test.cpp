@@ -23,6 +23,9 @@
 #include "trial/trial_hud_link.h"
 #include "trial/trial_sound_calls.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace saiban_person_select_test {
+
 namespace {
 
 // Reads of the recorded flash calls. Slots are numbered by the loads since
@@ -53,7 +56,7 @@ int32_t SlotOf(const RecordingFlashSlots& flash, const std::string& path) {
   return -1;
 }
 
-bool Played(const RecordingFlashSlots& flash, int32_t slot, const char* label) {
+bool PersonPlayed(const RecordingFlashSlots& flash, int32_t slot, const char* label) {
   return flash.CountCalls("GotoLabel " + std::to_string(slot) + " " + Key(KtStringHash(label)) + " ") != 0;
 }
 
@@ -216,7 +219,7 @@ TEST_F(SaibanPersonSelectTest, TheIntroLoadsTheSetShowsItOnTheStartSeatAndStarts
     const int32_t question = Panel("t_sub_mondai");
     EXPECT_EQ(Text(flash_, question, "t_sub_mondai"), "\"Who did it?\"") << c.name;
     EXPECT_EQ(Text(flash_, question, "t_sub_mondai_guide"), "\"closed\"") << c.name;
-    EXPECT_TRUE(Played(flash_, question, "fl_in")) << c.name;
+    EXPECT_TRUE(PersonPlayed(flash_, question, "fl_in")) << c.name;
     const int32_t title = SlotOf(flash_, expected.back());
     EXPECT_EQ(Item(flash_, title, 15), c.title_item) << c.name;
     EXPECT_EQ(Item(flash_, title, 10), 12) << c.name;
@@ -246,7 +249,7 @@ TEST_F(SaibanPersonSelectTest, TheCursorWrapsOverTheSixteenSeatsAndTheCameraFoll
     EXPECT_EQ(select_.GetCursor(), s.cursor);
     EXPECT_EQ(Camera().GetChain(0), 1079);
     EXPECT_EQ(Camera().GetCharacter(), 100 + s.cursor);
-    EXPECT_TRUE(Played(flash_, arrow, s.arrow_label));
+    EXPECT_TRUE(PersonPlayed(flash_, arrow, s.arrow_label));
     EXPECT_EQ(Item(flash_, seat_panel, 0), s.cursor);
     EXPECT_EQ(Item(flash_, seat_panel, 23), 100 + s.cursor + 23);
   }
@@ -296,7 +299,7 @@ TEST_F(SaibanPersonSelectTest, TheRightSeatPlaysTheVoiceShowsTheConfirmationAndF
   ASSERT_TRUE(FramesUntil([&] { return select_.GetResult() != 0; }, 200));
   const int32_t confirmation = Panel("t_sub_jinbutu_kettei_US");
   ASSERT_GE(confirmation, 0);
-  EXPECT_TRUE(Played(flash_, confirmation, "fl_in"));
+  EXPECT_TRUE(PersonPlayed(flash_, confirmation, "fl_in"));
   EXPECT_EQ(world_.fades.back(), "start 1 4 1");
   EXPECT_EQ(select_.GetResult(), 1);
   EXPECT_EQ(select_.GetChosenCharacter(), 104);
@@ -342,16 +345,16 @@ TEST_F(SaibanPersonSelectTest, TheQuestionLeavesWithTheGuidesLabelOnlyWhileTheGu
     const int32_t question = Panel("t_sub_mondai");
     if (open) {
       Press({.guide = 1});
-      EXPECT_TRUE(Played(flash_, question, "fl_open"));
+      EXPECT_TRUE(PersonPlayed(flash_, question, "fl_open"));
       EXPECT_EQ(Text(flash_, question, "t_sub_mondai_guide"), "\"open\"");
       Press({.guide = 1});
-      EXPECT_TRUE(Played(flash_, question, "fl_close"));
+      EXPECT_TRUE(PersonPlayed(flash_, question, "fl_close"));
       Press({.guide = 1});
     }
     Press({.decide = 1});
     Frames(1);
-    EXPECT_EQ(Played(flash_, question, "fl_open_out "), open) << open;
-    EXPECT_EQ(Played(flash_, question, "fl_out"), !open) << open;
+    EXPECT_EQ(PersonPlayed(flash_, question, "fl_open_out "), open) << open;
+    EXPECT_EQ(PersonPlayed(flash_, question, "fl_out"), !open) << open;
     ASSERT_TRUE(FramesUntil([&] { return select_.GetResult() != 0; }, 200));
   }
 }
@@ -417,3 +420,5 @@ TEST(SaibanPersonSelectInCourtTest, TheStorysCriminalVoiceIsTheVoiceOfARightAnsw
 }
 
 }  // namespace
+
+}  // namespace saiban_person_select_test

@@ -14,6 +14,9 @@
 #include "trial/trial_cutin_link.h"
 #include "trial/trial_hud_link.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace spot_select_test {
+
 namespace {
 
 // A 480 x 272 mask: the left third spot 1 (blue in the texel's order), the
@@ -340,3 +343,5 @@ TEST(SpotSelectLinksTest, ReleasedLinksEndTheRunAndAreNeverReachedAgain) {
 }
 
 }  // namespace
+
+}  // namespace spot_select_test

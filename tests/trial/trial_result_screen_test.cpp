@@ -14,6 +14,9 @@
 #include "trial/trial_result.h"
 #include "trial/trial_result_host.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace trial_result_screen_test {
+
 namespace {
 
 // Sounds, the fade and the guide are recorded; packages load at once.
@@ -56,7 +59,7 @@ class ResultScreenSlots : public RecordingFlashSlots {
   }
 };
 
-TrialResultBlock Record(int32_t phases, int32_t points) {
+TrialResultBlock ResultRecord(int32_t phases, int32_t points) {
   TrialResultBlock block{};
   for (TrialPhaseRecord& phase : block.phases) phase.kind = TrialPhaseRecord::kNoPhase;
   for (int32_t i = 0; i < phases; ++i) {
@@ -68,7 +71,7 @@ TrialResultBlock Record(int32_t phases, int32_t points) {
   return block;
 }
 
-TrialResultRules Rules() {
+TrialResultRules ResultRules() {
   TrialResultRules rules;
   rules.medal_divisor = 100;
   rules.has_rank_table = true;
@@ -79,7 +82,7 @@ TrialResultRules Rules() {
   return rules;
 }
 
-bool Played(const ResultScreenSlots& flash, const std::string& label) {
+bool ResultPlayed(const ResultScreenSlots& flash, const std::string& label) {
   return flash.HasCall("GotoLabelName " + label + " 0");
 }
 
@@ -101,10 +104,10 @@ TrialResultInput Press(bool TrialResultInput::*button) {
 TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnDecide) {
   RecordingHost host;
   ResultScreenSlots flash;
-  TrialResultBlock running = Record(3, 1000);
-  TrialResultBlock best = Record(0, 0);
+  TrialResultBlock running = ResultRecord(3, 1000);
+  TrialResultBlock best = ResultRecord(0, 0);
   TrialResultScreen screen(host, flash);
-  screen.Start(false, 2, Rules(), &running, &best, 0);
+  screen.Start(false, 2, ResultRules(), &running, &best, 0);
   EXPECT_EQ(screen.GetChapterIndex(), 1);
   ASSERT_GE(RunTo(screen, 4), 0);
   EXPECT_STREQ(screen.GetBackgroundPackage(), "flash/trial/program/t_resultt_bg_img/t_resultt_bg_001_DXT1.ktc");
@@ -114,7 +117,7 @@ TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnD
   EXPECT_EQ(loaded[3], "flash/trial/t_resultt_list_scroll.ktc");
 
   ASSERT_GE(RunTo(screen, 7), 0);
-  EXPECT_TRUE(Played(flash, "11 fl_in"));  // the image's live label
+  EXPECT_TRUE(ResultPlayed(flash, "11 fl_in"));  // the image's live label
   EXPECT_EQ(host.fades, std::vector<int32_t>{0});
   for (int32_t n = 0; n < 91; ++n) screen.Update({});
   EXPECT_EQ(screen.GetShownScore(0), 500);  // frame 90: half way
@@ -149,13 +152,13 @@ TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnD
 TEST(TrialResultScreenTest, TheSavedViewSkipsTheCountUpsAndLeavesOnCancel) {
   RecordingHost host;
   ResultScreenSlots flash;
-  TrialResultBlock best = Record(2, 2000);
+  TrialResultBlock best = ResultRecord(2, 2000);
   best.medals = 42;
   TrialResultScreen screen(host, flash);
-  screen.Start(true, 9, Rules(), nullptr, &best, 0);
+  screen.Start(true, 9, ResultRules(), nullptr, &best, 0);
   EXPECT_EQ(screen.GetChapterIndex(), 0);  // outside 1-6
   ASSERT_GE(RunTo(screen, 16, 20), 0);
-  EXPECT_TRUE(Played(flash, "11 fl_in_02"));
+  EXPECT_TRUE(ResultPlayed(flash, "11 fl_in_02"));
   EXPECT_EQ(host.guide, 17);
   EXPECT_EQ(screen.GetShownScore(1), 3000 - 1000);  // final scores at once
   EXPECT_EQ(flash.Texture(11, "p_img_num_medal_000"), 29 - 2);
@@ -185,9 +188,9 @@ TEST(TrialResultScreenTest, TheListPagesByEightAndWrapsAtBothEnds) {
   };
   RecordingHost host;
   ResultScreenSlots flash;
-  TrialResultBlock best = Record(12, 100);
+  TrialResultBlock best = ResultRecord(12, 100);
   TrialResultScreen screen(host, flash);
-  screen.Start(true, 1, Rules(), nullptr, &best, 0);
+  screen.Start(true, 1, ResultRules(), nullptr, &best, 0);
   ASSERT_GE(RunTo(screen, 16), 0);
   for (const Step& step : steps) {
     TrialResultInput input;
@@ -209,9 +212,9 @@ TEST(TrialResultScreenTest, MissingPackagesLeaveTheScreenRunningWithoutPictures)
   RecordingHost host;
   ResultScreenSlots flash;
   flash.refuse_loads = true;
-  TrialResultBlock running = Record(1, 500);
+  TrialResultBlock running = ResultRecord(1, 500);
   TrialResultScreen screen(host, flash);
-  screen.Start(false, 1, Rules(), &running, nullptr, 0);
+  screen.Start(false, 1, ResultRules(), &running, nullptr, 0);
   ASSERT_GE(RunTo(screen, 16), 0);
   screen.Update(Press(&TrialResultInput::decide));
   ASSERT_GE(RunTo(screen, TrialResultScreen::kEndState, 5), 0);
@@ -241,3 +244,5 @@ TEST(TrialResultTest, TheRunnerStartsStepsAndClosesInTwoFrames) {
 }
 
 }  // namespace
+
+}  // namespace trial_result_screen_test
