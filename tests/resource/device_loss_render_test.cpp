@@ -39,6 +39,9 @@
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace device_loss_render_test {
+
 namespace {
 
 using platform::GpuObject;
@@ -252,3 +255,5 @@ TEST_F(DeviceLossRenderTest, ARestoredDeviceDrawsTheSamePictureWithNewObjects) {
 }
 
 }  // namespace
+
+}  // namespace device_loss_render_test

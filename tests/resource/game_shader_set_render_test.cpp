@@ -32,6 +32,9 @@
 #include "support/render_engine.h"
 #include "support/render_frame.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_shader_set_render_test {
+
 namespace {
 
 constexpr uint32_t kSize = 32;
@@ -67,14 +70,14 @@ Rgba Color(float r, float g, float b, float a) { return {Unorm(r), Unorm(g), Uno
 constexpr Rgba kClear{32, 32, 32, 255};
 constexpr Rgba kPlane{77, 77, 77, 255};  // the depth plane's 0.3 grey
 
-KtMatrix Identity() {
+KtMatrix ShaderSetIdentity() {
   KtMatrix m{};
   for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
   return m;
 }
 
 // Row vectors: scale 0.6, a turn of 30 degrees and a move right and up (row 3).
-KtMatrix Turned() {
+KtMatrix ShaderSetTurned() {
   KtMatrix m{};
   const float c = std::cos(0.5235988f) * 0.6f, s = std::sin(0.5235988f) * 0.6f;
   m.m[0][0] = c, m.m[0][1] = s;
@@ -85,7 +88,7 @@ KtMatrix Turned() {
 }
 
 KtMatrix Scaled(float s) {
-  KtMatrix m = Identity();
+  KtMatrix m = ShaderSetIdentity();
   m.m[0][0] = m.m[1][1] = m.m[2][2] = s;
   return m;
 }
@@ -158,17 +161,17 @@ struct Scene {
   }
 };
 
-void CornerUv(Scene& s, int u, int v) { s.Vertex({float(u), float(v)}); }
+void ShaderSetCornerUv(Scene& s, int u, int v) { s.Vertex({float(u), float(v)}); }
 // Normals pointing out of the quad's corners, three times too long.
 void CornerOut(Scene& s, int u, int v) { s.Vertex({u ? 3.0f : -3.0f, v ? -3.0f : 3.0f, 0.0f}); }
 void CornerOutUnit(Scene& s, int u, int v) { s.Vertex({u ? 1.0f : -1.0f, v ? -1.0f : 1.0f, 0.0f}); }
 // Texture coordinate, then a normal leaning towards the corner and the viewer (view space: -z).
 void CornerUvLean(Scene& s, int u, int v) {
-  CornerUv(s, u, v);
+  ShaderSetCornerUv(s, u, v);
   s.Vertex({u ? 0.6f : -0.6f, v ? -0.6f : 0.6f, -1.0f});
 }
 void CornerUvFacing(Scene& s, int u, int v) {
-  CornerUv(s, u, v);
+  ShaderSetCornerUv(s, u, v);
   s.Vertex({0.0f, 0.0f, -1.0f});
 }
 
@@ -177,7 +180,7 @@ void CornerUvFacing(Scene& s, int u, int v) {
 void PlaneAtHalf(Scene& s) {
   s.env->PushState();
   s.Shaders(kGameVsTransparencyNoUv, kGamePsTransparencyNoUv);
-  s.Matrix("_kt_world_view_projection_matrix", Identity());
+  s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
   s.Float4("adjustmentColor", 0.3f, 0.3f, 0.3f, 1.0f);
   s.env->SetDepthTest(1, kAlways);
   s.env->SetDepthWrite(1);
@@ -193,8 +196,8 @@ void PlaneAtHalf(Scene& s) {
 // it is unless `lit`.
 void Concentration(Scene& s, float k, float start, bool lit, bool line = true) {
   s.Layout({kPos, kUv0, kNormal});
-  s.Matrix("_kt_world_view_projection_matrix", Identity());
-  s.Matrix("_kt_world_view_matrix", Identity());
+  s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
+  s.Matrix("_kt_world_view_matrix", ShaderSetIdentity());
   s.Float4("concentrationColor", 0.2f, 0.3f, 0.5f, 1.0f);
   const float a = line ? 1.0f : 0.0f;
   s.Float4("concentrationAnimeLineColor", a, a, a, 0.0f);
@@ -248,7 +251,7 @@ const Case kCases[] = {
     {"silhouette", kGameVsModelSilhouette, kGamePsModelSilhouette,
      [](Scene& s) {
        s.Layout({kPos});
-       s.Matrix("_kt_world_view_projection_matrix", Turned());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetTurned());
        s.Float4("silhouetteColor", 1.0f, 0.5f, 0.0f, 0.75f);
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
@@ -263,7 +266,7 @@ const Case kCases[] = {
      [](Scene& s) {
        s.Layout({kPos, kNormal});
        s.Matrix("_kt_world_matrix", Scaled(0.5f));
-       KtMatrix view_projection = Identity();
+       KtMatrix view_projection = ShaderSetIdentity();
        view_projection.m[3][1] = 0.125f;  // up a little
        s.Matrix("_kt_view_projection_matrix", view_projection);
        s.Float("_g_edge_size", 0.25f);
@@ -278,7 +281,7 @@ const Case kCases[] = {
     {"ao_color", kGameVsModelAoColor, kGamePsModelAoColor,
      [](Scene& s) {
        s.Layout({kPos});
-       s.Matrix("_kt_world_view_projection_matrix", Turned());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetTurned());
        s.Float4("ssaoShadowColor", 0.2f, 0.4f, 0.6f, 0.0f);
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
@@ -288,7 +291,7 @@ const Case kCases[] = {
     {"edge_scale_ao_default", kGameVsModelEdgeScale, kGamePsModelAoColorDefault,
      [](Scene& s) {
        s.Layout({kPos, kNormal});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float("_g_edge_size", 0.25f);
        s.Quad(-0.5f, 0.5f, 0.5f, -0.5f, 0.5f, CornerOutUnit);
      },
@@ -300,7 +303,7 @@ const Case kCases[] = {
     {"foot_print", kGameVsModelFootPrint, kGamePsModelFootPrint,
      [](Scene& s) {
        s.Layout({kPos, kNormal});
-       s.Matrix("_kt_world_view_projection_matrix", Turned());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetTurned());
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, CornerOut);
      },
      [](const Bytes& p) {
@@ -312,7 +315,7 @@ const Case kCases[] = {
        PlaneAtHalf(s);
        s.Shaders(kGameVsModelOffscreen, kGamePsModelOffscreen);
        s.Layout({kPos});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float("offecreenOffset", -0.25f);
        s.Float4("offecreenColor", 0.0f, 0.2f, 1.0f, 1.0f);
        s.Quad(-0.5f, 0.5f, 0.5f, -0.5f, 0.6f, nullptr);
@@ -325,11 +328,11 @@ const Case kCases[] = {
     {"offscreen_tex_cut", kGameVsModelOffscreenTex, kGamePsModelOffscreenTex,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float("offecreenOffset", 0.0f);
        s.Float4("offecreenColor", 1.0f, 0.0f, 1.0f, 1.0f);
        s.Texture(0, kAlphaSteps);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      [](const Bytes& p) {
        EXPECT_TRUE(kPixels.Near(p, 12, 16, kClear, 0));
@@ -338,7 +341,7 @@ const Case kCases[] = {
     {"concentration", kGameVsModelConcentration, kGamePsModelConcentration,
      [](Scene& s) {
        s.Layout({kPos});
-       s.Matrix("_kt_world_view_projection_matrix", Turned());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetTurned());
        s.Float4("concentrationColor", 0.5f, 0.0f, 1.0f, 1.0f);
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
@@ -404,10 +407,10 @@ const Case kCases[] = {
     {"transparency", kGameVsTransparency, kGamePsTransparency,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float4("adjustmentColor", 1.0f, 0.5f, 0.5f, 1.0f);
        s.Texture(0, kGradient);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      [](const Bytes& p) {
        // Column 4 samples texel 2: (40, 40, 128, 223) x (1, 0.5, 0.5, 1).
@@ -417,7 +420,7 @@ const Case kCases[] = {
     {"transparency_nouv", kGameVsTransparencyNoUv, kGamePsTransparencyNoUv,
      [](Scene& s) {
        s.Layout({kPos});
-       s.Matrix("_kt_world_view_projection_matrix", Turned());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetTurned());
        s.Float4("adjustmentColor", 0.0f, 0.75f, 0.25f, 0.5f);
        s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, nullptr);
      },
@@ -430,7 +433,7 @@ const Case kCases[] = {
        PlaneAtHalf(s);
        s.Shaders(kGameVsProjectionMap, kGamePsProjectionMap);
        s.Layout({kPos});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        KtMatrix projector{};
        projector.m[0][0] = 0.5f, projector.m[3][0] = 0.5f;    // u = (x + 1) / 2
        projector.m[1][1] = -0.5f, projector.m[3][1] = 0.5f;   // v = (1 - y) / 2
@@ -451,7 +454,7 @@ const Case kCases[] = {
     {"touch_filter", kGameVsTouchFilter, kGamePsTouchFilter,
      [](Scene& s) {
        s.Layout({kPos});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float4("touchFilterU", 1.0f, 0.0f, 0.0f, 0.0f);
        s.Float4("touchFilterV", 0.0f, 1.0f, 0.0f, 0.0f);
        s.Float("touchFilterStrength", 1.0f);
@@ -467,7 +470,7 @@ const Case kCases[] = {
     {"projection_map_tex_mask", kGameVsProjectionMapTex, kGamePsProjectionMapTex,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        KtMatrix projector{};
        projector.m[0][0] = 0.5f, projector.m[3][0] = 0.5f;
        projector.m[1][1] = -0.5f, projector.m[3][1] = 0.5f;
@@ -477,7 +480,7 @@ const Case kCases[] = {
        s.Float("_kt_alpha", 1.0f);
        s.Texture(0, kChecker);
        s.Texture(1, kMask);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      [](const Bytes& p) {
        EXPECT_TRUE(kPixels.Near(p, 4, 4, kClear, 0));
@@ -488,12 +491,12 @@ const Case kCases[] = {
     {"depth_copy", kGameVsTransparency, kGamePsDepthCopy,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Texture(0, kDepthRamp);
        s.env->SetDepthTest(1, kAlways);
        s.env->SetDepthWrite(1);
        s.env->SetColorWriteMask(0, 0);
-       s.Quad(-1, 1, 1, -1, 0.0f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.0f, ShaderSetCornerUv);
        s.Submit();
        s.env->SetColorWriteMask(0, 0xF);
        s.env->SetDepthTest(1, kLess);
@@ -511,10 +514,10 @@ const Case kCases[] = {
     {"brightness", kGameVsTransparency, kGamePsBrightness,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float("_kt_gamma", 2.2f);
        s.Texture(0, kGradient);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      [](const Bytes& p) {
        // Texel (8, 8): (136, 136, 128, 127).
@@ -528,14 +531,14 @@ const Case kCases[] = {
     {"catch_bg", kGameVsTransparency, kGamePsCatchGameBg,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float4("_kt_system_real_screen_param", float(kSize), float(kSize), 0.0f, 0.0f);
        s.Float4("_kt_color", 0.4f, 0.4f, 0.4f, 0.4f);
        s.Texture(0, kChecker);
        s.Texture(1, kGradient);
        s.Texture(2, kAlphaSteps);
        s.Texture(3, kDepthRamp);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      nullptr},
     // A letter's bubble: the look (texture 0, the checker) where the stage
@@ -544,13 +547,13 @@ const Case kCases[] = {
     {"anagram_item_base", kGameVsTransparency, kGamePsAnagramItemBase,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float4("_kt_system_real_screen_param", float(kSize), float(kSize), 0.0f, 0.0f);
        s.Float4("_kt_color", 1.0f, 1.0f, 1.0f, 1.0f);
        s.Texture(0, kChecker);
        s.Texture(1, kGradient);
        s.Texture(2, kMask);
-       s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, CornerUv);
+       s.Quad(-0.75f, 0.75f, 0.75f, -0.75f, 0.5f, ShaderSetCornerUv);
      },
      nullptr},
     // A letter on the stage: the glyph's red as grey, its alpha, times the
@@ -558,20 +561,20 @@ const Case kCases[] = {
     {"anagram_item_font", kGameVsTransparency, kGamePsAnagramItemFont,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float4("_kt_system_real_screen_param", float(kSize), float(kSize), 0.0f, 0.0f);
        s.Texture(0, kGradient);
        s.Texture(1, kDepthRamp);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      nullptr},
     // The flying letter: the glyph's red as grey with its alpha, no stage.
     {"anagram_item_font_nomask", kGameVsTransparency, kGamePsAnagramItemFontNoMask,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Texture(0, kGradient);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      [](const Bytes& p) {
        // Texel (8, 8) of the gradient: red 136, alpha 127.
@@ -583,12 +586,12 @@ const Case kCases[] = {
     {"dig_piece_mask", kGameVsTransparency, kGamePsDigPieceMask,
      [](Scene& s) {
        s.Layout({kPos, kUv0});
-       s.Matrix("_kt_world_view_projection_matrix", Identity());
+       s.Matrix("_kt_world_view_projection_matrix", ShaderSetIdentity());
        s.Float4("_kt_color", 1.0f, 1.0f, 1.0f, 0.5f);
        s.Texture(0, kChecker);
        s.Texture(1, kDepthRamp);
        s.Texture(2, kGradient);
-       s.Quad(-1, 1, 1, -1, 0.5f, CornerUv);
+       s.Quad(-1, 1, 1, -1, 0.5f, ShaderSetCornerUv);
      },
      [](const Bytes& p) {
        // Old (255, 128, 0, 255), new (64, 0, 0, 255), mask (40, 40, 128, 223).
@@ -597,7 +600,7 @@ const Case kCases[] = {
      }},
 };
 
-Bytes Rgba8(uint32_t w, uint32_t h, Rgba (*texel)(uint32_t x, uint32_t y)) {
+Bytes ShaderSetRgba8(uint32_t w, uint32_t h, Rgba (*texel)(uint32_t x, uint32_t y)) {
   Bytes out(size_t{w} * h * 4);
   for (uint32_t y = 0; y < h; ++y)
     for (uint32_t x = 0; x < w; ++x) {
@@ -645,20 +648,20 @@ class GameShaderSetRenderTest : public ::testing::Test {
   }
 
   void MakeTextures() {
-    MakeTexture(kChecker, Rgba8(8, 8, [](uint32_t x, uint32_t y) {
+    MakeTexture(kChecker, ShaderSetRgba8(8, 8, [](uint32_t x, uint32_t y) {
                   return ((x / 4 + y / 4) % 2) == 0 ? Rgba{255, 128, 0, 255} : Rgba{0, 128, 255, 255};
                 }), 8, 8);
-    MakeTexture(kGradient, Rgba8(16, 16, [](uint32_t x, uint32_t y) {
+    MakeTexture(kGradient, ShaderSetRgba8(16, 16, [](uint32_t x, uint32_t y) {
                   return Rgba{uint8_t(x * 16 + 8), uint8_t(y * 16 + 8), 128, uint8_t(255 - x * 16)};
                 }), 16, 16);
-    MakeTexture(kAlphaSteps, Rgba8(4, 1, [](uint32_t x, uint32_t) {
+    MakeTexture(kAlphaSteps, ShaderSetRgba8(4, 1, [](uint32_t x, uint32_t) {
                   static const uint8_t kAlpha[4] = {0, 127, 128, 255};
                   return Rgba{255, 0, 0, kAlpha[x]};
                 }), 4, 1);
-    MakeTexture(kMask, Rgba8(2, 1, [](uint32_t x, uint32_t) {
+    MakeTexture(kMask, ShaderSetRgba8(2, 1, [](uint32_t x, uint32_t) {
                   return Rgba{255, 255, 255, uint8_t(x == 0 ? 102 : 255)};
                 }), 2, 1);
-    MakeTexture(kDepthRamp, Rgba8(2, 1, [](uint32_t x, uint32_t) {
+    MakeTexture(kDepthRamp, ShaderSetRgba8(2, 1, [](uint32_t x, uint32_t) {
                   return Rgba{uint8_t(x == 0 ? 64 : 192), 0, 0, 255};
                 }), 2, 1);
   }
@@ -718,3 +721,5 @@ TEST_F(GameShaderSetRenderTest, EveryShaderDrawsItsGolden) {
 }
 
 }  // namespace
+
+}  // namespace game_shader_set_render_test

@@ -18,13 +18,16 @@
 #include "kernel/string_hash.h"
 #include "srd_test_support.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace model_data_test {
+
 namespace {
 
 using q7test::PutU16;
 using q7test::PutU32;
 
 template <typename Desc>
-std::vector<uint8_t> Build(bool (*build)(const Desc&, std::vector<uint8_t>*, std::string*), const Desc& desc) {
+std::vector<uint8_t> BuildModelData(bool (*build)(const Desc&, std::vector<uint8_t>*, std::string*), const Desc& desc) {
   std::vector<uint8_t> data;
   std::string error;
   EXPECT_TRUE(build(desc, &data, &error)) << error;
@@ -91,7 +94,7 @@ TEST(ModelTextureInfoData, ReadsNamesAndMapsSamplerCodes) {
     desc.address_v = c.v;
     desc.max_anisotropy = c.anisotropy;
     desc.mip_lod_bias = -0.5f;
-    auto info = Read<Kt2ModelTextureInfoData>("$TXI", Build(SrdModelWriter::BuildTextureInfo, desc), "txi");
+    auto info = Read<Kt2ModelTextureInfoData>("$TXI", BuildModelData(SrdModelWriter::BuildTextureInfo, desc), "txi");
     ASSERT_TRUE(info.ok);
     EXPECT_EQ(info->GetTypeId(), kKt2TypeTextureInfo);
     EXPECT_STREQ(info->GetName(), "txi");
@@ -131,7 +134,7 @@ TEST(ModelMaterialData, ReadsHeaderWordsShadersAndTexturePairs) {
     desc.vertex_shader = "vs_skin";
     desc.pixel_shader = "ps_toon";
     desc.textures = c.pairs;
-    auto material = Read<Kt2ModelMaterialData>("$MAT", Build(SrdModelWriter::BuildMaterial, desc));
+    auto material = Read<Kt2ModelMaterialData>("$MAT", BuildModelData(SrdModelWriter::BuildMaterial, desc));
     ASSERT_TRUE(material.ok);
     EXPECT_EQ(material->GetTypeId(), kKt2TypeMaterial);
     EXPECT_EQ(material->GetHeaderWord(0), 0x11u);
@@ -170,7 +173,7 @@ TEST(ModelMeshData, ReadsNamesListsAndTheDoubleSidedBit) {
     desc.second_names = c.b;
     desc.texture_pairs = c.c;
     desc.flags = c.flags;
-    auto mesh = Read<Kt2ModelMeshData>("$MSH", Build(SrdModelWriter::BuildMesh, desc));
+    auto mesh = Read<Kt2ModelMeshData>("$MSH", BuildModelData(SrdModelWriter::BuildMesh, desc));
     ASSERT_TRUE(mesh.ok);
     EXPECT_EQ(mesh->GetTypeId(), kKt2TypeMesh);
     EXPECT_STREQ(mesh->GetVertexBufferName(), "vb_body");
@@ -203,7 +206,7 @@ TEST(ModelSceneData, SplitsOneBlockIntoTwoLists) {
   const Case cases[] = {{{}, {}}, {{"tree_a", "tree_b"}, {"vol_a"}}, {{}, {"vol_a", "vol_b"}}};
   for (const Case& c : cases) {
     SrdModelScene desc{c.first, c.second};
-    auto scene = Read<Kt2ModelSceneData>("$SCN", Build(SrdModelWriter::BuildScene, desc));
+    auto scene = Read<Kt2ModelSceneData>("$SCN", BuildModelData(SrdModelWriter::BuildScene, desc));
     ASSERT_TRUE(scene.ok);
     EXPECT_EQ(scene->GetTypeId(), kKt2TypeScene);
     ASSERT_EQ(scene->GetFirstCount(), c.first.size());
@@ -244,7 +247,7 @@ SrdModelSceneTree SampleTree() {
 }
 
 TEST(ModelSceneTreeData, ReadsNodesAndSharesOneLinkArrayInNodeOrder) {
-  auto tree = Read<Kt2ModelSceneTreeData>("$TRE", Build(SrdModelWriter::BuildSceneTree, SampleTree()));
+  auto tree = Read<Kt2ModelSceneTreeData>("$TRE", BuildModelData(SrdModelWriter::BuildSceneTree, SampleTree()));
   ASSERT_TRUE(tree.ok);
   EXPECT_EQ(tree->GetTypeId(), kKt2TypeSceneTree);
   ASSERT_EQ(tree->GetNodeCount(), 5u);
@@ -291,7 +294,7 @@ TEST(ModelSceneTreeData, ReadsNodesAndSharesOneLinkArrayInNodeOrder) {
 }
 
 TEST(ModelSceneTreeData, EmptyTreeAllocatesNothing) {
-  auto tree = Read<Kt2ModelSceneTreeData>("$TRE", Build(SrdModelWriter::BuildSceneTree, SrdModelSceneTree{}));
+  auto tree = Read<Kt2ModelSceneTreeData>("$TRE", BuildModelData(SrdModelWriter::BuildSceneTree, SrdModelSceneTree{}));
   ASSERT_TRUE(tree.ok);
   EXPECT_EQ(tree->GetNodeCount(), 0u);
   EXPECT_EQ(tree->GetNodes(), nullptr);
@@ -331,7 +334,7 @@ TEST(ModelSkeletonData, LinksBonesFromTheirDepths) {
   };
   for (const Case& c : cases) {
     auto skeleton =
-        Read<Kt2ModelSkeletonData>("$SKL", Build(SrdModelWriter::BuildSkeleton, SkeletonOfDepths(c.depths)));
+        Read<Kt2ModelSkeletonData>("$SKL", BuildModelData(SrdModelWriter::BuildSkeleton, SkeletonOfDepths(c.depths)));
     ASSERT_TRUE(skeleton.ok);
     ASSERT_EQ(skeleton->GetBoneCount(), c.depths.size());
     for (uint32_t i = 0; i < c.depths.size(); ++i) {
@@ -357,7 +360,7 @@ TEST(ModelSkeletonData, ReadsBoneRecordsAndMapsKinds) {
     }
     for (int32_t k = 0; k < 6; ++k) desc.bones[i].rotation_limits[k] = float(k) * 0.5f;
   }
-  auto skeleton = Read<Kt2ModelSkeletonData>("$SKL", Build(SrdModelWriter::BuildSkeleton, desc), "body_skl");
+  auto skeleton = Read<Kt2ModelSkeletonData>("$SKL", BuildModelData(SrdModelWriter::BuildSkeleton, desc), "body_skl");
   ASSERT_TRUE(skeleton.ok);
   EXPECT_EQ(skeleton->GetTypeId(), kKt2TypeSkeleton);
   EXPECT_STREQ(skeleton->GetAttachName(), "HEAD");
@@ -378,7 +381,7 @@ TEST(ModelSkeletonData, ReadsBoneRecordsAndMapsKinds) {
 
 TEST(ModelSkeletonData, ReadingAgainReplacesTheBonesAndAFailureLeavesNone) {
   std::vector<uint8_t> image =
-      SingleItemImage("$SKL", Build(SrdModelWriter::BuildSkeleton, SkeletonOfDepths({0, 1, 2})));
+      SingleItemImage("$SKL", BuildModelData(SrdModelWriter::BuildSkeleton, SkeletonOfDepths({0, 1, 2})));
   Kt2ModelSkeletonData skeleton;
   ASSERT_TRUE(skeleton.Setup(image.data(), image.size()));
   ASSERT_TRUE(skeleton.Setup(image.data(), image.size()));
@@ -386,7 +389,7 @@ TEST(ModelSkeletonData, ReadingAgainReplacesTheBonesAndAFailureLeavesNone) {
   EXPECT_EQ(skeleton.GetBone(2)->parent, skeleton.GetBone(1));
 
   SrdModelSkeleton jumping = SkeletonOfDepths({0, 2});
-  std::vector<uint8_t> bad = SingleItemImage("$SKL", Build(SrdModelWriter::BuildSkeleton, jumping));
+  std::vector<uint8_t> bad = SingleItemImage("$SKL", BuildModelData(SrdModelWriter::BuildSkeleton, jumping));
   EXPECT_FALSE(skeleton.Setup(bad.data(), bad.size()));
   EXPECT_EQ(skeleton.GetBoneCount(), 0u);
   EXPECT_EQ(skeleton.GetBones(), nullptr);
@@ -428,7 +431,7 @@ TEST(ModelAnimationData, ReadsTracksKindByKindInBlockOrder) {
   desc.tracks[1] = {TrackNamed("n0", 3)};
   desc.tracks[2] = {TrackNamed("k2", 1)};
   desc.tracks[3] = {TrackNamed("k3a", 1), TrackNamed("k3b", 4)};
-  auto animation = Read<Kt2ModelAnimationData>("$ANM", Build(SrdModelWriter::BuildAnimation, desc), "walk");
+  auto animation = Read<Kt2ModelAnimationData>("$ANM", BuildModelData(SrdModelWriter::BuildAnimation, desc), "walk");
   ASSERT_TRUE(animation.ok);
   EXPECT_EQ(animation->GetTypeId(), kKt2TypeAnimation);
   EXPECT_EQ(animation->GetDuration(), 30.0f);
@@ -484,7 +487,7 @@ TEST(ModelAnimationData, MapsValueTrackCodesToGroupsAndKeysByTheGroup) {
     track.default_value = 0.25f;
     desc.value_tracks.push_back(track);
   }
-  auto animation = Read<Kt2ModelAnimationData>("$ANM", Build(SrdModelWriter::BuildAnimation, desc));
+  auto animation = Read<Kt2ModelAnimationData>("$ANM", BuildModelData(SrdModelWriter::BuildAnimation, desc));
   ASSERT_TRUE(animation.ok);
   EXPECT_EQ(animation->GetTrackCount(), 0u);
   EXPECT_EQ(animation->GetAllTracks(), nullptr);
@@ -550,7 +553,7 @@ TEST(ModelCollisionMeshData, AssignsMeshRecordsToShapesInOrder) {
   };
   for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{30, 30}, Case{31, 0}}) {
     desc.kind = c.kind;
-    auto col = Read<Kt2ModelCollisionMeshData>("$COL", Build(SrdModelWriter::BuildCollisionMesh, desc));
+    auto col = Read<Kt2ModelCollisionMeshData>("$COL", BuildModelData(SrdModelWriter::BuildCollisionMesh, desc));
     ASSERT_TRUE(col.ok);
     EXPECT_EQ(col->GetTypeId(), kKt2TypeCollisionMesh);
     EXPECT_EQ(col->GetKind(), c.want);
@@ -607,7 +610,7 @@ TEST(ModelLightData, ReadsKindColourAndTheSpotConeAngle) {
     desc.attenuation[0] = 1.0f;
     desc.attenuation[3] = 8.0f;
     desc.cone_angle = 0.75f;
-    auto light = Read<Kt2ModelLightData>("$LGT", Build(SrdModelWriter::BuildLight, desc));
+    auto light = Read<Kt2ModelLightData>("$LGT", BuildModelData(SrdModelWriter::BuildLight, desc));
     ASSERT_TRUE(light.ok);
     EXPECT_EQ(light->GetTypeId(), kKt2TypeLight);
     EXPECT_EQ(light->GetKind(), c.want_kind);
@@ -643,7 +646,7 @@ TEST(ModelClothData, ReadsGridCollisionsAndParameters) {
   desc.e[1] = 2.0f;
   desc.e[2] = -1.0f;
   desc.attach_name = "cape";
-  auto cloth = Read<Kt2ModelClothData>("$CLT", Build(SrdModelWriter::BuildCloth, desc));
+  auto cloth = Read<Kt2ModelClothData>("$CLT", BuildModelData(SrdModelWriter::BuildCloth, desc));
   ASSERT_TRUE(cloth.ok);
   EXPECT_EQ(cloth->GetTypeId(), kKt2TypeCloth);
   EXPECT_EQ(cloth->GetColumns(), 3u);
@@ -680,7 +683,7 @@ TEST(ModelVolumeTreeData, ReadsNodesWithOptionalNames) {
   desc.nodes[0] = {{-1, -2, -3}, {1, 2, 3}, "root_node", "", 7, 0};
   desc.nodes[1] = {{0, 0, 0}, {1, 1, 1}, "", "col_a", 255, 1};
   desc.nodes[2] = {{0, 0, 0}, {2, 2, 2}, "node_b", "col_b", 0, 1};
-  auto tree = Read<Kt2ModelVolumeTreeData>("$VTR", Build(SrdModelWriter::BuildVolumeTree, desc));
+  auto tree = Read<Kt2ModelVolumeTreeData>("$VTR", BuildModelData(SrdModelWriter::BuildVolumeTree, desc));
   ASSERT_TRUE(tree.ok);
   EXPECT_EQ(tree->GetTypeId(), kKt2TypeVolumeTree);
   ASSERT_EQ(tree->GetNodeCount(), 3u);
@@ -826,67 +829,67 @@ std::vector<DamageCase> DamageCases() {
   auto txi = [] {
     SrdModelTextureInfo desc;
     desc.textures = {"a", "b"};
-    return Build(SrdModelWriter::BuildTextureInfo, desc);
+    return BuildModelData(SrdModelWriter::BuildTextureInfo, desc);
   };
   auto mat = [] {
     SrdModelMaterial desc;
     desc.vertex_shader = "vs";
     desc.pixel_shader = "ps";
     desc.textures = {{"t", "s"}};
-    return Build(SrdModelWriter::BuildMaterial, desc);
+    return BuildModelData(SrdModelWriter::BuildMaterial, desc);
   };
   auto msh = [] {
     SrdModelMesh desc;
     desc.texture_names = {"t"};
     desc.texture_pairs = {{"t", "uv"}};
-    return Build(SrdModelWriter::BuildMesh, desc);
+    return BuildModelData(SrdModelWriter::BuildMesh, desc);
   };
-  auto scn = [] { return Build(SrdModelWriter::BuildScene, SrdModelScene{{"a"}, {"b"}}); };
-  auto tre = [] { return Build(SrdModelWriter::BuildSceneTree, SampleTree()); };
+  auto scn = [] { return BuildModelData(SrdModelWriter::BuildScene, SrdModelScene{{"a"}, {"b"}}); };
+  auto tre = [] { return BuildModelData(SrdModelWriter::BuildSceneTree, SampleTree()); };
   auto tree_of = [](std::vector<uint8_t> depths, int32_t deepest) {
     return [depths, deepest] {
       SrdModelSceneTree tree;
       for (uint8_t depth : depths) tree.nodes.push_back({"n", depth, 1, {}, {}});
       tree.deepest_level = deepest;
-      return Build(SrdModelWriter::BuildSceneTree, tree);
+      return BuildModelData(SrdModelWriter::BuildSceneTree, tree);
     };
   };
-  auto skl = [] { return Build(SrdModelWriter::BuildSkeleton, SkeletonOfDepths({0, 1, 1})); };
+  auto skl = [] { return BuildModelData(SrdModelWriter::BuildSkeleton, SkeletonOfDepths({0, 1, 1})); };
   auto skeleton_of = [](std::vector<uint8_t> depths, int32_t max_depth) {
     return [depths, max_depth] {
       SrdModelSkeleton skeleton = SkeletonOfDepths(depths);
       skeleton.max_depth = max_depth;
-      return Build(SrdModelWriter::BuildSkeleton, skeleton);
+      return BuildModelData(SrdModelWriter::BuildSkeleton, skeleton);
     };
   };
-  auto anm = [] { return Build(SrdModelWriter::BuildAnimation, AnimationWithOneOfEach()); };
+  auto anm = [] { return BuildModelData(SrdModelWriter::BuildAnimation, AnimationWithOneOfEach()); };
   auto anm_code = [](uint8_t code) {
     return [code] {
       SrdModelAnimation desc = AnimationWithOneOfEach();
       desc.value_tracks[0].code = code;
-      return Build(SrdModelWriter::BuildAnimation, desc);
+      return BuildModelData(SrdModelWriter::BuildAnimation, desc);
     };
   };
-  auto col = [] { return Build(SrdModelWriter::BuildCollisionMesh, CollisionWithOneMesh()); };
+  auto col = [] { return BuildModelData(SrdModelWriter::BuildCollisionMesh, CollisionWithOneMesh()); };
   auto col_with = [](std::function<void(SrdModelCollisionMesh&)> change) {
     return [change] {
       SrdModelCollisionMesh desc = CollisionWithOneMesh();
       change(desc);
-      return Build(SrdModelWriter::BuildCollisionMesh, desc);
+      return BuildModelData(SrdModelWriter::BuildCollisionMesh, desc);
     };
   };
   auto lgt = [] {
     SrdModelLight desc;
     desc.kind = 4;
-    return Build(SrdModelWriter::BuildLight, desc);
+    return BuildModelData(SrdModelWriter::BuildLight, desc);
   };
-  auto clt = [] { return Build(SrdModelWriter::BuildCloth, SmallCloth()); };
-  auto vtr = [] { return Build(SrdModelWriter::BuildVolumeTree, VolumeWithMesh()); };
+  auto clt = [] { return BuildModelData(SrdModelWriter::BuildCloth, SmallCloth()); };
+  auto vtr = [] { return BuildModelData(SrdModelWriter::BuildVolumeTree, VolumeWithMesh()); };
   auto vtr_with = [](std::function<void(SrdModelVolumeTree&)> change) {
     return [change] {
       SrdModelVolumeTree desc = VolumeWithMesh();
       change(desc);
-      return Build(SrdModelWriter::BuildVolumeTree, desc);
+      return BuildModelData(SrdModelWriter::BuildVolumeTree, desc);
     };
   };
   auto none = [](std::vector<uint8_t>&) {};
@@ -1006,3 +1009,5 @@ TEST(ModelData, ItemWithoutInfoBlockOrDataFails) {
 }
 
 }  // namespace
+
+}  // namespace model_data_test

@@ -30,6 +30,9 @@
 #include "support/render_engine.h"
 #include "support/single_view_draw_host.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace offscreen_pick_render_test {
+
 namespace {
 
 constexpr int32_t kSize = OffscreenManager::kSize;
@@ -204,3 +207,5 @@ TEST_F(OffscreenPickRenderTest, ObjectsAreFoundAtTheirPixelsAndNowhereElse) {
 }
 
 }  // namespace
+
+}  // namespace offscreen_pick_render_test

@@ -17,11 +17,14 @@
 #include "writers/srd_writer.h"
 #include "support/layout_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace srd_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pattern(size_t size, uint8_t seed) {
+Bytes SrdPattern(size_t size, uint8_t seed) {
   Bytes out(size);
   for (size_t i = 0; i < size; ++i) out[i] = uint8_t(seed * 7 + i * 13);
   return out;
@@ -90,8 +93,8 @@ HandBlock Item(const char* tag, Bytes data, HandBlock info, uint8_t pad = 0) {
   return item;
 }
 
-HandBlock Header() {
-  HandBlock header{"$RSF", Pattern(16, 1)};
+HandBlock SrdHeader() {
+  HandBlock header{"$RSF", SrdPattern(16, 1)};
   WriteLe32(header.data.data(), 0);
   return header;
 }
@@ -124,21 +127,21 @@ std::vector<std::pair<const char*, SrdLayoutImages>> ForeignCases() {
     SrdLayoutImages c;
     c.has_srdi = c.has_srdv = true;
     c.srdv.assign(300, 0x5A);
-    const Bytes level0 = Pattern(40, 2), level1 = Pattern(64, 3);
+    const Bytes level0 = SrdPattern(40, 2), level1 = SrdPattern(64, 3);
     std::copy(level0.begin(), level0.end(), c.srdv.begin() + 200);
     std::copy(level1.begin(), level1.end(), c.srdv.begin() + 16);
-    c.srdi = Pattern(16, 4);
+    c.srdi = SrdPattern(16, 4);
     const std::string name = "wall tex/1\n\"q\\";
     HandBlock file{"$CFH"};
     file.unread = 3;
-    HandBlock header = Header();
+    HandBlock header = SrdHeader();
     header.extra = 1;
     header.pad = 0xCC;
     Bytes srd;
     file.AppendTo(&srd);
     header.AppendTo(&srd);
-    Item("$TXR", Pattern(20, 5), Info(name, {{2, 200, 40}, {2, 16, 64}}, 0xEE), 0x11).AppendTo(&srd);
-    Item("$VSD", Pattern(8, 6), Info(name, {{2, 16, 64}, {1, 0, 10}, {0, 4, 8}}, 0x77)).AppendTo(&srd);
+    Item("$TXR", SrdPattern(20, 5), Info(name, {{2, 200, 40}, {2, 16, 64}}, 0xEE), 0x11).AppendTo(&srd);
+    Item("$VSD", SrdPattern(8, 6), Info(name, {{2, 16, 64}, {1, 0, 10}, {0, 4, 8}}, 0x77)).AppendTo(&srd);
     HandBlock{"$CT0"}.AppendTo(&srd);
     srd.insert(srd.end(), {1, 2, 3});
     c.srd = std::move(srd);
@@ -149,11 +152,11 @@ std::vector<std::pair<const char*, SrdLayoutImages>> ForeignCases() {
     // location into a companion that is not there, an empty ".srdi".
     SrdLayoutImages c;
     c.has_srdi = c.has_srdv = true;
-    c.srdv = Pattern(48, 8);
+    c.srdv = SrdPattern(48, 8);
     Bytes srd;
-    Header().AppendTo(&srd);
-    HandBlock wrapper{"$ZZZ", Pattern(5, 9)};
-    HandBlock inner = Item("$VTX", Pattern(12, 10), Info("inner", {{2, 8, 32}, {1, 0, 4}}, 0x33));
+    SrdHeader().AppendTo(&srd);
+    HandBlock wrapper{"$ZZZ", SrdPattern(5, 9)};
+    HandBlock inner = Item("$VTX", SrdPattern(12, 10), Info("inner", {{2, 8, 32}, {1, 0, 4}}, 0x33));
     inner.terminate = false;
     wrapper.children.push_back(inner);
     wrapper.AppendTo(&srd);
@@ -172,8 +175,8 @@ TEST(SrdForeignLayoutTest, ContainersLaidOutByOtherWritersPackBackByteForByte) {
 
   SrdWriter writer;
   SrdInfo info("ours");
-  info.AddLocation(SrdBase::kSrdv, Pattern(96, 11));
-  info.AddLocation(SrdBase::kSrdi, Pattern(24, 12));
+  info.AddLocation(SrdBase::kSrdv, SrdPattern(96, 11));
+  info.AddLocation(SrdBase::kSrdi, SrdPattern(24, 12));
   writer.AddItem(kKt2TagVertexBuffer, SrdData().U32(1).U32(2).bytes(), info);
   SrdImages ours;
   std::string error;
@@ -235,3 +238,5 @@ TEST(SrdForeignSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace srd_foreign_layout_test

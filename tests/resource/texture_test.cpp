@@ -30,13 +30,16 @@
 #include "srd_test_support.h"
 #include "support/log_capture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace texture_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using platform::GpuFormat;
 
 // Distinct bytes for each level.
-Bytes Pattern(size_t size, uint32_t seed) {
+Bytes TexturePattern(size_t size, uint32_t seed) {
   Bytes out(size);
   for (size_t i = 0; i < size; ++i) out[i] = uint8_t(i * 13 + seed * 41 + (i >> 7));
   return out;
@@ -54,7 +57,7 @@ SrdTexture MakeTexture(uint8_t code, uint16_t width, uint16_t height, uint8_t mi
   const uint32_t faces = (flags & kSrdTextureFlagCube) ? 6 : 1;
   for (uint32_t i = 0; i < faces * mips; ++i) {
     const uint32_t level = i % mips;
-    t.levels.push_back(Pattern(SrdTextureLevelSize(code, SrdTextureLevelDimension(code, width, level),
+    t.levels.push_back(TexturePattern(SrdTextureLevelSize(code, SrdTextureLevelDimension(code, width, level),
                                                    SrdTextureLevelDimension(code, height, level)),
                                i));
   }
@@ -322,7 +325,7 @@ TEST_F(TextureTest, MalformedTexturesAreRefused) {
 }
 
 TEST_F(TextureTest, TexturesFromMemory) {
-  Bytes pixels = Pattern(4096, 7);
+  Bytes pixels = TexturePattern(4096, 7);
   Kt2Texture texture;
   ASSERT_TRUE(texture.CreateFromImage("font_page", 23, pixels.data(), 4096, 32, 32, 0, 1));
   EXPECT_EQ(texture.GetRowPitch(), 128u);
@@ -578,7 +581,7 @@ TEST_F(TextureTest, PngThroughTheWriterReadsBackOnVulkan) {
 // The light probes make their textures with code 33, which the table lacks:
 // they are B8G8R8A8 texels.
 TEST_F(TextureTest, LightProbeTexturesAreBgra8) {
-  Bytes texels = Pattern(256, 3);
+  Bytes texels = TexturePattern(256, 3);
   Kt2Texture texture;
   ASSERT_TRUE(texture.CreateFromImage("LightProbe", kKt2FormatLightProbe, texels.data(), 256, 8, 8, 0, 1));
   EXPECT_EQ(texture.GetFormatId(), uint32_t{kKt2FormatBgra8});
@@ -592,3 +595,5 @@ TEST_F(TextureTest, LightProbeTexturesAreBgra8) {
 }
 
 }  // namespace
+
+}  // namespace texture_test

@@ -22,6 +22,9 @@
 #include "support/small_graphic_server.h"
 #include "writers/srd_vertex_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace vertex_buffer_test {
+
 namespace {
 
 using Block = Kt2ResourceBlock;
@@ -447,3 +450,5 @@ TEST_F(VertexBufferOnDevice, BuiltBuffersAreRawComputeTargets) {
 }
 
 }  // namespace
+
+}  // namespace vertex_buffer_test

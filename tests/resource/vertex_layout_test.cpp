@@ -13,11 +13,14 @@
 #include "support/log_capture.h"
 #include "writers/srd_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace vertex_layout_test {
+
 namespace {
 
 // A descriptor with position (file code 3: three floats) and colour (58) in
 // stream 0 of stride 16, and a texture coordinate (2) in stream 1 of stride 8.
-std::vector<uint8_t> Descriptor() {
+std::vector<uint8_t> LayoutDescriptor() {
   SrdData d;
   d.U32(0).U16(32).U8(3).U8(0).U32(4).U8(0).U8(4).U8(0).U8(2);  // 0..15
   d.U16(0).U16(56).U16(0).U16(0).U8(0).U8(0).Zeros(6);          // 16..31
@@ -30,7 +33,7 @@ std::vector<uint8_t> Descriptor() {
 }
 
 TEST(VertexLayout, MakesTheDeclarationOfADescriptor) {
-  const std::vector<uint8_t> descriptor = Descriptor();
+  const std::vector<uint8_t> descriptor = LayoutDescriptor();
   std::unique_ptr<Kt2VertexDeclaration> d(
       Kt2VertexBuffer::CreateVertexDeclaration(descriptor.data(), uint32_t(descriptor.size())));
   ASSERT_NE(d, nullptr);
@@ -63,7 +66,7 @@ TEST(VertexLayout, RefusesDescriptorsThatDoNotHold) {
        "ends at byte 18, past its stream's 16-byte stride"},
   };
   for (const auto& c : cases) {
-    std::vector<uint8_t> descriptor = Descriptor();
+    std::vector<uint8_t> descriptor = LayoutDescriptor();
     c.patch(&descriptor);
     Kt2VertexDeclaration* d = nullptr;
     const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
@@ -76,3 +79,5 @@ TEST(VertexLayout, RefusesDescriptorsThatDoNotHold) {
 }
 
 }  // namespace
+
+}  // namespace vertex_layout_test
