@@ -13,9 +13,11 @@
 #include "kernel/debug/debug_window_server.h"
 
 namespace gs_test {
+// Named so that the file can share a chunk with the folder's other test files.
+namespace debug_remote_trees_test {
 namespace {
 
-std::vector<std::string> ChildNames(const KtDebugRemoteMenuFolder* folder) {
+std::vector<std::string> DebugRemoteTreesChildNames(const KtDebugRemoteMenuFolder* folder) {
   std::vector<std::string> names;
   if (folder == nullptr) return names;
   for (auto* child = folder->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
@@ -42,7 +44,7 @@ int32_t CountItems(const KtDebugMenuItem* item) {
 }
 
 // The n-th child of `item` (0-based), or null.
-KtDebugMenuItem* Child(const KtDebugMenuItem* item, int32_t n) {
+KtDebugMenuItem* DebugRemoteTreesChild(const KtDebugMenuItem* item, int32_t n) {
   KtDebugMenuItem* child = item != nullptr ? item->first_child() : nullptr;
   while (child != nullptr && n-- > 0) child = child->next_sibling();
   return child;
@@ -72,15 +74,15 @@ TEST_F(EngineRemoteFoldersTest, ServerCreationBuildsTheLocalMenuAndMeters) {
   EXPECT_EQ(ChildCount(top), 5);
   // Children counts in link order: Environment, Debug, Tool, System, Extend.
   const int32_t environment[] = {1, 4, 3, 3, 3, 2, 1, 3};
-  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ChildCount(Child(Child(top, 0), i)), environment[i]) << i;
-  KtDebugMenuItem* debug_meter = Child(Child(top, 1), 3);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ChildCount(DebugRemoteTreesChild(DebugRemoteTreesChild(top, 0), i)), environment[i]) << i;
+  KtDebugMenuItem* debug_meter = DebugRemoteTreesChild(DebugRemoteTreesChild(top, 1), 3);
   EXPECT_EQ(ChildCount(debug_meter), 4);
-  EXPECT_EQ(ChildCount(Child(debug_meter, 0)), 2);  // "Force" first
-  KtDebugMenuItem* system = Child(top, 3);
+  EXPECT_EQ(ChildCount(DebugRemoteTreesChild(debug_meter, 0)), 2);  // "Force" first
+  KtDebugMenuItem* system = DebugRemoteTreesChild(top, 3);
   EXPECT_EQ(ChildCount(system), 4);
-  EXPECT_EQ(ChildCount(Child(system, 3)), 0);         // "Request Exit" last
-  EXPECT_EQ(ChildCount(Child(Child(top, 1), 4)), 8);  // the window-creating actions
-  EXPECT_EQ(ChildCount(Child(Child(top, 4), 0)), 7);  // "Enable" and six groups
+  EXPECT_EQ(ChildCount(DebugRemoteTreesChild(system, 3)), 0);         // "Request Exit" last
+  EXPECT_EQ(ChildCount(DebugRemoteTreesChild(DebugRemoteTreesChild(top, 1), 4)), 8);  // the window-creating actions
+  EXPECT_EQ(ChildCount(DebugRemoteTreesChild(DebugRemoteTreesChild(top, 4), 0)), 7);  // "Enable" and six groups
   EXPECT_NE(KtGetDebugMeterCpu(), nullptr);
   EXPECT_NE(KtGetDebugMeterVpu(), nullptr);
   EXPECT_NE(KtDebugWindowServer::GetInstance(), nullptr);
@@ -116,14 +118,14 @@ TEST_F(EngineRemoteFoldersTest, ServerCreationBuildsTheFoldersUnderKtLib) {
   KtDebugRemoteMenuFolder* lib = GetDebugRemoteMenuFolder("KtLib", '/');
   ASSERT_NE(lib, nullptr);
   EXPECT_EQ(lib->GetParent(), root);
-  EXPECT_EQ(ChildNames(lib),
+  EXPECT_EQ(DebugRemoteTreesChildNames(lib),
             (std::vector<std::string>{"Env", "Debug", "Tool", "Kernel", "Hardware", "System", "Platform"}));
-  EXPECT_EQ(ChildNames(GetDebugRemoteMenuFolder("KtLib/Env", '/')),
+  EXPECT_EQ(DebugRemoteTreesChildNames(GetDebugRemoteMenuFolder("KtLib/Env", '/')),
             (std::vector<std::string>{"Sdk", "Svn", "Define", "Cri", "Screen"}));
-  EXPECT_EQ(ChildNames(GetDebugRemoteMenuFolder("KtLib/Hardware", '/')),
+  EXPECT_EQ(DebugRemoteTreesChildNames(GetDebugRemoteMenuFolder("KtLib/Hardware", '/')),
             (std::vector<std::string>{"Env", "Job", "File", "Sound", "Font", "Light", "Postprocess", "Resource",
                                       "Model", "Render Target", "Draw State", "Texture State", "Pad"}));
-  EXPECT_EQ(ChildNames(GetDebugRemoteMenuFolder("KtLib/System", '/')),
+  EXPECT_EQ(DebugRemoteTreesChildNames(GetDebugRemoteMenuFolder("KtLib/System", '/')),
             (std::vector<std::string>{"Game Server", "Task"}));
 
   // Same names in two places are two folders with their own flags.
@@ -155,7 +157,7 @@ TEST_F(EngineRemoteFoldersTest, ServerCreationBuildsTheFoldersUnderKtLib) {
   pack->SetWidget(0, new KtDebugRemoteMenuCheckBox(pack->GetFolder(), "On"));
   server_.reset();
   EXPECT_EQ(GetDebugRemoteMenuFolder("KtLib", '/'), nullptr);
-  EXPECT_EQ(ChildNames(root), std::vector<std::string>{});
+  EXPECT_EQ(DebugRemoteTreesChildNames(root), std::vector<std::string>{});
   for (int32_t i = 0; i < kKtEngineRemoteFolderCount; ++i) EXPECT_EQ(table[i], nullptr) << i;
   EXPECT_EQ(pack->GetFolder()->GetParent(), nullptr);
   delete pack;
@@ -167,4 +169,5 @@ TEST_F(EngineRemoteFoldersTest, ServerCreationBuildsTheFoldersUnderKtLib) {
 }
 
 }  // namespace
+}  // namespace debug_remote_trees_test
 }  // namespace gs_test

@@ -6,6 +6,9 @@
 
 #include "support/matrix_reference.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace engine_math_test {
+
 namespace {
 
 using q7test::Transform;
@@ -43,7 +46,7 @@ void ExpectMatrixNear(const KtMatrix& a, const KtMatrix& b, float eps, const cha
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], eps) << what << " m" << r << c;
 }
 
-void ExpectVectorNear(const KtVector& a, const KtVector& b, float eps, const char* what = "") {
+void EngineMathExpectVectorNear(const KtVector& a, const KtVector& b, float eps, const char* what = "") {
   EXPECT_NEAR(a.x, b.x, eps) << what;
   EXPECT_NEAR(a.y, b.y, eps) << what;
   EXPECT_NEAR(a.z, b.z, eps) << what;
@@ -64,7 +67,7 @@ TEST(EngineMath, AxisRotationsActOnRowVectors) {
     const KtMatrix identity = Identity();
     KtMatrix r;
     c.rotate(&r, &identity, 1.0f, 0.0f);
-    ExpectVectorNear(Transform(c.in, r), c.out, 0.0f);
+    EngineMathExpectVectorNear(Transform(c.in, r), c.out, 0.0f);
   }
 }
 
@@ -119,7 +122,7 @@ TEST(EngineMath, MatrixToEulerReturnsTheAngles) {
       MatrixRotateEuler(&m, &identity, &angles, order);
       KtVector back{9, 9, 9, 9};
       MatrixToEuler(&back, &m, order);
-      ExpectVectorNear(back, angles, 1e-4f);
+      EngineMathExpectVectorNear(back, angles, 1e-4f);
     }
   }
 }
@@ -152,10 +155,10 @@ TEST(EngineMath, UnknownOrderLeavesOutputsAlone) {
     EXPECT_EQ(m.m[1][2], 7.0f);
     KtQuaternion q{7, 7, 7, 7};
     EulerToQuaternion(&q, &angles, order);
-    ExpectVectorNear(q, KtQuaternion{7, 7, 7, 7}, 0.0f);
+    EngineMathExpectVectorNear(q, KtQuaternion{7, 7, 7, 7}, 0.0f);
     KtVector e{7, 7, 7, 7};
     MatrixToEuler(&e, &identity, order);
-    ExpectVectorNear(e, KtVector{7, 7, 7, 0}, 0.0f);
+    EngineMathExpectVectorNear(e, KtVector{7, 7, 7, 0}, 0.0f);
   }
 }
 
@@ -172,7 +175,7 @@ TEST(EngineMath, QuaternionProductAppliesTheRightFactorFirst) {
 
   KtQuaternion aliased = a;
   QuaternionMultiply(&aliased, &aliased, &b);
-  ExpectVectorNear(aliased, ab, 0.0f, "out aliases a");
+  EngineMathExpectVectorNear(aliased, ab, 0.0f, "out aliases a");
 }
 
 TEST(EngineMath, QuaternionTransformVectorMatchesTheMatrix) {
@@ -181,7 +184,7 @@ TEST(EngineMath, QuaternionTransformVectorMatchesTheMatrix) {
   const KtVector x{1, 0, 0, 0};
   KtVector out;
   QuaternionTransformVector(&out, &x, &q);
-  ExpectVectorNear(out, KtVector{0, 0, -1, 0}, 1e-6f, "+x about +y");
+  EngineMathExpectVectorNear(out, KtVector{0, 0, -1, 0}, 1e-6f, "+x about +y");
 
   QuaternionFromAxisAngle(&q, 0.3f, -1, 0.6f, 2.2f);
   KtMatrix m;
@@ -190,7 +193,7 @@ TEST(EngineMath, QuaternionTransformVectorMatchesTheMatrix) {
   QuaternionTransformVector(&out, &v, &q);
   KtVector expected = Transform(KtVector{v.x, v.y, v.z, 0}, m);
   expected.w = v.w;
-  ExpectVectorNear(out, expected, kEps, "v x M(q), w kept");
+  EngineMathExpectVectorNear(out, expected, kEps, "v x M(q), w kept");
 }
 
 TEST(EngineMath, QuaternionFromAxisAngle) {
@@ -208,7 +211,7 @@ TEST(EngineMath, QuaternionFromAxisAngle) {
   for (const Case& c : cases) {
     KtQuaternion q{9, 9, 9, 9};
     QuaternionFromAxisAngle(&q, c.x, c.y, c.z, c.angle);
-    ExpectVectorNear(q, c.expected, 1e-6f);
+    EngineMathExpectVectorNear(q, c.expected, 1e-6f);
   }
 }
 
@@ -235,7 +238,7 @@ TEST(EngineMath, QuaternionFromMatrixRoundTripsEveryBranch) {
     QuaternionFromMatrix(&back, &m);
     // q and -q are the same rotation.
     const float sign = (q.x * back.x + q.y * back.y + q.z * back.z + q.w * back.w) < 0 ? -1.0f : 1.0f;
-    ExpectVectorNear(KtQuaternion{sign * back.x, sign * back.y, sign * back.z, sign * back.w}, q, 1e-5f);
+    EngineMathExpectVectorNear(KtQuaternion{sign * back.x, sign * back.y, sign * back.z, sign * back.w}, q, 1e-5f);
     QuaternionToMatrix(&rebuilt, &back);
     ExpectMatrixNear(rebuilt, m, 1e-5f, "rebuilt");
   }
@@ -245,11 +248,11 @@ TEST(EngineMath, Vec3NormalizeKeepsW) {
   KtVector out;
   const KtVector zero{0, 0, 0, 5};
   EXPECT_FALSE(Vec3Normalize(&out, &zero));
-  ExpectVectorNear(out, KtVector{0, 0, 0, 5}, 0.0f);
+  EngineMathExpectVectorNear(out, KtVector{0, 0, 0, 5}, 0.0f);
 
   const KtVector v{3, 0, -4, 7};
   EXPECT_TRUE(Vec3Normalize(&out, &v));
-  ExpectVectorNear(out, KtVector{0.6f, 0, -0.8f, 7}, 1e-7f);
+  EngineMathExpectVectorNear(out, KtVector{0.6f, 0, -0.8f, 7}, 1e-7f);
 }
 
 TEST(EngineMath, DirectionToAngles) {
@@ -270,7 +273,7 @@ TEST(EngineMath, DirectionToAngles) {
   for (const Case& c : cases) {
     KtVector out{9, 9, 9, 9};
     EXPECT_EQ(DirectionToAngles(&out, &c.direction), c.ok);
-    ExpectVectorNear(out, c.expected, 1e-6f);
+    EngineMathExpectVectorNear(out, c.expected, 1e-6f);
   }
 }
 
@@ -311,9 +314,9 @@ TEST(EngineMath, LookAtPutsTheEyeAtTheOriginLookingDownZ) {
   KtMatrix m;
   MatrixLookAt(&m, &eye, &target, &up);
 
-  ExpectVectorNear(Transform(eye, m), KtVector{0, 0, 0, 1}, 1e-5f, "eye");
+  EngineMathExpectVectorNear(Transform(eye, m), KtVector{0, 0, 0, 1}, 1e-5f, "eye");
   const float d = std::sqrt(16.0f + 4.0f + 49.0f);
-  ExpectVectorNear(Transform(target, m), KtVector{0, 0, d, 1}, 1e-5f, "target");
+  EngineMathExpectVectorNear(Transform(target, m), KtVector{0, 0, d, 1}, 1e-5f, "target");
   // Up stays in the upper half of the view; the basis is orthonormal and left-handed.
   EXPECT_GT(Transform(up, m).y, 0.0f);
   const KtVector r{m.m[0][0], m.m[1][0], m.m[2][0], 0}, u{m.m[0][1], m.m[1][1], m.m[2][1], 0},
@@ -348,3 +351,5 @@ TEST(EngineMath, SinCosTableWritesCountPlusOneEntries) {
 }
 
 }  // namespace
+
+}  // namespace engine_math_test

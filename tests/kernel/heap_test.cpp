@@ -19,12 +19,15 @@
 #include "platform/clock.h"
 #include "platform/virtual_memory.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace heap_test {
+
 namespace {
 
 constexpr int64_t kTestHeapSize = 64 * 1024;
 
 char* Bytes(void* p) { return static_cast<char*>(p); }
-uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t HeapAddress(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 int64_t Round8(int64_t n) { return (n + 7) & ~int64_t{7}; }
 
 // A heap over a page-aligned buffer of the C runtime, so its base is aligned
@@ -136,8 +139,8 @@ TEST(HeapBlock, FrontAndBackTakeTheEndsOfTheHeap) {
     void* back = heap->Alloc(c.size, c.alignment, kKtHeapBack, "test");
     ASSERT_NE(front, nullptr);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(Address(front), (Address(heap.base()) + 40 + a - 1) & ~(a - 1));
-    EXPECT_EQ(Address(back), (Address(heap.end()) - 8 - Round8(static_cast<int64_t>(c.size))) & ~(a - 1));
+    EXPECT_EQ(HeapAddress(front), (HeapAddress(heap.base()) + 40 + a - 1) & ~(a - 1));
+    EXPECT_EQ(HeapAddress(back), (HeapAddress(heap.end()) - 8 - Round8(static_cast<int64_t>(c.size))) & ~(a - 1));
     std::memset(front, 0x11, c.size);
     std::memset(back, 0x22, c.size);
     EXPECT_TRUE(HeapIsConsistent(heap.state()));
@@ -242,7 +245,7 @@ TEST(HeapBlock, AlignmentsAtBothEnds) {
       for (uint64_t size : {1, 7, 100, 1000, 3000}) {
         void* p = heap->Alloc(size, alignment, flags, "test");
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(Address(p) % static_cast<uintptr_t>(std::max(alignment, 8)), 0u);
+        EXPECT_EQ(HeapAddress(p) % static_cast<uintptr_t>(std::max(alignment, 8)), 0u);
         EXPECT_EQ(KtHeapGetBlockSize(p), static_cast<int64_t>(size));
         std::memset(p, 0x77, size);
         blocks.push_back(p);
@@ -312,7 +315,7 @@ TEST(HeapBlock, RandomAllocationsKeepTheHeapConsistent) {
       if (p == nullptr) {
         ++refused;
       } else {
-        ASSERT_EQ(Address(p) % static_cast<uintptr_t>(std::max(alignment, 8)), 0u);
+        ASSERT_EQ(HeapAddress(p) % static_cast<uintptr_t>(std::max(alignment, 8)), 0u);
         unsigned char fill = static_cast<unsigned char>(step);
         std::memset(p, fill, size);
         live.push_back({p, size, fill});
@@ -440,7 +443,7 @@ TEST(HeapTable, FourHeapsWithTheirBudget) {
     EXPECT_STREQ(KtHeapGetName(h.index), h.name);
     EXPECT_EQ(KtHeapGetSize(h.index), h.size);
     EXPECT_EQ(Bytes(KtHeapGetEnd(h.index)) - Bytes(KtHeapGetBase(h.index)), h.size);
-    EXPECT_EQ(Address(KtHeapGetBase(h.index)) % 4096, 0u);
+    EXPECT_EQ(HeapAddress(KtHeapGetBase(h.index)) % 4096, 0u);
     EXPECT_EQ(table[h.index].lock_flag, 1);
     EXPECT_GE(KtHeapGetFreeCount(h.index), 1);
     EXPECT_EQ(KtHeapUsedBytes(h.index) + KtHeapFreeBytes(h.index), h.size);
@@ -484,7 +487,7 @@ TEST(HeapTable, BlocksNameTheirHeap) {
     for (int32_t flags : {kKtHeapFront, kKtHeapBack}) {
       void* p = KtHeapAlloc(index, 40000, 64, flags);
       ASSERT_NE(p, nullptr);
-      EXPECT_EQ(Address(p) % 64, 0u);
+      EXPECT_EQ(HeapAddress(p) % 64, 0u);
       EXPECT_EQ(KtHeapGetBlockHeapIndex(p), index);
       EXPECT_TRUE(KtHeapIsBlockOf(index, p));
       EXPECT_FALSE(KtHeapIsBlockOf(index ^ 1, p));
@@ -644,7 +647,7 @@ TEST(HeapOperatorNew, AllocatesFromTheKernelHeap) {
   for (const Case& c : cases) {
     ASSERT_NE(c.p, nullptr);
     EXPECT_TRUE(KtHeapIsBlockOf(kKtHeapKernel, c.p));
-    EXPECT_EQ(Address(c.p) % c.alignment, 0u);
+    EXPECT_EQ(HeapAddress(c.p) % c.alignment, 0u);
     EXPECT_EQ(KtHeapGetBlockSize(c.p), c.size);
   }
   EXPECT_EQ(KtHeapRequestedBytes(kKtHeapKernel), requested + 40 + 24 + 100 + 8);
@@ -661,3 +664,5 @@ TEST(HeapOperatorNew, AllocatesFromTheKernelHeap) {
 }
 
 }  // namespace
+
+}  // namespace heap_test

@@ -11,6 +11,9 @@
 #include "kernel/heap.h"
 #include "support/job_server_fixture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace job_animation_test {
+
 namespace {
 
 constexpr float kEps = 1e-5f;
@@ -821,3 +824,5 @@ TEST_F(JobAnimationBlendTest, PushedJobRunsOnAWorker) {
 }
 
 }  // namespace
+
+}  // namespace job_animation_test

@@ -12,12 +12,15 @@
 #include "kernel/thread.h"
 #include "kernel/timer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace module_test {
+
 namespace {
 
 std::vector<std::string> g_calls;
 
 template <int N>
-void Record() {
+void ModuleRecord() {
   g_calls.push_back(std::to_string(N));
 }
 
@@ -70,10 +73,10 @@ class ModuleTest : public ::testing::Test {
 
 TEST_F(ModuleTest, RunnersInitForwardFinalBackwardSkippingNullHooks) {
   const KtModule table[] = {
-      {"A", &Record<1>, &Record<2>, &Record<3>, &Record<4>},
+      {"A", &ModuleRecord<1>, &ModuleRecord<2>, &ModuleRecord<3>, &ModuleRecord<4>},
       {"B", nullptr, nullptr, nullptr, nullptr},
-      {"C", &Record<5>, nullptr, nullptr, &Record<8>},
-      {"D", nullptr, &Record<10>, &Record<11>, nullptr},
+      {"C", &ModuleRecord<5>, nullptr, nullptr, &ModuleRecord<8>},
+      {"D", nullptr, &ModuleRecord<10>, &ModuleRecord<11>, nullptr},
   };
   KtModuleTableHardInit(table, 4);
   EXPECT_EQ(Calls(), "1 5");
@@ -137,18 +140,18 @@ TEST_F(ModuleTest, NamedRowsAndKernelHooks) {
 }
 
 TEST_F(ModuleTest, SetHooksFindsModulesByNameAndKeepsUnnamedHooks) {
-  EXPECT_EQ(KtModuleSetHooks("Light Probe", nullptr, nullptr, &Record<1>, nullptr), 1);
-  EXPECT_EQ(KtModuleSetHooks("Font              ", &Record<2>, nullptr, nullptr, nullptr), 1);
-  EXPECT_EQ(KtModuleSetHooks("Nothing", &Record<3>, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(KtModuleSetHooks("Font   X", &Record<3>, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(KtModuleSetHooks(nullptr, &Record<3>, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(KtModuleSetHooks("Light Probe", nullptr, nullptr, &ModuleRecord<1>, nullptr), 1);
+  EXPECT_EQ(KtModuleSetHooks("Font              ", &ModuleRecord<2>, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(KtModuleSetHooks("Nothing", &ModuleRecord<3>, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(KtModuleSetHooks("Font   X", &ModuleRecord<3>, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(KtModuleSetHooks(nullptr, &ModuleRecord<3>, nullptr, nullptr, nullptr), 0);
 
   const KtModule& probe = KtGetSystemLayerModules()[4];
-  EXPECT_EQ(probe.SoftInit, &Record<1>);
+  EXPECT_EQ(probe.SoftInit, &ModuleRecord<1>);
   EXPECT_EQ(probe.HardInit, &KtModuleEmptyHook);
   EXPECT_EQ(probe.SoftFinal, &KtModuleEmptyHook);
   const KtModule& font = KtGetHardwareLayerModules()[8];
-  EXPECT_EQ(font.HardInit, &Record<2>);
+  EXPECT_EQ(font.HardInit, &ModuleRecord<2>);
   EXPECT_EQ(font.SoftInit, nullptr);
 }
 
@@ -173,13 +176,13 @@ TEST(ModuleFind, FindsEveryTableByNameWithOrWithoutPadding) {
 }
 
 TEST_F(ModuleTest, LayerRunnersGoKernelHardwareSystemAndBack) {
-  KtModuleSetHooks("Kernel Layer", &Record<1>, &Record<1>, nullptr, nullptr);
-  KtModuleSetHooks("Remote", &Record<2>, &Record<2>, nullptr, nullptr);
-  KtModuleSetHooks("Hardware Layer", &Record<3>, &Record<3>, nullptr, nullptr);
-  KtModuleSetHooks("Env", nullptr, nullptr, &Record<4>, &Record<4>);
-  KtModuleSetHooks("DebugPerformance", &Record<5>, &Record<5>, nullptr, nullptr);
-  KtModuleSetHooks("System Layer", &Record<6>, &Record<6>, nullptr, nullptr);
-  KtModuleSetHooks("Light Probe", &Record<7>, &Record<7>, &Record<7>, &Record<7>);
+  KtModuleSetHooks("Kernel Layer", &ModuleRecord<1>, &ModuleRecord<1>, nullptr, nullptr);
+  KtModuleSetHooks("Remote", &ModuleRecord<2>, &ModuleRecord<2>, nullptr, nullptr);
+  KtModuleSetHooks("Hardware Layer", &ModuleRecord<3>, &ModuleRecord<3>, nullptr, nullptr);
+  KtModuleSetHooks("Env", nullptr, nullptr, &ModuleRecord<4>, &ModuleRecord<4>);
+  KtModuleSetHooks("DebugPerformance", &ModuleRecord<5>, &ModuleRecord<5>, nullptr, nullptr);
+  KtModuleSetHooks("System Layer", &ModuleRecord<6>, &ModuleRecord<6>, nullptr, nullptr);
+  KtModuleSetHooks("Light Probe", &ModuleRecord<7>, &ModuleRecord<7>, &ModuleRecord<7>, &ModuleRecord<7>);
 
   KtInitModulesHard();
   EXPECT_EQ(Calls(), "1 2 3 5 6 7");
@@ -250,3 +253,5 @@ TEST_F(ModuleTest, WeakSingletonKeepsTheFirstAndAnyDestructionClears) {
 }
 
 }  // namespace
+
+}  // namespace module_test

@@ -18,6 +18,9 @@
 #include "kernel/heap.h"
 #include "support/temp_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace remote_debug_data_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -543,3 +546,5 @@ TEST(RemoteDebugBlobSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace remote_debug_data_test

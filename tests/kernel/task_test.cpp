@@ -11,6 +11,9 @@
 #include "support/fake_services.h"
 #include "support/scoped_engine_globals.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace task_test {
+
 namespace {
 
 std::vector<std::string> g_log;
@@ -581,3 +584,5 @@ TEST_F(TaskTest, RootBracketsDrawingWithTheRenderState) {
 }
 
 }  // namespace
+
+}  // namespace task_test
