@@ -20,6 +20,9 @@
 #include "files/cmp_codecs.h"
 #include "kernel/byte_order.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace cmp_container_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -32,7 +35,7 @@ constexpr uint8_t kGuard = 0xE7;
 constexpr size_t kGuardSize = 16;
 
 // Mixed content: text, runs and noise in turn.
-Bytes MixedData(size_t n, uint32_t seed) {
+Bytes CmpContainerMixedData(size_t n, uint32_t seed) {
   Bytes b;
   for (uint32_t k = 0; b.size() < n; ++k) {
     const Bytes part = k % 3 == 0   ? TextData(3000, seed + k)
@@ -44,7 +47,7 @@ Bytes MixedData(size_t n, uint32_t seed) {
   return b;
 }
 
-Bytes Encode(const Bytes& input, int32_t blockKB, int32_t codec) {
+Bytes CmpContainerEncode(const Bytes& input, int32_t blockKB, int32_t codec) {
   size_t outSize = 0;
   size_t workSize = 0;
   CmpGetBufferSizes(&outSize, &workSize, codec, input.size());
@@ -97,10 +100,10 @@ TEST(CmpContainer, RoundTripsEveryCodec) {
       {"empty with blocks", [] { return Bytes(); }, 4, 1},
       {"one byte", [] { return Bytes{0x42}; }, 1, 1},
       {"one block of text", [] { return TextData(9000, 1); }, 16, 1},
-      {"exactly one block", [] { return MixedData(2048, 2); }, 2, 1},
-      {"one byte over a block", [] { return MixedData(2049, 3); }, 2, 2},
-      {"several blocks", [] { return MixedData(40000, 4); }, 16, 3},
-      {"many small blocks", [] { return MixedData(12000, 5); }, 1, 12},
+      {"exactly one block", [] { return CmpContainerMixedData(2048, 2); }, 2, 1},
+      {"one byte over a block", [] { return CmpContainerMixedData(2049, 3); }, 2, 2},
+      {"several blocks", [] { return CmpContainerMixedData(40000, 4); }, 16, 3},
+      {"many small blocks", [] { return CmpContainerMixedData(12000, 5); }, 1, 12},
       {"incompressible", [] { return RandomData(6000, 6); }, 4, 2},
       {"run heavy", [] { return RunData(30000, 7); }, 8, 4},
       {"single block whole input", [] { return TextData(15000, 8); }, 0, 1},
@@ -109,7 +112,7 @@ TEST(CmpContainer, RoundTripsEveryCodec) {
     const Bytes input = c.make();
     for (int32_t codec = 0; codec <= kCmpCodecBest; ++codec) {
       SCOPED_TRACE(std::string(c.name) + " codec " + std::to_string(codec));
-      const Bytes container = Encode(input, c.blockKB, codec);
+      const Bytes container = CmpContainerEncode(input, c.blockKB, codec);
       ASSERT_FALSE(container.empty());
       EXPECT_EQ(container.size() % 16, 0u);
       EXPECT_EQ(std::memcmp(container.data(), "$CMP", 4), 0);
@@ -129,7 +132,7 @@ TEST(CmpContainer, RoundTripsEveryCodec) {
 
 TEST(CmpContainer, BlocksSplitContentAtBlockSize) {
   const Bytes input = TextData(40000, 11);
-  const Bytes container = Encode(input, 16, kCmpCodecCl0);
+  const Bytes container = CmpContainerEncode(input, 16, kCmpCodecCl0);
   const std::vector<size_t> offsets = BlockOffsets(container);
   ASSERT_EQ(offsets.size(), 3u);
   const uint32_t sizes[] = {16384, 16384, 7232};
@@ -150,7 +153,7 @@ size_t FixedLength(const Bytes& input, int32_t codec) {
 TEST(CmpContainer, ChoosingCodecPicksTheSmallest) {
   const std::pair<const char*, Bytes> inputs[] = {
       {"text", TextData(8000, 21)},       {"runs", RunData(8000, 22)},    {"random", RandomData(3000, 23)},
-      {"no repeats", NoRepeats(600, 24)}, {"mixed", MixedData(9000, 25)}, {"empty", Bytes()},
+      {"no repeats", NoRepeats(600, 24)}, {"mixed", CmpContainerMixedData(9000, 25)}, {"empty", Bytes()},
   };
   const int32_t lzCandidates[] = {kCmpCodecStored, kCmpCodecCln, kCmpCodecCl1, kCmpCodecCl2};
   const int32_t allCandidates[] = {kCmpCodecStored, kCmpCodecCln,     kCmpCodecCl1,
@@ -210,7 +213,7 @@ TEST(CmpContainer, LzHuffmanWinsOnRepeatedTokensAndSizesItsWork) {
   EXPECT_EQ(length, FixedLength(input, kCmpCodecClh));
   EXPECT_EQ(workUsed, FixedLength(input, kCmpCodecCl0));
   // The container's work field is the largest intermediate of its blocks.
-  const Bytes container = Encode(input, 4, kCmpCodecClh);
+  const Bytes container = CmpContainerEncode(input, 4, kCmpCodecClh);
   uint32_t largest = 0;
   for (size_t offset : BlockOffsets(container)) largest = std::max(largest, ReadBe32(container.data() + offset + 12));
   uint32_t expanded = 0;
@@ -243,18 +246,18 @@ TEST(CmpContainer, ResourceContainerInputSetsKindAndAlignment) {
     input[14] = 0;
     input[15] = c.byte15;
     std::memcpy(input.data() + 16, c.stpk ? "STPK" : "$CT0", 4);
-    const Bytes container = Encode(input, 0, kCmpCodecCln);
+    const Bytes container = CmpContainerEncode(input, 0, kCmpCodecCln);
     ASSERT_FALSE(container.empty());
     EXPECT_EQ(container[13], c.alignmentCode);
     EXPECT_EQ(ReadBe16(container.data() + 30), c.kind);
     EXPECT_EQ(container[12], 0);
   }
-  EXPECT_EQ(ReadBe16(Encode(TextData(100, 42), 0, kCmpCodecCln).data() + 30), 0u);
+  EXPECT_EQ(ReadBe16(CmpContainerEncode(TextData(100, 42), 0, kCmpCodecCln).data() + 30), 0u);
 }
 
 TEST(CmpContainer, EncoderStaysWithinCapacity) {
-  const Bytes input = MixedData(5000, 51);
-  const Bytes full = Encode(input, 1, kCmpCodecBest);
+  const Bytes input = CmpContainerMixedData(5000, 51);
+  const Bytes full = CmpContainerEncode(input, 1, kCmpCodecBest);
   ASSERT_FALSE(full.empty());
   Bytes work(20000);
   for (size_t capacity : {size_t(0), size_t(31), size_t(32), size_t(100), full.size() - 16, full.size() - 1}) {
@@ -281,9 +284,9 @@ struct Corruption {
 };
 
 TEST(CmpContainer, CorruptContainersFailCleanly) {
-  const Bytes input = MixedData(9000, 61);
-  const Bytes multi = Encode(input, 2, kCmpCodecBest);
-  const Bytes single = Encode(input, 0, kCmpCodecCl1);
+  const Bytes input = CmpContainerMixedData(9000, 61);
+  const Bytes multi = CmpContainerEncode(input, 2, kCmpCodecBest);
+  const Bytes single = CmpContainerEncode(input, 0, kCmpCodecCl1);
   const Corruption corruptions[] = {
       {"no magic", [](Bytes* b) { (*b)[1] = 'X'; }},
       {"first block longer", [](Bytes* b) { WriteBe32(b->data() + 40, ReadBe32(b->data() + 40) + 1); }},
@@ -346,7 +349,7 @@ TEST(CmpContainer, CorruptContainersFailCleanly) {
 
 TEST(CmpContainer, DecoderRespectsCapacities) {
   const Bytes input = TextData(5000, 71);
-  const Bytes container = Encode(input, 1, kCmpCodecCl0);
+  const Bytes container = CmpContainerEncode(input, 1, kCmpCodecCl0);
   Bytes output;
   EXPECT_FALSE(Decode(container, &output, input.size() - 1, 0));
   EXPECT_TRUE(Decode(container, &output, input.size() + 100, 0));
@@ -422,12 +425,12 @@ TEST(CmpContainerSeeds, WriteWhenAsked) {
   const char* folder = std::getenv("Q7_CMP_CONTAINER_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "Q7_CMP_CONTAINER_SEEDS not set";
   const std::pair<std::string, Bytes> seeds[] = {
-      {"best_mixed_blocks.cmp", Encode(MixedData(6000, 91), 1, kCmpCodecBest)},
-      {"bestlz_text_single.cmp", Encode(TextData(3000, 92), 0, kCmpCodecBestLz)},
-      {"clh_text_blocks.cmp", Encode(TextData(5000, 93), 2, kCmpCodecClh)},
-      {"cr0_random.cmp", Encode(RandomData(500, 94), 0, kCmpCodecStored)},
-      {"cln_runs_blocks.cmp", Encode(RunData(4000, 95), 1, kCmpCodecCln)},
-      {"empty.cmp", Encode(Bytes(), 0, kCmpCodecBest)},
+      {"best_mixed_blocks.cmp", CmpContainerEncode(CmpContainerMixedData(6000, 91), 1, kCmpCodecBest)},
+      {"bestlz_text_single.cmp", CmpContainerEncode(TextData(3000, 92), 0, kCmpCodecBestLz)},
+      {"clh_text_blocks.cmp", CmpContainerEncode(TextData(5000, 93), 2, kCmpCodecClh)},
+      {"cr0_random.cmp", CmpContainerEncode(RandomData(500, 94), 0, kCmpCodecStored)},
+      {"cln_runs_blocks.cmp", CmpContainerEncode(RunData(4000, 95), 1, kCmpCodecCln)},
+      {"empty.cmp", CmpContainerEncode(Bytes(), 0, kCmpCodecBest)},
   };
   for (const auto& [name, bytes] : seeds) {
     ASSERT_FALSE(bytes.empty()) << name;
@@ -436,3 +439,5 @@ TEST(CmpContainerSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace cmp_container_test

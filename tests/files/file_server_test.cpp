@@ -28,6 +28,9 @@
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace file_server_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,7 +42,7 @@ using q7test::WriteFile;
 constexpr int32_t kMaxPasses = 20000;
 
 // Content that compresses in parts: text, runs and noise, in pieces of varying length.
-Bytes MixedData(size_t n, uint32_t seed) {
+Bytes FileServerMixedData(size_t n, uint32_t seed) {
   Bytes out;
   uint32_t piece = seed;
   while (out.size() < n) {
@@ -265,7 +268,7 @@ TEST_F(FileServerTest, CompressedFilesExpandTheSameAtEveryChunkSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE("block " + std::to_string(c.block_kb) + " KB, codec " + std::to_string(c.codec) +
                  (c.prefix ? ", prefixed" : ""));
-    const Bytes content = MixedData(c.size, uint32_t(c.codec + c.block_kb));
+    const Bytes content = FileServerMixedData(c.size, uint32_t(c.codec + c.block_kb));
     WriteFile(root_ / "pack.cmp", q7test::CompressedFile(content, c.block_kb, c.codec, c.prefix));
     for (int32_t sectors : {32, 256}) {
       server_->SetChunkSectors(sectors);
@@ -431,7 +434,7 @@ TEST_F(FileServerTest, ADestinationTooSmallFailsUntouched) {
 
 TEST_F(FileServerTest, UnqueueMidReadLeavesTheDestinationAlone) {
   Start();
-  const Bytes content = MixedData(2 << 20, 11);
+  const Bytes content = FileServerMixedData(2 << 20, 11);
   WriteFile(root_ / "big.bin", content);
   WriteFile(root_ / "big.cmp", q7test::CompressedFile(content, 16, kCmpCodecBestLz, false));
   server_->SetChunkSectors(32);
@@ -471,7 +474,7 @@ TEST_F(FileServerTest, UnqueueMidReadLeavesTheDestinationAlone) {
 
 TEST_F(FileServerTest, AWaiterSleepsUntilTheReadEndsThenOnePassFinishesTheFile) {
   Start();
-  const Bytes content = MixedData(1 << 20, 5);
+  const Bytes content = FileServerMixedData(1 << 20, 5);
   WriteFile(root_ / "slow.bin", content);
   EXPECT_FALSE(server_->WaitForRead(10000));  // no read in hand: no wait
   server_->SetChunkSectors(32);
@@ -590,7 +593,7 @@ class ThreadRecordingFile : public KtFile {
 // expand in jobs) and every queued load still read on the load thread.
 TEST_F(FileServerTest, ASynchronousLoadReadsAPlainFileOnItsOwnThread) {
   Start();
-  const Bytes content = MixedData(600000, 8);
+  const Bytes content = FileServerMixedData(600000, 8);
   WriteFile(root_ / "p.bin", content);
   WriteFile(root_ / "p.cmp", q7test::CompressedFile(content, 16, kCmpCodecBestLz, false));
   server_->SetChunkSectors(32);
@@ -739,8 +742,8 @@ TEST_F(FileServerTest, FilesQueuedFromAnotherThreadAllLoad) {
 }
 
 TEST_F(FileServerTest, FilesInsideAnArchiveLoadLikeLooseOnes) {
-  const Bytes plain = MixedData(900000, 21);
-  const Bytes content = MixedData(1000000, 22);
+  const Bytes plain = FileServerMixedData(900000, 21);
+  const Bytes content = FileServerMixedData(1000000, 22);
   const Bytes packed = q7test::CompressedFile(content, 16, kCmpCodecBestLz, true);
   std::vector<CpkWriterEntry> entries(3);
   entries[0].path = "data/plain.bin";
@@ -838,3 +841,5 @@ TEST_F(FileServerTest, DestroyingTheServerCancelsItsQueue) {
 }
 
 }  // namespace
+
+}  // namespace file_server_test

@@ -16,12 +16,15 @@
 #include "support/scoped_engine_globals.h"
 #include "support/temp_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace file_system_glue_test {
+
 namespace {
 
 namespace fs = std::filesystem;
 using q7test::WriteFile;
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+std::vector<uint8_t> FileSystemGluePattern(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
   return bytes;
@@ -99,7 +102,7 @@ TEST_F(FileSystemGlueTest, TheHostRootOutlivesTheTextItWasSetFrom) {
 }
 
 TEST_F(FileSystemGlueTest, LooseFilesAreReadWhole) {
-  const std::vector<uint8_t> bytes = Pattern(5000, 3);
+  const std::vector<uint8_t> bytes = FileSystemGluePattern(5000, 3);
   WriteFile(root_ / "dir" / "file.bin", bytes);
   Start();
   EXPECT_EQ(GetMiddlewareFileSize("dir/file.bin"), 5000);
@@ -123,7 +126,7 @@ TEST_F(FileSystemGlueTest, MissingLooseFileIsReadyWithUnknownSize) {
 }
 
 TEST_F(FileSystemGlueTest, NinthHandleIsRefused) {
-  WriteFile(root_ / "a.bin", Pattern(10, 1));
+  WriteFile(root_ / "a.bin", FileSystemGluePattern(10, 1));
   Start();
   std::vector<KtFileHandle*> handles;
   for (int32_t i = 0; i < KtFileHandle::kPoolSize; ++i) {
@@ -141,7 +144,7 @@ TEST_F(FileSystemGlueTest, NinthHandleIsRefused) {
 }
 
 TEST_F(FileSystemGlueTest, SeekAndLoadedSizes) {
-  const std::vector<uint8_t> bytes = Pattern(5000, 9);  // three sectors, the last one short
+  const std::vector<uint8_t> bytes = FileSystemGluePattern(5000, 9);  // three sectors, the last one short
   WriteFile(root_ / "s.bin", bytes);
   Start();
   KtFileHandle* handle = KtFileHandle::Open("s.bin", true);
@@ -174,7 +177,7 @@ std::vector<uint8_t> WriteArchive(const fs::path& path, const std::vector<CpkWri
   return archive;
 }
 
-CpkWriterEntry Entry(const std::string& path, std::vector<uint8_t> data) {
+CpkWriterEntry FileSystemGlueEntry(const std::string& path, std::vector<uint8_t> data) {
   CpkWriterEntry entry;
   entry.path = path;
   entry.data = std::move(data);
@@ -182,11 +185,11 @@ CpkWriterEntry Entry(const std::string& path, std::vector<uint8_t> data) {
 }
 
 TEST_F(FileSystemGlueTest, PartitionsAreCheckedAgainstTheirExpectedSizeAndCount) {
-  const std::vector<CpkWriterEntry> entries = {Entry("PKG/A.KTC", Pattern(3000, 1)),
-                                               Entry("PKG/B.KTC", Pattern(100, 2))};
+  const std::vector<CpkWriterEntry> entries = {FileSystemGlueEntry("PKG/A.KTC", FileSystemGluePattern(3000, 1)),
+                                               FileSystemGlueEntry("PKG/B.KTC", FileSystemGluePattern(100, 2))};
   const int64_t size = static_cast<int64_t>(WriteArchive(root_ / "part.cpk", entries).size());
   // What the archive's files fall back to when it is not bound.
-  const std::vector<uint8_t> loose = Pattern(77, 5);
+  const std::vector<uint8_t> loose = FileSystemGluePattern(77, 5);
   WriteFile(root_ / "PKG" / "A.KTC", loose);
 
   struct Case {
@@ -238,9 +241,9 @@ TEST_F(FileSystemGlueTest, PartitionsAreCheckedAgainstTheirExpectedSizeAndCount)
 }
 
 TEST_F(FileSystemGlueTest, BackgroundPartitionsAreVerifiedWhenWaitedFor) {
-  WriteArchive(root_ / "resident.cpk", {Entry("R.BIN", Pattern(10, 1))});
-  WriteArchive(root_ / "data.cpk", {Entry("D.BIN", Pattern(20, 2)), Entry("E.BIN", Pattern(30, 3))});
-  WriteFile(root_ / "broken.cpk", Pattern(4096, 4));
+  WriteArchive(root_ / "resident.cpk", {FileSystemGlueEntry("R.BIN", FileSystemGluePattern(10, 1))});
+  WriteArchive(root_ / "data.cpk", {FileSystemGlueEntry("D.BIN", FileSystemGluePattern(20, 2)), FileSystemGlueEntry("E.BIN", FileSystemGluePattern(30, 3))});
+  WriteFile(root_ / "broken.cpk", FileSystemGluePattern(4096, 4));
   const PartitionDescriptor partitions[] = {
       {"resident.cpk", 0, 1, 1, 0},
       {"data.cpk", 0, 5, 0, 0},  // a wrong count, found out when waited for
@@ -276,7 +279,7 @@ TEST_F(FileSystemGlueTest, BackgroundPartitionsAreVerifiedWhenWaitedFor) {
   EXPECT_EQ(GetPartitionEntry(3)->bind_id, 0u);
   // After verification a bad entry has been reset and no longer counts.
   EXPECT_FALSE(IsPartitionBad(-1));
-  EXPECT_EQ(ReadAll("R.BIN"), Pattern(10, 1));
+  EXPECT_EQ(ReadAll("R.BIN"), FileSystemGluePattern(10, 1));
   EXPECT_LT(GetMiddlewareFileSize("D.BIN"), 0);
   EXPECT_EQ(CriFsGetBindCount(), 1);
 }
@@ -286,7 +289,7 @@ TEST_F(FileSystemGlueTest, ArchiveEntriesAreFoundByAnyCaseSlashOrRow) {
   options.compress = true;
   std::vector<uint8_t> big(300000);
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>((i / 7) % 13);
-  const std::vector<CpkWriterEntry> entries = {Entry("Dir/Sub/Big.Bin", big), Entry("small.txt", Pattern(9, 7))};
+  const std::vector<CpkWriterEntry> entries = {FileSystemGlueEntry("Dir/Sub/Big.Bin", big), FileSystemGlueEntry("small.txt", FileSystemGluePattern(9, 7))};
   EXPECT_LT(WriteArchive(root_ / "p.cpk", entries, options).size(), big.size());  // stored compressed
   const PartitionDescriptor partitions[] = {{"p.cpk", 0, 0, 1, 0}};
   Start(partitions, 1);
@@ -323,7 +326,7 @@ TEST_F(FileSystemGlueTest, CompressedEntryWithAnIncompressibleStartIsReadWhole) 
   }
   CpkWriterOptions options;
   options.compress = true;
-  EXPECT_LT(WriteArchive(root_ / "p.cpk", {Entry("noisy.bin", data)}, options).size(), data.size());
+  EXPECT_LT(WriteArchive(root_ / "p.cpk", {FileSystemGlueEntry("noisy.bin", data)}, options).size(), data.size());
   const PartitionDescriptor partitions[] = {{"p.cpk", 0, 0, 1, 0}};
   Start(partitions, 1);
   BindPartitions(-1);
@@ -351,3 +354,5 @@ TEST(FilesInstallTest, GameServerParametersBecomeTheSettings) {
 }
 
 }  // namespace
+
+}  // namespace file_system_glue_test

@@ -20,11 +20,14 @@
 #include "writers/lz8_encoder.h"
 #include "support/layout_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace ktc_foreign_layout_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Pattern(size_t size, uint8_t seed) {
+Bytes KtcForeignLayoutPattern(size_t size, uint8_t seed) {
   Bytes out(size);
   for (size_t i = 0; i < size; ++i) out[i] = uint8_t(seed + i * 13 + (i >> 4));
   return out;
@@ -108,7 +111,7 @@ struct ForeignCase {
 };
 
 std::vector<ForeignCase> ForeignCases() {
-  const Bytes text = Pattern(200, 1);
+  const Bytes text = KtcForeignLayoutPattern(200, 1);
   const Bytes repeated(900, 'r');
   std::vector<ForeignCase> cases;
   {
@@ -131,7 +134,7 @@ std::vector<ForeignCase> ForeignCases() {
     ForeignKtc k(16, 0);
     k.Folder("", 5);
     k.Record(2, 4, uint32_t(repeated.size()), "literal.lz", LiteralStream(repeated));
-    k.Record(1, 4, 10, "longer.bin", Pattern(30, 4));
+    k.Record(1, 4, 10, "longer.bin", KtcForeignLayoutPattern(30, 4));
     k.Record(1, 4, 0, "empty.bin", {});
     k.Record(3, 4, 4000, "outside.srdv", {});
     k.Record(7, 4, 4000, "kept.srdi", {9, 9, 9});
@@ -216,3 +219,5 @@ TEST(KtcForeignSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace ktc_foreign_layout_test

@@ -9,6 +9,9 @@
 #include "writers/lz8_encoder.h"
 #include "support/sample_data.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace lz8_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -172,3 +175,5 @@ TEST(Lz8Encoder, FindsMatches) {
 }
 
 }  // namespace
+
+}  // namespace lz8_test

@@ -33,6 +33,9 @@
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace package_index_test {
+
 namespace {
 
 using q7test::Bytes;
@@ -45,7 +48,7 @@ using q7test::TextData;
 // Waits are bounded: a hang shows as a failure.
 constexpr int32_t kMaxPolls = 10000;
 
-Bytes Write(const KtcNode& root) {
+Bytes PackageIndexWrite(const KtcNode& root) {
   Bytes image;
   std::string error;
   EXPECT_TRUE(KtcWrite(root, KtcWriterOptions{}, &image, nullptr, &error)) << error;
@@ -170,7 +173,7 @@ KtcNode SampleTree() {
 
 TEST_F(PackageIndexTest, EveryEntryComesOutByteIdentical) {
   const KtcNode tree = SampleTree();
-  Bytes image = Write(tree);
+  Bytes image = PackageIndexWrite(tree);
   IndexPtr index = BuildIndex(&image, "sample.ktc", 7);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -182,7 +185,7 @@ TEST_F(PackageIndexTest, EveryEntryComesOutByteIdentical) {
 
 TEST_F(PackageIndexTest, ReleaseFreesEverythingEvenWithJobsInFlight) {
   const KtcNode tree = SampleTree();
-  Bytes image = Write(tree);
+  Bytes image = PackageIndexWrite(tree);
   const UsedBlocks before;
   PackageIndex* index = PackageIndex::Build(image.data(), image.size(), "sample.ktc", 0);
   ASSERT_NE(index, nullptr);
@@ -191,7 +194,7 @@ TEST_F(PackageIndexTest, ReleaseFreesEverythingEvenWithJobsInFlight) {
 }
 
 TEST_F(PackageIndexTest, SmallStoredEntriesAreCopiedAtOnceLargerOnesByAJob) {
-  Bytes image = Write(KtcDir("", {KtcFile("a1023.bin", RandomData(1023, 1), KtcStorage::kStored),
+  Bytes image = PackageIndexWrite(KtcDir("", {KtcFile("a1023.bin", RandomData(1023, 1), KtcStorage::kStored),
                                   KtcFile("b1024.bin", RandomData(1024, 2), KtcStorage::kStored)}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
@@ -234,7 +237,7 @@ TEST_F(PackageIndexTest, EntriesAreOrderedByHashThenByName) {
   for (const char* name : {"zeta", "alpha", "model.srd", "b", "a", "mid", "Alpha", "x.srdi"})
     children.push_back(KtcFile(name, Bytes(name, name + std::strlen(name)), KtcStorage::kStored));
   children.push_back(KtcFile(smaller, Bytes(smaller.begin(), smaller.end()), KtcStorage::kStored));
-  Bytes image = Write(KtcDir("", children));
+  Bytes image = PackageIndexWrite(KtcDir("", children));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -273,7 +276,7 @@ TEST_F(PackageIndexTest, KindsComeFromTheLastExtension) {
     children.push_back(KtcFile(c.name, Bytes{1, 2, 3}, KtcStorage::kStored));
   }
   children.push_back(KtcDir("dir.srd", {}));
-  Bytes image = Write(KtcDir("", children));
+  Bytes image = PackageIndexWrite(KtcDir("", children));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -301,7 +304,7 @@ TEST_F(PackageIndexTest, KindsComeFromTheLastExtension) {
 }
 
 TEST_F(PackageIndexTest, LookupsInEmptyAndNestedDirectories) {
-  Bytes image = Write(
+  Bytes image = PackageIndexWrite(
       KtcDir("", {KtcDir("empty", {}),
                   KtcDir("outer", {KtcDir("inner", {KtcFile("leaf.bin", Bytes{7, 8, 9}, KtcStorage::kStored)})})}));
   IndexPtr index = BuildIndex(&image);
@@ -327,7 +330,7 @@ TEST_F(PackageIndexTest, LookupsInEmptyAndNestedDirectories) {
   EXPECT_EQ(inner->GetAnimation("leaf.bin"), nullptr);
   EXPECT_EQ(index->GetDirectory("absent"), nullptr);
 
-  Bytes bare = Write(KtcDir("", {}));
+  Bytes bare = PackageIndexWrite(KtcDir("", {}));
   IndexPtr none = BuildIndex(&bare);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->FindEntry("anything"), nullptr);
@@ -380,12 +383,12 @@ TEST_F(PackageIndexTest, MalformedRecordsFailTheBuild) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Bytes image = Write(MalformedBase());
+    Bytes image = PackageIndexWrite(MalformedBase());
     c.damage(&image);
     ExpectBuildFails(&image);
   }
   // The undamaged base builds.
-  Bytes image = Write(MalformedBase());
+  Bytes image = PackageIndexWrite(MalformedBase());
   IndexPtr index = BuildIndex(&image);
   EXPECT_NE(index, nullptr);
 }
@@ -405,44 +408,44 @@ KtcNode Nested(int depth, const std::string& name, KtcNode leaf) {
 
 TEST_F(PackageIndexTest, NamesMustFitTheIndexBuffers) {
   // The prefix of enclosing directories ("_" + name each) holds 255 bytes.
-  Bytes fits = Write(Nested(127, "a", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
+  Bytes fits = PackageIndexWrite(Nested(127, "a", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   EXPECT_NE(BuildIndex(&fits), nullptr);
-  Bytes tooDeep = Write(Nested(128, "a", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
+  Bytes tooDeep = PackageIndexWrite(Nested(128, "a", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   ExpectBuildFails(&tooDeep);
-  Bytes tooLong = Write(Nested(2, std::string(127, 'd'), KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
+  Bytes tooLong = PackageIndexWrite(Nested(2, std::string(127, 'd'), KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   ExpectBuildFails(&tooLong);
-  Bytes veryDeep = Write(Nested(5000, "", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
+  Bytes veryDeep = PackageIndexWrite(Nested(5000, "", KtcFile("x.bin", Bytes{1}, KtcStorage::kStored)));
   ExpectBuildFails(&veryDeep);
 
   // Companion names of a ".srd" entry are built in 128 bytes.
-  Bytes companion = Write(KtcDir("", {KtcFile(std::string(122, 's') + ".srd", Bytes{1}, KtcStorage::kStored)}));
+  Bytes companion = PackageIndexWrite(KtcDir("", {KtcFile(std::string(122, 's') + ".srd", Bytes{1}, KtcStorage::kStored)}));
   EXPECT_NE(BuildIndex(&companion), nullptr);
-  Bytes companionTooLong = Write(KtcDir("", {KtcFile(std::string(123, 's') + ".srd", Bytes{1}, KtcStorage::kStored)}));
+  Bytes companionTooLong = PackageIndexWrite(KtcDir("", {KtcFile(std::string(123, 's') + ".srd", Bytes{1}, KtcStorage::kStored)}));
   ExpectBuildFails(&companionTooLong);
 
   // "<package><prefix>_<name>" of a separate file is built in 260 bytes.
   const std::string package(200, 'p');
-  Bytes external = Write(KtcDir("", {KtcDir("dd", {KtcFile(std::string(55, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
+  Bytes external = PackageIndexWrite(KtcDir("", {KtcDir("dd", {KtcFile(std::string(55, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
   IndexPtr index = BuildIndex(&external, package.c_str());
   EXPECT_NE(index, nullptr);
   Bytes externalTooLong =
-      Write(KtcDir("", {KtcDir("dd", {KtcFile(std::string(56, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
+      PackageIndexWrite(KtcDir("", {KtcDir("dd", {KtcFile(std::string(56, 'n'), Bytes{1}, KtcStorage::kSeparate)})}));
   ExpectBuildFails(&externalTooLong, package.c_str());
 }
 
 TEST_F(PackageIndexTest, SeparateFileNamesCannotLeaveTheDataFolder) {
   for (const char* name : {"..", ".", "../x.bin", "a/b.bin", "a\\b.bin", "/abs.bin", ""}) {
     SCOPED_TRACE(name);
-    Bytes image = Write(KtcDir("", {KtcFile(name, Bytes{1, 2}, KtcStorage::kSeparate)}));
+    Bytes image = PackageIndexWrite(KtcDir("", {KtcFile(name, Bytes{1, 2}, KtcStorage::kSeparate)}));
     ExpectBuildFails(&image);
   }
   for (const char* dir : {"..", "x/..", "a\\b", ""}) {
     SCOPED_TRACE(dir);
-    Bytes image = Write(KtcDir("", {KtcDir(dir, {KtcFile("ok.bin", Bytes{1, 2}, KtcStorage::kSeparate)})}));
+    Bytes image = PackageIndexWrite(KtcDir("", {KtcDir(dir, {KtcFile("ok.bin", Bytes{1, 2}, KtcStorage::kSeparate)})}));
     ExpectBuildFails(&image);
   }
   // Such names are only a danger as file names: stored entries may carry them.
-  Bytes stored = Write(KtcDir("", {KtcFile("../x.bin", Bytes{1, 2}, KtcStorage::kStored),
+  Bytes stored = PackageIndexWrite(KtcDir("", {KtcFile("../x.bin", Bytes{1, 2}, KtcStorage::kStored),
                                    KtcDir("a/b", {KtcFile("..", Bytes{3}, KtcStorage::kStored)})}));
   IndexPtr index = BuildIndex(&stored);
   ASSERT_NE(index, nullptr);
@@ -456,7 +459,7 @@ TEST_F(PackageIndexTest, RunningOutOfMemoryHalfwayLeavesNothingBehind) {
   ASSERT_LT(share, int64_t(INT32_MAX));
   KtcNode big1 = KtcFile("big1.bin", {}, KtcStorage::kSeparate);
   KtcNode big2 = KtcFile("big2.bin", {}, KtcStorage::kSeparate);
-  Bytes image = Write(KtcDir("", {KtcFile("copied.bin", RandomData(5000, 1), KtcStorage::kStored),
+  Bytes image = PackageIndexWrite(KtcDir("", {KtcFile("copied.bin", RandomData(5000, 1), KtcStorage::kStored),
                                   KtcFile("lz.txt", TextData(3000, 2), KtcStorage::kLz), big1, big2}));
   for (const char* name : {"big1.bin", "big2.bin"}) WriteLe32(image.data() + RecordOffset(image, name) + 8, uint32_t(share));
   ExpectBuildFails(&image);
@@ -464,7 +467,7 @@ TEST_F(PackageIndexTest, RunningOutOfMemoryHalfwayLeavesNothingBehind) {
 
 TEST_F(PackageIndexTest, DamagedLzEntriesFailZeroFilled) {
   const Bytes text = TextData(4000, 1);
-  Bytes image = Write(KtcDir(
+  Bytes image = PackageIndexWrite(KtcDir(
       "", {KtcFile("good.txt", text, KtcStorage::kLz), KtcDir("dir", {KtcFile("bad.txt", text, KtcStorage::kLz)}),
            KtcFile("short.txt", Bytes(10, 0x5A), KtcStorage::kLz)}));
   // bad.txt: its first item becomes a reference with nothing before it.
@@ -517,7 +520,7 @@ KtcNode ResourceTree() {
 }
 
 TEST_F(PackageResourceTest, WithoutAServiceNothingIsBuilt) {
-  Bytes image = Write(ResourceTree());
+  Bytes image = PackageIndexWrite(ResourceTree());
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -532,7 +535,7 @@ TEST_F(PackageResourceTest, ResourceJobsGetTheirCompanionsUnderTheLock) {
   SetPackageResourceService(&resources_);
   std::mutex lock;
   ResourceJob::SetLock(&lock);
-  Bytes image = Write(ResourceTree());
+  Bytes image = PackageIndexWrite(ResourceTree());
   const UsedBlocks before;
   PackageIndex* index = PackageIndex::Build(image.data(), image.size(), "res.ktc", 1);
   ASSERT_NE(index, nullptr);
@@ -571,7 +574,7 @@ TEST_F(PackageResourceTest, ResourceJobsGetTheirCompanionsUnderTheLock) {
 TEST_F(PackageResourceTest, AFailedResourceFileMarksItsEntry) {
   SetPackageResourceService(&resources_);
   resources_.fail_next = true;
-  Bytes image = Write(KtcDir("", {KtcFile("m.srd", Bytes(16, 1), KtcStorage::kStored)}));
+  Bytes image = PackageIndexWrite(KtcDir("", {KtcFile("m.srd", Bytes(16, 1), KtcStorage::kStored)}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
   ASSERT_TRUE(WaitCopies(index.get()));
@@ -585,7 +588,7 @@ TEST_F(PackageResourceTest, AFailedResourceFileMarksItsEntry) {
 
 TEST_F(PackageIndexTest, WithoutAFileServerSeparateFilesFail) {
   ASSERT_EQ(KtFileServer::GetInstance(), nullptr);
-  Bytes image = Write(KtcDir(
+  Bytes image = PackageIndexWrite(KtcDir(
       "", {KtcFile("sep.bin", Bytes(64, 1), KtcStorage::kSeparate), KtcFile("ok.bin", Bytes{1}, KtcStorage::kStored)}));
   IndexPtr index = BuildIndex(&image);
   ASSERT_NE(index, nullptr);
@@ -643,7 +646,7 @@ TEST_F(PackageFileTest, SeparateFilesAreLoadedByName) {
 
 TEST_F(PackageFileTest, MissingOrOversizedFilesEndAndFailUntouched) {
   WriteLoose("pkg.ktc_large.bin", RandomData(500, 1));
-  Bytes image = Write(KtcDir("", {KtcFile("missing.bin", Bytes(64, 1), KtcStorage::kSeparate),
+  Bytes image = PackageIndexWrite(KtcDir("", {KtcFile("missing.bin", Bytes(64, 1), KtcStorage::kSeparate),
                                   KtcFile("large.bin", Bytes(100, 1), KtcStorage::kSeparate)}));
   IndexPtr index = BuildIndex(&image, "pkg.ktc");
   ASSERT_NE(index, nullptr);
@@ -675,7 +678,7 @@ TEST_F(PackageFileTest, MissingOrOversizedFilesEndAndFailUntouched) {
 }
 
 TEST_F(PackageFileTest, ReleaseDoesNotWaitForAFileThatNeverComes) {
-  Bytes image = Write(KtcDir("", {KtcFile("never.bin", Bytes(64, 1), KtcStorage::kSeparate)}));
+  Bytes image = PackageIndexWrite(KtcDir("", {KtcFile("never.bin", Bytes(64, 1), KtcStorage::kSeparate)}));
   const UsedBlocks before;
   PackageIndex* index = PackageIndex::Build(image.data(), image.size(), "pkg.ktc", 0);
   ASSERT_NE(index, nullptr);
@@ -685,3 +688,5 @@ TEST_F(PackageFileTest, ReleaseDoesNotWaitForAFileThatNeverComes) {
 }
 
 }  // namespace
+
+}  // namespace package_index_test
