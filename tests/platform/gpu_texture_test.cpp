@@ -11,6 +11,8 @@
 #include "platform/gpu/gpu_context.h"
 
 namespace platform {
+// Named so that the file can share a chunk with the folder's other test files.
+namespace gpu_texture_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -22,7 +24,7 @@ Bytes Pattern(size_t size, uint32_t seed) {
   return out;
 }
 
-GpuTextureDesc Desc(uint32_t w, uint32_t h, GpuFormat format, uint32_t mips = 1, uint32_t slices = 1) {
+GpuTextureDesc TextureCaseDesc(uint32_t w, uint32_t h, GpuFormat format, uint32_t mips = 1, uint32_t slices = 1) {
   GpuTextureDesc desc;
   desc.width = w;
   desc.height = h;
@@ -96,7 +98,7 @@ class GpuTextureTest : public ::testing::TestWithParam<GpuBackendKind> {
   // Level 0 drawn into an RGBA8 texture of its size, read back as RGBA bytes.
   Bytes Sampled(GpuTexture2D* texture) {
     const GpuTextureDesc& d = texture->desc();
-    GpuTextureDesc target_desc = Desc(d.width, d.height, GpuFormat::kRgba8Unorm);
+    GpuTextureDesc target_desc = TextureCaseDesc(d.width, d.height, GpuFormat::kRgba8Unorm);
     target_desc.bind = kGpuBindRenderTarget;
     auto target = device_->CreateTexture2D(target_desc, nullptr);
     EXPECT_TRUE(target);
@@ -122,7 +124,7 @@ TEST_P(GpuTextureTest, EveryPlainFormatKeepsEachLevel) {
     SCOPED_TRACE(GpuFormatName(format));
     std::vector<Bytes> expected;
     // 12x5: levels 12x5, 6x2, 3x1, 1x1; rows padded by 12 bytes.
-    auto texture = Make(Desc(12, 5, format, 4), &expected, 12);
+    auto texture = Make(TextureCaseDesc(12, 5, format, 4), &expected, 12);
     ASSERT_TRUE(texture);
     EXPECT_EQ(ReadBack(texture.get()), expected);
   }
@@ -130,7 +132,7 @@ TEST_P(GpuTextureTest, EveryPlainFormatKeepsEachLevel) {
 
 TEST_P(GpuTextureTest, PackedDepthReadsBackItsDepthBits) {
   std::vector<Bytes> expected;
-  auto texture = Make(Desc(4, 4, GpuFormat::kR24UnormX8, 2), &expected);
+  auto texture = Make(TextureCaseDesc(4, 4, GpuFormat::kR24UnormX8, 2), &expected);
   ASSERT_TRUE(texture);
   std::vector<Bytes> got = ReadBack(texture.get());
   ASSERT_EQ(got.size(), 2u);
@@ -142,7 +144,7 @@ TEST_P(GpuTextureTest, PackedDepthReadsBackItsDepthBits) {
 }
 
 TEST_P(GpuTextureTest, CubeFacesAndLevelsStayApart) {
-  GpuTextureDesc desc = Desc(8, 8, GpuFormat::kRgba8Unorm, 3, 6);
+  GpuTextureDesc desc = TextureCaseDesc(8, 8, GpuFormat::kRgba8Unorm, 3, 6);
   desc.misc = kGpuMiscTextureCube;
   std::vector<Bytes> expected;
   auto cube = Make(desc, &expected);
@@ -163,7 +165,7 @@ TEST_P(GpuTextureTest, BlockCompressedLevelsKeepTheirBlocks) {
     SCOPED_TRACE(GpuFormatName(format));
     std::vector<Bytes> expected;
     // 8x8: levels of 2x2, 1x1, 1x1 and 1x1 blocks.
-    auto texture = Make(Desc(8, 8, format, 4), &expected, 8);
+    auto texture = Make(TextureCaseDesc(8, 8, format, 4), &expected, 8);
     ASSERT_TRUE(texture);
     EXPECT_EQ(expected[0].size(), 4u * GpuFormatBytes(format));
     EXPECT_EQ(expected[3].size(), GpuFormatBytes(format));
@@ -174,7 +176,7 @@ TEST_P(GpuTextureTest, BlockCompressedLevelsKeepTheirBlocks) {
 
 TEST_P(GpuTextureTest, BlockCompressedSamplesAsDecoded) {
   std::vector<Bytes> blocks;
-  auto texture = Make(Desc(8, 4, GpuFormat::kBc3Unorm), &blocks);
+  auto texture = Make(TextureCaseDesc(8, 4, GpuFormat::kBc3Unorm), &blocks);
   ASSERT_TRUE(texture);
   Bytes expected(8 * 4 * 4);
   ASSERT_TRUE(DecodeBlockCompressed(GpuFormat::kBc3Unorm, blocks[0].data(), 32, 8, 4, expected.data(), 32));
@@ -194,23 +196,23 @@ TEST_P(GpuTextureTest, DescriptionsAreChecked) {
     change(d);
     return d;
   };
-  const GpuTextureDesc bc1 = Desc(32, 32, GpuFormat::kBc1Unorm, 6);
+  const GpuTextureDesc bc1 = TextureCaseDesc(32, 32, GpuFormat::kBc1Unorm, 6);
   const Case cases[] = {
-      {"full chain", Desc(32, 16, GpuFormat::kRgba8Unorm, 6), true},
-      {"a level too many", Desc(32, 16, GpuFormat::kRgba8Unorm, 7), false},
-      {"no levels", Desc(32, 16, GpuFormat::kRgba8Unorm, 0), false},
+      {"full chain", TextureCaseDesc(32, 16, GpuFormat::kRgba8Unorm, 6), true},
+      {"a level too many", TextureCaseDesc(32, 16, GpuFormat::kRgba8Unorm, 7), false},
+      {"no levels", TextureCaseDesc(32, 16, GpuFormat::kRgba8Unorm, 0), false},
       {"block texture", bc1, true},
-      {"block texture of 30x30", Desc(30, 30, GpuFormat::kBc3Unorm), false},
+      {"block texture of 30x30", TextureCaseDesc(30, 30, GpuFormat::kBc3Unorm), false},
       {"block render target", with(bc1, [](GpuTextureDesc& d) { d.bind |= kGpuBindRenderTarget; }), false},
-      {"cube", with(Desc(8, 8, GpuFormat::kRgba8Unorm, 1, 6), [](GpuTextureDesc& d) { d.misc = kGpuMiscTextureCube; }),
+      {"cube", with(TextureCaseDesc(8, 8, GpuFormat::kRgba8Unorm, 1, 6), [](GpuTextureDesc& d) { d.misc = kGpuMiscTextureCube; }),
        true},
       {"cube of five faces",
-       with(Desc(8, 8, GpuFormat::kRgba8Unorm, 1, 5), [](GpuTextureDesc& d) { d.misc = kGpuMiscTextureCube; }), false},
+       with(TextureCaseDesc(8, 8, GpuFormat::kRgba8Unorm, 1, 5), [](GpuTextureDesc& d) { d.misc = kGpuMiscTextureCube; }), false},
       {"cube not square",
-       with(Desc(8, 4, GpuFormat::kRgba8Unorm, 1, 6), [](GpuTextureDesc& d) { d.misc = kGpuMiscTextureCube; }), false},
+       with(TextureCaseDesc(8, 4, GpuFormat::kRgba8Unorm, 1, 6), [](GpuTextureDesc& d) { d.misc = kGpuMiscTextureCube; }), false},
       {"dynamic", with(bc1, [](GpuTextureDesc& d) { d.usage = GpuUsage::kDynamic; }), true},
       {"dynamic target",
-       with(Desc(4, 4, GpuFormat::kRgba8Unorm),
+       with(TextureCaseDesc(4, 4, GpuFormat::kRgba8Unorm),
             [](GpuTextureDesc& d) {
               d.usage = GpuUsage::kDynamic;
               d.bind |= kGpuBindRenderTarget;
@@ -221,8 +223,8 @@ TEST_P(GpuTextureTest, DescriptionsAreChecked) {
 }
 
 TEST_P(GpuTextureTest, ShaderResourceViewsCheckTheirTexture) {
-  auto mipped = device_->CreateTexture2D(Desc(16, 16, GpuFormat::kRgba8Unorm, 4), nullptr);
-  GpuTextureDesc target_desc = Desc(4, 4, GpuFormat::kRgba8Unorm);
+  auto mipped = device_->CreateTexture2D(TextureCaseDesc(16, 16, GpuFormat::kRgba8Unorm, 4), nullptr);
+  GpuTextureDesc target_desc = TextureCaseDesc(4, 4, GpuFormat::kRgba8Unorm);
   target_desc.bind = kGpuBindRenderTarget;
   auto target_only = device_->CreateTexture2D(target_desc, nullptr);
   ASSERT_TRUE(mipped && target_only);
@@ -284,7 +286,7 @@ TEST_P(GpuTextureTest, SamplersAndPixelShaders) {
 }
 
 TEST_P(GpuTextureTest, PixelStageBindingsFollowTheCalls) {
-  auto texture = device_->CreateTexture2D(Desc(4, 4, GpuFormat::kRgba8Unorm), nullptr);
+  auto texture = device_->CreateTexture2D(TextureCaseDesc(4, 4, GpuFormat::kRgba8Unorm), nullptr);
   auto view = device_->CreateShaderResourceView(texture.get(), nullptr);
   auto sampler = device_->CreateSamplerState(GpuSamplerDesc{});
   ASSERT_TRUE(view && sampler);
@@ -351,7 +353,7 @@ TEST(GpuNullTextureTest, RecordsTheNewObjectsAndBindings) {
   GpuSamplerState* samplers[1] = {sampler.get()};
   device->GetImmediateContext()->PSSetShaderResources(0, 2, views);
   device->GetImmediateContext()->PSSetSamplers(0, 1, samplers);
-  device->CreateShaderResourceView(device->CreateTexture2D(Desc(4, 4, GpuFormat::kR8Unorm), nullptr).get(), nullptr);
+  device->CreateShaderResourceView(device->CreateTexture2D(TextureCaseDesc(4, 4, GpuFormat::kR8Unorm), nullptr).get(), nullptr);
   std::vector<std::string> lines = device->GetCallRecord();
   const std::vector<std::string> expected = {
       "CreateTexture2D sky 32x32 BC1_SRGB mips 6 array 6 cube default sr",
@@ -419,4 +421,5 @@ TEST(GpuVulkanBlockDecodeTest, DecodedTexturesSampleExactly) {
 }
 
 }  // namespace
+}  // namespace gpu_texture_test
 }  // namespace platform

@@ -23,6 +23,8 @@
 #include "viewport_vs.h"
 
 namespace platform {
+// Named so that the file can share a chunk with the folder's other test files.
+namespace gpu_vulkan_draw_test {
 namespace {
 
 constexpr uint32_t kSize = 8;
@@ -37,7 +39,7 @@ using q7test::Rgba;
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 0};
 
 // A triangle covering the whole target, clockwise as the screen shows it.
-std::vector<Vertex> Cover(float z, Rgba c, bool clockwise = true) {
+std::vector<Vertex> DrawCover(float z, Rgba c, bool clockwise = true) {
   const float r = c[0] / 255.0f, g = c[1] / 255.0f, b = c[2] / 255.0f, a = c[3] / 255.0f;
   Vertex v0{-1, -1, z, r, g, b, a, 0, 2}, v1{-1, 3, z, r, g, b, a, 0, -2}, v2{3, -1, z, r, g, b, a, 2, 2};
   if (clockwise) return {v0, v1, v2};
@@ -154,7 +156,7 @@ TEST_F(GpuVulkanDrawTest, WindingAndCulling) {
     desc.front_counter_clockwise = c.counter_clockwise_front;
     auto state = device_->CreateRasterizerState(desc);
     context_->RSSetState(c.use_default_state ? nullptr : state.get());
-    Vertices(Cover(0.5f, kRed, c.clockwise));
+    Vertices(DrawCover(0.5f, kRed, c.clockwise));
     context_->Draw(3, 0);
     Redraw();
     EXPECT_EQ(Pixel(3, 3), c.drawn ? kRed : kBlack) << c.clockwise << " " << int(c.cull);
@@ -164,8 +166,8 @@ TEST_F(GpuVulkanDrawTest, WindingAndCulling) {
 // NDC y points up, viewports count pixels down from the top, like Direct3D.
 TEST_F(GpuVulkanDrawTest, ViewportsAndScissorsAreDirect3DShaped) {
   // The top half of NDC (y > 0) is red, the bottom green.
-  std::vector<Vertex> v = Cover(0.5f, kGreen);
-  for (Vertex& top : Cover(0.5f, kRed)) {
+  std::vector<Vertex> v = DrawCover(0.5f, kGreen);
+  for (Vertex& top : DrawCover(0.5f, kRed)) {
     top.y = top.y < 0 ? 0 : top.y;
     v.push_back(top);
   }
@@ -182,7 +184,7 @@ TEST_F(GpuVulkanDrawTest, ViewportsAndScissorsAreDirect3DShaped) {
   context_->ClearRenderTargetView(rtv_.get(), clear);
   GpuViewport viewport{4, 0, 4, 8, 0, 1};
   context_->RSSetViewports(1, &viewport);
-  Vertices(Cover(0.5f, kBlue));
+  Vertices(DrawCover(0.5f, kBlue));
   context_->Draw(3, 0);
   Redraw();
   EXPECT_EQ(Pixel(1, 4), kBlack);
@@ -204,8 +206,8 @@ TEST_F(GpuVulkanDrawTest, ViewportsAndScissorsAreDirect3DShaped) {
 }
 
 TEST_F(GpuVulkanDrawTest, IndexedDrawsUseTheBaseVertex) {
-  std::vector<Vertex> v = Cover(0.5f, kRed);
-  for (const Vertex& g : Cover(0.5f, kGreen)) v.push_back(g);
+  std::vector<Vertex> v = DrawCover(0.5f, kRed);
+  for (const Vertex& g : DrawCover(0.5f, kGreen)) v.push_back(g);
   Vertices(v);
   const uint16_t small[] = {0, 1, 2};
   const uint32_t wide[] = {0, 1, 2};
@@ -265,7 +267,7 @@ TEST_F(GpuVulkanDrawTest, BlendingWithAlphaAndFactor) {
     const float* factor;
     Rgba expected;
   } cases[] = {{&alpha, nullptr, {128, 0, 127, 128}}, {&factor, quarter, {64, 0, 191, 128}}};
-  Vertices(Cover(0.5f, {255, 0, 0, 128}));
+  Vertices(DrawCover(0.5f, {255, 0, 0, 128}));
   for (const Case& c : cases) {
     context_->ClearRenderTargetView(rtv_.get(), blue);
     auto state = device_->CreateBlendState(*c.desc);
@@ -280,9 +282,9 @@ TEST_F(GpuVulkanDrawTest, BlendingWithAlphaAndFactor) {
 TEST_F(GpuVulkanDrawTest, DepthAndStencilTests) {
   // Depth: the nearer triangle wins whatever the order (the default: LESS; cleared to 1).
   context_->OMSetDepthStencilState(nullptr, 0);
-  Vertices(Cover(0.25f, kRed));
+  Vertices(DrawCover(0.25f, kRed));
   context_->Draw(3, 0);
-  Vertices(Cover(0.75f, kGreen));
+  Vertices(DrawCover(0.75f, kGreen));
   context_->Draw(3, 0);
   EXPECT_EQ(Pixel(4, 4), kRed);
 
@@ -306,7 +308,7 @@ TEST_F(GpuVulkanDrawTest, DepthAndStencilTests) {
   context_->ClearRenderTargetView(rtv_.get(), clear);
   context_->RSSetViewports(0, nullptr);
   context_->OMSetDepthStencilState(test_state.get(), 1);
-  Vertices(Cover(0.5f, kBlue));
+  Vertices(DrawCover(0.5f, kBlue));
   context_->Draw(3, 0);
   Redraw();
   EXPECT_EQ(Pixel(1, 4), kBlue);
@@ -332,7 +334,7 @@ TEST_F(GpuVulkanDrawTest, TexturesAndSamplers) {
   context_->PSSetShaderResources(0, 1, views);
   context_->PSSetSamplers(0, 1, samplers);
   // uv (0,0) at the top left: texel rows follow the picture's rows.
-  Vertices(Cover(0.5f, kBlack));
+  Vertices(DrawCover(0.5f, kBlack));
   context_->Draw(3, 0);
   EXPECT_EQ(Pixel(1, 1), kRed);
   EXPECT_EQ(Pixel(6, 1), kGreen);
@@ -613,14 +615,14 @@ TEST_F(GpuVulkanDrawTest, StreamOutputIsNotOffered) {
   EXPECT_FALSE(device_->CreateGeometryShaderWithStreamOutput(k_draw_vs, sizeof(k_draw_vs), &entry, 1, nullptr, 0, 0));
   context_->GSSetShader(nullptr);
   context_->SOSetTargets(0, nullptr, nullptr);
-  Vertices(Cover(0.5f, kRed));
+  Vertices(DrawCover(0.5f, kRed));
   context_->Draw(3, 0);
   EXPECT_EQ(Pixel(4, 4), kRed);
 }
 
 TEST_F(GpuVulkanDrawTest, EventQueriesPass) {
   auto query = device_->CreateQuery(GpuQueryType::kEvent);
-  Vertices(Cover(0.5f, kRed));
+  Vertices(DrawCover(0.5f, kRed));
   context_->Draw(3, 0);
   context_->End(query.get());
   bool done = true;
@@ -637,7 +639,7 @@ TEST_F(GpuVulkanDrawTest, EventQueriesPass) {
 // Each distinct state is compiled once; equal state objects share pipelines;
 // the driver's cache reaches the next device through its file.
 TEST_F(GpuVulkanDrawTest, PipelinesAreCompiledOnceAndCached) {
-  Vertices(Cover(0.5f, kRed));
+  Vertices(DrawCover(0.5f, kRed));
   const uint64_t before = device_->GetPipelineCompileCount();
   context_->Draw(3, 0);
   context_->Draw(3, 0);
@@ -707,7 +709,7 @@ TEST_F(GpuVulkanDrawTest, SeveralViewportsAndScissors) {
   const GpuRect rects[] = {{0, 0, 8, 4}, {0, 4, 8, 8}};
   context_->RSSetViewports(2, viewports);
   context_->RSSetScissorRects(2, rects);
-  Vertices(Cover(0.5f, kRed));
+  Vertices(DrawCover(0.5f, kRed));
   context_->DrawInstanced(3, 2, 0, 0);
   EXPECT_EQ(Pixel(1, 1), kRed);
   EXPECT_EQ(Pixel(1, 6), kBlack);
@@ -727,7 +729,7 @@ TEST_F(GpuVulkanDrawTest, SeveralViewportsAndScissors) {
 
 // The blend state's sample mask: with one sample per pixel, bit 0 decides.
 TEST_F(GpuVulkanDrawTest, SampleMaskBitZeroDecides) {
-  Vertices(Cover(0.5f, kRed));
+  Vertices(DrawCover(0.5f, kRed));
   const struct {
     uint32_t mask;
     Rgba expected;
@@ -840,7 +842,7 @@ TEST_F(GpuVulkanDrawTest, DeviceLossDropsDrawing) {
   auto constants = Buffer(nullptr, 16, kGpuBindConstantBuffer, GpuUsage::kDynamic);
   GpuBuffer* cb = constants.get();
   context_->VSSetConstantBuffers(0, 1, &cb);
-  Vertices(Cover(0.5f, kRed));
+  Vertices(DrawCover(0.5f, kRed));
   context_->Draw(3, 0);
   device_->SimulateDeviceLost();
   void* data = nullptr;
@@ -858,4 +860,5 @@ TEST_F(GpuVulkanDrawTest, DeviceLossDropsDrawing) {
 }
 
 }  // namespace
+}  // namespace gpu_vulkan_draw_test
 }  // namespace platform

@@ -17,6 +17,8 @@
 #include "targets2_ps.h"
 
 namespace platform {
+// Named so that the file can share a chunk with the folder's other test files.
+namespace gpu_vulkan_light_targets_test {
 namespace {
 
 constexpr uint32_t kSize = 8;
@@ -30,7 +32,7 @@ struct Vertex {
 using q7test::Rgba;
 
 // A triangle covering the whole target (clockwise: facing the viewer), uv 0..1 over it.
-std::vector<Vertex> Cover(float z, float r, float g, float b, bool facing = true) {
+std::vector<Vertex> LightTargetsCover(float z, float r, float g, float b, bool facing = true) {
   Vertex v0{-1, -1, z, r, g, b, 1, 0, 1}, v1{-1, 3, z, r, g, b, 1, 0, -1}, v2{3, -1, z, r, g, b, 1, 2, 1};
   if (facing) return {v0, v1, v2};
   return {v0, v2, v1};
@@ -118,7 +120,7 @@ TEST_F(GpuVulkanLightTargetsTest, TwoColourTargetsInOneDraw) {
   const float factor[4] = {0, 0, 0, 0};
   context_->OMSetBlendState(blend.get(), factor, 0xFFFFFFFFu);
   context_->PSSetShader(ps.get());
-  Vertices(Cover(0.5f, 0.2f, 0.4f, 0.6f));
+  Vertices(LightTargetsCover(0.5f, 0.2f, 0.4f, 0.6f));
   context_->Draw(3, 0);
   context_->Draw(3, 0);
   // Twice: (0.4, 0.8, 1.2 -> 1) in the first, (1.6, 1.2, 0.8) clamped in the second.
@@ -182,10 +184,10 @@ TEST_F(GpuVulkanLightTargetsTest, VolumeStencilMarksLightsAndClears) {
   context_->RSSetState(cull_front.get());
   context_->OMSetDepthStencilState(mark_state.get(), 255);
   GpuViewport left{0, 0, 4, 8, 0, 1}, right{4, 0, 4, 8, 0, 1}, top_left{0, 0, 4, 4, 0, 1};
-  Vertices(Cover(0.75f, 0, 0, 0, false));
+  Vertices(LightTargetsCover(0.75f, 0, 0, 0, false));
   context_->RSSetViewports(1, &left);
   context_->Draw(3, 0);
-  Vertices(Cover(0.25f, 0, 0, 0, false));
+  Vertices(LightTargetsCover(0.25f, 0, 0, 0, false));
   context_->RSSetViewports(1, &right);
   context_->Draw(3, 0);
 
@@ -194,11 +196,11 @@ TEST_F(GpuVulkanLightTargetsTest, VolumeStencilMarksLightsAndClears) {
   context_->RSSetState(cull_back.get());
   context_->PSSetShader(ps.get());
   context_->OMSetDepthStencilState(light_state.get(), 255);
-  Vertices(Cover(0.25f, 0, 1, 0));
+  Vertices(LightTargetsCover(0.25f, 0, 1, 0));
   context_->RSSetViewports(1, &top_left);
   context_->Draw(3, 0);
   GpuViewport bottom_left{0, 4, 4, 4, 0, 1};
-  Vertices(Cover(0.9f, 0, 1, 0));
+  Vertices(LightTargetsCover(0.9f, 0, 1, 0));
   context_->RSSetViewports(1, &bottom_left);
   context_->Draw(3, 0);
   EXPECT_EQ(Pixel(colour.get(), 1, 1), (Rgba{0, 255, 0, 255}));
@@ -210,7 +212,7 @@ TEST_F(GpuVulkanLightTargetsTest, VolumeStencilMarksLightsAndClears) {
   context_->RSSetState(nullptr);
   context_->RSSetViewports(0, nullptr);
   context_->OMSetDepthStencilState(test_state.get(), 255);
-  Vertices(Cover(0.5f, 1, 0, 0));
+  Vertices(LightTargetsCover(0.5f, 1, 0, 0));
   context_->Draw(3, 0);
   for (uint32_t y : {1u, 6u})
     for (uint32_t x : {1u, 6u}) EXPECT_EQ(Pixel(colour.get(), x, y), (Rgba{0, 0, 0, 0})) << x << " " << y;
@@ -237,7 +239,7 @@ TEST_F(GpuVulkanLightTargetsTest, DepthTargetSampledWithComparison) {
   context_->PSSetShader(nullptr);
   GpuViewport half{0, 0, kMap / 2.0f, float(kMap), 0, 1};
   context_->RSSetViewports(1, &half);
-  Vertices(Cover(0.25f, 0, 0, 0));
+  Vertices(LightTargetsCover(0.25f, 0, 0, 0));
   context_->Draw(3, 0);
 
   auto colour = Target(GpuFormat::kRgba8Unorm, kSize, kGpuBindRenderTarget);
@@ -277,7 +279,7 @@ TEST_F(GpuVulkanLightTargetsTest, DepthTargetSampledWithComparison) {
     auto constants = device_->CreateBuffer(desc, &initial);
     GpuBuffer* buffers[] = {constants.get()};
     context_->PSSetConstantBuffers(0, 1, buffers);
-    Vertices(Cover(0.5f, 0, 0, 0));
+    Vertices(LightTargetsCover(0.5f, 0, 0, 0));
     context_->Draw(3, 0);
     EXPECT_EQ(Pixel(colour.get(), 1, 4), c.left);
     EXPECT_EQ(Pixel(colour.get(), 6, 4), c.right);
@@ -285,4 +287,5 @@ TEST_F(GpuVulkanLightTargetsTest, DepthTargetSampledWithComparison) {
 }
 
 }  // namespace
+}  // namespace gpu_vulkan_light_targets_test
 }  // namespace platform

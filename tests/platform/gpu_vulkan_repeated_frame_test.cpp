@@ -20,6 +20,8 @@
 #include "tint_ps.h"
 
 namespace platform {
+// Named so that the file can share a chunk with the folder's other test files.
+namespace gpu_vulkan_repeated_frame_test {
 namespace {
 
 constexpr uint32_t kSize = 8;
@@ -249,4 +251,5 @@ TEST_F(GpuVulkanRepeatedFrameTest, ConstantsWrittenInPartRepeatWhenTheirBytesDo)
 }
 
 }  // namespace
+}  // namespace gpu_vulkan_repeated_frame_test
 }  // namespace platform

@@ -10,6 +10,9 @@
 #include "platform/file_memory.h"
 #include "support/temp_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace storefront_test {
+
 namespace {
 
 using platform::MemoryFileFaults;
@@ -32,7 +35,7 @@ StorefrontEnvironment Environment(std::map<std::string, std::string> variables) 
 
 constexpr const char kFolder[] = "/home/tester/.local/share/briselvekto-q7/";
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> StorefrontBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // A storefront over the in-memory disk, its log lines collected.
 struct Fixture {
@@ -179,7 +182,7 @@ TEST_F(StorefrontOnDisk, RemoteStorageRoundTrip) {
   EXPECT_TRUE(writes.empty());  // only the pump delivers
   std::vector<uint8_t> on_disk;
   ASSERT_TRUE(disk.GetFile(std::string(kFolder) + "remote/SAVE-DATA00.dat", &on_disk));
-  EXPECT_EQ(on_disk, Bytes(save));
+  EXPECT_EQ(on_disk, StorefrontBytes(save));
   EXPECT_TRUE(remote.FileExists("SAVE-DATA00.dat"));
   EXPECT_EQ(remote.GetFileSize("SAVE-DATA00.dat"), static_cast<int32_t>(save.size()));
 
@@ -194,8 +197,8 @@ TEST_F(StorefrontOnDisk, RemoteStorageRoundTrip) {
   EXPECT_EQ(writes[0], StorefrontResult::kOk);
   ASSERT_EQ(reads.size(), 4u);
   EXPECT_EQ(reads[0].result, StorefrontResult::kOk);
-  EXPECT_EQ(reads[0].data, Bytes(save));
-  EXPECT_EQ(reads[1].data, Bytes("0123"));
+  EXPECT_EQ(reads[0].data, StorefrontBytes(save));
+  EXPECT_EQ(reads[1].data, StorefrontBytes("0123"));
   EXPECT_EQ(reads[1].offset, 11u);
   EXPECT_EQ(reads[2].result, StorefrontResult::kOk);
   EXPECT_TRUE(reads[2].data.empty());
@@ -255,7 +258,7 @@ TEST_F(StorefrontOnDisk, RemoteDeleteAndExistsAnswerThroughThePump) {
 
 TEST_F(StorefrontOnDisk, RemoteWritesAreAtomicAndReportTheirFailure) {
   const std::string path = std::string(kFolder) + "remote/SAVE-DATA03.dat";
-  const std::vector<uint8_t> old_bytes = Bytes("old save");
+  const std::vector<uint8_t> old_bytes = StorefrontBytes("old save");
   const std::string new_bytes = "the new, longer save";
 
   // A crash at every step leaves the old save or the new one, whole.
@@ -269,9 +272,9 @@ TEST_F(StorefrontOnDisk, RemoteWritesAreAtomicAndReportTheirFailure) {
     disk.Restart();
     std::vector<uint8_t> after;
     ASSERT_TRUE(disk.GetFile(path, &after)) << step;
-    EXPECT_TRUE(after == old_bytes || after == Bytes(new_bytes)) << step;
+    EXPECT_TRUE(after == old_bytes || after == StorefrontBytes(new_bytes)) << step;
     if (!crashed) {
-      EXPECT_EQ(after, Bytes(new_bytes));
+      EXPECT_EQ(after, StorefrontBytes(new_bytes));
       break;
     }
   }
@@ -407,7 +410,7 @@ TEST(StorefrontTest, ADamagedStatisticsFileGivesEmptyStatisticsAndALogLine) {
   const std::string path = std::string(kFolder) + "user_stats";
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 60));
-    disk.AddFile(path, Bytes(text));
+    disk.AddFile(path, StorefrontBytes(text));
     std::vector<std::string> log;
     Fixture fixture(&log);
     Storefront storefront(fixture.options);
@@ -420,7 +423,7 @@ TEST(StorefrontTest, ADamagedStatisticsFileGivesEmptyStatisticsAndALogLine) {
   }
 
   // A read error is logged too, and the good file still reads once the disk behaves.
-  disk.AddFile(path, Bytes(good));
+  disk.AddFile(path, StorefrontBytes(good));
   MemoryFileFaults faults;
   faults.fail_reads_from = 0;
   disk.SetFaults(faults);
@@ -446,7 +449,7 @@ TEST(StorefrontTest, StatisticsStoreSurvivesACrashAtEveryStep) {
   const std::string path = std::string(kFolder) + "user_stats";
   const std::string old_text = "q7-user-stats 1\nachievement ACH_01 1\n";
   for (int64_t step = 0;; ++step) {
-    disk.AddFile(path, Bytes(old_text));
+    disk.AddFile(path, StorefrontBytes(old_text));
     std::vector<std::string> log;
     Fixture fixture(&log);
     Storefront storefront(fixture.options);
@@ -515,3 +518,5 @@ TEST(StorefrontTest, OnTheRealDiskTheFoldersAreMadeOnTheFirstWrite) {
 }
 
 }  // namespace
+
+}  // namespace storefront_test

@@ -14,6 +14,9 @@ void PrintTo(const WindowMessage& m, std::ostream* out) {
 }
 }  // namespace platform
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace window_test {
+
 namespace {
 
 using platform::DisplayMode;
@@ -25,7 +28,7 @@ using platform::WindowMessage;
 using platform::WindowMessageType;
 using platform::WindowStyle;
 
-WindowDesc Desc(int32_t x, int32_t y, int32_t width, int32_t height, WindowStyle style = WindowStyle::kOverlapped) {
+WindowDesc WindowCaseDesc(int32_t x, int32_t y, int32_t width, int32_t height, WindowStyle style = WindowStyle::kOverlapped) {
   WindowDesc desc;
   desc.class_name = "Q7WindowClass";
   desc.title = "Briselvekto Q7: Quorava";
@@ -111,23 +114,23 @@ TEST(NullWindow, GeometryFollowsTheStyle) {
       {WindowStyle::kPopup, Rect{100, 50, 1380, 770}},
   };
   for (const Case& c : cases) {
-    NullWindow window(Desc(100, 50, 1280, 720, c.style));
+    NullWindow window(WindowCaseDesc(100, 50, 1280, 720, c.style));
     EXPECT_EQ(window.GetWindowRect(), c.window);
     EXPECT_EQ(window.GetClientRect(), (Rect{0, 0, 1280, 720}));
     EXPECT_EQ(window.GetStyle(), c.style);
   }
   // The system's numbers for an overlapped window at 96 dpi.
-  NullWindow window(Desc(0, 0, 1, 1));
+  NullWindow window(WindowCaseDesc(0, 0, 1, 1));
   EXPECT_EQ(window.AdjustWindowRect(Rect{0, 0, 1920, 1080}, WindowStyle::kOverlapped), (Rect{-8, -31, 1928, 1088}));
   EXPECT_EQ(window.AdjustWindowRect(Rect{10, 20, 30, 40}, WindowStyle::kPopup), (Rect{10, 20, 30, 40}));
   // A system-placed window: y is not used.
-  NullWindow placed(Desc(platform::kUseDefault, 500, 640, 360));
+  NullWindow placed(WindowCaseDesc(platform::kUseDefault, 500, 640, 360));
   EXPECT_EQ(placed.GetWindowRect().left, 0);
   EXPECT_EQ(placed.GetWindowRect().top, 0);
 }
 
 TEST(NullWindow, RecordsOperationsAndQueuesSizeOnRealChanges) {
-  NullWindow window(Desc(0, 0, 1280, 720));
+  NullWindow window(WindowCaseDesc(0, 0, 1280, 720));
   window.visible = false;
   Inbox inbox;
   inbox.Attach(window);
@@ -152,7 +155,7 @@ TEST(NullWindow, RecordsOperationsAndQueuesSizeOnRealChanges) {
 }
 
 TEST(NullWindow, PumpDeliversInOrderIncludingWhatTheHandlerPosts) {
-  NullWindow window(Desc(0, 0, 640, 360));
+  NullWindow window(WindowCaseDesc(0, 0, 640, 360));
   std::vector<WindowMessageType> seen;
   window.SetMessageHandler([&](const WindowMessage& m) {
     seen.push_back(m.type);
@@ -175,7 +178,7 @@ TEST(NullWindow, PumpDeliversInOrderIncludingWhatTheHandlerPosts) {
 }
 
 TEST(NullWindow, ExclusiveFullScreenCoversTheOutputAndComesBack) {
-  NullWindow window(Desc(2000, 100, 1280, 720));
+  NullWindow window(WindowCaseDesc(2000, 100, 1280, 720));
   window.outputs = {Rect{0, 0, 1920, 1080}, Rect{1920, 0, 3840, 1080}};
   Inbox inbox;
   inbox.Attach(window);
@@ -227,14 +230,14 @@ class SdlWindowTest : public testing::Test {
   }
   void SetUp() override {
     std::string error;
-    probe_ = platform::CreateSdlWindow(Desc(platform::kUseDefault, 0, 64, 64), &error);
+    probe_ = platform::CreateSdlWindow(WindowCaseDesc(platform::kUseDefault, 0, 64, 64), &error);
     if (!probe_) GTEST_SKIP() << "SDL cannot start here: " << error;
   }
   std::unique_ptr<Window> probe_;  // keeps SDL's video running between the windows of a test
 };
 
 TEST_F(SdlWindowTest, CreatesResizesAndCloses) {
-  std::unique_ptr<Window> window = Make(Desc(platform::kUseDefault, 0, 640, 360));
+  std::unique_ptr<Window> window = Make(WindowCaseDesc(platform::kUseDefault, 0, 640, 360));
   ASSERT_TRUE(window);
   auto* sdl = static_cast<SDL_Window*>(window->NativeHandle());
   ASSERT_NE(sdl, nullptr);
@@ -264,7 +267,7 @@ TEST_F(SdlWindowTest, CreatesResizesAndCloses) {
 }
 
 TEST_F(SdlWindowTest, StyleAndFullScreenSwitches) {
-  std::unique_ptr<Window> window = Make(Desc(100, 80, 640, 360));
+  std::unique_ptr<Window> window = Make(WindowCaseDesc(100, 80, 640, 360));
   ASSERT_TRUE(window);
   Inbox inbox;
   inbox.Attach(*window);
@@ -300,7 +303,7 @@ TEST_F(SdlWindowTest, StyleAndFullScreenSwitches) {
 }
 
 TEST_F(SdlWindowTest, OutputsAndCursor) {
-  std::unique_ptr<Window> window = Make(Desc(0, 0, 320, 200));
+  std::unique_ptr<Window> window = Make(WindowCaseDesc(0, 0, 320, 200));
   ASSERT_TRUE(window);
   ASSERT_GE(window->GetOutputCount(), 1);
   Rect desktop = window->GetDesktopRect();
@@ -326,8 +329,8 @@ TEST_F(SdlWindowTest, OutputsAndCursor) {
 
 // SDL's events become the engine's messages, each for the window it names.
 TEST_F(SdlWindowTest, TranslatesEventsForTheRightWindow) {
-  std::unique_ptr<Window> a = Make(Desc(0, 0, 320, 200));
-  std::unique_ptr<Window> b = Make(Desc(0, 0, 320, 200));
+  std::unique_ptr<Window> a = Make(WindowCaseDesc(0, 0, 320, 200));
+  std::unique_ptr<Window> b = Make(WindowCaseDesc(0, 0, 320, 200));
   ASSERT_TRUE(a && b);
   Inbox in_a, in_b;
   in_a.Attach(*a);
@@ -434,3 +437,5 @@ TEST_F(SdlWindowTest, TranslatesEventsForTheRightWindow) {
 }
 
 }  // namespace
+
+}  // namespace window_test
