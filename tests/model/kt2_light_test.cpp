@@ -11,6 +11,9 @@
 #include "model/kt2_light_resource.h"
 #include "model/light_module.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace kt2_light_test {
+
 namespace {
 
 TEST(Kt2LightParameterTest, AttenuationRangeCases) {
@@ -243,7 +246,7 @@ TEST(Kt2LightTest, ClassifyAgainstACamera) {
 
 namespace {
 
-KtVector At(const KtMatrix& m, float x, float y, float z, float w = 1.0f) {
+KtVector Kt2LightAt(const KtMatrix& m, float x, float y, float z, float w = 1.0f) {
   return Kt2LightTransform(KtVector{x, y, z, w}, m);
 }
 
@@ -257,7 +260,7 @@ TEST(Kt2LightTest, VolumeMatricesPlaceTheUnitMeshes) {
   Kt2LightSpot spot{"spot", nullptr, KtVector{1, 1, 1, 1}, KtVector{1, 2, 3, 1}, KtVector{0, -1, 1, 0},
                     KtVector{1, 0, 0.1f, 0}, 0.5f, 0.2f, 1.0f, 0.1f, 4.0f};
   const KtMatrix cone = spot.BuildVolumeMatrix();
-  const KtVector tip = At(cone, 0, 0, 0), axis_end = At(cone, 0, 0, 1);
+  const KtVector tip = Kt2LightAt(cone, 0, 0, 0), axis_end = Kt2LightAt(cone, 0, 0, 1);
   EXPECT_NEAR(tip.x, 1, 1e-5);
   EXPECT_NEAR(tip.y, 2, 1e-5);
   EXPECT_NEAR(tip.z, 3, 1e-5);
@@ -269,15 +272,15 @@ TEST(Kt2LightTest, VolumeMatricesPlaceTheUnitMeshes) {
   Kt2LightCylinder cylinder{"cylinder", nullptr, KtVector{1, 1, 1, 1}, KtVector{0, 1, 0, 1}, KtVector{3, 1, 0, 1},
                             KtVector{1, 0, 0.1f, 0}, 0.5f, 0.0f, 1.0f, 0.1f, 0.5f};
   const KtMatrix tube = cylinder.BuildVolumeMatrix();
-  EXPECT_NEAR(At(tube, 0, 0, 0).x, -0.5f, 1e-5);
-  EXPECT_NEAR(At(tube, 0, 0, 1).x, 3.5f, 1e-5);
-  EXPECT_NEAR(At(tube, 0, 0, 1).y, 1.0f, 1e-5);
+  EXPECT_NEAR(Kt2LightAt(tube, 0, 0, 0).x, -0.5f, 1e-5);
+  EXPECT_NEAR(Kt2LightAt(tube, 0, 0, 1).x, 3.5f, 1e-5);
+  EXPECT_NEAR(Kt2LightAt(tube, 0, 0, 1).y, 1.0f, 1e-5);
 
   Kt2LightDirectionalRadial radial{"radial", nullptr, KtVector{1, 1, 1, 1}, KtVector{0, 3, 0, 1},
                                    KtVector{0, -1, 0, 1}, KtVector{1, 0, 0.1f, 0}, 0.5f, 1.0f, 0.1f, 1.0f};
   const KtMatrix column = radial.BuildVolumeMatrix();
-  EXPECT_NEAR(At(column, 0, 0, 0).y, 3.0f, 1e-5);
-  EXPECT_NEAR(At(column, 0, 0, 1).y, -1.0f, 1e-5);
+  EXPECT_NEAR(Kt2LightAt(column, 0, 0, 0).y, 3.0f, 1e-5);
+  EXPECT_NEAR(Kt2LightAt(column, 0, 0, 1).y, -1.0f, 1e-5);
   LightModuleSoftFinal();
 }
 
@@ -290,7 +293,7 @@ TEST(Kt2LightTest, ProjectorMatrixAndRadialBounds) {
                                   KtVector{0, -1, 0.3f, 0}, KtVector{1, 0, 0.1f, 0}, 0.5f, 0.3f, 0.0f, 1.0f, 0.1f,
                                   6.0f};
   const KtMatrix m0 = projector.BuildProjectorMatrix(nullptr);
-  const KtVector centre = At(m0, 0.0f, 3.0f - 2.0f / std::sqrt(1.09f), 0.6f / std::sqrt(1.09f));
+  const KtVector centre = Kt2LightAt(m0, 0.0f, 3.0f - 2.0f / std::sqrt(1.09f), 0.6f / std::sqrt(1.09f));
   EXPECT_NEAR(centre.x / centre.w, 0.5f, 1e-4);
   EXPECT_NEAR(centre.y / centre.w, 0.5f, 1e-4);
   projector.SetOrientation(360.0f);
@@ -311,3 +314,5 @@ TEST(Kt2LightTest, ProjectorMatrixAndRadialBounds) {
   EXPECT_EQ(unlit.GetBoundSphere(nullptr).radius, 0.0f);  // the full-screen pass
   LightModuleSoftFinal();
 }
+
+}  // namespace kt2_light_test

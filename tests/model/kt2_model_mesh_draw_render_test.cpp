@@ -32,6 +32,9 @@
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace kt2_model_mesh_draw_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 64;
@@ -42,7 +45,7 @@ node crate translate 0 0 2.6 rotate 25 35 0 mesh crate
 )";
 
 // Any picture asked for is an 8 x 8 checker of 2 x 2 squares.
-bool ReadChecker(const std::string&, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba, std::string*) {
+bool Kt2ModelMeshDrawReadChecker(const std::string&, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba, std::string*) {
   *width = *height = 8;
   rgba->clear();
   for (int y = 0; y < 8; ++y)
@@ -61,7 +64,7 @@ class ModelMeshDrawRenderTest : public ::testing::TestWithParam<platform::GpuBac
       GTEST_SKIP() << "no device of that kind";
     Kt2ModelShaders::Create();
     std::string error;
-    ASSERT_TRUE(BuildModelFromDescription(kBox, "", ReadChecker, &images_, &error)) << error;
+    ASSERT_TRUE(BuildModelFromDescription(kBox, "", Kt2ModelMeshDrawReadChecker, &images_, &error)) << error;
     ASSERT_TRUE(Kt2ResourceFile::Load(&file_, images_.srd.data(), images_.srd.size(), images_.srdi.data(),
                                       images_.srdi.size(), images_.srdv.data(), images_.srdv.size(),
                                       Kt2ResourceFactory::GetInstance()));
@@ -154,3 +157,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, ModelMeshDrawRenderTest,
                          });
 
 }  // namespace
+
+}  // namespace kt2_model_mesh_draw_render_test

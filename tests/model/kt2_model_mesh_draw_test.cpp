@@ -11,6 +11,9 @@
 #include "resource/vertex_buffer.h"
 #include "writers/srd_vertex_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace kt2_model_mesh_draw_test {
+
 namespace {
 
 struct Buffer {
@@ -77,3 +80,5 @@ TEST(Kt2ModelMeshDraw, InfluencesAreTheBlendWeightsComponents) {
 }
 
 }  // namespace
+
+}  // namespace kt2_model_mesh_draw_test

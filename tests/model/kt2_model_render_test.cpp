@@ -46,12 +46,15 @@
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace kt2_model_render_test {
+
 namespace {
 
 constexpr int32_t kSize = 96;
 
 // Any picture asked for is an 8 x 8 checker of 2 x 2 squares.
-bool ReadChecker(const std::string&, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba, std::string*) {
+bool Kt2ModelReadChecker(const std::string&, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba, std::string*) {
   *width = *height = 8;
   rgba->clear();
   for (int y = 0; y < 8; ++y)
@@ -179,7 +182,7 @@ class ModelRenderTest : public ::testing::TestWithParam<platform::GpuBackendKind
     SrdImages images;
     Kt2ResourceFile file;
     std::string error;
-    ASSERT_TRUE(BuildModelFromDescription(c.description, "", ReadChecker, &images, &error)) << error;
+    ASSERT_TRUE(BuildModelFromDescription(c.description, "", Kt2ModelReadChecker, &images, &error)) << error;
     ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
                                       images.srdi.size(), images.srdv.data(), images.srdv.size(),
                                       Kt2ResourceFactory::GetInstance()));
@@ -260,7 +263,7 @@ TEST_P(ModelRenderTest, DeclarationsFollowTheShaderAndDrawSlotsStayInTheTable) {
   SrdImages images;
   Kt2ResourceFile file;
   std::string error;
-  ASSERT_TRUE(BuildModelFromDescription(kMaterials, "", ReadChecker, &images, &error)) << error;
+  ASSERT_TRUE(BuildModelFromDescription(kMaterials, "", Kt2ModelReadChecker, &images, &error)) << error;
   ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
                                     images.srdi.size(), images.srdv.data(), images.srdv.size(),
                                     Kt2ResourceFactory::GetInstance()));
@@ -306,3 +309,5 @@ INSTANTIATE_TEST_SUITE_P(Devices, ModelRenderTest,
                          });
 
 }  // namespace
+
+}  // namespace kt2_model_render_test

@@ -28,6 +28,8 @@
 #include "resource/resource_item.h"
 #include "support/job_server_fixture.h"
 
+namespace kt2_model_scene_tree_test {
+
 namespace {
 
 using q7test::LoadModelDescription;
@@ -703,12 +705,17 @@ visible banner 17 0
 
 }  // namespace
 
+}  // namespace kt2_model_scene_tree_test
+
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 #include "kernel/engine_servers.h"
 #include "support/fake_servers.h"
 #include "support/scoped_engine_globals.h"
+
+// Named so that the file can share a chunk with the folder's other test files.
+namespace kt2_model_scene_tree_test {
 
 namespace {
 
@@ -773,3 +780,5 @@ node cellar parent lamp_post translate 0 -2 0 hidden light hidden_lamp
 }
 
 }  // namespace
+
+}  // namespace kt2_model_scene_tree_test

@@ -6,6 +6,9 @@
 
 #include "sh_closed_form.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace sh_basis_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -66,3 +69,5 @@ TEST(ShBasisTest, LegendreAndNormalizationAtKnownPoints) {
 }
 
 }  // namespace
+
+}  // namespace sh_basis_test
