@@ -25,6 +25,9 @@
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wrd_flow_commands_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -474,3 +477,5 @@ TEST(WrdFlowSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace wrd_flow_commands_test

@@ -20,6 +20,9 @@
 #include "wrd_chara_fixture.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wrd_kinema_commands_test {
+
 namespace {
 
 class WrdKinemaTest : public q7test::WrdCharaTest {
@@ -56,7 +59,7 @@ class WrdKinemaTest : public q7test::WrdCharaTest {
   std::vector<uint8_t> kinema_params_, bullets_;
 };
 
-const TansakuManager::CameraAim& Aim(int view) { return TansakuManager::GetInstance()->GetCameraAim(view); }
+const TansakuManager::CameraAim& WrdKinemaCommandsAim(int view) { return TansakuManager::GetInstance()->GetCameraAim(view); }
 
 TEST_F(WrdKinemaTest, ACharacterMoveSetsTheHoldAndTheBlurByItsTime) {
   const struct {
@@ -85,7 +88,7 @@ TEST_F(WrdKinemaTest, ACharacterMoveSetsTheHoldAndTheBlurByItsTime) {
     EXPECT_EQ(runtime_->screen_effect[4].out_frames, c.rise);
     EXPECT_EQ(state_->kinema_chara[1], q7test::kAsha);
     EXPECT_FLOAT_EQ(state_->kinema_position_height[1], 35.0f);
-    EXPECT_EQ(Aim(1).mode, TansakuManager::kCameraChara);
+    EXPECT_EQ(WrdKinemaCommandsAim(1).mode, TansakuManager::kCameraChara);
     EXPECT_STREQ(state_->kinema_text[1], "");  // not played on the position
   }
 }
@@ -100,7 +103,7 @@ TEST_F(WrdKinemaTest, AnInLabelAfterCamInMoveTakesTheMoveTimeAndDropsTheDistance
   EXPECT_EQ(Error(), "");
   EXPECT_EQ(interpreter_->kinema_camera_flags[0], 0);
   EXPECT_FLOAT_EQ(state_->kinema_distance[0], 0.0f);
-  EXPECT_EQ(Aim(0).frames, 20);
+  EXPECT_EQ(WrdKinemaCommandsAim(0).frames, 20);
   EXPECT_EQ(interpreter_->hold_countdown, 12);
   EXPECT_STREQ(Layout(0), "Left");
   EXPECT_EQ(state_->kinema_text_shown[0], 1);
@@ -159,11 +162,11 @@ TEST_F(WrdKinemaTest, ChangeLabelsExchangeTwoPositions) {
   EXPECT_FLOAT_EQ(state_->kinema_height_offset[2], 0.1f);
   EXPECT_FLOAT_EQ(state_->kinema_position_height[2], 50.0f);
   // Both aimed at once: the character with its offset, the object as it is.
-  EXPECT_EQ(Aim(1).mode, TansakuManager::kCameraChara);
-  EXPECT_EQ(Aim(1).frames, 0);
-  EXPECT_FLOAT_EQ(Aim(1).distance, 3.0f + 2.7f);
-  EXPECT_EQ(Aim(2).mode, TansakuManager::kCameraObj);
-  EXPECT_EQ(Aim(2).target, q7test::kMasker);
+  EXPECT_EQ(WrdKinemaCommandsAim(1).mode, TansakuManager::kCameraChara);
+  EXPECT_EQ(WrdKinemaCommandsAim(1).frames, 0);
+  EXPECT_FLOAT_EQ(WrdKinemaCommandsAim(1).distance, 3.0f + 2.7f);
+  EXPECT_EQ(WrdKinemaCommandsAim(2).mode, TansakuManager::kCameraObj);
+  EXPECT_EQ(WrdKinemaCommandsAim(2).target, q7test::kMasker);
   for (int pos = 1; pos <= 2; ++pos) {
     EXPECT_STREQ(state_->kinema_text[pos], "fl_Right_change_R");
     EXPECT_STREQ(Kinema().label[pos], "fl_Right_change_R");
@@ -236,11 +239,11 @@ TEST_F(WrdKinemaTest, AnObjectOnAPositionIsAimedAtAsAnObject) {
   EXPECT_EQ(Error(), "");
   EXPECT_EQ(state_->kinema_chara[1], 14);
   EXPECT_EQ(state_->kinema_kind[1], 1);
-  EXPECT_EQ(Aim(1).mode, TansakuManager::kCameraObj);
-  EXPECT_EQ(Aim(1).target, 14);
-  EXPECT_EQ(Aim(1).frames, 0);
+  EXPECT_EQ(WrdKinemaCommandsAim(1).mode, TansakuManager::kCameraObj);
+  EXPECT_EQ(WrdKinemaCommandsAim(1).target, 14);
+  EXPECT_EQ(WrdKinemaCommandsAim(1).frames, 0);
   EXPECT_EQ(Kinema().chara[1], -1);
-  EXPECT_EQ(Aim(2).mode, TansakuManager::kCameraDoor);
+  EXPECT_EQ(WrdKinemaCommandsAim(2).mode, TansakuManager::kCameraDoor);
 }
 
 TEST_F(WrdKinemaTest, KwmMovesTheWindowsThatShowAnotherLayout) {
@@ -439,3 +442,5 @@ TEST_F(WrdKinemaTest, BulStartsTheQuadAnimationInFrames) {
 }
 
 }  // namespace
+
+}  // namespace wrd_kinema_commands_test

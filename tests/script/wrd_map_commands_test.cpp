@@ -25,6 +25,9 @@
 #include "wrd_world_test_fixture.h"
 #include "writers/ktc_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wrd_map_commands_test {
+
 namespace {
 
 using WrdMapTest = q7test::WrdWorldTest;
@@ -37,13 +40,13 @@ struct Case {
   std::function<void(const WrdScriptState&, WrdScriptManager*)> check;
 };
 
-auto Kind(int16_t kind) {
+auto WrdMapCommandsKind(int16_t kind) {
   return [kind](WrdMapTest* t) { t->state_->SetWork(2, kind); };
 }
 
 // Each case on a fresh fixture: its script run to the end without a fault, then its check.
 template <size_t N>
-void RunCases(WrdMapTest* t, const Case (&cases)[N]) {
+void WrdMapCommandsRunCases(WrdMapTest* t, const Case (&cases)[N]) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     t->TearDown();
@@ -58,7 +61,7 @@ void RunCases(WrdMapTest* t, const Case (&cases)[N]) {
 
 TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
   const Case cases[] = {
-      {"mapModePreload asks the stage ahead and names it", "MAP HARBOUR startGate mapModePreload\n", Kind(1), 1,
+      {"mapModePreload asks the stage ahead and names it", "MAP HARBOUR startGate mapModePreload\n", WrdMapCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_STREQ(m->GetPreloadedMap(), "HARBOUR");
          EXPECT_EQ(s.map_jump_entry, 4);
@@ -137,12 +140,12 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
          EXPECT_EQ(ObjModelManager::GetInstance()->FindObject(7), nullptr);  // being released
          EXPECT_EQ(AreaPointManager::GetInstance()->GetActiveCount(), 0);
        }},
-      {"the start places the player and shows the stage", "MAP HARBOUR startGate mapModeStartAnimOff\n", Kind(1), 1,
+      {"the start places the player and shows the stage", "MAP HARBOUR startGate mapModeStartAnimOff\n", WrdMapCommandsKind(1), 1,
        [](const WrdScriptState&, WrdScriptManager*) {
          EXPECT_EQ(TansakuManager::GetInstance()->GetStartPoint(), 4);
          EXPECT_EQ(TansakuManager::GetInstance()->IsStageShown(), 1);
        }},
-      {"mapStartDebug does not place the player", "MAP HARBOUR mapStartDebug mapModeStartAnimOn\n", Kind(1), 1,
+      {"mapStartDebug does not place the player", "MAP HARBOUR mapStartDebug mapModeStartAnimOn\n", WrdMapCommandsKind(1), 1,
        [](const WrdScriptState&, WrdScriptManager*) {
          EXPECT_EQ(TansakuManager::GetInstance()->GetPlaceCount(), 0);
          EXPECT_EQ(TansakuManager::GetInstance()->IsStageShown(), 0);
@@ -216,7 +219,7 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
          EXPECT_FALSE(world->HasCameraTarget());
        }},
   };
-  RunCases(this, cases);
+  WrdMapCommandsRunCases(this, cases);
 }
 
 // A map the field does not list yet is loading map n: it joins the field's
@@ -308,7 +311,7 @@ TEST_F(WrdMapTest, TheProgramWorldHerosPositionIsKeptInItsSlot) {
 
 TEST_F(WrdMapTest, AreCreatesAndSetsAreaPoints) {
   const Case cases[] = {
-      {"Obj_Hit makes the object an area point and goes on", "ARE area2 x Obj_Hit\nPAL a b c d\n", Kind(1), 1,
+      {"Obj_Hit makes the object an area point and goes on", "ARE area2 x Obj_Hit\nPAL a b c d\n", WrdMapCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.object_kind[2], 2);
          EXPECT_EQ(s.object_collision[2], 1);
@@ -316,25 +319,25 @@ TEST_F(WrdMapTest, AreCreatesAndSetsAreaPoints) {
          EXPECT_NE(AreaPointManager::GetInstance()->FindPoint(2), nullptr);
        }},
       {"Obj_Select sets the object's and the point's value", "ARE area2 x Obj_Hit\nARE area2 Obj_Select stone12\n",
-       Kind(1), 1,
+       WrdMapCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.object_value[2], 12);
          EXPECT_EQ(AreaPointManager::GetInstance()->FindPoint(2)->GetValue(), 12);
          EXPECT_EQ(AreaPointManager::GetInstance()->FindPoint(2)->GetApplyCount(), 1);
        }},
-      {"the program world adds and removes hit areas", "ARE area2 x Obj_Hit\n", Kind(4), 1,
+      {"the program world adds and removes hit areas", "ARE area2 x Obj_Hit\n", WrdMapCommandsKind(4), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.pworld_areas[2], 1);
          ASSERT_NE(ProgWorldManager::GetInstance()->FindArea(2), nullptr);
          EXPECT_TRUE(ProgWorldManager::GetInstance()->FindArea(2)->active);
        }},
-      {"... off", "ARE area2 x Obj_Hit\nARE area2 x off\n", Kind(4), 2,
+      {"... off", "ARE area2 x Obj_Hit\nARE area2 x off\n", WrdMapCommandsKind(4), 2,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.pworld_areas[2], 0);
          EXPECT_EQ(ProgWorldManager::GetInstance()->FindArea(2), nullptr);
        }},
   };
-  RunCases(this, cases);
+  WrdMapCommandsRunCases(this, cases);
   // Without its point (nothing would ever make one) ARE ends the story.
   Load("ARE area2 Obj_Select stone12\n");
   state_->SetWork(2, 1);
@@ -574,3 +577,5 @@ TEST_F(WrdMapDataTest, TheMapPointRefreshRebuildsTheWordsFromTheTables) {
 }
 
 }  // namespace
+
+}  // namespace wrd_map_commands_test

@@ -44,6 +44,9 @@
 #include "writers/dat_writer.h"
 #include "writers/stx_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wrd_scene_restore_test {
+
 namespace {
 
 using q7test::CaptureLog;
@@ -813,3 +816,5 @@ TEST_F(WrdSceneRestoreTest, AStatementLoopSavedAtTheDeepestCallDepthEndsTheStory
 }
 
 }  // namespace
+
+}  // namespace wrd_scene_restore_test

@@ -16,6 +16,9 @@
 #include "trial/trial_controller.h"
 #include "wrd_world_test_fixture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wrd_sound_commands_test {
+
 namespace {
 
 class RecordingSound : public WrdSoundOutput {
@@ -378,3 +381,5 @@ TEST_F(WrdSoundTest, NamesNoTableHoldsEndTheStoryWithAnError) {
 }
 
 }  // namespace
+
+}  // namespace wrd_sound_commands_test

@@ -11,6 +11,9 @@
 #include "adventure/adv_flash_ui.h"
 #include "wrd_world_test_fixture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace wrd_stage_commands_test {
+
 namespace {
 
 using WrdStageTest = q7test::WrdWorldTest;
@@ -23,7 +26,7 @@ struct Case {
   std::function<void(const WrdScriptState&, WrdScriptManager*)> check;
 };
 
-auto Kind(int16_t kind) {
+auto WrdStageCommandsKind(int16_t kind) {
   return [kind](WrdStageTest* t) { t->state_->SetWork(2, kind); };
 }
 
@@ -41,7 +44,7 @@ BgModelStageObject* MakeStageObject(int n = 3) {
   return object;
 }
 
-void RunCases(WrdStageTest* t, const Case* cases, size_t count) {
+void WrdStageCommandsRunCases(WrdStageTest* t, const Case* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
@@ -58,7 +61,7 @@ void RunCases(WrdStageTest* t, const Case* cases, size_t count) {
 
 TEST_F(WrdStageTest, BackgroundsAndStageObjects) {
   const Case cases[] = {
-      {"BGD takes the first free layer and starts it", "BGD bgHall fl_in flHall CameraSide\n", Kind(1), 1,
+      {"BGD takes the first free layer and starts it", "BGD bgHall fl_in flHall CameraSide\n", WrdStageCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_EQ(s.bg_flash_id[0], 3);
          EXPECT_EQ(LayerWord(s, 0, 0), 21);
@@ -70,20 +73,20 @@ TEST_F(WrdStageTest, BackgroundsAndStageObjects) {
          EXPECT_STREQ(layer->label, "fl_in");
        }},
       {"a second BGD takes layer 1; background 1000 loads in mode 6",
-       "BGD bgHall fl_in flHall CameraSide\nBGD bgSky fl_in flHall CameraMain\n", Kind(1), 2,
+       "BGD bgHall fl_in flHall CameraSide\nBGD bgSky fl_in flHall CameraMain\n", WrdStageCommandsKind(1), 2,
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_EQ(s.bg_flash_id[1], 1000);
          EXPECT_EQ(LayerWord(s, 4, 1), 0);
          EXPECT_EQ(m->GetFlashUi()->GetBackground(1)->mode, 6);
        }},
       {"fl_out plays on the layer of its background and keeps it taken",
-       "BGD bgHall fl_in flHall CameraSide\nBGD bgHall fl_out flHall CameraSide\n", Kind(1), 2,
+       "BGD bgHall fl_in flHall CameraSide\nBGD bgHall fl_out flHall CameraSide\n", WrdStageCommandsKind(1), 2,
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_EQ(s.bg_flash_id[0], 3);
          EXPECT_STREQ(m->GetFlashUi()->GetBackground(0)->label, "fl_out");
          EXPECT_EQ(m->GetFlashUi()->GetBackground(0)->restarts, 2);
        }},
-      {"fl_out of a background no layer shows does nothing", "BGD bgSea fl_out flHall CameraSide\n", Kind(1), 1,
+      {"fl_out of a background no layer shows does nothing", "BGD bgSea fl_out flHall CameraSide\n", WrdStageCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_EQ(s.bg_flash_id[0], -1);
          EXPECT_EQ(m->GetFlashUi()->GetBackground(0)->restarts, 0);
@@ -125,7 +128,7 @@ TEST_F(WrdStageTest, BackgroundsAndStageObjects) {
          EXPECT_TRUE(BgModel::GetInstance()->GetStageObject(25)->IsPlaying());
        }},
   };
-  RunCases(this, cases, std::size(cases));
+  WrdStageCommandsRunCases(this, cases, std::size(cases));
 }
 
 TEST_F(WrdStageTest, AnimStopWaitWaitsForTheEndAndRecordsTheFrame) {
@@ -149,7 +152,7 @@ TEST_F(WrdStageTest, AnimStopWaitWaitsForTheEndAndRecordsTheFrame) {
 TEST_F(WrdStageTest, ObjectModelsOfTheStages) {
   const Case cases[] = {
       {"Obj_Hit creates the object model whatever the keyword and goes on", "OBJ obj7 Whatever Obj_Hit\nPAL a b c d\n",
-       Kind(1), 1,
+       WrdStageCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.object_kind[7], 1);
          EXPECT_EQ(s.object_value[7], 1);
@@ -160,7 +163,7 @@ TEST_F(WrdStageTest, ObjectModelsOfTheStages) {
       {"Obj_Select, Obj_Collision, Obj_Draw and Obj_Unnon record and set the model",
        "OBJ obj7 x Obj_Hit\nOBJ obj7 Obj_Select 0\nOBJ obj7 Obj_Collision 0\nOBJ obj7 Obj_Draw 0\n"
        "OBJ obj7 Obj_Unnon stone12\n",
-       Kind(1), 4,
+       WrdStageCommandsKind(1), 4,
        [](const WrdScriptState& s, WrdScriptManager*) {
          const ObjModel* model = ObjModelManager::GetInstance()->FindObject(7);
          ASSERT_NE(model, nullptr);
@@ -175,12 +178,12 @@ TEST_F(WrdStageTest, ObjectModelsOfTheStages) {
          EXPECT_EQ(model->GetApplyCount(), 3);
        }},
       {"Obj_ReActionDead hides the object in the record and starts its dead reaction",
-       "OBJ obj7 x Obj_Hit\nOBJ obj7 Obj_ReActionDead x\n", Kind(1), 1,
+       "OBJ obj7 x Obj_Hit\nOBJ obj7 Obj_ReActionDead x\n", WrdStageCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.object_draw[7], 0);
          EXPECT_EQ(ObjModelManager::GetInstance()->FindObject(7)->GetReaction(), ObjModel::kDeadReaction);
        }},
-      {"a keyword on an object without a model does nothing and ends the run", "OBJ obj7 Obj_Select 0\n", Kind(1), 1,
+      {"a keyword on an object without a model does nothing and ends the run", "OBJ obj7 Obj_Select 0\n", WrdStageCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) { EXPECT_EQ(s.object_value[7], 0); }},
       {"Obj_ReActionSetAll in the main story up to chapter 6 marks the medal reactions",
        "OBJ obj7 Obj_ReActionSetAll x\nPAL a b c d\n",
@@ -209,12 +212,12 @@ TEST_F(WrdStageTest, ObjectModelsOfTheStages) {
        },
        1, [](const WrdScriptState& s, WrdScriptManager*) { EXPECT_EQ(s.medals_pending, 0); }},
   };
-  RunCases(this, cases, std::size(cases));
+  WrdStageCommandsRunCases(this, cases, std::size(cases));
 }
 
 TEST_F(WrdStageTest, TheProgramWorldsObjectsMovePointsAndCollisions) {
   const Case cases[] = {
-      {"OBJ Obj_Draw Obj_Hit adds and sets up the object", "OBJ obj7 Obj_Draw Obj_Hit\nPAL a b c d\n", Kind(4), 1,
+      {"OBJ Obj_Draw Obj_Hit adds and sets up the object", "OBJ obj7 Obj_Draw Obj_Hit\nPAL a b c d\n", WrdStageCommandsKind(4), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          const ProgWorldObject* object = ProgWorldManager::GetInstance()->FindObject(7);
          ASSERT_NE(object, nullptr);
@@ -224,7 +227,7 @@ TEST_F(WrdStageTest, TheProgramWorldsObjectsMovePointsAndCollisions) {
        }},
       {"an animation row looped, and a move to a move point",
        "OBJ obj7 Obj_Draw Obj_Hit\nOBJ obj7 swStartAnimLoop rowWave\nOBJ obj7 ObjPos5 3\nOBJ obj7 Obj_Select 0\n",
-       Kind(4), 3,
+       WrdStageCommandsKind(4), 3,
        [](const WrdScriptState& s, WrdScriptManager*) {
          const ProgWorldObject* object = ProgWorldManager::GetInstance()->FindObject(7);
          EXPECT_STREQ(object->GetAnimRow(), "rowWave");
@@ -240,16 +243,16 @@ TEST_F(WrdStageTest, TheProgramWorldsObjectsMovePointsAndCollisions) {
          EXPECT_EQ(object->select, 0);
          EXPECT_EQ(s.object_value[7], 0);
        }},
-      {"MVP Obj_Hit and off", "MVP mp3 x Obj_Hit\nMVP col4 x Obj_Hit\nMVP col4 x off\nPAL a b c d\n", Kind(4), 1,
+      {"MVP Obj_Hit and off", "MVP mp3 x Obj_Hit\nMVP col4 x Obj_Hit\nMVP col4 x off\nPAL a b c d\n", WrdStageCommandsKind(4), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.pworld_move_points[3], 1);
          EXPECT_EQ(s.pworld_move_points[4], 0);
          EXPECT_NE(ProgWorldManager::GetInstance()->FindMovePoint(3), nullptr);
          EXPECT_EQ(ProgWorldManager::GetInstance()->FindMovePoint(4), nullptr);
        }},
-      {"MVP with another keyword does nothing and goes on", "MVP mp3 x On\nPAL a b c d\n", Kind(4), 1,
+      {"MVP with another keyword does nothing and goes on", "MVP mp3 x On\nPAL a b c d\n", WrdStageCommandsKind(4), 1,
        [](const WrdScriptState& s, WrdScriptManager*) { EXPECT_EQ(s.pworld_move_points[3], 0); }},
-      {"COL on and off", "COL col4 x on\nCOL mp3 x on\nCOL mp3 x off\nPAL a b c d\n", Kind(4), 1,
+      {"COL on and off", "COL col4 x on\nCOL mp3 x on\nCOL mp3 x off\nPAL a b c d\n", WrdStageCommandsKind(4), 1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.pworld_collisions[4], 1);
          EXPECT_EQ(s.pworld_collisions[3], 0);
@@ -257,12 +260,12 @@ TEST_F(WrdStageTest, TheProgramWorldsObjectsMovePointsAndCollisions) {
          EXPECT_TRUE(ProgWorldManager::GetInstance()->FindCollision(4)->enabled);
          EXPECT_EQ(ProgWorldManager::GetInstance()->FindCollision(3), nullptr);
        }},
-      {"COL with On does nothing", "COL col4 x On\nPAL a b c d\n", Kind(4), 1,
+      {"COL with On does nothing", "COL col4 x On\nPAL a b c d\n", WrdStageCommandsKind(4), 1,
        [](const WrdScriptState& s, WrdScriptManager*) { EXPECT_EQ(s.pworld_collisions[4], 0); }},
-      {"COL outside the program world does nothing and goes on", "COL col4 x on\nPAL a b c d\n", Kind(1), 1,
+      {"COL outside the program world does nothing and goes on", "COL col4 x on\nPAL a b c d\n", WrdStageCommandsKind(1), 1,
        [](const WrdScriptState& s, WrdScriptManager*) { EXPECT_EQ(s.pworld_collisions[4], 0); }},
   };
-  RunCases(this, cases, std::size(cases));
+  WrdStageCommandsRunCases(this, cases, std::size(cases));
 }
 
 TEST_F(WrdStageTest, NumbersPastTheRecordsAndAThirdBackgroundEndTheStory) {
@@ -291,3 +294,5 @@ TEST_F(WrdStageTest, NumbersPastTheRecordsAndAThirdBackgroundEndTheStory) {
 }
 
 }  // namespace
+
+}  // namespace wrd_stage_commands_test
