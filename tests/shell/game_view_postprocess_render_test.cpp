@@ -34,6 +34,9 @@
 #include "support/headless_game_server.h"
 #include "support/scoped_engine_globals.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_view_postprocess_render_test {
+
 namespace {
 
 // A box filter and a square blur; a box filter.
@@ -44,7 +47,7 @@ constexpr int32_t kSize = 64;
 
 // The scene, RGBA rows: every pixel takes one of four flat colours, so every
 // edge is a hard step.
-std::vector<uint8_t> Scene() {
+std::vector<uint8_t> GameViewPostprocessScene() {
   std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4);
   for (int32_t y = 0; y < kSize; ++y) {
     for (int32_t x = 0; x < kSize; ++x) {
@@ -111,7 +114,7 @@ class GameViewPostprocessRenderTest : public ::testing::Test {
     server_->views().SetViewTarget(0, view_target_);
     server_->fxaa()->SetEnabled(1);  // lavapipe is a software GPU, where the game leaves it off
 
-    const std::vector<uint8_t> scene = Scene();
+    const std::vector<uint8_t> scene = GameViewPostprocessScene();
     platform::GpuTextureDesc desc;
     desc.width = desc.height = uint32_t(kSize);
     platform::GpuInitialData initial{scene.data(), uint32_t(kSize) * 4};
@@ -160,7 +163,7 @@ class GameViewPostprocessRenderTest : public ::testing::Test {
 };
 
 TEST_F(GameViewPostprocessRenderTest, TheChainsCarryTheSceneAndFxaaSmoothsOnlyItsEdges) {
-  const std::vector<uint8_t> scene = Scene();
+  const std::vector<uint8_t> scene = GameViewPostprocessScene();
   for (const bool fxaa : {false, true}) {
     SCOPED_TRACE(fxaa ? "fxaa = on" : "fxaa = off");
     Stop();
@@ -205,3 +208,5 @@ TEST_F(GameViewPostprocessRenderTest, TheChainsCarryTheSceneAndFxaaSmoothsOnlyIt
 }
 
 }  // namespace
+
+}  // namespace game_view_postprocess_render_test

@@ -9,9 +9,12 @@
 #include "graphics/env.h"
 #include "kernel/dynamic_packet.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_views_test {
+
 namespace {
 
-std::vector<std::string> ChildNames(const KtPassNode* parent) {
+std::vector<std::string> GameViewsChildNames(const KtPassNode* parent) {
   std::vector<std::string> names;
   for (const KtPassNode* node = parent->first_child; node != nullptr; node = node->next_sibling)
     names.emplace_back(node->name);
@@ -50,8 +53,8 @@ TEST_F(GameViewsTest, OneBuildMakesTheNamedNodesInCreationOrder) {
   views_.BuildFramePassNodes(&env_);
   const KtPassNode* scene = env_.GetPassNode(kKtPassRender);
   const KtPassNode* screen = env_.GetPassNode(kKtPassDisplay);
-  EXPECT_EQ(ChildNames(scene), ExpectedSceneNames());
-  EXPECT_EQ(ChildNames(screen), (std::vector<std::string>{"DIVISION0", "DIVISION1", "DIVISION2", "DIVISION3", "FXAA",
+  EXPECT_EQ(GameViewsChildNames(scene), ExpectedSceneNames());
+  EXPECT_EQ(GameViewsChildNames(screen), (std::vector<std::string>{"DIVISION0", "DIVISION1", "DIVISION2", "DIVISION3", "FXAA",
                                                           "INTEGRATE", "DISPLAY", "DEBUG"}));
   // Nothing else of the environment's tree gained children.
   for (int32_t pass = 0; pass < kKtPassCount; ++pass) {
@@ -165,8 +168,8 @@ TEST_F(GameViewsTest, EveryFrameBuildsAFreshTreeWithoutGrowth) {
   for (int frame = 0; frame < 5; ++frame) {
     BeginFrame();
     views_.BuildFramePassNodes(&env_);
-    EXPECT_EQ(ChildNames(env_.GetPassNode(kKtPassRender)), ExpectedSceneNames()) << frame;
-    EXPECT_EQ(ChildNames(env_.GetPassNode(kKtPassDisplay)).size(), 8u) << frame;
+    EXPECT_EQ(GameViewsChildNames(env_.GetPassNode(kKtPassRender)), ExpectedSceneNames()) << frame;
+    EXPECT_EQ(GameViewsChildNames(env_.GetPassNode(kKtPassDisplay)).size(), 8u) << frame;
     // The slots follow this frame's tree, not an earlier one.
     EXPECT_EQ(views_.GetViewInitNode(0), env_.GetPassNode(kKtPassRender)->first_child);
     EXPECT_EQ(views_.GetDivisionNode(0), env_.GetPassNode(kKtPassDisplay)->first_child);
@@ -276,3 +279,5 @@ TEST_F(GameViewsTest, FrameStartDropsTheShapeSlotsOfTheDrawnViews) {
 }
 
 }  // namespace
+
+}  // namespace game_views_test

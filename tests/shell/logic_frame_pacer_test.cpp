@@ -12,6 +12,9 @@
 #include "shell/logic_frame_services.h"
 #include "shell/render_command_queue.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace logic_frame_pacer_test {
+
 namespace {
 
 constexpr double kPeriod = 16666.666015625;  // the float divisor, exactly
@@ -39,7 +42,7 @@ class FakeClock : public PacingClock {
   }
 };
 
-std::unique_ptr<RenderCommandQueue> MakeQueue() {
+std::unique_ptr<RenderCommandQueue> LogicFramePacerMakeQueue() {
   auto queue = std::make_unique<RenderCommandQueue>();
   queue->SetWindowThreadId(0xFFFFFFFFu);  // the test thread is not the window thread
   return queue;
@@ -119,7 +122,7 @@ void CountRun(void* payload) { ++*static_cast<int*>(payload); }
 TEST(LogicFramePacer, CommandsOfAFrameRunOnlyAfterItsWaitEnded) {
   FakeClock clock;
   LogicFramePacer pacer(clock);
-  auto queue = MakeQueue();
+  auto queue = LogicFramePacerMakeQueue();
   LogicFrameServices services;
   pacer.StartClock();
 
@@ -148,7 +151,7 @@ TEST(LogicFramePacer, CommandsOfAFrameRunOnlyAfterItsWaitEnded) {
 TEST(LogicFramePacer, PausedThreadPublishesItsFrameThenSleepsUntilUnlocked) {
   FakeClock clock;
   LogicFramePacer pacer(clock);
-  auto queue = MakeQueue();
+  auto queue = LogicFramePacerMakeQueue();
   LogicFrameServices services;
   pacer.StartClock();
   pacer.OnWindowEvent(LogicFramePacer::kWindowEventSessionLocked);
@@ -175,7 +178,7 @@ TEST(LogicFramePacer, PausedThreadPublishesItsFrameThenSleepsUntilUnlocked) {
 TEST(LogicFramePacer, TheFrameGateIsAskedWhenTheEndedFrameCanBeDrawn) {
   FakeClock clock;
   LogicFramePacer pacer(clock);
-  auto queue = MakeQueue();
+  auto queue = LogicFramePacerMakeQueue();
   LogicFrameServices services;
   pacer.StartClock();
   struct DrainingGate : LogicFrameGate {
@@ -214,7 +217,7 @@ TEST(LogicFramePacer, OnlyLockAndUnlockEventsTouchThePauseFlag) {
 TEST(LogicFramePacer, ShutdownReleasesAPausedThread) {
   FakeClock clock;
   LogicFramePacer pacer(clock);
-  auto queue = MakeQueue();
+  auto queue = LogicFramePacerMakeQueue();
   pacer.OnWindowEvent(LogicFramePacer::kWindowEventSessionLocked);
   clock.on_sleep = [&] {
     if (clock.sleeps == 3) queue->RequestShutdown();
@@ -303,3 +306,5 @@ TEST(LogicFramePacerTest, AnIdleFrameSleepsUntilTheSpinMarginAndSpinsOnlyThatLon
 }
 
 }  // namespace
+
+}  // namespace logic_frame_pacer_test

@@ -9,6 +9,9 @@
 #include "files/file_system_glue.h"
 #include "platform/file_memory.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace partition_table_file_test {
+
 namespace {
 
 std::string Parse(std::string_view text, PartitionTableFile* table) {
@@ -113,7 +116,7 @@ TEST(PartitionTableFile, AShortErrorBufferIsCutNotOverrun) {
   EXPECT_FALSE(ParsePartitionTableText("a.cpk\t10\t1\t9\n", &table, nullptr, 0));
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> PartitionTableFileBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 TEST(PartitionTableFile, LoadTakesTheFileBesideTheArchivesElseTheBuiltInTable) {
   platform::MemoryFileSystem fs;
@@ -130,7 +133,7 @@ TEST(PartitionTableFile, LoadTakesTheFileBesideTheArchivesElseTheBuiltInTable) {
     EXPECT_EQ(table.records[i].entry_count, kPartitionArchiveTable[i].entry_count);
   }
 
-  fs.AddFile("host/data/WIN/partition_table.txt", Bytes("partition_resident_win.cpk\t4096\t7\t1\n"));
+  fs.AddFile("host/data/WIN/partition_table.txt", PartitionTableFileBytes("partition_resident_win.cpk\t4096\t7\t1\n"));
   ASSERT_TRUE(LoadPartitionTable("host/data/WIN", &table, error, sizeof error)) << error;
   EXPECT_TRUE(table.from_file);
   ASSERT_EQ(table.count, 1);
@@ -138,7 +141,7 @@ TEST(PartitionTableFile, LoadTakesTheFileBesideTheArchivesElseTheBuiltInTable) {
   EXPECT_EQ(table.records[0].size, 4096u);
 
   // A broken file is an error naming it, never a quiet fall-back to the built-in table.
-  fs.AddFile("host/data/WIN/partition_table.txt", Bytes("partition_resident_win.cpk\t4096\t7\n"));
+  fs.AddFile("host/data/WIN/partition_table.txt", PartitionTableFileBytes("partition_resident_win.cpk\t4096\t7\n"));
   EXPECT_FALSE(LoadPartitionTable("host/data/WIN", &table, error, sizeof error));
   EXPECT_STREQ(error,
                "host/data/WIN/partition_table.txt: line 1: expected NAME<TAB>SIZE<TAB>ENTRY_COUNT<TAB>FLAG");
@@ -150,7 +153,7 @@ TEST(PartitionTableFile, LoadTakesTheFileBesideTheArchivesElseTheBuiltInTable) {
 
   platform::MemoryFileFaults faults;
   faults.fail_open = true;
-  fs.AddFile("host/data/WIN/partition_table.txt", Bytes("a.cpk\t1\t1\t0\n"));
+  fs.AddFile("host/data/WIN/partition_table.txt", PartitionTableFileBytes("a.cpk\t1\t1\t0\n"));
   fs.SetFaults(faults);
   EXPECT_FALSE(LoadPartitionTable("host/data/WIN", &table, error, sizeof error));
   EXPECT_EQ(std::string(error).rfind("host/data/WIN/partition_table.txt: ", 0), 0u) << error;
@@ -176,3 +179,5 @@ TEST(PartitionTableFile, GamePartitionsComeFromTheChosenTable) {
 }
 
 }  // namespace
+
+}  // namespace partition_table_file_test

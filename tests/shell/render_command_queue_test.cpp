@@ -12,11 +12,14 @@
 #include "kernel/thread.h"
 #include "platform/thread.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace render_command_queue_test {
+
 namespace {
 
 using Queue = RenderCommandQueue;
 
-std::unique_ptr<Queue> MakeQueue() {
+std::unique_ptr<Queue> RenderCommandQueueMakeQueue() {
   auto queue = std::make_unique<Queue>();
   // No thread of these tests is the window thread unless a test says so.
   queue->SetWindowThreadId(0xFFFFFFFFu);
@@ -25,7 +28,7 @@ std::unique_ptr<Queue> MakeQueue() {
 
 // What WaitNextFrame does with the queue: the frame's marker, publication, and
 // the counter step after its 60 Hz wait.
-void EndLogicFrame(Queue& queue) {
+void RenderCommandQueueEndLogicFrame(Queue& queue) {
   ASSERT_TRUE(queue.PostFrameMarker());
   queue.Publish();
   queue.AdvanceLogicFrame();
@@ -46,12 +49,12 @@ void StoreSeven(void* payload) { *static_cast<int*>(payload) = 7; }
 void Nothing(void*) {}
 
 TEST(RenderCommandQueue, WindowThreadPostRunsAtOnceAheadOfQueuedCommands) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   Log log;
   g_log = &log;
   int first = 1;
   ASSERT_TRUE(queue->Post(&AppendInt, &first, sizeof first));
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   queue->SetWindowThreadId(KtGetCurrentThreadId());
   int now = 2;
   ASSERT_TRUE(queue->Post(&AppendInt, &now, 0));
@@ -62,7 +65,7 @@ TEST(RenderCommandQueue, WindowThreadPostRunsAtOnceAheadOfQueuedCommands) {
 }
 
 TEST(RenderCommandQueue, SizeZeroPassesThePointerAndSizedPayloadsAreCopiedAtOnce) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   Log log;
   g_log = &log;
   int target = 0;
@@ -70,17 +73,17 @@ TEST(RenderCommandQueue, SizeZeroPassesThePointerAndSizedPayloadsAreCopiedAtOnce
   int buffer = 41;
   ASSERT_TRUE(queue->Post(&AppendInt, &buffer, sizeof buffer));
   buffer = 99;  // the caller may reuse its buffer as soon as Post returns
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   EXPECT_EQ(queue->Drain(), 3);
   EXPECT_EQ(target, 7);
   EXPECT_EQ(log.values, std::vector<int>({41}));
 }
 
 TEST(RenderCommandQueue, RunsOnlyLogicFramesWhoseWaitHasEndedAndSeveralInOrder) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   Log log;
   g_log = &log;
-  EndLogicFrame(*queue);  // logic frame 0
+  RenderCommandQueueEndLogicFrame(*queue);  // logic frame 0
   EXPECT_EQ(queue->Drain(), 1);
   EXPECT_EQ(queue->executed_frame_marker(), 0u);
 
@@ -95,7 +98,7 @@ TEST(RenderCommandQueue, RunsOnlyLogicFramesWhoseWaitHasEndedAndSeveralInOrder) 
   // Frame 2 complete too before the window thread comes round.
   int b = 20;
   queue->Post(&AppendInt, &b, sizeof b);
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   // Posted in the running frame 3: neither published nor run.
   int c = 30;
   queue->Post(&AppendInt, &c, sizeof c);
@@ -111,12 +114,12 @@ TEST(RenderCommandQueue, RunsOnlyLogicFramesWhoseWaitHasEndedAndSeveralInOrder) 
 // still waiting, and the posts of the frame it never finished) runs at the
 // tear-down, so the next game's first drain finds nothing of it.
 TEST(RenderCommandQueue, DrainAllRunsWhatAnEndedPosterLeftInOrder) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   Log log;
   g_log = &log;
   int a = 10, b = 20, c = 30;
   queue->Post(&AppendInt, &a, sizeof a);
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   queue->Post(&AppendInt, &b, sizeof b);
   ASSERT_TRUE(queue->PostFrameMarker());
   queue->Publish();  // its 60 Hz wait never ended
@@ -133,18 +136,18 @@ TEST(RenderCommandQueue, DrainAllRunsWhatAnEndedPosterLeftInOrder) {
   queue->AdvanceLogicFrame();
   int d = 40;
   queue->Post(&AppendInt, &d, sizeof d);
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   EXPECT_EQ(queue->Drain(), 2);
   EXPECT_EQ(log.values, std::vector<int>({10, 20, 30, 40}));
 }
 
 TEST(RenderCommandQueue, RingIndicesWrapAfterTheLastEntry) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   int ran = 0;
   auto count = [](void* p) { ++*static_cast<int*>(p); };
   for (int frame = 0; frame < 3; ++frame) {
     for (int i = 0; i < 5000; ++i) ASSERT_TRUE(queue->Post(count, &ran, 0));
-    EndLogicFrame(*queue);
+    RenderCommandQueueEndLogicFrame(*queue);
     EXPECT_EQ(queue->Drain(), 5001);
   }
   EXPECT_EQ(ran, 15000);
@@ -153,10 +156,10 @@ TEST(RenderCommandQueue, RingIndicesWrapAfterTheLastEntry) {
 }
 
 TEST(RenderCommandQueue, PayloadThatDoesNotFitBeforeTheEndStartsAtTheArenaStart) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   std::vector<uint8_t> big(100000, 0x11);
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(queue->Post(&Nothing, big.data(), big.size()));
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   EXPECT_EQ(queue->Drain(), 8);
   const size_t tail = queue->arena_write_offset();  // just after the frame marker
   EXPECT_EQ(tail, 700000u + 16u);
@@ -170,7 +173,7 @@ TEST(RenderCommandQueue, PayloadThatDoesNotFitBeforeTheEndStartsAtTheArenaStart)
 }
 
 TEST(RenderCommandQueue, WrapOnTheFirstLapWaitsForUnrunPayloads) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   std::vector<uint8_t> big(100000, 0x11);
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(queue->Post(&Nothing, big.data(), big.size()));
   // The eighth would wrap onto the first, which has not run: it must wait
@@ -192,7 +195,7 @@ void RecordReport(KtErrorReport* report) {
 }
 
 TEST(RenderCommandQueue, PayloadAsLargeAsTheArenaIsRefusedWithAFatalReport) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   KtFatalErrorHandler previous = KtGetFatalErrorHandler();
   KtSetFatalErrorHandler(&RecordReport);
   g_reports = 0;
@@ -214,11 +217,11 @@ TEST(RenderCommandQueue, PayloadAsLargeAsTheArenaIsRefusedWithAFatalReport) {
 void FillRing(Queue& queue, std::atomic<int>* ran) {
   auto count = [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); };
   for (int i = 0; i < Queue::kRingSize - 1; ++i) ASSERT_TRUE(queue.Post(count, ran, 0));
-  EndLogicFrame(queue);
+  RenderCommandQueueEndLogicFrame(queue);
 }
 
 TEST(RenderCommandQueue, FullRingBlocksThePosterUntilTheWindowThreadHasRun) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   std::atomic<int> ran{0};
   FillRing(*queue, &ran);
   std::atomic<bool> posted{false};
@@ -234,17 +237,17 @@ TEST(RenderCommandQueue, FullRingBlocksThePosterUntilTheWindowThreadHasRun) {
   EXPECT_TRUE(posted.load());
   EXPECT_EQ(ran.load(), Queue::kRingSize - 1);
   EXPECT_EQ(late, 0);
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   EXPECT_EQ(queue->Drain(), 2);
   EXPECT_EQ(late, 7);
 }
 
 TEST(RenderCommandQueue, TwoPostersNeverBothTakeTheLastFreeSlot) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   std::atomic<int> ran{0};
   auto count = [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); };
   for (int i = 0; i < Queue::kRingSize - 2; ++i) ASSERT_TRUE(queue->Post(count, &ran, 0));
-  EndLogicFrame(*queue);  // one slot left
+  RenderCommandQueueEndLogicFrame(*queue);  // one slot left
   std::atomic<int> posted{0};
   auto post = [&] {
     queue->Post(count, &ran, 0);
@@ -257,13 +260,13 @@ TEST(RenderCommandQueue, TwoPostersNeverBothTakeTheLastFreeSlot) {
   first.join();
   second.join();
   EXPECT_EQ(ran.load(), Queue::kRingSize - 2);  // nothing overwritten before it ran
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   EXPECT_EQ(queue->Drain(), 3);
   EXPECT_EQ(ran.load(), Queue::kRingSize);
 }
 
 TEST(RenderCommandQueue, PosterBlockedOnAFullRingGivesUpAtShutdown) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   std::atomic<int> ran{0};
   FillRing(*queue, &ran);
   std::atomic<int> result{-1};
@@ -298,7 +301,7 @@ void CheckStamp(void* payload) {
 }
 
 TEST(RenderCommandQueue, TwoThreadsKeepEveryPayloadIntactOverManyLaps) {
-  auto queue = MakeQueue();
+  auto queue = RenderCommandQueueMakeQueue();
   g_bad.store(0);
   std::atomic<uint32_t> next{0};
   std::atomic<bool> done{false};
@@ -315,9 +318,9 @@ TEST(RenderCommandQueue, TwoThreadsKeepEveryPayloadIntactOverManyLaps) {
     std::memcpy(buffer.data(), &stamp, sizeof stamp);
     for (uint32_t i = 0; i < stamp.words; ++i) std::memcpy(buffer.data() + sizeof stamp + i * 4, &n, 4);
     ASSERT_TRUE(queue->Post(&CheckStamp, buffer.data(), sizeof stamp + 4 * stamp.words));
-    if (n % 8 == 7) EndLogicFrame(*queue);
+    if (n % 8 == 7) RenderCommandQueueEndLogicFrame(*queue);
   }
-  EndLogicFrame(*queue);
+  RenderCommandQueueEndLogicFrame(*queue);
   done.store(true);
   window.join();
   EXPECT_EQ(next.load(), kPosts);
@@ -325,3 +328,5 @@ TEST(RenderCommandQueue, TwoThreadsKeepEveryPayloadIntactOverManyLaps) {
 }
 
 }  // namespace
+
+}  // namespace render_command_queue_test
