@@ -15,6 +15,9 @@
 #include "support/holding_poster.h"
 #include "support/log_capture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace adv_message_window_test {
+
 namespace {
 
 class RecordingStory : public AdvMessageStory {
@@ -441,3 +444,5 @@ TEST_F(AdvMessageWindowFaults, TheAutoMarkAskedWhileTheWindowLoadsIsShownOnceItI
 }
 
 }  // namespace
+
+}  // namespace adv_message_window_test

@@ -10,6 +10,9 @@
 
 #include "adventure/adv_ui_manager.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace adv_ui_kinds_test {
+
 namespace {
 
 constexpr uint32_t kAll = 0xF, k0To2 = 0x7, k0To1 = 0x3, k0 = 0x1, k1 = 0x2, k2 = 0x4;
@@ -141,3 +144,5 @@ TEST(AdvUiKindsTest, QueriesOfAKindWithoutTheScreenLetTheStoryGoOn) {
 }
 
 }  // namespace
+
+}  // namespace adv_ui_kinds_test

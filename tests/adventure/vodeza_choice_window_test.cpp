@@ -14,12 +14,15 @@
 #include "support/fake_vodeza_host.h"
 #include "support/recording_flash_slots.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace vodeza_choice_window_test {
+
 namespace {
 
 constexpr int32_t kSlot = 0;
 const char16_t* const kTexts[4] = {u"Park", u"Pier", u"Arcade", u"Tower"};
 
-std::string KeyLine(const char* key, const char* text) {
+std::string VodezaChoiceWindowKeyLine(const char* key, const char* text) {
   char hash[16];
   std::snprintf(hash, sizeof(hash), "#%08x", KtStringHash(key));
   return std::string("SetDictionaryText 0 ") + hash + " \"" + text + "\"";
@@ -112,10 +115,10 @@ TEST_F(VodezaChoiceWindowTest, LoadsItsPackageInGroupElevenAndWaitsInactive) {
 
 TEST_F(VodezaChoiceWindowTest, ThreeAnswersFillTheDateKeysAndLeaveTheFirstRowEmpty) {
   OpenThree();
-  EXPECT_TRUE(flash_.HasCall(KeyLine("adv_choices_text_003", "")));
-  EXPECT_TRUE(flash_.HasCall(KeyLine("vodeza_sentaku_000", "<CLT=09>Park")));
-  EXPECT_TRUE(flash_.HasCall(KeyLine("vodeza_sentaku_001", "<CLT=09>Pier")));
-  EXPECT_TRUE(flash_.HasCall(KeyLine("vodeza_sentaku_002", "<CLT=09>Arcade")));
+  EXPECT_TRUE(flash_.HasCall(VodezaChoiceWindowKeyLine("adv_choices_text_003", "")));
+  EXPECT_TRUE(flash_.HasCall(VodezaChoiceWindowKeyLine("vodeza_sentaku_000", "<CLT=09>Park")));
+  EXPECT_TRUE(flash_.HasCall(VodezaChoiceWindowKeyLine("vodeza_sentaku_001", "<CLT=09>Pier")));
+  EXPECT_TRUE(flash_.HasCall(VodezaChoiceWindowKeyLine("vodeza_sentaku_002", "<CLT=09>Arcade")));
   EXPECT_EQ(host_.color_column, 1) << "the three-way layout's colour tags";
   EXPECT_EQ(flash_.LastCall("SetChildTextureIndex 0 p_bt "), "2");
 }
@@ -176,3 +179,5 @@ TEST_F(VodezaChoiceWindowTest, APackageThatCannotLoadLeavesTheAnswersWorking) {
 }
 
 }  // namespace
+
+}  // namespace vodeza_choice_window_test

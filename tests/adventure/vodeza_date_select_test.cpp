@@ -13,6 +13,9 @@
 #include "support/fake_vodeza_host.h"
 #include "support/recording_flash_slots.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace vodeza_date_select_test {
+
 namespace {
 
 constexpr int32_t kList = 2;
@@ -201,3 +204,5 @@ TEST(VodezaDateSelect, APackageThatCannotLoadEndsTheStoryInsteadOfHoldingIt) {
 }
 
 }  // namespace
+
+}  // namespace vodeza_date_select_test

@@ -11,6 +11,9 @@
 #include "support/fake_vodeza_host.h"
 #include "support/recording_flash_slots.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace vodeza_day_banner_test {
+
 namespace {
 
 constexpr int32_t kBanner = 0;
@@ -169,3 +172,5 @@ TEST(VodezaDayBannerParts, PackagesThatCannotLoadNeverHoldTheStory) {
 }
 
 }  // namespace
+
+}  // namespace vodeza_day_banner_test
