@@ -17,6 +17,9 @@
 #include "writers/srd_writer.h"
 #include "text_printer_fixture.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace game_font_manager_test {
+
 namespace {
 
 using q7test::Bytes;
@@ -176,3 +179,5 @@ TEST_F(GameFontManagerTest, ModeFontsAreRegisteredWhenPostedAndReleasedDeferred)
 }
 
 }  // namespace
+
+}  // namespace game_font_manager_test

@@ -31,6 +31,9 @@
 #include "text/text_print.h"
 #include "text/text_state.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace text_queue_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -780,3 +783,5 @@ TEST_F(TextQueueTest, TheFrameEndFlushesTheOverlayQueue) {
 }
 
 }  // namespace
+
+}  // namespace text_queue_test

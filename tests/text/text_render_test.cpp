@@ -26,6 +26,9 @@
 #include "text_picture.h"
 #include "writers/font_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace text_render_test {
+
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -190,3 +193,5 @@ TEST_F(TextRenderTest, EveryCaseDrawsItsGolden) {
 }
 
 }  // namespace
+
+}  // namespace text_render_test
