@@ -15,6 +15,9 @@
 #include "world/bg_touch_filter_links.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace bg_touch_filter_test {
+
 namespace {
 
 const char* const kHeader =
@@ -137,3 +140,5 @@ TEST(BgTouchFilterTest, TheSwitchsStepIsOneTouchFilterNode) {
 }
 
 }  // namespace
+
+}  // namespace bg_touch_filter_test

@@ -14,6 +14,9 @@
 #include "world/tansaku_manager.h"
 #include "writers/dat_writer.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace tansaku_appearance_test {
+
 namespace {
 
 using Key = TansakuManager::AppearanceKey;
@@ -293,3 +296,5 @@ TEST(BgModelPlaceAppearanceTest, KeysAndTheLookAtRangeInWorldUnits) {
 }
 
 }  // namespace
+
+}  // namespace tansaku_appearance_test
