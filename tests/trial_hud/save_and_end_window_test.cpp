@@ -11,6 +11,9 @@
 #include "support/recording_flash_slots.h"
 #include "trial_hud/save_and_end_window.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace save_and_end_window_test {
+
 namespace {
 
 class FakeHost : public SaveAndEndHost {
@@ -147,3 +150,5 @@ TEST(SaveAndEndWindow, APackageThatNeverLoadsKeepsItLoading) {
 }
 
 }  // namespace
+
+}  // namespace save_and_end_window_test

@@ -14,6 +14,9 @@
 #include "kernel/string_hash.h"
 #include "support/recording_flash_slots.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace vote_screen_test {
+
 namespace {
 
 class FakeHost : public VoteScreenHost {
@@ -346,3 +349,5 @@ TEST_F(VoteScreenTest, AChapterWithoutItsRowVotesForFiftySecondsWithNoVotes) {
 }
 
 }  // namespace
+
+}  // namespace vote_screen_test
