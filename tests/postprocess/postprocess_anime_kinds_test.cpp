@@ -21,6 +21,9 @@
 #include "support/fake_servers.h"
 #include "support/scoped_engine_globals.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace postprocess_anime_kinds_test {
+
 namespace {
 
 struct Word {
@@ -301,3 +304,5 @@ TEST_F(AnimatedEffectKinds, ScreenScaleFollowsTheScreenThenTheDisplay) {
 }
 
 }  // namespace
+
+}  // namespace postprocess_anime_kinds_test

@@ -17,6 +17,9 @@
 #include "support/render_engine.h"
 #include "support/scoped_engine_globals.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace postprocess_gauss_blur_test {
+
 namespace {
 
 TEST(GaussBlurKernel, RadiusFollowsTheDispersionAndTheWeightsAddUpToOne) {
@@ -54,7 +57,7 @@ TEST(GaussBlurKernel, RadiusFollowsTheDispersionAndTheWeightsAddUpToOne) {
   }
 }
 
-KtRenderTarget* MakeTarget(const char* name, int32_t width, int32_t height) {
+KtRenderTarget* PostprocessGaussBlurMakeTarget(const char* name, int32_t width, int32_t height) {
   KtRenderTargetRecord record;
   record.name = name;
   record.width = record.pitch = width;
@@ -68,10 +71,10 @@ class PostprocessGaussBlurTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.Start("PostprocessGaussBlur", platform::GpuBackendKind::kNull,
                               {.shaders = false, .vertex_declarations = false, .engine_server = true}));
-    source_ = MakeTarget("source", 64, 32);
-    destination_ = MakeTarget("destination", 64, 32);
-    half_ = MakeTarget("half", 32, 16);
-    quarter_ = MakeTarget("quarter", 16, 8);
+    source_ = PostprocessGaussBlurMakeTarget("source", 64, 32);
+    destination_ = PostprocessGaussBlurMakeTarget("destination", 64, 32);
+    half_ = PostprocessGaussBlurMakeTarget("half", 32, 16);
+    quarter_ = PostprocessGaussBlurMakeTarget("quarter", 16, 8);
     env_.BeginFrame();
     node_ = env_.CreateNode(env_.GetPassNode(kKtPassDisplay), "BLUR");
   }
@@ -225,3 +228,5 @@ TEST_F(PostprocessGaussBlurTest, RecordsNothingWithoutTargetsOrAWorkBuffer) {
 }
 
 }  // namespace
+
+}  // namespace postprocess_gauss_blur_test
