@@ -25,11 +25,14 @@
 #include "sound/sound_source.h"
 #include "support/temp_folder.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace sound_glue_test {
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> Settings(const char* dsp_setting = "DspBusSetting_0") {
+std::vector<uint8_t> SoundGlueSettings(const char* dsp_setting = "DspBusSetting_0") {
   AcfWriterDescription description;
   description.categories = {{1, "bgm", 0}, {2, "se", 1}, {7, "voice", 2}};
   description.dsp_setting.name = dsp_setting;
@@ -215,7 +218,7 @@ TEST_F(SoundGlueTest, PoolsOfOtherTypesAreSkipped) {
 
 TEST_F(SoundGlueTest, SettingsFileFromMemoryRegistersOnceWithItsBusSetting) {
   Start();
-  std::vector<uint8_t> acf = Settings();
+  std::vector<uint8_t> acf = SoundGlueSettings();
   ASSERT_TRUE(RegisterAcfData(acf.data(), static_cast<int32_t>(acf.size())));
   EXPECT_TRUE(IsAcfRegistered());
   EXPECT_STREQ(CriAtomExAcfGetAttachedDspBusSetting(), "DspBusSetting_0");
@@ -224,7 +227,7 @@ TEST_F(SoundGlueTest, SettingsFileFromMemoryRegistersOnceWithItsBusSetting) {
   ASSERT_TRUE(CriAtomExAcfGetCategoryInfoByName("voice", &info));
   EXPECT_EQ(info.id, 7u);
   // A second file is not taken while one is registered.
-  std::vector<uint8_t> other = Settings();
+  std::vector<uint8_t> other = SoundGlueSettings();
   EXPECT_FALSE(RegisterAcfData(other.data(), static_cast<int32_t>(other.size())));
   UnregisterAcf();
   EXPECT_FALSE(IsAcfRegistered());
@@ -238,7 +241,7 @@ TEST_F(SoundGlueTest, SettingsFileFromMemoryRegistersOnceWithItsBusSetting) {
 }
 
 TEST_F(SoundGlueTest, SettingsFileFromLooseFilesRegistersOnlyTheFirstTime) {
-  q7test::WriteFile(folder_.path() / "sound" / "BriselQ7.acf", Settings());
+  q7test::WriteFile(folder_.path() / "sound" / "BriselQ7.acf", SoundGlueSettings());
   Start();
   EXPECT_TRUE(RegisterAcfFile("sound/BriselQ7.acf"));
   EXPECT_FALSE(RegisterAcfFile("/sound/BriselQ7.acf"));
@@ -250,7 +253,7 @@ TEST_F(SoundGlueTest, SettingsFileFromLooseFilesRegistersOnlyTheFirstTime) {
 TEST_F(SoundGlueTest, SettingsFileFromTheArchivesIsRegisteredEveryTime) {
   std::vector<CpkWriterEntry> entries(1);
   entries[0].path = "sound/BriselQ7.acf";
-  entries[0].data = Settings();
+  entries[0].data = SoundGlueSettings();
   std::vector<uint8_t> archive;
   std::string error;
   ASSERT_TRUE(CpkWrite(entries, CpkWriterOptions{}, &archive, &error)) << error;
@@ -332,3 +335,5 @@ TEST_F(SoundGlueTest, CueSheetsWithWaveBanksAsLooseFiles) {
 }
 
 }  // namespace
+
+}  // namespace sound_glue_test
