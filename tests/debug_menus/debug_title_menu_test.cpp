@@ -12,9 +12,12 @@
 #include "shell/mode_dispatcher.h"
 #include "support/fake_mode_dispatcher_service.h"
 
+// Named so that the file can share a chunk with the folder's other test files.
+namespace debug_title_menu_test {
+
 namespace {
 
-std::u16string Label(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
+std::u16string DebugTitleMenuLabel(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
 
 TEST(DebugTitleMenuListsTest, TopMenuByDebugMenuLevel) {
   struct Case {
@@ -37,7 +40,7 @@ TEST(DebugTitleMenuListsTest, TopMenuByDebugMenuLevel) {
     ASSERT_EQ(count, int32_t(c.kinds.size()));
     for (int32_t i = 0; i < count; ++i) {
       EXPECT_EQ(entries[i]->kind, c.kinds[i]);
-      EXPECT_EQ(Label(entries[i]->label), Label(labels[c.kinds[i]]));
+      EXPECT_EQ(DebugTitleMenuLabel(entries[i]->label), DebugTitleMenuLabel(labels[c.kinds[i]]));
     }
   }
   // Level 0: two rows; the panel spans y 680 to 840.
@@ -51,17 +54,17 @@ TEST(DebugTitleMenuListsTest, TopMenuByDebugMenuLevel) {
 }
 
 TEST(DebugTitleMenuListsTest, MinigameProductAndStageLists) {
-  EXPECT_EQ(Label(kDebugMinigameMenu[0].label), u"ブレインドライブ");
-  EXPECT_EQ(Label(kDebugMinigameMenu[1].label), u"閃きアナグラムVer3.0");
-  EXPECT_EQ(Label(kDebugMinigameMenu[2].label), u"発掘イマジネーション");
-  EXPECT_EQ(Label(kDebugMinigameMenu[3].label), u"脱出ゲーム");
-  EXPECT_EQ(Label(kDebugMinigameMenu[4].label), u"理論武装");
-  EXPECT_EQ(Label(kDebugMinigameMenu[5].label), u"カジノ");
-  EXPECT_EQ(Label(kDebugMinigameMenu[6].label), u"６章金庫");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugMinigameMenu[0].label), u"ブレインドライブ");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugMinigameMenu[1].label), u"閃きアナグラムVer3.0");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugMinigameMenu[2].label), u"発掘イマジネーション");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugMinigameMenu[3].label), u"脱出ゲーム");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugMinigameMenu[4].label), u"理論武装");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugMinigameMenu[5].label), u"カジノ");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugMinigameMenu[6].label), u"６章金庫");
   for (int32_t i = 0; i < kDebugMinigameCount; ++i) EXPECT_EQ(kDebugMinigameMenu[i].kind, i);
-  EXPECT_EQ(Label(kDebugProductMenu[0].label), u"製品版タイトルへ");
-  EXPECT_EQ(Label(kDebugProductMenu[1].label), u"製品版メインメニューへ(全開放)");
-  EXPECT_EQ(Label(kDebugProductMenu[2].label), u"製品版ロゴから開始");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugProductMenu[0].label), u"製品版タイトルへ");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugProductMenu[1].label), u"製品版メインメニューへ(全開放)");
+  EXPECT_EQ(DebugTitleMenuLabel(kDebugProductMenu[2].label), u"製品版ロゴから開始");
 
   struct Case {
     int32_t list;
@@ -81,8 +84,8 @@ TEST(DebugTitleMenuListsTest, MinigameProductAndStageLists) {
     SCOPED_TRACE(c.list);
     const DebugListTable table = DebugTitleList(c.list);
     ASSERT_EQ(table.count, c.rows);
-    EXPECT_EQ(Label(table.rows[0].label), Label(c.first_label));
-    EXPECT_EQ(Label(table.rows[c.rows - 1].label), Label(c.last_label));
+    EXPECT_EQ(DebugTitleMenuLabel(table.rows[0].label), DebugTitleMenuLabel(c.first_label));
+    EXPECT_EQ(DebugTitleMenuLabel(table.rows[c.rows - 1].label), DebugTitleMenuLabel(c.last_label));
     EXPECT_EQ(table.rows[0].stage == nullptr ? std::string("-") : table.rows[0].stage,
               c.first_stage == nullptr ? std::string("-") : c.first_stage);
     EXPECT_STREQ(table.rows[c.rows - 1].stage, c.last_stage);
@@ -93,7 +96,7 @@ TEST(DebugTitleMenuListsTest, MinigameProductAndStageLists) {
   EXPECT_STREQ(DebugTitleList(kDebugListAnagram).rows[12].stage, "stage012");
   EXPECT_STREQ(DebugTitleList(kDebugListCasino).rows[5].stage, "reel00");
   EXPECT_STREQ(DebugTitleList(kDebugListCasino).rows[7].stage, "reel02");
-  EXPECT_EQ(Label(DebugTitleList(kDebugListCasino).rows[3].label), u"ＳＡＫＥ　ＮＯ　ＴＵＫＡＭＩＤＯＲＩ");
+  EXPECT_EQ(DebugTitleMenuLabel(DebugTitleList(kDebugListCasino).rows[3].label), u"ＳＡＫＥ　ＮＯ　ＴＵＫＡＭＩＤＯＲＩ");
   EXPECT_EQ(DebugTitleList(kDebugListCount).count, 0);
 }
 
@@ -174,16 +177,16 @@ class FakeServices : public DebugTitleServices {
   }
 };
 
-bool IsWaiting(DebugTitleMenu::State state) {
+bool DebugTitleMenuIsWaiting(DebugTitleMenu::State state) {
   using S = DebugTitleMenu::State;
   return state == S::kTitleIn || state == S::kAnyKeyDelay || state == S::kBackFromLaunch || state == S::kLeaving ||
          state == S::kLoadScreen || state == S::kCasinoOpening;
 }
 
-bool Drive(DebugTitleMenu& menu, const char* script) { return q7test::DriveDebugMenu(menu, script, IsWaiting); }
+bool DebugTitleMenuDrive(DebugTitleMenu& menu, const char* script) { return q7test::DriveDebugMenu(menu, script, DebugTitleMenuIsWaiting); }
 
 // The mode runs under the dispatcher with the keys of the case.
-using TitleDispatch = q7test::DebugMenuDispatch<DebugTitleMenu, FakeServices, kGameModeDebugTitle, IsWaiting>;
+using TitleDispatch = q7test::DebugMenuDispatch<DebugTitleMenu, FakeServices, kGameModeDebugTitle, DebugTitleMenuIsWaiting>;
 
 class DebugTitleDispatchTest : public ::testing::Test {
  protected:
@@ -276,22 +279,22 @@ TEST(DebugTitleMenuTest, CursorsAndPanelsAcrossMenus) {
   DebugTitleMenu menu(services);
   menu.Start();
   // Cancel in the top menu returns to the any-key wait; the next key plays "fl_start" again.
-  ASSERT_FALSE(Drive(menu, "A C"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "A C"));
   EXPECT_EQ(menu.state(), DebugTitleMenu::State::kAnyKey);
-  ASSERT_FALSE(Drive(menu, "A d D d d D D"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "A d D d d D D"));
   EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "label fl_start 3"), 2);
   // A picture-dig stage ran; the list shows again with its cursor where it was.
   ASSERT_EQ(menu.state(), DebugTitleMenu::State::kListMenu);
   EXPECT_EQ(menu.cursor(DebugTitlePanel::kList), 0);
-  ASSERT_FALSE(Drive(menu, "d d"));
-  ASSERT_FALSE(Drive(menu, "C"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "d d"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "C"));
   // Leaving the list with cancel keeps the minigame cursor; the list keeps its own.
   EXPECT_EQ(menu.state(), DebugTitleMenu::State::kMinigameMenu);
   EXPECT_EQ(menu.cursor(DebugTitlePanel::kMinigame), 2);
-  ASSERT_FALSE(Drive(menu, "u D"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "u D"));
   EXPECT_EQ(menu.list(), kDebugListAnagram);
   EXPECT_EQ(menu.cursor(DebugTitlePanel::kList), 0);
-  ASSERT_FALSE(Drive(menu, "C d D"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "C d D"));
   EXPECT_EQ(menu.cursor(DebugTitlePanel::kList), 2);
 
   // The last post of the list panel: visible, its rows, the cursor, red until decided.
@@ -302,7 +305,7 @@ TEST(DebugTitleMenuTest, CursorsAndPanelsAcrossMenus) {
   EXPECT_EQ(list->visible, 1);
   EXPECT_EQ(list->decided, 0);
   EXPECT_EQ(list->row_count, 10);
-  EXPECT_EQ(Label(list->rows[9]), u"発掘stage009");
+  EXPECT_EQ(DebugTitleMenuLabel(list->rows[9]), u"発掘stage009");
   // Cursor moves play the cursor cue, decisions the decide cue, cancels the cancel cue.
   int32_t cursor_se = 0, decide_se = 0, cancel_se = 0;
   for (const DebugPanelUpdate& post : services.posts) {
@@ -343,7 +346,7 @@ TEST(DebugTitleMenuTest, LoadFailuresEndTheWaitWithAMessageAndAWayBack) {
     services.resident_fails_after_launch = c.resident_fails_after_launch;
     DebugTitleMenu menu(services);
     menu.Start();
-    ASSERT_FALSE(Drive(menu, c.keys));
+    ASSERT_FALSE(DebugTitleMenuDrive(menu, c.keys));
     ASSERT_EQ(menu.state(), S::kLoadFailed);
     EXPECT_NE(std::string(menu.message()).find(c.message_part), std::string::npos) << menu.message();
     // The message reaches the screen through the title panel.
@@ -363,9 +366,9 @@ TEST(DebugTitleMenuTest, LoadFailuresEndTheWaitWithAMessageAndAWayBack) {
   services.flash_fails = true;
   DebugTitleMenu menu(services);
   menu.Start();
-  ASSERT_FALSE(Drive(menu, ""));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, ""));
   ASSERT_EQ(menu.state(), DebugTitleMenu::State::kLoadFailed);
-  EXPECT_TRUE(Drive(menu, "C"));
+  EXPECT_TRUE(DebugTitleMenuDrive(menu, "C"));
   EXPECT_EQ(GetGameMode(), kGameModeTitle);
   ResetModeDispatcherForTest();
 }
@@ -385,21 +388,21 @@ TEST(DebugTitleMenuTest, MinigameSkipRowFlipsTheSwitch) {
       if (post.panel == DebugTitlePanel::kMinigame) last = &post;
     return last;
   };
-  ASSERT_FALSE(Drive(menu, "A d D"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "A d D"));
   ASSERT_EQ(menu.state(), DebugTitleMenu::State::kMinigameMenu);
   ASSERT_NE(last_minigame_post(), nullptr);
   EXPECT_EQ(last_minigame_post()->row_count, kDebugMinigameCount + 1);
-  EXPECT_EQ(Label(last_minigame_post()->rows[kDebugMinigameSkipRow]), Label(kDebugMinigameSkipLabels[0]));
+  EXPECT_EQ(DebugTitleMenuLabel(last_minigame_post()->rows[kDebugMinigameSkipRow]), DebugTitleMenuLabel(kDebugMinigameSkipLabels[0]));
 
   // Up from the first row wraps onto the switch.
-  ASSERT_FALSE(Drive(menu, "u"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "u"));
   EXPECT_EQ(menu.cursor(DebugTitlePanel::kMinigame), kDebugMinigameSkipRow);
   const struct {
     int32_t skip;
   } steps[] = {{1}, {0}, {1}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.skip);
-    ASSERT_FALSE(Drive(menu, "D"));
+    ASSERT_FALSE(DebugTitleMenuDrive(menu, "D"));
     EXPECT_EQ(services.skip, step.skip);
     EXPECT_EQ(menu.state(), DebugTitleMenu::State::kMinigameMenu);
     const DebugPanelUpdate* post = last_minigame_post();
@@ -408,12 +411,12 @@ TEST(DebugTitleMenuTest, MinigameSkipRowFlipsTheSwitch) {
     EXPECT_EQ(post->decided, 0);
     EXPECT_EQ(post->cursor, kDebugMinigameSkipRow);
     EXPECT_STREQ(post->se, kDebugSeDecide);
-    EXPECT_EQ(Label(post->rows[kDebugMinigameSkipRow]), Label(kDebugMinigameSkipLabels[step.skip]));
+    EXPECT_EQ(DebugTitleMenuLabel(post->rows[kDebugMinigameSkipRow]), DebugTitleMenuLabel(kDebugMinigameSkipLabels[step.skip]));
   }
   EXPECT_TRUE(services.launches.empty());
 
   // Down wraps back to the first minigame, which still opens its list.
-  ASSERT_FALSE(Drive(menu, "d D"));
+  ASSERT_FALSE(DebugTitleMenuDrive(menu, "d D"));
   EXPECT_EQ(menu.state(), DebugTitleMenu::State::kListMenu);
   EXPECT_EQ(menu.list(), kDebugListBrainDrive);
   EXPECT_EQ(services.skip, 1);
@@ -428,9 +431,11 @@ TEST(DebugTitleMenuTest, MinigameSkipRowFlipsTheSwitch) {
   } plain;
   DebugTitleMenu bare(plain);
   bare.Start();
-  ASSERT_FALSE(Drive(bare, "A d D u D"));
+  ASSERT_FALSE(DebugTitleMenuDrive(bare, "A d D u D"));
   EXPECT_EQ(bare.state(), DebugTitleMenu::State::kMinigameMenu);
   EXPECT_EQ(bare.cursor(DebugTitlePanel::kMinigame), kDebugMinigameSkipRow);
 }
 
 }  // namespace
+
+}  // namespace debug_title_menu_test
