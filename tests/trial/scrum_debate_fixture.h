@@ -18,11 +18,12 @@
 
 namespace q7test {
 
-using CallLog = std::vector<std::string>;
+// Named apart from the nonstop debate fixture's CallLog: both can share a chunk.
+using ScrumCallLog = std::vector<std::string>;
 
 class ScrumHud final : public TrialHudLink {
  public:
-  explicit ScrumHud(CallLog& log) : log_(log) {}
+  explicit ScrumHud(ScrumCallLog& log) : log_(log) {}
   int32_t DebateControl(int32_t mode) override { return Log("control", mode), 1; }
   void ScrumCommand(int32_t n) override { Log("scrum", n); }
   int32_t IsScrumIdle() override { return idle; }
@@ -38,12 +39,12 @@ class ScrumHud final : public TrialHudLink {
 
  private:
   void Log(const char* what, int32_t n) { log_.push_back(std::string(what) + " " + std::to_string(n)); }
-  CallLog& log_;
+  ScrumCallLog& log_;
 };
 
 class ScrumCutin final : public TrialCutinLink {
  public:
-  explicit ScrumCutin(CallLog& log) : log_(log) {}
+  explicit ScrumCutin(ScrumCallLog& log) : log_(log) {}
   void StartCutinCommand(int32_t type) override { log_.push_back("start cutin " + std::to_string(type)); }
   int32_t IsStartCutinState(int32_t /*query*/) override { return ready; }
   void SetCutinCommand(int32_t variant, int32_t command) override {
@@ -56,7 +57,7 @@ class ScrumCutin final : public TrialCutinLink {
   int32_t ready = 1, failed = 0;
 
  private:
-  CallLog& log_;
+  ScrumCallLog& log_;
 };
 
 class ScrumSound final : public TrialSoundCalls {
@@ -68,7 +69,7 @@ class ScrumSound final : public TrialSoundCalls {
 // Fades take a few frames; draws take the low end.
 class ScrumCourt final : public ScrumDebateCourt {
  public:
-  explicit ScrumCourt(CallLog& log) : log_(log) {}
+  explicit ScrumCourt(ScrumCallLog& log) : log_(log) {}
   void StartCamera(int32_t view, int32_t pattern, int32_t character, int32_t /*blend*/) override {
     cameras.push_back({view, pattern, character});
   }
@@ -113,7 +114,7 @@ class ScrumCourt final : public ScrumDebateCourt {
   int32_t fading = 0;
 
  private:
-  CallLog& log_;
+  ScrumCallLog& log_;
 };
 
 class ScrumDebateTest : public SaveTableTest {
@@ -165,7 +166,7 @@ class ScrumDebateTest : public SaveTableTest {
   void PressRight() { Frame(kButtonMask[scrum.expectedButton]); }
   void PressWrong() { Frame(kButtonMask[(scrum.expectedButton + 1) % 4]); }
 
-  CallLog log;
+  ScrumCallLog log;
   ScrumHud hud{log};
   ScrumCutin cutin{log};
   ScrumSound sound;

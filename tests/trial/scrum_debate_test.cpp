@@ -23,16 +23,16 @@
 
 namespace {
 
-using q7test::CallLog;
+using q7test::ScrumCallLog;
 
-bool Has(const CallLog& log, const std::string& call) { return std::find(log.begin(), log.end(), call) != log.end(); }
+bool Has(const ScrumCallLog& log, const std::string& call) { return std::find(log.begin(), log.end(), call) != log.end(); }
 
 using ScrumDebateTest = q7test::ScrumDebateTest;
 
 TEST_F(ScrumDebateTest, OpeningRunsTheStandsThenFadesOut) {
   scrum.StartOpening();
   Frame();
-  EXPECT_EQ(log, (CallLog{"performance 0", "fade in"}));
+  EXPECT_EQ(log, (ScrumCallLog{"performance 0", "fade in"}));
   ASSERT_EQ(court.cameras.size(), 1u);
   EXPECT_EQ(court.cameras[0].pattern, 1131);
   EXPECT_EQ(court.cameras[0].character, 20);
