@@ -229,8 +229,12 @@ KtJobLightProbe::KtJobLightProbe() : KtJob("KtJobLightProbe", kKtJobKindDeferred
 KtJobLightProbe::~KtJobLightProbe() { Wait(1); }
 
 void KtJobLightProbe::Execute() {
+  settled = false;
   if (set == nullptr || basis == nullptr || history == nullptr || output == nullptr) return;
+  float before[48];
+  std::memcpy(before, history, sizeof(before));
   EvaluateLightProbe(*set, basis, position, bands, rate, history, output);
+  settled = std::memcmp(before, history, sizeof(before)) == 0;
 }
 
 KtLightProbe::~KtLightProbe() { _Release(); }
@@ -279,7 +283,18 @@ const uint8_t* KtLightProbe::Update(int32_t index, const float position[3], int3
   // Both jobs of an instance smooth into one history: the one in flight is
   // waited for before the next starts, so they never run together.
   for (KtJobLightProbe& job : in.jobs) job.Wait(1);
-  if (in.in_flight >= 0) in.finished = in.in_flight;
+  if (in.in_flight >= 0) {
+    in.finished = in.in_flight;
+    in.finished_job = static_cast<int32_t>(in.job_toggle ^ 1u);
+    in.in_flight = -1;
+  }
+  if (in.finished >= 0 && in.finished_job >= 0) {
+    // Compared bit for bit: equal inputs give equal results, nothing less does.
+    const KtJobLightProbe& last = in.jobs[in.finished_job];
+    if (last.settled && last.bands == bands && std::memcmp(&last.rate, &rate, sizeof(rate)) == 0 &&
+        std::memcmp(last.position, position, sizeof(last.position)) == 0)
+      return in.texels[in.finished].data();
+  }
   in.buffer_bit ^= 1u;
   KtJobLightProbe& job = in.jobs[in.job_toggle];
   std::memcpy(job.position, position, sizeof(job.position));
@@ -295,6 +310,7 @@ const uint8_t* KtLightProbe::Update(int32_t index, const float position[3], int3
   // Without a job server the push ran the job already.
   if (!job.IsPending()) {
     in.finished = in.in_flight;
+    in.finished_job = static_cast<int32_t>(in.job_toggle ^ 1u);
     in.in_flight = -1;
   }
   return in.finished >= 0 ? in.texels[in.finished].data() : nullptr;

@@ -64,6 +64,9 @@ class KtJobLightProbe : public KtJob {
   uint8_t* output = nullptr;
   int32_t bands = 4;
   float rate = 1.0f;
+  // Set by the evaluation: the history came out bit for bit as it went in, so
+  // another evaluation with the same inputs gives the same history and texels.
+  bool settled = false;
 };
 
 class KtLightProbe {
@@ -83,7 +86,10 @@ class KtLightProbe {
   // Starts this frame's evaluation at `position` and returns the texels of
   // the last evaluation that has finished (never the buffer a job is still
   // writing); null before the first has finished, or for an index that is
-  // not an instance (-1 included).
+  // not an instance (-1 included). When the last finished evaluation had the
+  // same position, bands and rate and left the history as it found it, no job
+  // is started: it would give the texels already handed out, and a model
+  // standing still would wake a worker every frame for nothing.
   const uint8_t* Update(int32_t index, const float position[3], int32_t bands, float rate);
   int32_t GetInstanceCount() const { return static_cast<int32_t>(instances_.size()); }
   const KtLightProbeSet& GetSet() const { return set_; }
@@ -99,6 +105,7 @@ class KtLightProbe {
     uint32_t job_toggle = 0;
     int32_t in_flight = -1;  // buffer of the job pushed last, until it is known finished
     int32_t finished = -1;   // buffer of the last finished evaluation
+    int32_t finished_job = -1;  // the job that wrote it (its inputs are kept until it is pushed again)
   };
   void _Release();
 

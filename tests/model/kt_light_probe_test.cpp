@@ -258,4 +258,62 @@ TEST(KtLightProbeTest, InstancesAndTheBufferAJobIsWriting) {
   server->EndFrame();
 }
 
+
+// A model standing still: once an evaluation has left the history as it found
+// it, Update starts no more jobs (no worker is woken a frame for it), and the
+// texels it hands out stay, bit for bit, those of a job every frame. Moving,
+// or another rate, starts the jobs again. An evaluation that finished since
+// the last frame shows as the other buffer handed out.
+TEST(KtLightProbeTest, AStillModelStopsStartingJobsOnceItsLightSettles) {
+  BuildShBasisTable();
+  const auto probes = RandomProbes(10, 21);
+  const auto bytes = Build(probes);
+  KtLightProbe probe;
+  std::string error;
+  ASSERT_TRUE(probe.SetUp(1, bytes.data(), bytes.size(), &error)) << error;
+  const int32_t index = probe.Acquire();
+  KtLightProbeSet set;
+  ASSERT_TRUE(ReadLightProbeSet(bytes.data(), bytes.size(), &set, &error)) << error;
+  KtJobServer* server = EnsureTestJobServer();
+  ASSERT_NE(server, nullptr);
+
+  struct Leg {
+    float pos[3];
+    float rate;
+    int frames;
+    int quiet_from;  // the frame from which no evaluation may have run (-1: not checked)
+  } legs[] = {
+      {{2, 0, 2}, 1.0f, 8, 3},       // rate 1: the second evaluation already changes nothing
+      {{-6, 0, 4}, 1.0f, 8, 3},      // moved: jobs again, then quiet again
+      {{-6, 0, 4}, 0.25f, 400, -1},  // another rate: jobs again, settling over many frames
+      {{-6, 0, 4}, 1.0f, 8, 3},
+  };
+  // What a job every frame would give: Update hands out the last frame's.
+  float history[48] = {};
+  std::vector<uint8_t> previous;
+  const uint8_t* last = nullptr;
+  int quiet_frames = 0;
+  for (const Leg& leg : legs) {
+    for (int f = 0; f < leg.frames; ++f) {
+      const uint8_t* got = probe.Update(index, leg.pos, 4, leg.rate);
+      if (previous.empty()) {
+        EXPECT_EQ(got, nullptr);
+      } else {
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(got, got + 256), previous) << "frame " << f;
+        const bool evaluated = got != last;
+        if (f == 1) EXPECT_TRUE(evaluated) << "new inputs start a job";
+        if (leg.quiet_from >= 0 && f >= leg.quiet_from) EXPECT_FALSE(evaluated) << "frame " << f << " of a still leg";
+        quiet_frames += evaluated ? 0 : 1;
+      }
+      last = got;
+      previous.resize(256);
+      EvaluateLightProbe(set, KtGetShBasisTable(), leg.pos, 4, leg.rate, history, previous.data());
+      server->EndFrame();
+    }
+  }
+  // The slow rate settles too, long before its 400 frames are over.
+  EXPECT_GT(quiet_frames, 15 + 300);
+}
+
 }  // namespace
