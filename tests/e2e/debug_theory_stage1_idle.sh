@@ -38,6 +38,9 @@ grep -q "info: theory arming: note 1 judged, result " "$work/out" || fail "no no
   fail "files the battle loads: $(cat "$work/absent")"
 echo "debug title, argument battle stage 1 lost when idle: ok"
 
+# Paced (as debug_theory_stage1_question.sh's run, which says why): a paced
+# window skips the battle's frames it falls behind on.
+e2e_pacing=""
 run_sample_game 300 --gpu vulkan --frames 4000 --mode 15 --debug-menu-level 1 \
   --input "$here/debug_theory_stage1_input.txt" --screenshot-on "theory arming: note 3 judged" \
   --screenshot "$work/idle.png" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"

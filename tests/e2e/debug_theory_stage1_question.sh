@@ -16,6 +16,13 @@ here="$(cd "$(dirname "$0")" && pwd)"
 use_sample_game
 
 input="$here/debug_theory_stage1_question_input.txt"
+# Paced, as chain_battle.sh's picture run: in lock step every one of the
+# battle's 850 logic frames up to the picture is drawn on the software GPU,
+# where a paced window skips the frames it falls behind on. The notes come by
+# logic frames and every press is keyed on a report, so the play is the same,
+# and the screenshot holds the logic thread at its frame until the screen
+# shows it.
+e2e_pacing=""
 run_sample_game 300 --gpu vulkan --frames 6000 --mode 15 --debug-menu-level 1 --input "$input" \
   --screenshot-on "theory arming: answer 2 picked as pick 1" --screenshot-after 60 --screenshot "$work/question.png" \
   >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"

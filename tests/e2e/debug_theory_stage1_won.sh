@@ -47,6 +47,9 @@ for pick in 0 1 2 3; do
 done
 echo "debug title, argument battle stage 1 won by presses: ok"
 
+# Paced (as debug_theory_stage1_question.sh's run, which says why): a paced
+# window skips the battle's frames it falls behind on.
+e2e_pacing=""
 run_sample_game 300 --gpu vulkan --frames 6000 --mode 15 --debug-menu-level 1 --input "$input" \
   --screenshot-on "theory arming: note 5 spawned" --screenshot-after 34 --screenshot "$work/battle.png" \
   >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"

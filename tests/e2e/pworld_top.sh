@@ -49,6 +49,11 @@ echo "the player walked to Veska, talked to her and picked the second answer; th
 # compared below them, from the second answer down). It is taken well before
 # decide is pressed, so a window thread that lags the logic under load still
 # shows the settled question.
+# Paced, as stage_quay_lit.sh's: in lock step every logic frame up to the
+# picture is drawn on the software GPU, where a paced window skips the frames
+# it falls behind on; the presses are keyed on the story's reports and the
+# picture's frame is held until the screen shows it.
+e2e_pacing=""
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/pworld_top --trace-script \
   --input "$here/pworld_top_picture_input.txt" --screenshot "$work/choice.png" --screenshot-on "program world: cursor on 1" \
   --screenshot-after 150 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"

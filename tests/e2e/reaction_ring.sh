@@ -44,6 +44,11 @@ echo "the ring opened, showed its answers, played the chosen voice; the story we
 # fill (its "yes" play) starts once the logic thread has seen its opening end
 # on the screen, so a screen that lags the story starts it as many frames
 # late; 100 frames leave room for the lag of a sanitizer build (70 did not).
+# Paced, as stage_quay_lit.sh's: in lock step every logic frame up to the
+# picture is drawn on the software GPU, where a paced window skips the frames
+# it falls behind on (the same picture with twelve runs at once on two cores,
+# three to six logic frames a window frame).
+e2e_pacing=""
 run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/reaction_demo --trace-script \
   --input "$here/reaction_ring_input.txt" --screenshot "$work/ring.png" --screenshot-on "reaction ring: answer 10" \
   --screenshot-after 100 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"

@@ -19,6 +19,12 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
 
+# Paced, as stage_quay_lit.sh's: in lock step every logic frame up to the
+# event is drawn lit on the software GPU, where a paced window skips the
+# frames it falls behind on; the line before is passed by presses keyed on the
+# story's commands and the picture's frame is held until the screen shows it.
+e2e_pacing=""
+
 input="$here/stage_dorm_lit_input.txt"
 shoot_stage lit chap0/c00_000_001 "MOD modTansaku" 60 20 --input "$input"
 shoot_stage unlit chap0/c00_000_001 "MOD modTansaku" 60 20 --no-light-pass --input "$input"
