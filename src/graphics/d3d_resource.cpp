@@ -243,8 +243,9 @@ platform::GpuPtr<platform::GpuRenderTargetView> KtD3DResourceRenderTargetView::C
   return device != nullptr && texture != nullptr ? device->CreateRenderTargetView(texture) : nullptr;
 }
 
-KtD3DResourceDepthStencilView::KtD3DResourceDepthStencilView(const char* name, KtD3DResourceTexture2D* texture)
-    : KtD3DResource(name), texture_(Hold(texture)) {
+KtD3DResourceDepthStencilView::KtD3DResourceDepthStencilView(const char* name, KtD3DResourceTexture2D* texture,
+                                                             bool read_only)
+    : KtD3DResource(name), texture_(Hold(texture)), read_only_(read_only) {
   _Construct();
 }
 
@@ -256,7 +257,8 @@ KtD3DResourceDepthStencilView::~KtD3DResourceDepthStencilView() {
 platform::GpuPtr<platform::GpuDepthStencilView> KtD3DResourceDepthStencilView::CreateObject() {
   platform::GpuDevice* device = KtD3DGetDevice();
   platform::GpuTexture2D* texture = ObjectOf(texture_);
-  return device != nullptr && texture != nullptr ? device->CreateDepthStencilView(texture) : nullptr;
+  if (device == nullptr || texture == nullptr) return nullptr;
+  return read_only_ ? device->CreateReadOnlyDepthStencilView(texture) : device->CreateDepthStencilView(texture);
 }
 
 // ---------------------------------------------------------------------------

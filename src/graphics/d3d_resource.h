@@ -264,7 +264,8 @@ class KtD3DResourceRenderTargetView : public KtD3DResource<platform::GpuRenderTa
 
 class KtD3DResourceDepthStencilView : public KtD3DResource<platform::GpuDepthStencilView, kKtD3DListViews> {
  public:
-  KtD3DResourceDepthStencilView(const char* name, KtD3DResourceTexture2D* texture);
+  // Read-only: tested against, never written, while shaders may read the texture.
+  KtD3DResourceDepthStencilView(const char* name, KtD3DResourceTexture2D* texture, bool read_only = false);
   platform::GpuDepthStencilView* GetView() const { return GetObject(); }
 
  protected:
@@ -273,6 +274,7 @@ class KtD3DResourceDepthStencilView : public KtD3DResource<platform::GpuDepthSte
 
  private:
   KtD3DResourceTexture2D* texture_;
+  bool read_only_;
 };
 
 class KtD3DResourceBuffer : public KtD3DResource<platform::GpuBuffer, kKtD3DListResources> {

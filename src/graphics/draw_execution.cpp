@@ -231,8 +231,8 @@ void KtDrawExecutor::Apply(const KtRenderPipeline* p) {
 void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool* pixel_change) {
   if (targets == nullptr || (!full && targets == last_targets_)) return;
   const KtTargetBlock* last = last_targets_;
-  const bool slots_differ =
-      last == nullptr || std::memcmp(targets->targets, last->targets, sizeof(targets->targets)) != 0;
+  const bool slots_differ = last == nullptr || targets->flags != last->flags ||
+                           std::memcmp(targets->targets, last->targets, sizeof(targets->targets)) != 0;
   if (full || slots_differ) {
     // A target may be a texture of the next pixel stage: nothing stays bound to it.
     bound_.PSUnbindShaderResources();
@@ -245,7 +245,10 @@ void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool
       views[slot] = target != nullptr ? target->GetColorView() : nullptr;
     }
     KtRenderTarget* depth = Target(targets, kKtRenderTargetDepth);
-    context_->OMSetRenderTargets(4, views, depth != nullptr ? depth->GetDepthView() : nullptr);
+    platform::GpuDepthStencilView* depth_view = nullptr;
+    if (depth != nullptr)
+      depth_view = (targets->flags & kKtTargetDepthReadOnly) != 0 ? depth->GetReadOnlyDepthView() : depth->GetDepthView();
+    context_->OMSetRenderTargets(4, views, depth_view);
     _SetViewportAndScissor(targets, true, true);
   } else if (targets != last) {
     if (std::memcmp(targets->viewport, last->viewport, sizeof(targets->viewport)) != 0) {

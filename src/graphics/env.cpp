@@ -350,6 +350,9 @@ void KtEnv::PopState() {
 void KtEnv::SetRenderTarget(int32_t slot, void* target) {
   if (state_ != nullptr && slot >= 0 && slot < kKtRenderTargetSlots) state_->SetRenderTarget(slot, target);
 }
+void KtEnv::SetDepthTargetReadOnly(int32_t on) {
+  if (state_ != nullptr) state_->SetDepthTargetReadOnly(on);
+}
 void KtEnv::SetViewport(float left, float top, float right, float bottom) {
   if (state_ != nullptr) state_->SetViewport(left, top, right, bottom);
 }

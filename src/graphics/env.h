@@ -67,6 +67,7 @@ struct KtEnv {
   // Setters of the current state (KtRenderState has the full list); nothing
   // happens without a state.
   void SetRenderTarget(int32_t slot, void* target);
+  void SetDepthTargetReadOnly(int32_t on);
   void SetViewport(float left, float top, float right, float bottom);
   void SetScissor(float left, float top, float right, float bottom);
   void SetPassNode(KtPassNode* node);

@@ -72,9 +72,12 @@ struct KtTargetBlock {
   uint32_t clear_color;  // packed, red in the lowest byte
   uint32_t clear_depth;  // 24-bit, depth = value / 0xFFFFFF
   int32_t clear_stencil;
-  uint32_t reserved;
+  uint32_t flags;  // kKtTarget*
   void* targets[kKtRenderTargetSlots];  // opaque render targets of the graphics core
 };
+// The depth target tested against and never written, so that the pass's
+// shaders may read its texture (SetDepthTargetReadOnly).
+constexpr uint32_t kKtTargetDepthReadOnly = 0x1;
 
 // Shader items of the resource layer, opaque here.
 struct KtShaderSet {
@@ -240,6 +243,8 @@ struct KtRenderState {
 
   // Setters: no effect when equal. Slots are trusted (see the slot counts above).
   void SetRenderTarget(int32_t slot, void* target);
+  // The depth target bound read-only (tested, never written) or as usual.
+  void SetDepthTargetReadOnly(int32_t on);
   void SetViewport(float left, float top, float right, float bottom);
   void SetScissor(float left, float top, float right, float bottom);
   void SetClearColor(uint32_t packed);

@@ -115,6 +115,14 @@ void KtRenderState::SetClearColor(uint32_t packed) {
   if (KtTargetBlock* targets = GetWritableTargets()) targets->clear_color = packed;
 }
 
+void KtRenderState::SetDepthTargetReadOnly(int32_t on) {
+  if (pipeline == nullptr || pipeline->targets == nullptr) return;
+  const uint32_t flags = on != 0 ? pipeline->targets->flags | kKtTargetDepthReadOnly
+                                 : pipeline->targets->flags & ~kKtTargetDepthReadOnly;
+  if (flags == pipeline->targets->flags) return;
+  if (KtTargetBlock* targets = GetWritableTargets()) targets->flags = flags;
+}
+
 void KtRenderState::SetRenderTarget(int32_t slot, void* target) {
   if (pipeline == nullptr || pipeline->targets == nullptr) return;
   if (pipeline->targets->targets[slot] != target) {

@@ -90,6 +90,7 @@ KtRenderTarget::~KtRenderTarget() {
   // Views before the texture they hold; each wrapper keeps what it needs.
   KtD3DSafeRelease(rtv_);
   KtD3DSafeRelease(dsv_);
+  KtD3DSafeRelease(read_only_dsv_);
   KtD3DSafeRelease(view_);
   KtD3DSafeRelease(texture_);
 }
@@ -109,6 +110,7 @@ int32_t KtRenderTarget::GetCount() {
 void KtRenderTarget::ReleaseDeviceObjects() {
   ReleaseNow(rtv_);
   ReleaseNow(dsv_);
+  ReleaseNow(read_only_dsv_);
   ReleaseNow(view_);
   ReleaseNow(texture_);
 }
@@ -187,6 +189,12 @@ platform::GpuRenderTargetView* KtRenderTarget::GetColorView() const {
 
 platform::GpuDepthStencilView* KtRenderTarget::GetDepthView() const {
   return dsv_ != nullptr ? dsv_->GetView() : nullptr;
+}
+
+platform::GpuDepthStencilView* KtRenderTarget::GetReadOnlyDepthView() {
+  if (dsv_ == nullptr) return nullptr;
+  if (read_only_dsv_ == nullptr) read_only_dsv_ = new KtD3DResourceDepthStencilView(GetName(), texture_, true);
+  return read_only_dsv_->GetView();
 }
 
 void KtReleaseRenderTarget(KtRenderTarget* target) { KtVideoResourceManager::GetInstance()->ReleaseRenderTarget(target); }

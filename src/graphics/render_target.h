@@ -93,6 +93,10 @@ struct KtRenderTarget {
   platform::GpuShaderResourceView* GetShaderResourceView() const;
   platform::GpuRenderTargetView* GetColorView() const;
   platform::GpuDepthStencilView* GetDepthView() const;
+  // A depth target's view that draws test against and never write, so that
+  // shaders may read the target's texture in the same draws (made at its
+  // first use; null where GetDepthView is).
+  platform::GpuDepthStencilView* GetReadOnlyDepthView();
   KtD3DResourceTexture2D* GetTextureWrapper() const { return texture_; }
   KtD3DResourceShaderResourceView* GetViewWrapper() const { return view_; }
   KtD3DResourceRenderTargetView* GetRenderTargetViewWrapper() const { return rtv_; }
@@ -126,6 +130,7 @@ struct KtRenderTarget {
   KtD3DResourceShaderResourceView* view_ = nullptr;
   KtD3DResourceRenderTargetView* rtv_ = nullptr;
   KtD3DResourceDepthStencilView* dsv_ = nullptr;
+  KtD3DResourceDepthStencilView* read_only_dsv_ = nullptr;
 };
 
 // The format a target of that kind is made with (kUnknown for other kinds).

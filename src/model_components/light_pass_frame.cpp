@@ -19,7 +19,6 @@ namespace {
 
 // Codes of the render state.
 constexpr int32_t kFullScreenVertexShader = 56;
-constexpr int32_t kCompareLessEqual = 3;
 constexpr int32_t kCompareEqual = 2;
 constexpr int32_t kCompareGreater = 4;
 constexpr int32_t kBlendZero = 0;
@@ -243,12 +242,16 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   env.SetBlendEnable(1, 0);
   env.SetCullMode(0);
 
-  // 1. The geometry buffer, read from the scene's depth (not bound as a target meanwhile).
+  // 1. The geometry buffer, read from the scene's depth, only where a surface
+  // lies: the same depth is the pass's read-only depth target, tested as the
+  // apply pair tests it. What the buffer holds elsewhere only reaches the
+  // light targets there, which the apply pair never lays on.
   env.PushState();
   env.SetRenderTarget(kKtRenderTargetColor0, normal_);
   env.SetRenderTarget(kKtRenderTargetColor0 + 1, depth_copy_);
-  env.SetRenderTarget(kKtRenderTargetDepth, nullptr);
-  env.SetDepthTest(0, kCompareLessEqual);
+  env.SetRenderTarget(kKtRenderTargetDepth, scene.depth);
+  env.SetDepthTargetReadOnly(1);
+  env.SetDepthTest(1, kCompareGreater);
   env.SetDepthWrite(0);
   // Both targets written: the second is not by default.
   env.SetColorWriteMask(0, 0xF);
@@ -317,14 +320,15 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
 
   // 3. With maps, the sun's share of each surface first, read from the
   // cascades once a pixel for both draws after it, into the depth copy's
-  // target (the lights are done with it), from the scene's depth (no longer
-  // bound as a target).
+  // target (the lights are done with it), from the scene's depth (its
+  // read-only target meanwhile: only where a surface lies, as the pair reads it).
   if (shadowed) {
     env.PushState();
     env.SetRenderTarget(kKtRenderTargetColor0, depth_copy_);
     env.SetRenderTarget(kKtRenderTargetColor0 + 1, nullptr);
-    env.SetRenderTarget(kKtRenderTargetDepth, nullptr);
-    env.SetDepthTest(0, kCompareLessEqual);
+    env.SetRenderTarget(kKtRenderTargetDepth, scene.depth);
+    env.SetDepthTargetReadOnly(1);
+    env.SetDepthTest(1, kCompareGreater);
     env.SetDepthWrite(0);
     env.SetColorWriteMask(0, 0xF);
     PointSampled(env, kSlotGbufferDepth, scene_depth);

@@ -6,7 +6,8 @@
 //   1. the geometry buffer from the scene's depth: the normal of each pixel
 //      from its neighbours' depths, with a fixed gloss and specular strength,
 //      and the depth copied aside (the depth target keeps the volume lights'
-//      stencil while the light shaders read the copy);
+//      stencil while the light shaders read the copy); only where a surface
+//      lies (the scene's depth its read-only depth target meanwhile);
 //   2. the lights, each its full-screen draw (only where a surface lies)
 //      or its volume's stencil draws (the ambient ones summed into the
 //      diffuse target's clear colour),
@@ -20,7 +21,8 @@
 //      light added, both scaled by the sun's shadow where the shadow maps say
 //      something lies nearer the sun ("shadowColor" there, white elsewhere;
 //      how much of the sun reaches each surface read from the maps once a
-//      pixel into the depth copy's target before the two draws); without
+//      pixel into the depth copy's target before the two draws, where a
+//      surface lies); without
 //      maps by shaders that read none.
 // Window thread. The targets follow the scene target's size.
 #include <cstdint>

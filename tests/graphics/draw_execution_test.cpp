@@ -282,6 +282,41 @@ TEST_F(DrawExecutionTest, ANewTargetUnbindsThePixelResourcesAndBindsTheSlotsAgai
   EXPECT_TRUE(Has(calls, "PSSetShaderResources 5 1 texB"));
 }
 
+// The depth target bound read-only and back: each change binds the targets
+// again (the backend's pass and pipelines depend on it), the read-only view
+// made once, at its first use.
+TEST_F(DrawExecutionTest, AReadOnlyDepthTargetBindsItsOwnViewAndBackAgain) {
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  executor.Apply(Snapshot());
+  Calls();
+  auto creations = [&] {
+    int32_t n = 0;
+    for (const std::string& line : device_->GetCallRecord()) n += line == "CreateDepthStencilView depth read-only";
+    return n;
+  };
+  const std::string rebind = "OMSetRenderTargets 4 colorA null null null depth";
+  const struct {
+    int32_t read_only;
+    int32_t views_made;
+  } steps[] = {{1, 1}, {0, 0}, {1, 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.read_only);
+    env_.SetDepthTargetReadOnly(step.read_only);
+    executor.Apply(Snapshot());
+    EXPECT_EQ(creations(), step.views_made);
+    const std::vector<std::string> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), rebind);
+    // The same again binds nothing.
+    executor.Apply(Snapshot());
+    EXPECT_FALSE(Has(Calls(), rebind));
+  }
+  EXPECT_EQ(depth_->GetReadOnlyDepthView(), depth_->GetReadOnlyDepthView());
+  ASSERT_NE(depth_->GetReadOnlyDepthView(), nullptr);
+  EXPECT_TRUE(depth_->GetReadOnlyDepthView()->read_only());
+  EXPECT_FALSE(depth_->GetDepthView()->read_only());
+}
+
 // Snapshots with blocks of their own that bind what the context holds already:
 // only the new vertex data and the draw reach the context.
 TEST_F(DrawExecutionTest, CallsThatSetWhatTheContextHoldsAreSkipped) {

@@ -84,6 +84,36 @@ TEST(GpuNullTest, RefusedCallsAreRecordedAsSuch) {
                   }));
 }
 
+// A read-only depth view is made for a depth texture only and binds as the
+// depth target; the record names it by its texture, as any view.
+TEST(GpuNullTest, ReadOnlyDepthViewBindsAsADepthTarget) {
+  auto device = NullDevice();
+  GpuContext* context = device->GetImmediateContext();
+  GpuTextureDesc depth_desc = Desc("depth", 4, 2, kGpuBindDepthStencil | kGpuBindShaderResource);
+  depth_desc.format = GpuFormat::kD24UnormS8Uint;
+  auto depth = device->CreateTexture2D(depth_desc, nullptr);
+  auto colour = device->CreateTexture2D(Desc("colour", 4, 2, kGpuBindRenderTarget), nullptr);
+  ASSERT_TRUE(depth && colour);
+  auto read_only = device->CreateReadOnlyDepthStencilView(depth.get());
+  ASSERT_TRUE(read_only);
+  EXPECT_TRUE(read_only->read_only());
+  EXPECT_EQ(read_only->texture(), depth.get());
+  EXPECT_FALSE(device->CreateReadOnlyDepthStencilView(colour.get()));
+  EXPECT_FALSE(device->CreateReadOnlyDepthStencilView(nullptr));
+  auto rtv = device->CreateRenderTargetView(colour.get());
+  GpuRenderTargetView* views[] = {rtv.get()};
+  context->OMSetRenderTargets(1, views, read_only.get());
+  const std::vector<std::string> lines = device->GetCallRecord();
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "CreateDepthStencilView depth read-only",
+                      "CreateDepthStencilView colour read-only refused",
+                      "CreateDepthStencilView null read-only refused",
+                      "CreateRenderTargetView colour",
+                      "immediate.OMSetRenderTargets 1 colour depth",
+                  }));
+}
+
 TEST(GpuNullTest, LostDeviceDropsWorkAndReportsOnPresent) {
   auto device = NullDevice();
   GpuSwapChainDesc desc;

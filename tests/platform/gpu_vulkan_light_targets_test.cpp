@@ -1,8 +1,8 @@
 // What the light pass and the shadow maps ask of the Vulkan backend, on
 // lavapipe (skipped when no Vulkan device starts): two colour targets written
-// by one draw, a volume's marking and lighting stencil operations, and a
+// by one draw, a volume's marking and lighting stencil operations, a
 // 2048 x 2048 depth target read back through a comparison sampler with a
-// border.
+// border, and a depth target tested read-only while the draw samples it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "support/pixel_grid.h"
 #include "support/vulkan_device_test.h"
 #include "targets2_ps.h"
+#include "texture_ps.h"
 
 namespace platform {
 // Named so that the file can share a chunk with the folder's other test files.
@@ -284,6 +285,98 @@ TEST_F(GpuVulkanLightTargetsTest, DepthTargetSampledWithComparison) {
     EXPECT_EQ(Pixel(colour.get(), 1, 4), c.left);
     EXPECT_EQ(Pixel(colour.get(), 6, 4), c.right);
   }
+}
+
+// A read-only depth target: draws test against it while their shader samples
+// the same texture, and nothing is written to it, whatever the state asks.
+// The scene's depth is 0.25 over the left half and 1 (nothing) elsewhere; a
+// quad at the far plane tested "greater" runs only over the left half, and
+// writes the depth it samples there.
+TEST_F(GpuVulkanLightTargetsTest, ReadOnlyDepthTestedWhileSampled) {
+  auto depth = Target(GpuFormat::kD24UnormS8Uint, kSize, kGpuBindDepthStencil | kGpuBindShaderResource);
+  auto colour = Target(GpuFormat::kRgba8Unorm, kSize, kGpuBindRenderTarget);
+  ASSERT_TRUE(depth && colour);
+  auto dsv = device_->CreateDepthStencilView(depth.get());
+  auto read_only = device_->CreateReadOnlyDepthStencilView(depth.get());
+  auto srv = device_->CreateShaderResourceView(depth.get(), nullptr);
+  auto rtv = device_->CreateRenderTargetView(colour.get());
+  auto texture_ps = device_->CreatePixelShader(k_texture_ps, sizeof(k_texture_ps));
+  auto color_ps = device_->CreatePixelShader(k_color_ps, sizeof(k_color_ps));
+  GpuSamplerDesc point;
+  point.min_filter = point.mag_filter = point.mip_filter = GpuFilter::kPoint;
+  auto sampler = device_->CreateSamplerState(point);
+  ASSERT_TRUE(dsv && read_only && srv && rtv && texture_ps && color_ps && sampler);
+  EXPECT_TRUE(read_only->read_only());
+  EXPECT_FALSE(dsv->read_only());
+  EXPECT_FALSE(device_->CreateReadOnlyDepthStencilView(colour.get())) << "a colour texture";
+
+  context_->ClearDepthStencilView(dsv.get(), kGpuClearDepth | kGpuClearStencil, 1.0f, 0);
+  const float zero[4] = {0, 0, 0, 0};
+  context_->ClearRenderTargetView(rtv.get(), zero);
+  GpuDepthStencilDesc write;
+  write.depth_func = GpuComparison::kAlways;
+  auto write_state = device_->CreateDepthStencilState(write);
+  // Asks for depth and stencil writes where it passes.
+  GpuDepthStencilDesc greater;
+  greater.depth_func = GpuComparison::kGreater;
+  greater.depth_write = true;
+  greater.stencil_enable = true;
+  greater.front.func = GpuComparison::kAlways;
+  greater.front.pass = GpuStencilOp::kReplace;
+  greater.back = greater.front;
+  auto greater_state = device_->CreateDepthStencilState(greater);
+  ASSERT_TRUE(write_state && greater_state);
+  context_->OMSetRenderTargets(0, nullptr, dsv.get());
+  context_->OMSetDepthStencilState(write_state.get(), 0);
+  context_->PSSetShader(nullptr);
+  GpuViewport left{0, 0, kSize / 2.0f, float(kSize), 0, 1};
+  context_->RSSetViewports(1, &left);
+  Vertices(LightTargetsCover(0.25f, 0, 0, 0));
+  context_->Draw(3, 0);
+
+  GpuRenderTargetView* view = rtv.get();
+  context_->OMSetRenderTargets(1, &view, read_only.get());
+  context_->RSSetViewports(0, nullptr);
+  context_->OMSetDepthStencilState(greater_state.get(), 7);
+  context_->PSSetShader(texture_ps.get());
+  GpuShaderResourceView* views[] = {srv.get()};
+  GpuSamplerState* samplers[] = {sampler.get()};
+  context_->PSSetShaderResources(0, 1, views);
+  context_->PSSetSamplers(0, 1, samplers);
+  Vertices(LightTargetsCover(1.0f, 0, 0, 0));
+  context_->Draw(3, 0);
+  EXPECT_NEAR(Pixel(colour.get(), 1, 4)[0], 64, 1);  // 0.25, sampled where it is tested
+  EXPECT_EQ(Pixel(colour.get(), 6, 4), (Rgba{0, 0, 0, 0}));  // nothing lies there: not drawn
+
+  // Neither the depth nor the stencil moved: with the depth writable again, a
+  // quad at 0.5 tested "less" passes only where nothing lies, and one tested
+  // for stencil 0 alone passes everywhere.
+  context_->PSSetShaderResources(0, 0, nullptr);
+  context_->ClearRenderTargetView(rtv.get(), zero);
+  GpuDepthStencilDesc less;
+  less.depth_func = GpuComparison::kLess;
+  less.depth_write = false;
+  GpuDepthStencilDesc unmarked;
+  unmarked.depth_enable = false;
+  unmarked.stencil_enable = true;
+  unmarked.front.func = GpuComparison::kEqual;
+  unmarked.back = unmarked.front;
+  auto less_state = device_->CreateDepthStencilState(less);
+  auto unmarked_state = device_->CreateDepthStencilState(unmarked);
+  ASSERT_TRUE(less_state && unmarked_state);
+  context_->OMSetRenderTargets(1, &view, dsv.get());
+  context_->PSSetShader(color_ps.get());
+  context_->OMSetDepthStencilState(less_state.get(), 0);
+  Vertices(LightTargetsCover(0.5f, 0, 1, 0));
+  context_->Draw(3, 0);
+  EXPECT_EQ(Pixel(colour.get(), 1, 4), (Rgba{0, 0, 0, 0}));
+  EXPECT_EQ(Pixel(colour.get(), 6, 4), (Rgba{0, 255, 0, 255}));
+  context_->ClearRenderTargetView(rtv.get(), zero);
+  context_->OMSetDepthStencilState(unmarked_state.get(), 0);
+  Vertices(LightTargetsCover(0.5f, 1, 0, 0));
+  context_->Draw(3, 0);
+  EXPECT_EQ(Pixel(colour.get(), 1, 4), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(Pixel(colour.get(), 6, 4), (Rgba{255, 0, 0, 255}));
 }
 
 }  // namespace

@@ -203,6 +203,10 @@ class GpuDevice : public GpuObject {
   virtual GpuPtr<GpuTexture2D> CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) = 0;
   virtual GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) = 0;
   virtual GpuPtr<GpuDepthStencilView> CreateDepthStencilView(GpuTexture2D* texture) = 0;
+  // A depth target that draws test against and never write, while the same
+  // texture is bound to the shaders (a pass that reads the scene's depth and
+  // skips the pixels where no surface lies).
+  virtual GpuPtr<GpuDepthStencilView> CreateReadOnlyDepthStencilView(GpuTexture2D* texture) = 0;
   // Needs kGpuBindShaderResource. Null desc: the whole texture (a cube view for
   // a cube texture).
   virtual GpuPtr<GpuShaderResourceView> CreateShaderResourceView(GpuTexture2D* texture,

@@ -115,11 +115,16 @@ class GpuRenderTargetView : public GpuObject {
 
 class GpuDepthStencilView : public GpuObject {
  public:
-  explicit GpuDepthStencilView(GpuTexture2D* texture) : texture_(GpuPtr<GpuTexture2D>::Share(texture)) {}
+  explicit GpuDepthStencilView(GpuTexture2D* texture, bool read_only = false)
+      : texture_(GpuPtr<GpuTexture2D>::Share(texture)), read_only_(read_only) {}
   GpuTexture2D* texture() const { return texture_.get(); }
+  // Depth and stencil tested through it, never written (whatever the
+  // depth-stencil state says), so shaders may read the texture meanwhile.
+  bool read_only() const { return read_only_; }
 
  private:
   GpuPtr<GpuTexture2D> texture_;
+  bool read_only_;
 };
 
 // A texture, or a structured or raw buffer, as the shaders read it: exactly

@@ -88,6 +88,16 @@ GpuPtr<GpuDepthStencilView> NullDevice::CreateDepthStencilView(GpuTexture2D* tex
   return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture));
 }
 
+GpuPtr<GpuDepthStencilView> NullDevice::CreateReadOnlyDepthStencilView(GpuTexture2D* texture) {
+  if (texture == nullptr || texture->device_tag() != this || !(texture->desc().bind & kGpuBindDepthStencil)) {
+    trace_.AddF("CreateDepthStencilView %s read-only refused", GpuTraceName(texture).c_str());
+    return nullptr;
+  }
+  // Draws write no pixels here, so it binds as any depth target does.
+  trace_.AddF("CreateDepthStencilView %s read-only", GpuTraceName(texture).c_str());
+  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture, true));
+}
+
 GpuPtr<GpuContext> NullDevice::CreateDeferredContext() {
   int32_t n = deferred_count_.fetch_add(1, std::memory_order_relaxed);
   std::string name = n == 0 ? "deferred" : "deferred" + std::to_string(n);

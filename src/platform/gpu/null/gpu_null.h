@@ -312,6 +312,7 @@ class NullDevice final : public GpuDevice {
   GpuPtr<GpuVertexShader> CreateVertexShader(const void* byte_code, size_t size) override;
   GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) override;
   GpuPtr<GpuDepthStencilView> CreateDepthStencilView(GpuTexture2D* texture) override;
+  GpuPtr<GpuDepthStencilView> CreateReadOnlyDepthStencilView(GpuTexture2D* texture) override;
   GpuPtr<GpuBuffer> CreateBuffer(const GpuBufferDesc& desc, const GpuInitialData* initial) override;
   GpuPtr<GpuUnorderedAccessView> CreateUnorderedAccessView(GpuBuffer* buffer,
                                                            const GpuUnorderedAccessViewDesc& desc) override;

@@ -610,6 +610,12 @@ GpuPtr<GpuDepthStencilView> VulkanDevice::CreateDepthStencilView(GpuTexture2D* t
   return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture));
 }
 
+GpuPtr<GpuDepthStencilView> VulkanDevice::CreateReadOnlyDepthStencilView(GpuTexture2D* texture) {
+  if (texture == nullptr || texture->device_tag() != core_.get() || !(texture->desc().bind & kGpuBindDepthStencil))
+    return nullptr;
+  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture, true));
+}
+
 GpuPtr<GpuSwapChain> VulkanDevice::CreateSwapChain(const GpuSwapChainDesc& desc) {
   return CreateVulkanSwapChain(this, desc);
 }

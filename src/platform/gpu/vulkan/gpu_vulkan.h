@@ -213,6 +213,12 @@ class VulkanTexture final : public GpuTexture2D {
   VkImageAspectFlags copy_aspect() const;
   // Every subresource of the image.
   VkImageSubresourceRange whole() const { return {aspect(), 0, desc().mip_levels, 0, desc().array_size}; }
+  // The layout shaders read it in. A depth texture's is the one a read-only
+  // depth target is in too, so a pass may test against the depth it samples.
+  VkImageLayout read_layout() const {
+    return aspect() == VK_IMAGE_ASPECT_COLOR_BIT ? VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL
+                                                 : VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL;
+  }
 
   GpuPtr<VulkanCore> core;
   VkImage image = VK_NULL_HANDLE;
@@ -402,7 +408,8 @@ struct VulkanPipelineKey {
   uint16_t strides[kGpuVertexBufferSlots] = {};
   uint8_t topology = 0;
   uint8_t color_count = 0;
-  uint8_t pad[6] = {};
+  uint8_t depth_read_only = 0;  // a read-only depth target: no depth or stencil writes
+  uint8_t pad[5] = {};
   bool operator==(const VulkanPipelineKey& o) const;
 };
 struct VulkanPipelineKeyHash {
@@ -780,6 +787,7 @@ class VulkanDevice final : public GpuDevice {
   GpuPtr<GpuTexture2D> CreateTexture2D(const GpuTextureDesc& desc, const GpuInitialData* initial) override;
   GpuPtr<GpuRenderTargetView> CreateRenderTargetView(GpuTexture2D* texture) override;
   GpuPtr<GpuDepthStencilView> CreateDepthStencilView(GpuTexture2D* texture) override;
+  GpuPtr<GpuDepthStencilView> CreateReadOnlyDepthStencilView(GpuTexture2D* texture) override;
   GpuPtr<GpuShaderResourceView> CreateShaderResourceView(GpuTexture2D* texture,
                                                          const GpuShaderResourceViewDesc* desc) override;
   GpuPtr<GpuSamplerState> CreateSamplerState(const GpuSamplerDesc& desc) override;

@@ -367,7 +367,16 @@ bool VulkanContext::BeginPass(VkCommandBuffer cmd) {
   }
   auto depth = VkStruct<VkRenderingAttachmentInfo>(VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO);
   VulkanTexture* d = depth_target_ ? Own(depth_target_->texture()) : nullptr;
-  if (d) {
+  if (d && depth_target_->read_only()) {
+    // Tested, not written: in the layout the shaders read it in, so the
+    // pass may sample it too, and not counted as a write.
+    if (d->layout != d->read_layout()) Transition(cmd, d, d->read_layout());
+    depth.imageView = view_of(d);
+    depth.imageLayout = d->read_layout();
+    depth.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;
+    depth.storeOp = VK_ATTACHMENT_STORE_OP_NONE;
+    KeepObject(d);
+  } else if (d) {
     Transition(cmd, d, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL);
     depth.imageView = view_of(d);
     depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
@@ -387,7 +396,7 @@ bool VulkanContext::BeginPass(VkCommandBuffer cmd) {
   return true;
 }
 
-// Textures a stage reads must be in the shader-read layout before the pass starts.
+// Textures a stage reads must be in their shader-read layout before the pass starts.
 bool VulkanContext::PrepareViews(VkCommandBuffer cmd, const VulkanShaderStage* stage, const StageBindings& bindings) {
   if (stage == nullptr) return true;
   const VulkanShaderSignature& s = stage->signature;
@@ -398,9 +407,9 @@ bool VulkanContext::PrepareViews(VkCommandBuffer cmd, const VulkanShaderStage* s
       GpuShaderResourceView* view = bindings.views[slot] ? bindings.views[slot].get() : device_->dummy_view();
       if (view->texture() == nullptr) view = device_->dummy_view();  // a buffer where the shader samples a texture
       auto* t = static_cast<VulkanTexture*>(view->texture());
-      if (t->layout == VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL) continue;
+      if (t->layout == t->read_layout()) continue;
       EndPass();
-      Transition(cmd, t, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+      Transition(cmd, t, t->read_layout());
     }
   }
   return true;
@@ -550,7 +559,8 @@ bool VulkanContext::ResolveSet(const VulkanShaderStage& stage, StageBindings& bi
       if (view->texture() == nullptr) view = static_cast<VulkanShaderResourceView*>(device_->dummy_view());
       KeepObject(view);
       word(handle(view->view));
-      image_infos_.push_back({VK_NULL_HANDLE, view->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL});
+      image_infos_.push_back(
+          {VK_NULL_HANDLE, view->view, static_cast<const VulkanTexture*>(view->texture())->read_layout()});
       write(kViewBase + slot, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE);
       writes_.back().pImageInfo = &image_infos_.back();
     }
@@ -707,6 +717,7 @@ bool VulkanContext::PrepareDraw() {
     for (uint32_t i = 0; i < target_count_; ++i)
       key.color_formats[i] = targets_[i] ? static_cast<VulkanTexture*>(targets_[i]->texture())->format : 0;
     key.depth_format = depth_target_ ? static_cast<VulkanTexture*>(depth_target_->texture())->format : 0;
+    key.depth_read_only = depth_target_ && depth_target_->read_only() ? 1 : 0;
     if (layout)
       for (uint32_t slot = 0; slot < kGpuVertexBufferSlots; ++slot)
         if (layout->slots & (1u << slot)) key.strides[slot] = static_cast<uint16_t>(vertex_strides_[slot]);

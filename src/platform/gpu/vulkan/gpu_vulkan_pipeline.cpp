@@ -705,7 +705,13 @@ VkPipeline VulkanPipelines::Graphics(const VulkanPipelineKey& key, const VulkanP
   info.pViewportState = &viewport;
   info.pRasterizationState = &raster;
   info.pMultisampleState = &multisample;
-  info.pDepthStencilState = &parts.depth->info;
+  VkPipelineDepthStencilStateCreateInfo depth = parts.depth->info;
+  if (key.depth_read_only != 0) {
+    // A read-only depth target is tested only.
+    depth.depthWriteEnable = VK_FALSE;
+    depth.front.writeMask = depth.back.writeMask = 0;
+  }
+  info.pDepthStencilState = &depth;
   info.pColorBlendState = &blend;
   info.pDynamicState = &dynamic;
   info.layout = layout;
