@@ -2,8 +2,9 @@
 // sequence of allocations and frees: mostly small blocks (16-256 bytes) with
 // some large ones (4-64 KB), a few hundred to tens of thousands alive at a
 // time, on one thread and on eight at once. One run measures what the heap's
-// lock costs a thread alone; a last one checks that the indexed search hands
-// out exactly the addresses of the plain list walk.
+// lock costs a thread alone, one what the eight threads' operations cost run
+// one after another on one thread; a last one checks that the indexed search
+// hands out exactly the addresses of the plain list walk.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -214,6 +215,73 @@ BENCHMARK(BM_HeapVsMallocThreads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// The eight sequences of BM_HeapVsMallocThreads replayed on one thread, one
+// operation of each in turn, against malloc with eight threads. With one lock
+// per heap the eight threads' operations run one after another; here they do
+// so with the lock never contended and no cache line moving between cores.
+// Only the callers' own work outside the heap overlaps in the threaded row, so
+// `floor_ratio_to_malloc` is about the lowest ratio that row can reach, with
+// any lock or hand-over, at the heap's present speed on one thread.
+template <typename Allocator>
+void ReplayInterleaved(const std::vector<Sequence>& sequences, std::vector<std::vector<void*>>& tables) {
+  size_t longest = 0;
+  for (const Sequence& sequence : sequences) longest = sequence.ops.size() > longest ? sequence.ops.size() : longest;
+  for (size_t i = 0; i < longest; ++i)
+    for (size_t t = 0; t < sequences.size(); ++t) {
+      if (i >= sequences[t].ops.size()) continue;
+      const Op& op = sequences[t].ops[i];
+      if (op.size) {
+        void* p = Allocator::Alloc(op.size);
+        if (p) static_cast<char*>(p)[0] = 1;
+        tables[t][op.slot] = p;
+      } else {
+        Allocator::Free(tables[t][op.slot]);
+      }
+    }
+  for (const std::vector<void*>& table : tables) benchmark::DoNotOptimize(table.data());
+}
+
+void BM_HeapThreadsSerialFloor(benchmark::State& state) {
+  constexpr uint32_t kThreads = 8;
+  const uint32_t slots = static_cast<uint32_t>(state.range(0));
+  std::vector<Sequence> sequences;
+  std::vector<std::vector<void*>> tables(kThreads, std::vector<void*>(slots, nullptr));
+  for (uint32_t t = 0; t < kThreads; ++t)
+    sequences.push_back(MakeSequence(slots, 100000, static_cast<uint32_t>(state.range(1)), 1000 + t));
+  auto interleaved = [&] {
+    return Measure(CLOCK_THREAD_CPUTIME_ID, [&] { ReplayInterleaved<EngineHeap>(sequences, tables); });
+  };
+  interleaved();
+  TimeThreads<CMalloc>(sequences, tables);
+  Seconds ours, theirs;
+  bool engine_first = true;
+  for (auto _ : state) {
+    if (engine_first) {
+      ours += interleaved();
+      theirs += TimeThreads<CMalloc>(sequences, tables);
+    } else {
+      theirs += TimeThreads<CMalloc>(sequences, tables);
+      ours += interleaved();
+    }
+    engine_first = !engine_first;
+  }
+  double ops = 0;
+  for (const Sequence& sequence : sequences) ops += static_cast<double>(sequence.ops.size());
+  ops *= static_cast<double>(state.iterations());
+  state.counters["heap_serial_ns_per_op"] = ours.wall / ops * 1e9;
+  state.counters["malloc_threads_ns_per_op"] = theirs.wall / ops * 1e9;
+  state.counters["floor_ratio_to_malloc"] = theirs.wall > 0 ? ours.wall / theirs.wall : 0;
+}
+BENCHMARK(BM_HeapThreadsSerialFloor)
+    ->ArgNames({"live", "large%"})
+    ->Args({256, 0})
+    ->Args({4096, 0})
+    ->Args({65536, 0})
+    ->Args({4096, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 // The same from the back of the heap, as the long-lived engine blocks are taken.
 void BM_HeapBackVsMalloc(benchmark::State& state) {
