@@ -245,9 +245,9 @@ void KtDrawExecutor::_ApplyTargets(const KtTargetBlock* targets, bool full, bool
       views[slot] = target != nullptr ? target->GetColorView() : nullptr;
     }
     KtRenderTarget* depth = Target(targets, kKtRenderTargetDepth);
+    const bool read_only = (targets->flags & kKtTargetDepthReadOnly) != 0;
     platform::GpuDepthStencilView* depth_view = nullptr;
-    if (depth != nullptr)
-      depth_view = (targets->flags & kKtTargetDepthReadOnly) != 0 ? depth->GetReadOnlyDepthView() : depth->GetDepthView();
+    if (depth != nullptr) depth_view = read_only ? depth->GetReadOnlyDepthView() : depth->GetDepthView();
     context_->OMSetRenderTargets(4, views, depth_view);
     _SetViewportAndScissor(targets, true, true);
   } else if (targets != last) {

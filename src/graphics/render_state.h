@@ -76,7 +76,9 @@ struct KtTargetBlock {
   void* targets[kKtRenderTargetSlots];  // opaque render targets of the graphics core
 };
 // The depth target tested against and never written, so that the pass's
-// shaders may read its texture (SetDepthTargetReadOnly).
+// shaders may read its texture (SetDepthTargetReadOnly): through the view
+// KtRenderTarget::MakeReadOnlyDepthView made; without one no depth target is
+// bound (the draws are not tested).
 constexpr uint32_t kKtTargetDepthReadOnly = 0x1;
 
 // Shader items of the resource layer, opaque here.

@@ -191,10 +191,14 @@ platform::GpuDepthStencilView* KtRenderTarget::GetDepthView() const {
   return dsv_ != nullptr ? dsv_->GetView() : nullptr;
 }
 
-platform::GpuDepthStencilView* KtRenderTarget::GetReadOnlyDepthView() {
+platform::GpuDepthStencilView* KtRenderTarget::MakeReadOnlyDepthView() {
   if (dsv_ == nullptr) return nullptr;
   if (read_only_dsv_ == nullptr) read_only_dsv_ = new KtD3DResourceDepthStencilView(GetName(), texture_, true);
   return read_only_dsv_->GetView();
+}
+
+platform::GpuDepthStencilView* KtRenderTarget::GetReadOnlyDepthView() const {
+  return read_only_dsv_ != nullptr ? read_only_dsv_->GetView() : nullptr;
 }
 
 void KtReleaseRenderTarget(KtRenderTarget* target) { KtVideoResourceManager::GetInstance()->ReleaseRenderTarget(target); }

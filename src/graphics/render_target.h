@@ -94,9 +94,12 @@ struct KtRenderTarget {
   platform::GpuRenderTargetView* GetColorView() const;
   platform::GpuDepthStencilView* GetDepthView() const;
   // A depth target's view that draws test against and never write, so that
-  // shaders may read the target's texture in the same draws (made at its
-  // first use; null where GetDepthView is).
-  platform::GpuDepthStencilView* GetReadOnlyDepthView();
+  // shaders may read the target's texture in the same draws: made by the
+  // first Make call (by the code that records such draws, before the frame
+  // plays them; the video thread only reads it), null before and where
+  // GetDepthView is.
+  platform::GpuDepthStencilView* MakeReadOnlyDepthView();
+  platform::GpuDepthStencilView* GetReadOnlyDepthView() const;
   KtD3DResourceTexture2D* GetTextureWrapper() const { return texture_; }
   KtD3DResourceShaderResourceView* GetViewWrapper() const { return view_; }
   KtD3DResourceRenderTargetView* GetRenderTargetViewWrapper() const { return rtv_; }

@@ -226,6 +226,9 @@ bool LightPassFrame::Record(KtEnv& env, KtPassNode* parent, const Kt2LightCamera
   if (!_MakeTargets(width, height)) return false;
   Kt2Texture* scene_depth = textures_.Get(scene.depth);
   if (scene_depth == nullptr) return false;
+  // Steps 1 and 3 test against the depth they read. Without the view they
+  // run over every pixel, which gives the same picture.
+  scene.depth->MakeReadOnlyDepthView();
   KtPassNode* node = env.CreateNode(parent, "LIGHT");
   if (node == nullptr) return false;
   KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();

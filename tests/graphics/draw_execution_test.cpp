@@ -283,8 +283,8 @@ TEST_F(DrawExecutionTest, ANewTargetUnbindsThePixelResourcesAndBindsTheSlotsAgai
 }
 
 // The depth target bound read-only and back: each change binds the targets
-// again (the backend's pass and pipelines depend on it), the read-only view
-// made once, at its first use.
+// again (the backend's pass and pipelines depend on it). Before its
+// read-only view is made none is bound; the view is made once.
 TEST_F(DrawExecutionTest, AReadOnlyDepthTargetBindsItsOwnViewAndBackAgain) {
   KtDrawExecutor& executor = KtDrawGetExecutor();
   executor.Apply(Snapshot());
@@ -294,25 +294,35 @@ TEST_F(DrawExecutionTest, AReadOnlyDepthTargetBindsItsOwnViewAndBackAgain) {
     for (const std::string& line : device_->GetCallRecord()) n += line == "CreateDepthStencilView depth read-only";
     return n;
   };
-  const std::string rebind = "OMSetRenderTargets 4 colorA null null null depth";
+  const std::string with_depth = "OMSetRenderTargets 4 colorA null null null depth";
   const struct {
+    bool make;
     int32_t read_only;
-    int32_t views_made;
-  } steps[] = {{1, 1}, {0, 0}, {1, 0}};
+    const char* bound;
+  } steps[] = {
+      {false, 1, "OMSetRenderTargets 4 colorA null null null null"},
+      {false, 0, with_depth.c_str()},
+      {true, 1, with_depth.c_str()},
+      {true, 0, with_depth.c_str()},
+      {true, 1, with_depth.c_str()},
+  };
+  int32_t made = 0;
   for (const auto& step : steps) {
-    SCOPED_TRACE(step.read_only);
+    SCOPED_TRACE(testing::Message() << step.make << " " << step.read_only);
+    EXPECT_EQ(depth_->GetReadOnlyDepthView() != nullptr, made != 0);
+    if (step.make) ASSERT_NE(depth_->MakeReadOnlyDepthView(), nullptr);
+    made += creations();
+    EXPECT_EQ(made, step.make ? 1 : 0);
     env_.SetDepthTargetReadOnly(step.read_only);
     executor.Apply(Snapshot());
-    EXPECT_EQ(creations(), step.views_made);
     const std::vector<std::string> calls = Calls();
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), rebind);
+    EXPECT_EQ(calls.front(), step.bound);
     // The same again binds nothing.
     executor.Apply(Snapshot());
-    EXPECT_FALSE(Has(Calls(), rebind));
+    EXPECT_FALSE(Has(Calls(), step.bound));
   }
-  EXPECT_EQ(depth_->GetReadOnlyDepthView(), depth_->GetReadOnlyDepthView());
-  ASSERT_NE(depth_->GetReadOnlyDepthView(), nullptr);
+  EXPECT_EQ(depth_->MakeReadOnlyDepthView(), depth_->GetReadOnlyDepthView());
   EXPECT_TRUE(depth_->GetReadOnlyDepthView()->read_only());
   EXPECT_FALSE(depth_->GetDepthView()->read_only());
 }
