@@ -40,11 +40,13 @@ diff -u "$work/expected" "$work/screens" >"$work/diff" || fail "the screens' lin
 grep -qF 'info: story: run of "chap1/keyitem_demo" ended' "$work/err" || fail "the scene did not end: $(tail -40 "$work/err")"
 echo "key item, present and the page icon's wait: ok"
 
-# The picture a second after the cursor came to the top slot: every frame up
-# to it is drawn on the software GPU, so the run stops there.
+# The picture a third of a second after the cursor came to the top slot:
+# every frame up to it is drawn on the software GPU, so the run stops there.
+# The screen stands still from the fifth frame on (the pictures 5, 10, 20, 30
+# and 60 frames after are the same to the byte).
 run_sample_game 500 --gpu vulkan --frames 2400 --script chap1/keyitem_demo \
   --input "$here/keyitem_demo_choose_input.txt" --screenshot "$work/choose.png" \
-  --screenshot-on "key-item screen: the cursor on item 2" --screenshot-after 60 >"$work/out" 2>"$work/err" ||
+  --screenshot-on "key-item screen: the cursor on item 2" --screenshot-after 20 >"$work/out" 2>"$work/err" ||
   fail "the picture's run: exit $?: $(tail -40 "$work/err")"
 grep -qF 'info: key-item screen: the cursor on item 2' "$work/err" || fail "the cursor never reached item 2: $(tail -40 "$work/err")"
 # The tide chart's green disc left of its rolled chart, in the top slot.
