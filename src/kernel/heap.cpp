@@ -560,6 +560,50 @@ inline uint32_t GroupFits(const int16_t* group, int32_t threshold) {
   return i;
 }
 
+// A freed block with no free neighbour that lies above the lowest free block
+// and below the highest, in an indexed heap: most frees. Its list place is
+// after the nearest listed slot below its own, which exists (the lowest free
+// block is listed), and its own slot is empty, so its entry can only raise the
+// rows above it: no bound checks, no list ends, no group rescans.
+inline void InsertFreeBetween(KtHeapState* heap, KtHeapFreeIndex* index, KtHeapBlock* block) {
+  const int64_t slot = SlotOf(heap, block);
+  const int32_t value = EntryOf(heap, block);
+  Reach(index, slot);
+  int64_t i = slot - 1;
+  int32_t k = 0;
+  for (;;) {
+    const int64_t group = i & ~kGroupMask;
+    const uint32_t bits = GroupFits(index->row[k] + group, 1) & ((2u << (i - group)) - 1);
+    if (bits != 0) {
+      i = group + 31 - std::countl_zero(bits);
+      break;
+    }
+    i = (group >> kFanShift) - 1;  // the previous group's parent entry
+    ++k;
+  }
+  while (k > 0) {
+    --k;
+    i <<= kFanShift;
+    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, 1));
+  }
+  KtHeapLink* const before = &BlockOfEntry(heap, i, index->row[0][i])->link;
+  KtHeapLink* const after = before->next;
+  KtHeapLink* const link = &block->link;
+  link->prev = before;
+  link->next = after;
+  before->next = link;
+  after->prev = link;
+  ++heap->free_count;
+  index->row[0][slot] = static_cast<int16_t>(value);
+  int64_t j = slot;
+  for (int32_t level = 1; level < index->used_levels; ++level) {
+    j >>= kFanShift;
+    int16_t* parent = index->row[level] + j;
+    if (value <= *parent) break;
+    *parent = static_cast<int16_t>(value);
+  }
+}
+
 // A free block joined the list, or changed its size in place.
 inline void IndexSet(KtHeapState* heap, KtHeapBlock* block) {
   if (KtHeapFreeIndex* index = heap->free_index) SetEntry(index, SlotOf(heap, block), EntryOf(heap, block));
@@ -878,12 +922,18 @@ void KtHeapState::Free(KtHeapBlock* block) {
   if (next == end) next = nullptr;
   const int kind = (prev && prev->IsFree() ? 1 : 0) + (next && next->IsFree() ? 2 : 0);
   switch (kind) {
-    case 0:
+    case 0: {
       // A used block already names its heap, its size and itself in its
       // footer; the list links are written by the insertion.
       block->requested_size = 0;
-      _InsertFree(block, nullptr);
+      KtHeapFreeIndex* const index = free_index;
+      if (index != nullptr && free_head != nullptr && block > KtHeapBlock::FromLink(free_head) &&
+          block < KtHeapBlock::FromLink(free_tail)) [[likely]]
+        InsertFreeBetween(this, index, block);
+      else
+        _InsertFree(block, nullptr);
       break;
+    }
     case 1:
       prev->block_size += s;
       *prev->Footer() = prev;
