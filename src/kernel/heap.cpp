@@ -438,11 +438,28 @@ inline void Reach(KtHeapFreeIndex* index, int64_t slot) {
   Propagate(index, 1, slot, old, value);
 }
 
+// The slot's block left the index. A row's entry changes only while it held
+// the old value, and then every row above it held that value too: the climb
+// compares with that one value and rescans a group only where it was the largest.
+[[gnu::always_inline]] inline void ClearEntry(KtHeapFreeIndex* index, int64_t slot) {
+  const int32_t old = index->row[0][slot];
+  index->row[0][slot] = 0;
+  for (int32_t k = 1; k < index->used_levels; ++k) {
+    const int16_t* group = index->row[k - 1] + (slot & ~kGroupMask);
+    slot >>= kFanShift;
+    int16_t* parent = index->row[k] + slot;
+    if (*parent != old) break;
+    const int32_t top = GroupMax(group);
+    *parent = static_cast<int16_t>(top);
+    if (top == old) break;
+  }
+}
+
 // A free block moved from slot `from` to the empty slot `to` (a split or a
 // merge). Both usually lie in one group, which is then updated once.
 [[gnu::always_inline]] inline void MoveEntry(KtHeapFreeIndex* index, int64_t from, int64_t to, int32_t value) {
   if ((from >> kFanShift) != (to >> kFanShift) || index->used_levels < 2) {
-    SetEntry(index, from, 0);
+    ClearEntry(index, from);
     SetEntry(index, to, value);
     return;
   }
@@ -611,7 +628,7 @@ inline void IndexSet(KtHeapState* heap, KtHeapBlock* block) {
 
 // A free block left the list.
 inline void IndexClear(KtHeapState* heap, KtHeapBlock* block) {
-  if (KtHeapFreeIndex* index = heap->free_index) SetEntry(index, SlotOf(heap, block), 0);
+  if (KtHeapFreeIndex* index = heap->free_index) ClearEntry(index, SlotOf(heap, block));
 }
 
 }  // namespace
