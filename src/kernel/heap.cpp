@@ -438,11 +438,28 @@ inline void Reach(KtHeapFreeIndex* index, int64_t slot) {
   Propagate(index, 1, slot, old, value);
 }
 
+// The slot's block left the index. A row's entry changes only while it held
+// the old value, and then every row above it held that value too: the climb
+// compares with that one value and rescans a group only where it was the largest.
+[[gnu::always_inline]] inline void ClearEntry(KtHeapFreeIndex* index, int64_t slot) {
+  const int32_t old = index->row[0][slot];
+  index->row[0][slot] = 0;
+  for (int32_t k = 1; k < index->used_levels; ++k) {
+    const int16_t* group = index->row[k - 1] + (slot & ~kGroupMask);
+    slot >>= kFanShift;
+    int16_t* parent = index->row[k] + slot;
+    if (*parent != old) break;
+    const int32_t top = GroupMax(group);
+    *parent = static_cast<int16_t>(top);
+    if (top == old) break;
+  }
+}
+
 // A free block moved from slot `from` to the empty slot `to` (a split or a
 // merge). Both usually lie in one group, which is then updated once.
 [[gnu::always_inline]] inline void MoveEntry(KtHeapFreeIndex* index, int64_t from, int64_t to, int32_t value) {
   if ((from >> kFanShift) != (to >> kFanShift) || index->used_levels < 2) {
-    SetEntry(index, from, 0);
+    ClearEntry(index, from);
     SetEntry(index, to, value);
     return;
   }
@@ -560,6 +577,50 @@ inline uint32_t GroupFits(const int16_t* group, int32_t threshold) {
   return i;
 }
 
+// A freed block with no free neighbour that lies above the lowest free block
+// and below the highest, in an indexed heap: most frees. Its list place is
+// after the nearest listed slot below its own, which exists (the lowest free
+// block is listed), and its own slot is empty, so its entry can only raise the
+// rows above it: no bound checks, no list ends, no group rescans.
+inline void InsertFreeBetween(KtHeapState* heap, KtHeapFreeIndex* index, KtHeapBlock* block) {
+  const int64_t slot = SlotOf(heap, block);
+  const int32_t value = EntryOf(heap, block);
+  Reach(index, slot);
+  int64_t i = slot - 1;
+  int32_t k = 0;
+  for (;;) {
+    const int64_t group = i & ~kGroupMask;
+    const uint32_t bits = GroupFits(index->row[k] + group, 1) & ((2u << (i - group)) - 1);
+    if (bits != 0) {
+      i = group + 31 - std::countl_zero(bits);
+      break;
+    }
+    i = (group >> kFanShift) - 1;  // the previous group's parent entry
+    ++k;
+  }
+  while (k > 0) {
+    --k;
+    i <<= kFanShift;
+    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, 1));
+  }
+  KtHeapLink* const before = &BlockOfEntry(heap, i, index->row[0][i])->link;
+  KtHeapLink* const after = before->next;
+  KtHeapLink* const link = &block->link;
+  link->prev = before;
+  link->next = after;
+  before->next = link;
+  after->prev = link;
+  ++heap->free_count;
+  index->row[0][slot] = static_cast<int16_t>(value);
+  int64_t j = slot;
+  for (int32_t level = 1; level < index->used_levels; ++level) {
+    j >>= kFanShift;
+    int16_t* parent = index->row[level] + j;
+    if (value <= *parent) break;
+    *parent = static_cast<int16_t>(value);
+  }
+}
+
 // A free block joined the list, or changed its size in place.
 inline void IndexSet(KtHeapState* heap, KtHeapBlock* block) {
   if (KtHeapFreeIndex* index = heap->free_index) SetEntry(index, SlotOf(heap, block), EntryOf(heap, block));
@@ -567,7 +628,7 @@ inline void IndexSet(KtHeapState* heap, KtHeapBlock* block) {
 
 // A free block left the list.
 inline void IndexClear(KtHeapState* heap, KtHeapBlock* block) {
-  if (KtHeapFreeIndex* index = heap->free_index) SetEntry(index, SlotOf(heap, block), 0);
+  if (KtHeapFreeIndex* index = heap->free_index) ClearEntry(index, SlotOf(heap, block));
 }
 
 }  // namespace
@@ -878,12 +939,18 @@ void KtHeapState::Free(KtHeapBlock* block) {
   if (next == end) next = nullptr;
   const int kind = (prev && prev->IsFree() ? 1 : 0) + (next && next->IsFree() ? 2 : 0);
   switch (kind) {
-    case 0:
+    case 0: {
       // A used block already names its heap, its size and itself in its
       // footer; the list links are written by the insertion.
       block->requested_size = 0;
-      _InsertFree(block, nullptr);
+      KtHeapFreeIndex* const index = free_index;
+      if (index != nullptr && free_head != nullptr && block > KtHeapBlock::FromLink(free_head) &&
+          block < KtHeapBlock::FromLink(free_tail)) [[likely]]
+        InsertFreeBetween(this, index, block);
+      else
+        _InsertFree(block, nullptr);
       break;
+    }
     case 1:
       prev->block_size += s;
       *prev->Footer() = prev;
