@@ -339,7 +339,11 @@ bool PackageManager::_Step(Record* record, bool* queued) {
         }
         uintptr_t address = 0;
         if (ParseMemoryName(record->name, static_cast<size_t>(record->name_length), &address)) {
-          if (KtHasPendingDeferredReleases()) return true;
+          // A release on its way (its marker not run yet) comes with the image
+          // taken back by its owner, often in the same breath: wait for the
+          // marker (or a request that revives the record) rather than look for
+          // an image that is no longer registered.
+          if (record->release_mark != 0 || KtHasPendingDeferredReleases()) return true;
           record->state = _BuildFromMemory(record) ? kCopying : kFailed;
           continue;
         }

@@ -282,6 +282,58 @@ TEST_F(PackageManagerTest, MemoryImagesLoadOnlyWhenRegistered) {
   KtHeapFree(image);
 }
 
+// The loading screen and the name plates give a memory package back from the
+// logic thread and unregister its image at once, possibly before the window
+// thread has built the package (deferred releases hold the build back). The
+// record waits for the release's marker instead of failing on an image that
+// is no longer registered; a request before the marker revives it.
+TEST_F(PackageManagerTest, AMemoryPackageReleasedBeforeItWasBuiltWaitsForItsRelease) {
+  Start();
+  const q7test::SamplePackage package = q7test::MakeSamplePackage(4);
+  void* image = KtHeapAlloc(kKtHeapMain, package.image.size(), 64, kKtHeapFront);
+  ASSERT_NE(image, nullptr);
+  std::memcpy(image, package.image.data(), package.image.size());
+  char name[PackageManager::kMemoryNameSize];
+  MakeMemoryPackageName(name, image);
+
+  q7test::HoldingPoster poster;
+  KtSetWindowCommandPoster(&poster);
+  struct PosterReset {
+    ~PosterReset() { KtSetWindowCommandPoster(nullptr); }
+  } reset;
+  Frame();  // this thread steps the manager: the window thread
+  for (const bool request_again : {false, true}) {
+    SCOPED_TRACE(request_again ? "requested again" : "released");
+    manager_->RegisterMemoryImage(image, package.image.size());
+    ASSERT_TRUE(Request(name));
+    testing::internal::CaptureStderr();
+    std::thread([&] {
+      manager_->Release(name);
+      manager_->UnregisterMemoryImage(image);
+    }).join();
+    for (int32_t frame = 0; frame < 4; ++frame) {
+      Frame();
+      EXPECT_EQ(manager_->GetState(name), PackageManager::kRequested) << "frame " << frame;
+    }
+    if (request_again) {
+      manager_->RegisterMemoryImage(image, package.image.size());
+      ASSERT_TRUE(Request(name));
+    }
+    poster.RunAll();
+    if (request_again) {
+      ASSERT_TRUE(LoadOrFail(name));
+      EXPECT_TRUE(manager_->IsLoaded(name));
+      EXPECT_TRUE(q7test::PackageMatches(manager_->Find(name), package));
+      manager_->Release(name);
+      poster.RunAll();
+      manager_->UnregisterMemoryImage(image);
+    }
+    EXPECT_TRUE(Frames([&] { return manager_->GetRecordCount() == 0; }));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  KtHeapFree(image);
+}
+
 // The logic thread gives a package back right after posting the command that
 // stops its last user (a flash slot's release): the window thread may go on
 // drawing with the package's data until it has run that command, which may be
