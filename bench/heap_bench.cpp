@@ -178,33 +178,53 @@ Seconds TimeThreads(const std::vector<Sequence>& sequences, std::vector<std::vec
   });
 }
 
-// Eight threads at once on the shared Main heap, against malloc with eight
-// threads. Arguments: live slots per thread, percent of large blocks.
-void BM_HeapVsMallocThreads(benchmark::State& state) {
-  constexpr uint32_t kThreads = 8;
-  const uint32_t slots = static_cast<uint32_t>(state.range(0));
+// The eight threads' sequences and their tables, from the benchmark's
+// arguments (live slots per thread, percent of large blocks).
+struct ThreadSequences {
   std::vector<Sequence> sequences;
-  std::vector<std::vector<void*>> tables(kThreads, std::vector<void*>(slots, nullptr));
-  for (uint32_t t = 0; t < kThreads; ++t)
-    sequences.push_back(MakeSequence(slots, 100000, static_cast<uint32_t>(state.range(1)), 1000 + t));
-  TimeThreads<EngineHeap>(sequences, tables);
-  TimeThreads<CMalloc>(sequences, tables);
-  Seconds ours, theirs;
+  std::vector<std::vector<void*>> tables;
+  double ops = 0;  // of one replay of all of them
+
+  explicit ThreadSequences(const benchmark::State& state) {
+    constexpr uint32_t kThreads = 8;
+    const uint32_t slots = static_cast<uint32_t>(state.range(0));
+    tables.assign(kThreads, std::vector<void*>(slots, nullptr));
+    for (uint32_t t = 0; t < kThreads; ++t) {
+      sequences.push_back(MakeSequence(slots, 100000, static_cast<uint32_t>(state.range(1)), 1000 + t));
+      ops += static_cast<double>(sequences.back().ops.size());
+    }
+  }
+};
+
+// Times `engine` against malloc with eight threads once each iteration,
+// alternating which goes first, after one warm-up pass of each.
+template <typename Engine>
+void AlternateWithThreadedMalloc(benchmark::State& state, ThreadSequences& threads, Engine&& engine, Seconds* ours,
+                                 Seconds* theirs) {
+  auto malloc_threads = [&] { return TimeThreads<CMalloc>(threads.sequences, threads.tables); };
+  engine();
+  malloc_threads();
   bool engine_first = true;
   for (auto _ : state) {
     if (engine_first) {
-      ours += TimeThreads<EngineHeap>(sequences, tables);
-      theirs += TimeThreads<CMalloc>(sequences, tables);
+      *ours += engine();
+      *theirs += malloc_threads();
     } else {
-      theirs += TimeThreads<CMalloc>(sequences, tables);
-      ours += TimeThreads<EngineHeap>(sequences, tables);
+      *theirs += malloc_threads();
+      *ours += engine();
     }
     engine_first = !engine_first;
   }
-  double ops = 0;
-  for (const Sequence& sequence : sequences) ops += static_cast<double>(sequence.ops.size());
-  ops *= static_cast<double>(state.iterations());
-  ReportRatio(state, ours, theirs, ops);
+}
+
+// Eight threads at once on the shared Main heap, against malloc with eight
+// threads. Arguments: live slots per thread, percent of large blocks.
+void BM_HeapVsMallocThreads(benchmark::State& state) {
+  ThreadSequences threads(state);
+  Seconds ours, theirs;
+  AlternateWithThreadedMalloc(
+      state, threads, [&] { return TimeThreads<EngineHeap>(threads.sequences, threads.tables); }, &ours, &theirs);
+  ReportRatio(state, ours, theirs, threads.ops * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_HeapVsMallocThreads)
     ->ArgNames({"live", "large%"})
@@ -243,32 +263,16 @@ void ReplayInterleaved(const std::vector<Sequence>& sequences, std::vector<std::
 }
 
 void BM_HeapThreadsSerialFloor(benchmark::State& state) {
-  constexpr uint32_t kThreads = 8;
-  const uint32_t slots = static_cast<uint32_t>(state.range(0));
-  std::vector<Sequence> sequences;
-  std::vector<std::vector<void*>> tables(kThreads, std::vector<void*>(slots, nullptr));
-  for (uint32_t t = 0; t < kThreads; ++t)
-    sequences.push_back(MakeSequence(slots, 100000, static_cast<uint32_t>(state.range(1)), 1000 + t));
-  auto interleaved = [&] {
-    return Measure(CLOCK_THREAD_CPUTIME_ID, [&] { ReplayInterleaved<EngineHeap>(sequences, tables); });
-  };
-  interleaved();
-  TimeThreads<CMalloc>(sequences, tables);
+  ThreadSequences threads(state);
   Seconds ours, theirs;
-  bool engine_first = true;
-  for (auto _ : state) {
-    if (engine_first) {
-      ours += interleaved();
-      theirs += TimeThreads<CMalloc>(sequences, tables);
-    } else {
-      theirs += TimeThreads<CMalloc>(sequences, tables);
-      ours += interleaved();
-    }
-    engine_first = !engine_first;
-  }
-  double ops = 0;
-  for (const Sequence& sequence : sequences) ops += static_cast<double>(sequence.ops.size());
-  ops *= static_cast<double>(state.iterations());
+  AlternateWithThreadedMalloc(
+      state, threads,
+      [&] {
+        return Measure(CLOCK_THREAD_CPUTIME_ID,
+                       [&] { ReplayInterleaved<EngineHeap>(threads.sequences, threads.tables); });
+      },
+      &ours, &theirs);
+  const double ops = threads.ops * static_cast<double>(state.iterations());
   state.counters["heap_serial_ns_per_op"] = ours.wall / ops * 1e9;
   state.counters["malloc_threads_ns_per_op"] = theirs.wall / ops * 1e9;
   state.counters["floor_ratio_to_malloc"] = theirs.wall > 0 ? ours.wall / theirs.wall : 0;
