@@ -196,6 +196,17 @@ struct ThreadSequences {
   }
 };
 
+// The eight-thread rows: live slots per thread and percent of large blocks, in wall time.
+void ThreadRows(benchmark::internal::Benchmark* rows) {
+  rows->ArgNames({"live", "large%"})
+      ->Args({256, 0})
+      ->Args({4096, 0})
+      ->Args({65536, 0})
+      ->Args({4096, 10})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
 // Times `engine` against malloc with eight threads once each iteration,
 // alternating which goes first, after one warm-up pass of each.
 template <typename Engine>
@@ -226,15 +237,7 @@ void BM_HeapVsMallocThreads(benchmark::State& state) {
       state, threads, [&] { return TimeThreads<EngineHeap>(threads.sequences, threads.tables); }, &ours, &theirs);
   ReportRatio(state, ours, theirs, threads.ops * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_HeapVsMallocThreads)
-    ->ArgNames({"live", "large%"})
-    ->Args({256, 0})
-    ->Args({4096, 0})
-    ->Args({65536, 0})
-    ->Args({4096, 10})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+BENCHMARK(BM_HeapVsMallocThreads)->Apply(ThreadRows)->MinTime(2.0);
 
 // The eight sequences of BM_HeapVsMallocThreads replayed on one thread, one
 // operation of each in turn, against malloc with eight threads. With one lock
@@ -277,15 +280,7 @@ void BM_HeapThreadsSerialFloor(benchmark::State& state) {
   state.counters["malloc_threads_ns_per_op"] = theirs.wall / ops * 1e9;
   state.counters["floor_ratio_to_malloc"] = theirs.wall > 0 ? ours.wall / theirs.wall : 0;
 }
-BENCHMARK(BM_HeapThreadsSerialFloor)
-    ->ArgNames({"live", "large%"})
-    ->Args({256, 0})
-    ->Args({4096, 0})
-    ->Args({65536, 0})
-    ->Args({4096, 10})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1.0);
+BENCHMARK(BM_HeapThreadsSerialFloor)->Apply(ThreadRows)->MinTime(1.0);
 
 // The same from the back of the heap, as the long-lived engine blocks are taken.
 void BM_HeapBackVsMalloc(benchmark::State& state) {
