@@ -79,23 +79,23 @@ GpuPtr<GpuRenderTargetView> NullDevice::CreateRenderTargetView(GpuTexture2D* tex
   return GpuPtr<GpuRenderTargetView>::Adopt(new GpuRenderTargetView(texture));
 }
 
-GpuPtr<GpuDepthStencilView> NullDevice::CreateDepthStencilView(GpuTexture2D* texture) {
+GpuPtr<GpuDepthStencilView> NullDevice::_DepthStencilView(GpuTexture2D* texture, bool read_only) {
+  const char* kind = read_only ? " read-only" : "";
   if (texture == nullptr || texture->device_tag() != this || !(texture->desc().bind & kGpuBindDepthStencil)) {
-    trace_.AddF("CreateDepthStencilView %s refused", GpuTraceName(texture).c_str());
+    trace_.AddF("CreateDepthStencilView %s%s refused", GpuTraceName(texture).c_str(), kind);
     return nullptr;
   }
-  trace_.AddF("CreateDepthStencilView %s", GpuTraceName(texture).c_str());
-  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture));
+  trace_.AddF("CreateDepthStencilView %s%s", GpuTraceName(texture).c_str(), kind);
+  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture, read_only));
 }
 
+GpuPtr<GpuDepthStencilView> NullDevice::CreateDepthStencilView(GpuTexture2D* texture) {
+  return _DepthStencilView(texture, false);
+}
+
+// Draws write no pixels here, so a read-only view binds as any depth target does.
 GpuPtr<GpuDepthStencilView> NullDevice::CreateReadOnlyDepthStencilView(GpuTexture2D* texture) {
-  if (texture == nullptr || texture->device_tag() != this || !(texture->desc().bind & kGpuBindDepthStencil)) {
-    trace_.AddF("CreateDepthStencilView %s read-only refused", GpuTraceName(texture).c_str());
-    return nullptr;
-  }
-  // Draws write no pixels here, so it binds as any depth target does.
-  trace_.AddF("CreateDepthStencilView %s read-only", GpuTraceName(texture).c_str());
-  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture, true));
+  return _DepthStencilView(texture, true);
 }
 
 GpuPtr<GpuContext> NullDevice::CreateDeferredContext() {

@@ -348,6 +348,8 @@ class NullDevice final : public GpuDevice {
   GpuCallTrace* trace() { return &trace_; }
 
  private:
+  // Both kinds of depth view: the same checks, traced with their kind.
+  GpuPtr<GpuDepthStencilView> _DepthStencilView(GpuTexture2D* texture, bool read_only);
   enum Kind {
     kVertexShader,
     kPixelShader,

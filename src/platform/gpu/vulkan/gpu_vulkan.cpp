@@ -604,16 +604,18 @@ GpuPtr<GpuRenderTargetView> VulkanDevice::CreateRenderTargetView(GpuTexture2D* t
   return GpuPtr<GpuRenderTargetView>::Adopt(new GpuRenderTargetView(texture));
 }
 
-GpuPtr<GpuDepthStencilView> VulkanDevice::CreateDepthStencilView(GpuTexture2D* texture) {
+GpuPtr<GpuDepthStencilView> VulkanDevice::_DepthStencilView(GpuTexture2D* texture, bool read_only) {
   if (texture == nullptr || texture->device_tag() != core_.get() || !(texture->desc().bind & kGpuBindDepthStencil))
     return nullptr;
-  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture));
+  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture, read_only));
+}
+
+GpuPtr<GpuDepthStencilView> VulkanDevice::CreateDepthStencilView(GpuTexture2D* texture) {
+  return _DepthStencilView(texture, false);
 }
 
 GpuPtr<GpuDepthStencilView> VulkanDevice::CreateReadOnlyDepthStencilView(GpuTexture2D* texture) {
-  if (texture == nullptr || texture->device_tag() != core_.get() || !(texture->desc().bind & kGpuBindDepthStencil))
-    return nullptr;
-  return GpuPtr<GpuDepthStencilView>::Adopt(new GpuDepthStencilView(texture, true));
+  return _DepthStencilView(texture, true);
 }
 
 GpuPtr<GpuSwapChain> VulkanDevice::CreateSwapChain(const GpuSwapChainDesc& desc) {

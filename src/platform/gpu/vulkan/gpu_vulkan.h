@@ -831,6 +831,8 @@ class VulkanDevice final : public GpuDevice {
                         VulkanAllocation* memory);
 
  private:
+  // Both kinds of depth view, after the same checks.
+  GpuPtr<GpuDepthStencilView> _DepthStencilView(GpuTexture2D* texture, bool read_only);
   // A texture of that description holding `storage` pixels: an image, or a mapped buffer for staging.
   GpuPtr<VulkanTexture> Make(const GpuTextureDesc& desc, GpuFormat storage);
   bool Upload(VulkanTexture* texture, const GpuInitialData* initial);
