@@ -551,11 +551,12 @@ inline uint32_t GroupFits(const int16_t* group, int32_t threshold) {
   return i;
 }
 
-// The highest slot at or before `to` whose entry is at least `threshold`; -1 when none.
-[[gnu::always_inline]] inline int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t threshold) {
-  if (to >= index->slot_count) to = index->slot_count - 1;
-  if (to >= index->reach) to = index->reach - 1;  // nothing lies above
-  if (to < 0) return -1;
+// The walk of LastSlotAtLeast from slot `to`, which lies in the rows in use.
+// Unbounded, it assumes an answer exists (a caller that knows one lies below
+// skips the checks for the heap's start and the root).
+template <bool kBounded>
+[[gnu::always_inline]] inline int64_t LastSlotAtLeastFrom(const KtHeapFreeIndex* index, int64_t to,
+                                                          int32_t threshold) {
   int64_t i = to;
   int32_t k = 0;
   for (;;) {
@@ -565,7 +566,7 @@ inline uint32_t GroupFits(const int16_t* group, int32_t threshold) {
       i = group + 31 - std::countl_zero(bits);
       break;
     }
-    if (k + 1 >= index->used_levels || group == 0) return -1;
+    if (kBounded && (k + 1 >= index->used_levels || group == 0)) return -1;
     i = (group >> kFanShift) - 1;  // the previous group's parent entry
     ++k;
   }
@@ -577,6 +578,14 @@ inline uint32_t GroupFits(const int16_t* group, int32_t threshold) {
   return i;
 }
 
+// The highest slot at or before `to` whose entry is at least `threshold`; -1 when none.
+[[gnu::always_inline]] inline int64_t LastSlotAtLeast(const KtHeapFreeIndex* index, int64_t to, int32_t threshold) {
+  if (to >= index->slot_count) to = index->slot_count - 1;
+  if (to >= index->reach) to = index->reach - 1;  // nothing lies above
+  if (to < 0) return -1;
+  return LastSlotAtLeastFrom<true>(index, to, threshold);
+}
+
 // A freed block with no free neighbour that lies above the lowest free block
 // and below the highest, in an indexed heap: most frees. Its list place is
 // after the nearest listed slot below its own, which exists (the lowest free
@@ -586,23 +595,7 @@ inline void InsertFreeBetween(KtHeapState* heap, KtHeapFreeIndex* index, KtHeapB
   const int64_t slot = SlotOf(heap, block);
   const int32_t value = EntryOf(heap, block);
   Reach(index, slot);
-  int64_t i = slot - 1;
-  int32_t k = 0;
-  for (;;) {
-    const int64_t group = i & ~kGroupMask;
-    const uint32_t bits = GroupFits(index->row[k] + group, 1) & ((2u << (i - group)) - 1);
-    if (bits != 0) {
-      i = group + 31 - std::countl_zero(bits);
-      break;
-    }
-    i = (group >> kFanShift) - 1;  // the previous group's parent entry
-    ++k;
-  }
-  while (k > 0) {
-    --k;
-    i <<= kFanShift;
-    i += 31 - std::countl_zero(GroupFits(index->row[k] + i, 1));
-  }
+  const int64_t i = LastSlotAtLeastFrom<false>(index, slot - 1, 1);
   KtHeapLink* const before = &BlockOfEntry(heap, i, index->row[0][i])->link;
   KtHeapLink* const after = before->next;
   KtHeapLink* const link = &block->link;
