@@ -315,6 +315,9 @@ constexpr int64_t kExactKeys = 2048;
 // The tree for a heap of 4 GB already takes 128 MB of address space; larger
 // heaps walk their list.
 constexpr int64_t kMaxIndexedHeap = int64_t{1} << 32;
+// Front requests 16-byte aligned and below this many bytes need a block
+// whose key is below kExactKeys, its own class: (16,328 + 48) / 8 = 2,047.
+constexpr uint64_t kSmallFrontLimit = 16328;
 
 inline int32_t ClassOf(int64_t key) {
   if (key < kExactKeys) return static_cast<int32_t>(key);
@@ -818,6 +821,16 @@ void* KtHeapState::Alloc(uint64_t size, int32_t alignment, int32_t flags, const 
 }
 
 KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t flags) {
+  // The most common request (operator new's): 16-byte aligned, from the
+  // front, below 16 KB. Its least fitting entry is its least block size
+  // itself (such sizes are their own class), and it gets its own copy of the
+  // search with the alignment and the end fixed, without the checks that
+  // cannot fail for it (a request beyond a small heap's size fits no block
+  // there either).
+  if (alignment == 16 && (flags & kKtHeapBack) == 0 && size - 1 < kSmallFrontLimit) [[likely]] {
+    const int64_t least = ((static_cast<int64_t>(size) + 7) & ~int64_t{7}) + kKtHeapBlockOverhead;
+    return _AllocLocked(static_cast<int64_t>(size), 15, false, static_cast<int32_t>(least));
+  }
   const int64_t n = static_cast<int64_t>(size);
   // Also refuses an overflowed count * size of operator new[], and keeps the
   // rounding below from overflowing.
@@ -825,17 +838,22 @@ KtHeapBlock* KtHeapState::AllocBlock(uint64_t size, int32_t alignment, int32_t f
   if (alignment < 8) alignment = 8;
   if ((alignment & (alignment - 1)) != 0) return nullptr;
   const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
-  const int64_t r = (n + 7) & ~int64_t{7};
   const bool back = (flags & kKtHeapBack) != 0;
   // No block smaller than this can fit, whatever its alignment padding.
-  const int64_t least = r + kKtHeapBlockOverhead;
+  const int64_t least = ((n + 7) & ~int64_t{7}) + kKtHeapBlockOverhead;
   // The least index entry a fitting block can have, worked out before the
   // lock is taken. A 16-byte-aligned front request below 16 KB fits every
   // block whose class reaches its size's; an 8-byte one may also fit a block
   // one unit short, a wider or larger one may not fit every block found. From
   // the back, the key undercounts a block's size by at most one unit.
   const int32_t threshold = Threshold((least >> 3) - (back || mask == 7 ? 1 : 0));
+  return _AllocLocked(n, mask, back, threshold);
+}
 
+[[gnu::always_inline]] inline KtHeapBlock* KtHeapState::_AllocLocked(int64_t n, uintptr_t mask, bool back,
+                                                                     int32_t threshold) {
+  const int64_t r = (n + 7) & ~int64_t{7};
+  const int64_t least = r + kKtHeapBlockOverhead;
   HeapLock guard(this);
   KtHeapBlock* block = nullptr;
   int64_t needed = 0;

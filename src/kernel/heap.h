@@ -171,6 +171,9 @@ struct KtHeapState {
   int64_t RequestedBytes();
 
  private:
+  // The search and the cut, under the lock, for a request of `n` bytes
+  // (checked) with alignment mask `mask` and index bound `threshold`.
+  KtHeapBlock* _AllocLocked(int64_t n, uintptr_t mask, bool back, int32_t threshold);
   void _InsertFree(KtHeapBlock* block, KtHeapLink* hint);
   void _RemoveFree(KtHeapLink* link);
   void _ReplaceFree(KtHeapLink* old_link, KtHeapLink* new_link);

@@ -3,6 +3,7 @@
 // the heap searches through, each request must land where the walk puts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -183,6 +184,69 @@ TEST(HeapListWalk, RequestsBetweenCloseLargeHolesGetTheListWalksAddresses) {
         release(live[i]);
         live[i] = live.back();
         live.pop_back();
+      }
+    }
+    for (void* p : live) release(p);
+    for (void* p : fences) release(p);
+    EXPECT_EQ(heap.state()->free_count, 1);
+  }
+  std::free(memory);
+}
+
+// A 16-byte-aligned front request of up to 16,327 bytes takes a path of its
+// own. Requests on both sides of that size, with that alignment and others,
+// fall between holes whose sizes straddle it, at both paddings a block's
+// start can give.
+TEST(HeapListWalk, RequestsAroundSixteenKilobytesGetTheListWalksAddresses) {
+  constexpr int64_t kHeapSize = 8 << 20;
+  void* memory = std::aligned_alloc(4096, static_cast<size_t>(kHeapSize));
+  ASSERT_NE(memory, nullptr);
+  {
+    KtHeap heap(memory, kHeapSize, "SmallFrontLimit", 1);
+    ASSERT_NE(heap.state()->free_index, nullptr);
+    ListWalkHeap model(kHeapSize);
+    char* base = reinterpret_cast<char*>(heap.state()->base);
+    auto alloc = [&](uint64_t size, int32_t alignment, bool back) {
+      void* p = heap.Alloc(size, alignment, back ? kKtHeapBack : kKtHeapFront);
+      const int64_t expected = model.Alloc(static_cast<int64_t>(size), alignment, back);
+      EXPECT_EQ(p ? static_cast<char*>(p) - base : -1, expected)
+          << size << " bytes aligned to " << alignment << (back ? " from the back" : "");
+      return p;
+    };
+    auto release = [&](void* p) {
+      model.Free(static_cast<char*>(p) - base);
+      KtHeapFree(p);
+    };
+    // Three small holes at the front, which no request fits, send every
+    // request to the index; then holes of 16,336 to 16,464 bytes of data
+    // rising in 8-byte steps, each behind a fence of 8 or 16 bytes so that
+    // they start at both paddings. The requests come in a shuffled order, so
+    // the first that fits is often not the lowest of the holes left.
+    std::vector<void*> holes, fences, live;
+    for (int i = 0; i < 3; ++i) {
+      holes.push_back(alloc(200, 16, false));
+      fences.push_back(alloc(16, 16, false));
+    }
+    for (int i = 0; i < 17; ++i) {
+      holes.push_back(alloc(16336 + 8 * static_cast<uint64_t>(i), 16, false));
+      fences.push_back(alloc(i % 2 == 0 ? 8 : 16, 8, false));
+    }
+    for (void* p : holes) release(p);
+    struct Request {
+      uint64_t size;
+      int32_t alignment;
+    };
+    std::vector<Request> requests;
+    for (uint64_t size = 16304; size <= 16400; ++size)
+      for (int32_t alignment : {16, 8, 32}) requests.push_back({size, alignment});
+    std::shuffle(requests.begin(), requests.end(), std::mt19937(41));
+    for (const Request& request : requests) {
+      if (HasFailure()) break;
+      if (void* p = alloc(request.size, request.alignment, false)) live.push_back(p);
+      // Every third request gives back an earlier one, so holes open again.
+      if (live.size() % 3 == 0) {
+        release(live[live.size() / 2]);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(live.size() / 2));
       }
     }
     for (void* p : live) release(p);
