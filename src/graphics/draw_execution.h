@@ -98,10 +98,12 @@ class KtDrawExecutor {
   bool bound() const { return context_ != nullptr; }
   platform::GpuContext* context() const { return context_; }
 
-  // The next command applies everything (every call is made again).
+  // The next command applies everything (every call is made again). What the
+  // resource layer gave for this playback's items is kept: it does not depend
+  // on what the context holds, and a skinning pass forgets the pipeline
+  // before every skinned draw it precedes.
   void ForgetLastPipeline() {
     last_pipeline_ = nullptr;
-    _ForgetResolved();
     bound_.Forget();
   }
   // Forgets the four remembered values and what the context holds (start of a playback).
