@@ -250,10 +250,12 @@ class KtDrawExecutor {
   SamplerMemo sampler_memo_ = {};
   bool sampler_memo_valid_ = false;
   // The fixed-function states last found by key (the caches hold them), a few
-  // per kind: the passes of a frame switch between a handful of them.
+  // per kind: the passes of a frame switch between a handful of them (a lit
+  // story scene between more than four depth and blend states, each miss a
+  // look in the cache's hash map).
   template <class State>
   struct StateMemo {
-    static constexpr uint32_t kEntries = 4;
+    static constexpr uint32_t kEntries = 8;
     uint64_t keys[kEntries] = {};
     State* states[kEntries] = {};
     uint32_t next = 0;
