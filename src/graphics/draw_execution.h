@@ -98,10 +98,12 @@ class KtDrawExecutor {
   bool bound() const { return context_ != nullptr; }
   platform::GpuContext* context() const { return context_; }
 
-  // The next command applies everything (every call is made again).
+  // The next command applies everything (every call is made again). What the
+  // resource layer gave for this playback's items is kept: it does not depend
+  // on what the context holds, and a skinning pass forgets the pipeline
+  // before every skinned draw it precedes.
   void ForgetLastPipeline() {
     last_pipeline_ = nullptr;
-    _ForgetResolved();
     bound_.Forget();
   }
   // Forgets the four remembered values and what the context holds (start of a playback).
@@ -248,10 +250,12 @@ class KtDrawExecutor {
   SamplerMemo sampler_memo_ = {};
   bool sampler_memo_valid_ = false;
   // The fixed-function states last found by key (the caches hold them), a few
-  // per kind: the passes of a frame switch between a handful of them.
+  // per kind: the passes of a frame switch between a handful of them (a lit
+  // story scene between more than four depth and blend states, each miss a
+  // look in the cache's hash map).
   template <class State>
   struct StateMemo {
-    static constexpr uint32_t kEntries = 4;
+    static constexpr uint32_t kEntries = 8;
     uint64_t keys[kEntries] = {};
     State* states[kEntries] = {};
     uint32_t next = 0;

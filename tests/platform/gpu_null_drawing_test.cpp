@@ -927,5 +927,71 @@ TEST(GpuNullDrawingRecordOff, WorkIsDoneWithoutARecord) {
   EXPECT_TRUE(device->GetCallRecord().empty());
 }
 
+// Without a record a list runs only what changes resources or queries; what
+// it binds is never seen, and afterwards the context holds what the state
+// rule says: its own bindings again, or none. A nested list's rule does not
+// reach past the outer list.
+TEST(GpuNullDrawingRecordOff, AListChangesItsResourcesAndTheStateRuleHolds) {
+  GpuDeviceOptions options;
+  options.record_calls = false;
+  auto device = CreateGpuDevice(GpuBackendKind::kNull, options, nullptr);
+  ASSERT_TRUE(device);
+  GpuBufferDesc desc;
+  desc.size = 16;
+  desc.bind = kGpuBindVertexBuffer;
+  auto outer_target = device->CreateBuffer(desc, nullptr);
+  auto inner_target = device->CreateBuffer(desc, nullptr);
+  desc.usage = GpuUsage::kStaging;
+  desc.bind = 0;
+  auto outer_staging = device->CreateBuffer(desc, nullptr);
+  auto inner_staging = device->CreateBuffer(desc, nullptr);
+  GpuTextureDesc picture;
+  picture.width = 4;
+  picture.height = 2;
+  picture.format = GpuFormat::kRgba8Unorm;
+  picture.bind = kGpuBindShaderResource;
+  auto texture = device->CreateTexture2D(picture, nullptr);
+  auto own_view = device->CreateShaderResourceView(texture.get(), nullptr);
+  auto list_view = device->CreateShaderResourceView(texture.get(), nullptr);
+  ASSERT_TRUE(outer_target && inner_target && outer_staging && inner_staging && own_view && list_view);
+  GpuContext* context = device->GetImmediateContext();
+  const auto read = [&](GpuBuffer* staging) {
+    void* data = nullptr;
+    if (!context->MapBuffer(staging, GpuMapMode::kRead, &data)) return Bytes{};
+    Bytes bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + 16);
+    context->UnmapBuffer(staging);
+    return bytes;
+  };
+  for (const bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restore" : "defaults");
+    auto query = device->CreateQuery(GpuQueryType::kEvent);
+    GpuShaderResourceView* own[1] = {own_view.get()};
+    context->PSSetShaderResources(0, 1, own);
+    auto inner = device->CreateDeferredContext();
+    const Bytes threes(16, 3), sevens(16, restore ? 7 : 8);
+    inner->UpdateBuffer(inner_target.get(), 0, 16, threes.data());
+    inner->CopyBuffer(inner_staging.get(), inner_target.get());
+    inner->End(query.get());
+    auto inner_list = inner->FinishCommandList(false);
+    auto outer = device->CreateDeferredContext();
+    GpuShaderResourceView* bound[1] = {list_view.get()};
+    outer->PSSetShaderResources(0, 1, bound);
+    outer->UpdateBuffer(outer_target.get(), 0, 16, sevens.data());
+    outer->ClearState();
+    outer->ExecuteCommandList(inner_list.get(), false);
+    outer->PSSetShaderResources(0, 1, bound);
+    outer->CopyBuffer(outer_staging.get(), outer_target.get());
+    auto outer_list = outer->FinishCommandList(false);
+    context->ExecuteCommandList(outer_list.get(), restore);
+    EXPECT_EQ(read(outer_staging.get()), sevens);
+    EXPECT_EQ(read(inner_staging.get()), threes);
+    bool done = false;
+    EXPECT_TRUE(context->GetQueryData(query.get(), &done));
+    EXPECT_EQ(context->PSGetShaderResource(0), restore ? own_view.get() : nullptr);
+    context->ClearState();
+  }
+  EXPECT_TRUE(device->GetCallRecord().empty());
+}
+
 }  // namespace
 }  // namespace platform

@@ -277,6 +277,8 @@ class NullImmediateContext final : public GpuContext, private NullPipelineState 
   NullDevice* device_;
   GpuCallTrace* trace_;
   const std::string name_ = "immediate";
+  // A list is running without a record: only its resource changes run.
+  bool replaying_resource_changes_ = false;
 };
 
 class NullShaderResourceView final : public GpuShaderResourceView {

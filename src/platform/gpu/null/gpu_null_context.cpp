@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/bc_decoder.h"
+#include "platform/gpu/gpu_command_stream.h"
+#include "platform/gpu/gpu_deferred_context.h"
 #include "platform/gpu/null/gpu_null.h"
 
 namespace platform {
@@ -35,6 +37,27 @@ void FromRgba(GpuFormat f, const uint8_t in[4], uint8_t* p) {
     p[0] = in[2], p[1] = in[1], p[2] = in[0], p[3] = in[3];
   } else {
     std::memcpy(p, in, 4);
+  }
+}
+
+// Records whose work outlasts the list on this backend: clears, copies,
+// updates and maps of resources, query ends, and nested lists (run by the
+// same rule). The rest bind state, draw or dispatch.
+bool ChangesResources(GpuCommandId id) {
+  switch (id) {
+    case GpuCommandId::kClearRenderTargetView:
+    case GpuCommandId::kClearDepthStencilView:
+    case GpuCommandId::kCopyResource:
+    case GpuCommandId::kBlitTexture:
+    case GpuCommandId::kExecuteCommandList:
+    case GpuCommandId::kUpdateBuffer:
+    case GpuCommandId::kUpdateTexture:
+    case GpuCommandId::kMapBuffer:
+    case GpuCommandId::kCopyBuffer:
+    case GpuCommandId::kEnd:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -198,6 +221,24 @@ void NullImmediateContext::BlitTexture(GpuTexture2D* destination, const GpuRect&
 void NullImmediateContext::ExecuteCommandList(GpuCommandList* list, bool restore_state) {
   if (trace_->enabled()) trace_->AddF("immediate.ExecuteCommandList %zu", list ? list->OperationCount() : size_t{0});
   if (list == nullptr) return;
+  const auto* recorded = dynamic_cast<const GpuRecordedCommandList*>(list);
+  if (recorded != nullptr && !trace_->enabled()) {
+    // Without a record, what a list binds is never seen: this backend's draws
+    // and dispatches write nothing, and the bindings give way to the state
+    // rule below when the list ends. Only the records that change resources
+    // or queries run; the list holds what they name, as it holds the rest.
+    // A nested list's state rule is as unseen as the outer list's bindings:
+    // the outermost list's applies.
+    const bool outermost = !replaying_resource_changes_;
+    replaying_resource_changes_ = true;
+    recorded->stream().ForEach([this](const GpuCommandHeader& header) {
+      if (ChangesResources(header.id)) GpuReplayCommand(header, this);
+    });
+    if (!outermost) return;
+    replaying_resource_changes_ = false;
+    if (!restore_state) pipeline() = NullPipelineState{};
+    return;
+  }
   // As Direct3D 11: the list inherits nothing, and afterwards the context has
   // its state from before (restore_state) or the defaults.
   const NullPipelineState before = restore_state ? pipeline() : NullPipelineState{};
