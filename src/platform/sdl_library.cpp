@@ -60,13 +60,17 @@ const SdlLibrary* OpenSdlLibrary(std::string* error) {
 }
 
 const SdlLibrary& Sdl() {
-  const Loaded& loaded = Library();
-  if (!loaded.error.empty()) {
-    // Only reached past a way in that did not check: a fault of ours, not of the machine.
-    std::fprintf(stderr, "q7: internal error: SDL used without being opened: %s\n", loaded.error.c_str());
-    std::abort();
-  }
-  return loaded.calls;
+  // Asked for by every SDL call, many a frame: the table is checked once.
+  static const SdlLibrary* const calls = [] {
+    const Loaded& loaded = Library();
+    if (!loaded.error.empty()) {
+      // Only reached past a way in that did not check: a fault of ours, not of the machine.
+      std::fprintf(stderr, "q7: internal error: SDL used without being opened: %s\n", loaded.error.c_str());
+      std::abort();
+    }
+    return &loaded.calls;
+  }();
+  return *calls;
 }
 
 }  // namespace platform

@@ -254,7 +254,9 @@ class SdlWindow final : public Window {
   // the last answer is kept for when it is not.
   Border _border(WindowStyle style) {
     if (style == WindowStyle::kPopup) return Border{};
-    if (style_ == WindowStyle::kOverlapped) {
+    // SDL's offscreen and dummy drivers draw no borders and refuse the query;
+    // asked each frame, the refusal's error message was formatted each time.
+    if (style_ == WindowStyle::kOverlapped && !headless_) {
       Border now;
       if (Sdl().SDL_GetWindowBordersSize(window_, &now.top, &now.left, &now.bottom, &now.right) == 0) border_ = now;
     }

@@ -182,11 +182,18 @@ bool LoadingScreen::_LoadPackages() {
   switch (load_step_) {
     case 0: {
       // Both files come from the language part of the resident data.
+      const GameResidentManager* resident = GameResidentManager::GetInstance();
+      if (missing_at_arrival_ == GameResidentManager::GetResidentArrivals()) return false;
       size_t normal_size = 0;
       size_t simple_size = 0;
       void* normal = ResidentImage(kNormalPackage, &normal_size);
       void* simple = ResidentImage(kSimplePackage, &simple_size);
-      if (normal == nullptr || simple == nullptr || packages == nullptr) return false;
+      if (normal == nullptr || simple == nullptr) {
+        if (resident != nullptr && resident->IsResidentLoaded())
+          missing_at_arrival_ = GameResidentManager::GetResidentArrivals();
+        return false;
+      }
+      if (packages == nullptr) return false;
       RequestMemoryPackage(packages, normal, normal_size, normal_name_, kNameSize);
       RequestMemoryPackage(packages, simple, simple_size, simple_name_, kNameSize);
       normal_image_ = normal;

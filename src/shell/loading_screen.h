@@ -126,4 +126,7 @@ class LoadingScreen {
   int32_t simple_slot_ = -1;
   void* normal_image_ = nullptr;  // registered with the package manager while requested
   void* simple_image_ = nullptr;
+  // The resident arrival whose data lacked the two files (-1: none such):
+  // they are not asked for again until the resident data arrives anew.
+  int32_t missing_at_arrival_ = -1;
 };

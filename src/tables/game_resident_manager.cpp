@@ -131,6 +131,7 @@ void GameResidentManager::Update() {
     language_index_ = packages->Find(language_name_);
     LoadTables();
     resident_loaded_ = 1;
+    s_resident_arrivals.fetch_add(1, std::memory_order_relaxed);
     resident_state_ = kResidentIdle;
   }
 

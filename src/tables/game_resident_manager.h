@@ -17,6 +17,7 @@
 // waiting forever. A mode or chapter package that cannot be loaded still
 // becomes ready (the switch then leaves its package index null and loads no
 // bank), and IsModeResidentFailed / IsChapterResidentFailed tell.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -75,6 +76,9 @@ class GameResidentManager {
   void Update();
   // Both packages loaded and the tables parsed.
   bool IsResidentLoaded() const;
+  // How many times resident packages have arrived, in this manager or an
+  // earlier one: the files they hold stay the same until the count moves.
+  static int32_t GetResidentArrivals() { return s_resident_arrivals.load(std::memory_order_relaxed); }
   bool IsResidentFailed() const { return resident_state_ == kResidentFailed; }
   // The resident package that could not be loaded (empty unless failed).
   const char* GetFailedPackageName() const { return failed_name_; }
@@ -180,6 +184,7 @@ class GameResidentManager {
 
   int32_t resident_state_ = kResidentIdle;
   int32_t resident_loaded_ = 0;
+  static inline std::atomic<int32_t> s_resident_arrivals{0};
   PackageIndex* common_index_ = nullptr;
   PackageIndex* language_index_ = nullptr;
 

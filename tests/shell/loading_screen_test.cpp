@@ -307,4 +307,32 @@ TEST_F(LoadingScreenFlashTest, FrameSequences) {
   }
 }
 
+// Resident data without the two files leaves the screen waiting without
+// looking again each step; resident data loaded anew (a new manager) is
+// searched again, and its files build the players.
+TEST_F(LoadingScreenTest, ResidentDataLoadedAnewIsSearchedAgain) {
+  RecordingFlash flash;
+  LoadingScreen::SetFlash(&flash);
+  LoadingScreen* screen = LoadingScreen::Create();
+  ASSERT_NE(screen, nullptr);
+  {
+    q7test::ResidentData bare{"loading_screen_bare"};
+    ASSERT_TRUE(bare.Load({}, {}));
+    for (int32_t i = 0; i < 5; ++i) bare.Frame([] { LoadingScreen::Step(); });
+    EXPECT_EQ(screen->GetLoadStep(), 0);
+  }
+  q7test::Bytes overlay;
+  std::string error;
+  ASSERT_TRUE(KtcWrite(q7test::KtcDir("", {q7test::KtcFile("overlay.sfl", q7test::Bytes(64, 7))}),
+                       KtcWriterOptions{}, &overlay, nullptr, &error))
+      << error;
+  q7test::ResidentData full{"loading_screen_full"};
+  ASSERT_TRUE(full.Load({}, {q7test::KtcFile(LoadingScreen::kNormalPackage, overlay),
+                             q7test::KtcFile(LoadingScreen::kSimplePackage, overlay)}));
+  EXPECT_TRUE(full.Frames([&] { return screen->GetState() == LoadingScreen::kIdle; }, [] { LoadingScreen::Step(); }));
+  EXPECT_EQ(screen->GetLoadStep(), 4);
+  LoadingScreen::Destroy();
+  LoadingScreen::SetFlash(nullptr);
+}
+
 }  // namespace
