@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "graphics/draw_execution.h"
 #include "graphics/env.h"
@@ -78,6 +79,9 @@ struct Kt2ModelMeshDraw::MeshData {
   std::unique_ptr<Kt2ModelMeshSkinning> skinning;
   std::vector<KtMatrix> bones;
   std::vector<std::unique_ptr<Declaration>> declarations;
+  // Each declaration's shaders, in the same order: a draw's search reads this
+  // one array instead of every declaration's own block.
+  std::vector<std::pair<const void*, const void*>> declaration_shaders;
 };
 
 Kt2ModelMeshDraw::Kt2ModelMeshDraw() = default;
@@ -110,6 +114,7 @@ void Kt2ModelMeshDraw::_Drop(MeshData& data) {
     if (declaration->shared != nullptr && manager != nullptr) manager->Release(declaration->shared);
   }
   data.declarations.clear();
+  data.declaration_shaders.clear();
   if (retired_.size() >= kRetiredKept) retired_.erase(retired_.begin());
   if (retired_buffers_.size() >= kRetiredKept) retired_buffers_.erase(retired_buffers_.begin());
   if (data.skinning != nullptr) retired_.push_back(std::move(data.skinning));
@@ -213,8 +218,11 @@ void Kt2ModelMeshDraw::_MakeSkinning(MeshData& data, Kt2ModelMesh* mesh, const K
 const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& data, Kt2ModelMesh* mesh,
                                                                     const Kt2VertexBuffer* buffer, const void* vs,
                                                                     const void* ps) {
-  for (const auto& d : data.declarations) {
-    if (d->vs == vs && d->ps == ps) return d->Get() != nullptr ? d.get() : nullptr;
+  for (size_t i = 0; i < data.declaration_shaders.size(); ++i) {
+    if (data.declaration_shaders[i].first == vs && data.declaration_shaders[i].second == ps) {
+      const Declaration* d = data.declarations[i].get();
+      return d->Get() != nullptr ? d : nullptr;
+    }
   }
   auto made = std::make_unique<Declaration>();
   made->vs = vs;
@@ -250,6 +258,7 @@ const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& da
   if (made->Get() == nullptr) {
     KtLog(KtLogLevel::kWarning, "model: mesh \"%s\" has no vertex layout for its shader; not drawn", MeshName(mesh));
   }
+  data.declaration_shaders.emplace_back(vs, ps);
   data.declarations.push_back(std::move(made));
   const Declaration* d = data.declarations.back().get();
   return d->Get() != nullptr ? d : nullptr;
