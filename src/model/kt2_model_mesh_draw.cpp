@@ -65,6 +65,13 @@ struct Kt2ModelMeshDraw::Declaration {
   const void* ps = nullptr;
   MvDecl* shared = nullptr;                     // the manager's
   std::unique_ptr<Kt2VertexDeclaration> own;    // the buffer's whole layout, without a manager
+  // The vertex streams a draw binds, made with the declaration: the skinned
+  // positions first (with the manager's layout), then the layout's streams.
+  // Their buffers are the block the mesh data was made for and the data's own
+  // skinned buffer, whose vertex counts stay as they are while the data lives.
+  // Above kKtStreamSlots the mesh is not drawn.
+  int32_t draw_stream_count = 0;
+  KtVertexStream draw_streams[kKtStreamSlots] = {};
   Kt2ModelStreamSource streams[Kt2ModelVertexDeclarationManager::kMaxStreamSources] = {};
   int32_t stream_count = 0;
   const Kt2VertexDeclaration* Get() const { return shared != nullptr ? shared : own.get(); }
@@ -73,15 +80,16 @@ struct Kt2ModelMeshDraw::Declaration {
 struct Kt2ModelMeshDraw::MeshData {
   const Kt2Model* model = nullptr;
   const Kt2VertexBuffer* buffer = nullptr;  // the block the data was made for
+  // The shaders of the first declarations, beside the fields every draw reads:
+  // the search finds a mesh's few declarations without another block's line.
+  static constexpr size_t kNearShaders = 3;
+  std::pair<const void*, const void*> near_shaders[kNearShaders] = {};
   bool skinning_tried = false;
   uint32_t influences = 0;
   std::unique_ptr<Kt2VertexBuffer> skinned;  // the skinned elements' layout and device buffer
   std::unique_ptr<Kt2ModelMeshSkinning> skinning;
   std::vector<KtMatrix> bones;
   std::vector<std::unique_ptr<Declaration>> declarations;
-  // Each declaration's shaders, in the same order: a draw's search reads this
-  // one array instead of every declaration's own block.
-  std::vector<std::pair<const void*, const void*>> declaration_shaders;
 };
 
 Kt2ModelMeshDraw::Kt2ModelMeshDraw() = default;
@@ -114,7 +122,6 @@ void Kt2ModelMeshDraw::_Drop(MeshData& data) {
     if (declaration->shared != nullptr && manager != nullptr) manager->Release(declaration->shared);
   }
   data.declarations.clear();
-  data.declaration_shaders.clear();
   if (retired_.size() >= kRetiredKept) retired_.erase(retired_.begin());
   if (retired_buffers_.size() >= kRetiredKept) retired_buffers_.erase(retired_buffers_.begin());
   if (data.skinning != nullptr) retired_.push_back(std::move(data.skinning));
@@ -218,8 +225,12 @@ void Kt2ModelMeshDraw::_MakeSkinning(MeshData& data, Kt2ModelMesh* mesh, const K
 const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& data, Kt2ModelMesh* mesh,
                                                                     const Kt2VertexBuffer* buffer, const void* vs,
                                                                     const void* ps) {
-  for (size_t i = 0; i < data.declaration_shaders.size(); ++i) {
-    if (data.declaration_shaders[i].first == vs && data.declaration_shaders[i].second == ps) {
+  const size_t count = data.declarations.size();
+  for (size_t i = 0; i < count; ++i) {
+    const bool found = i < MeshData::kNearShaders
+                           ? data.near_shaders[i].first == vs && data.near_shaders[i].second == ps
+                           : data.declarations[i]->vs == vs && data.declarations[i]->ps == ps;
+    if (found) {
       const Declaration* d = data.declarations[i].get();
       return d->Get() != nullptr ? d : nullptr;
     }
@@ -258,7 +269,14 @@ const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& da
   if (made->Get() == nullptr) {
     KtLog(KtLogLevel::kWarning, "model: mesh \"%s\" has no vertex layout for its shader; not drawn", MeshName(mesh));
   }
-  data.declaration_shaders.emplace_back(vs, ps);
+  auto add_stream = [&](const Kt2VertexBuffer* from, int32_t index) {
+    if (made->draw_stream_count < kKtStreamSlots)
+      made->draw_streams[made->draw_stream_count] = KtVertexStream{from, from->GetVertexCount(), 0, 1, uint8_t(index)};
+    ++made->draw_stream_count;
+  };
+  if (data.skinned != nullptr && made->shared != nullptr) add_stream(data.skinned.get(), 0);
+  for (int32_t i = 0; i < made->stream_count; ++i) add_stream(made->streams[i].buffer, made->streams[i].stream);
+  if (count < MeshData::kNearShaders) data.near_shaders[count] = {vs, ps};
   data.declarations.push_back(std::move(made));
   const Declaration* d = data.declarations.back().get();
   return d->Get() != nullptr ? d : nullptr;
@@ -290,7 +308,6 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
   if (packet == nullptr) return;
 
   Kt2ModelMeshSkinning* skinning = nullptr;
-  const Kt2VertexBuffer* skinned = nullptr;
   const Declaration* declaration = nullptr;
   // The pose is copied out under the lock; the copy's room stays with the
   // thread, as every skinned draw of every frame needs one.
@@ -302,7 +319,6 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
     declaration = _Declaration(*data, mesh, buffer, vs, ps);
     if (data->skinning != nullptr) {
       skinning = data->skinning.get();
-      skinned = data->skinned.get();
       bones.assign(data->bones.begin(), data->bones.begin() + skinning->GetBoneCount());
     }
   }
@@ -332,25 +348,17 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
   KtRenderState* state = env->current_state();
   KtVertexStream** streams = state->GetWritableStreams();
   KtDrawRecord** draws = state->GetWritableDraws();
-  bool ok = streams != nullptr && draws != nullptr;
+  bool ok = streams != nullptr && draws != nullptr && declaration->draw_stream_count <= kKtStreamSlots;
   int32_t next = 0;
-  auto add_stream = [&](const Kt2VertexBuffer* from, int32_t index) {
-    if (!ok || next >= kKtStreamSlots) {
-      ok = false;
-      return;
-    }
+  // The skinned positions, normals, tangents and binormals come first.
+  for (int32_t i = 0; ok && i < declaration->draw_stream_count; ++i) {
     auto* stream = static_cast<KtVertexStream*>(packet->Alloc(sizeof(KtVertexStream)));
     if (stream == nullptr) {
       ok = false;
-      return;
+      break;
     }
-    *stream = KtVertexStream{from, from->GetVertexCount(), 0, 1, uint8_t(index)};
+    *stream = declaration->draw_streams[i];
     streams[next++] = stream;
-  };
-  // The skinned positions, normals, tangents and binormals come first.
-  if (skinned != nullptr && declaration->shared != nullptr) add_stream(skinned, 0);
-  for (int32_t i = 0; i < declaration->stream_count; ++i) {
-    add_stream(declaration->streams[i].buffer, declaration->streams[i].stream);
   }
   for (int32_t i = next; ok && i < kKtStreamSlots; ++i) streams[i] = nullptr;
   auto* draw = ok ? static_cast<KtDrawRecord*>(packet->Alloc(sizeof(KtDrawRecord))) : nullptr;
