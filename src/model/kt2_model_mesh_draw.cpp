@@ -80,10 +80,16 @@ struct Kt2ModelMeshDraw::Declaration {
 struct Kt2ModelMeshDraw::MeshData {
   const Kt2Model* model = nullptr;
   const Kt2VertexBuffer* buffer = nullptr;  // the block the data was made for
-  // The shaders of the first declarations, beside the fields every draw reads:
-  // the search finds a mesh's few declarations without another block's line.
-  static constexpr size_t kNearShaders = 3;
-  std::pair<const void*, const void*> near_shaders[kNearShaders] = {};
+  // The first declarations and their shaders, beside the fields every draw
+  // reads: the search finds a mesh's few declarations without reading the
+  // list's own block or the declarations it passes.
+  struct Near {
+    const void* vs;
+    const void* ps;
+    const Declaration* declaration;
+  };
+  static constexpr size_t kNear = 3;
+  Near near[kNear] = {};
   bool skinning_tried = false;
   uint32_t influences = 0;
   std::unique_ptr<Kt2VertexBuffer> skinned;  // the skinned elements' layout and device buffer
@@ -227,13 +233,13 @@ const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& da
                                                                     const void* ps) {
   const size_t count = data.declarations.size();
   for (size_t i = 0; i < count; ++i) {
-    const bool found = i < MeshData::kNearShaders
-                           ? data.near_shaders[i].first == vs && data.near_shaders[i].second == ps
-                           : data.declarations[i]->vs == vs && data.declarations[i]->ps == ps;
-    if (found) {
-      const Declaration* d = data.declarations[i].get();
-      return d->Get() != nullptr ? d : nullptr;
+    const Declaration* d = nullptr;
+    if (i < MeshData::kNear) {
+      if (data.near[i].vs == vs && data.near[i].ps == ps) d = data.near[i].declaration;
+    } else if (data.declarations[i]->vs == vs && data.declarations[i]->ps == ps) {
+      d = data.declarations[i].get();
     }
+    if (d != nullptr) return d->Get() != nullptr ? d : nullptr;
   }
   auto made = std::make_unique<Declaration>();
   made->vs = vs;
@@ -276,7 +282,7 @@ const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& da
   };
   if (data.skinned != nullptr && made->shared != nullptr) add_stream(data.skinned.get(), 0);
   for (int32_t i = 0; i < made->stream_count; ++i) add_stream(made->streams[i].buffer, made->streams[i].stream);
-  if (count < MeshData::kNearShaders) data.near_shaders[count] = {vs, ps};
+  if (count < MeshData::kNear) data.near[count] = {vs, ps, made.get()};
   data.declarations.push_back(std::move(made));
   const Declaration* d = data.declarations.back().get();
   return d->Get() != nullptr ? d : nullptr;
