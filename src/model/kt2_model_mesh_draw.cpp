@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "graphics/draw_execution.h"
 #include "graphics/env.h"
@@ -64,6 +65,13 @@ struct Kt2ModelMeshDraw::Declaration {
   const void* ps = nullptr;
   MvDecl* shared = nullptr;                     // the manager's
   std::unique_ptr<Kt2VertexDeclaration> own;    // the buffer's whole layout, without a manager
+  // The vertex streams a draw binds, made with the declaration: the skinned
+  // positions first (with the manager's layout), then the layout's streams.
+  // Their buffers are the block the mesh data was made for and the data's own
+  // skinned buffer, whose vertex counts stay as they are while the data lives.
+  // Above kKtStreamSlots the mesh is not drawn.
+  int32_t draw_stream_count = 0;
+  KtVertexStream draw_streams[kKtStreamSlots] = {};
   Kt2ModelStreamSource streams[Kt2ModelVertexDeclarationManager::kMaxStreamSources] = {};
   int32_t stream_count = 0;
   const Kt2VertexDeclaration* Get() const { return shared != nullptr ? shared : own.get(); }
@@ -72,6 +80,16 @@ struct Kt2ModelMeshDraw::Declaration {
 struct Kt2ModelMeshDraw::MeshData {
   const Kt2Model* model = nullptr;
   const Kt2VertexBuffer* buffer = nullptr;  // the block the data was made for
+  // The first declarations and their shaders, beside the fields every draw
+  // reads: the search finds a mesh's few declarations without reading the
+  // list's own block or the declarations it passes.
+  struct Near {
+    const void* vs;
+    const void* ps;
+    const Declaration* declaration;
+  };
+  static constexpr size_t kNear = 3;
+  Near near[kNear] = {};
   bool skinning_tried = false;
   uint32_t influences = 0;
   std::unique_ptr<Kt2VertexBuffer> skinned;  // the skinned elements' layout and device buffer
@@ -213,8 +231,15 @@ void Kt2ModelMeshDraw::_MakeSkinning(MeshData& data, Kt2ModelMesh* mesh, const K
 const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& data, Kt2ModelMesh* mesh,
                                                                     const Kt2VertexBuffer* buffer, const void* vs,
                                                                     const void* ps) {
-  for (const auto& d : data.declarations) {
-    if (d->vs == vs && d->ps == ps) return d->Get() != nullptr ? d.get() : nullptr;
+  const size_t count = data.declarations.size();
+  for (size_t i = 0; i < count; ++i) {
+    const Declaration* d = nullptr;
+    if (i < MeshData::kNear) {
+      if (data.near[i].vs == vs && data.near[i].ps == ps) d = data.near[i].declaration;
+    } else if (data.declarations[i]->vs == vs && data.declarations[i]->ps == ps) {
+      d = data.declarations[i].get();
+    }
+    if (d != nullptr) return d->Get() != nullptr ? d : nullptr;
   }
   auto made = std::make_unique<Declaration>();
   made->vs = vs;
@@ -250,6 +275,14 @@ const Kt2ModelMeshDraw::Declaration* Kt2ModelMeshDraw::_Declaration(MeshData& da
   if (made->Get() == nullptr) {
     KtLog(KtLogLevel::kWarning, "model: mesh \"%s\" has no vertex layout for its shader; not drawn", MeshName(mesh));
   }
+  auto add_stream = [&](const Kt2VertexBuffer* from, int32_t index) {
+    if (made->draw_stream_count < kKtStreamSlots)
+      made->draw_streams[made->draw_stream_count] = KtVertexStream{from, from->GetVertexCount(), 0, 1, uint8_t(index)};
+    ++made->draw_stream_count;
+  };
+  if (data.skinned != nullptr && made->shared != nullptr) add_stream(data.skinned.get(), 0);
+  for (int32_t i = 0; i < made->stream_count; ++i) add_stream(made->streams[i].buffer, made->streams[i].stream);
+  if (count < MeshData::kNear) data.near[count] = {vs, ps, made.get()};
   data.declarations.push_back(std::move(made));
   const Declaration* d = data.declarations.back().get();
   return d->Get() != nullptr ? d : nullptr;
@@ -281,7 +314,6 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
   if (packet == nullptr) return;
 
   Kt2ModelMeshSkinning* skinning = nullptr;
-  const Kt2VertexBuffer* skinned = nullptr;
   const Declaration* declaration = nullptr;
   // The pose is copied out under the lock; the copy's room stays with the
   // thread, as every skinned draw of every frame needs one.
@@ -293,7 +325,6 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
     declaration = _Declaration(*data, mesh, buffer, vs, ps);
     if (data->skinning != nullptr) {
       skinning = data->skinning.get();
-      skinned = data->skinned.get();
       bones.assign(data->bones.begin(), data->bones.begin() + skinning->GetBoneCount());
     }
   }
@@ -323,25 +354,17 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
   KtRenderState* state = env->current_state();
   KtVertexStream** streams = state->GetWritableStreams();
   KtDrawRecord** draws = state->GetWritableDraws();
-  bool ok = streams != nullptr && draws != nullptr;
+  bool ok = streams != nullptr && draws != nullptr && declaration->draw_stream_count <= kKtStreamSlots;
   int32_t next = 0;
-  auto add_stream = [&](const Kt2VertexBuffer* from, int32_t index) {
-    if (!ok || next >= kKtStreamSlots) {
-      ok = false;
-      return;
-    }
+  // The skinned positions, normals, tangents and binormals come first.
+  for (int32_t i = 0; ok && i < declaration->draw_stream_count; ++i) {
     auto* stream = static_cast<KtVertexStream*>(packet->Alloc(sizeof(KtVertexStream)));
     if (stream == nullptr) {
       ok = false;
-      return;
+      break;
     }
-    *stream = KtVertexStream{from, from->GetVertexCount(), 0, 1, uint8_t(index)};
+    *stream = declaration->draw_streams[i];
     streams[next++] = stream;
-  };
-  // The skinned positions, normals, tangents and binormals come first.
-  if (skinned != nullptr && declaration->shared != nullptr) add_stream(skinned, 0);
-  for (int32_t i = 0; i < declaration->stream_count; ++i) {
-    add_stream(declaration->streams[i].buffer, declaration->streams[i].stream);
   }
   for (int32_t i = next; ok && i < kKtStreamSlots; ++i) streams[i] = nullptr;
   auto* draw = ok ? static_cast<KtDrawRecord*>(packet->Alloc(sizeof(KtDrawRecord))) : nullptr;

@@ -536,6 +536,26 @@ void Kt2ModelSceneTree::_RunDrawJob(void* data, KtRenderState*) {
   FinishJob(tree, tree->pending_jobs_);
 }
 
+namespace {
+
+// The frustum of an inverse projection, kept for the next record on the same
+// thread: a frame draws many records under one camera, and the frustum is a
+// function of the matrix alone, so an equal matrix (bit for bit) gives it
+// again. Only the culling of view-space boxes reads it.
+const KtFrustum& CameraFrustum(const KtMatrix& inverse_projection) {
+  thread_local KtMatrix last_matrix;
+  thread_local KtFrustum last_frustum;
+  thread_local bool made = false;
+  if (!made || std::memcmp(&last_matrix, &inverse_projection, sizeof(KtMatrix)) != 0) {
+    FrustumFromInverse(&last_frustum, inverse_projection);
+    last_matrix = inverse_projection;
+    made = true;
+  }
+  return last_frustum;
+}
+
+}  // namespace
+
 void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord& record) const {
   if (node_count_ == 0) return;
   using Node = Kt2ModelSceneTreeNode;
@@ -543,16 +563,16 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
   MatrixIdentity(&view);
   MatrixIdentity(&projection);
   KtFrustum camera_frustum;
-  bool have_camera = false;
+  const KtMatrix* inverse_projection = nullptr;
   if (env != nullptr && env->camera() != nullptr) {
     env->UpdateProjection();
     env->UpdateViewProjection();
     const KtCameraBlock* camera = env->camera();
     view = camera->matrices[kKtCameraView];
     projection = camera->matrices[kKtCameraProjection];
-    FrustumFromInverse(&camera_frustum, camera->matrices[kKtCameraInverseProjection]);
-    have_camera = true;
+    inverse_projection = &camera->matrices[kKtCameraInverseProjection];
   }
+  const bool have_camera = inverse_projection != nullptr;
 
   bool culling = (record.flags & Kt2ModelSceneTreeDrawRecord::kCulling) != 0;
   const uint32_t mode = record.cull_mode;
@@ -562,6 +582,7 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
   if (culling && mode == 1) {
     // Boxes go into view space and meet the camera's frustum there.
     if (!have_camera) culling = false;
+    if (have_camera) camera_frustum = CameraFrustum(*inverse_projection);
     cull_matrix = view;
     if (record.extra_matrix != nullptr) MatrixMultiply(&cull_matrix, record.extra_matrix, &view);
     if (record.view_adjust != nullptr) MatrixMultiply(&cull_matrix, &cull_matrix, record.view_adjust);

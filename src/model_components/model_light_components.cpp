@@ -255,8 +255,48 @@ void ModelLightProbe::Update(const float position[3], int32_t frames) {
   texels_ = probe_->Update(instance_, position, bands_, RateOverFrames(rate_, frames));
 }
 
+namespace {
+
+// The bounds of the eight corners under an affine `world` (last column 0, 0,
+// 0, 1), all of it finite. Each output axis is ((x m0 + y m1) + z m2) + m3
+// with one term an input axis, and rounding never reverses the order of a sum
+// or of a product by a fixed factor, so taking every term's smaller end gives
+// the least corner exactly and the larger ends the greatest: the same floats
+// as the corner walk below (up to the sign of a zero, which compares equal).
+// w stays exactly 1 there, so nothing is divided. False when the fast form
+// does not apply.
+bool TransformBoxAffine(const KtVector& box_min, const KtVector& box_max, const KtMatrix& world, KtVector* out_min,
+                        KtVector* out_max) {
+  const auto& m = world.m;
+  if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
+  // x - x is 0 for a finite x and NaN for an infinite or NaN one.
+  float finite = 0.0f;
+  for (int32_t r = 0; r < 4; ++r) finite += (m[r][0] - m[r][0]) + (m[r][1] - m[r][1]) + (m[r][2] - m[r][2]);
+  finite += (box_min.x - box_min.x) + (box_min.y - box_min.y) + (box_min.z - box_min.z);
+  finite += (box_max.x - box_max.x) + (box_max.y - box_max.y) + (box_max.z - box_max.z);
+  if (finite != 0.0f) return false;
+  float lo[3], hi[3];
+  for (int32_t c = 0; c < 3; ++c) {
+    const float x0 = box_min.x * m[0][c], x1 = box_max.x * m[0][c];
+    const float y0 = box_min.y * m[1][c], y1 = box_max.y * m[1][c];
+    const float z0 = box_min.z * m[2][c], z1 = box_max.z * m[2][c];
+    lo[c] = ((std::min(x0, x1) + std::min(y0, y1)) + std::min(z0, z1)) + m[3][c];
+    hi[c] = ((std::max(x0, x1) + std::max(y0, y1)) + std::max(z0, z1)) + m[3][c];
+  }
+  // A product past the float range (infinite) would make the walk's order matter.
+  float out = 0.0f;
+  for (int32_t c = 0; c < 3; ++c) out += (lo[c] - lo[c]) + (hi[c] - hi[c]);
+  if (out != 0.0f) return false;
+  *out_min = KtVector{lo[0], lo[1], lo[2], 1.0f};
+  *out_max = KtVector{hi[0], hi[1], hi[2], 1.0f};
+  return true;
+}
+
+}  // namespace
+
 void TransformBox(const KtVector& box_min, const KtVector& box_max, const KtMatrix& world, KtVector* out_min,
                   KtVector* out_max) {
+  if (TransformBoxAffine(box_min, box_max, world, out_min, out_max)) return;
   const KtVector a = Kt2LightTransform(KtVector{box_min.x, box_min.y, box_min.z, 1.0f}, world);
   const KtVector b = Kt2LightTransform(KtVector{box_max.x, box_max.y, box_max.z, 1.0f}, world);
   KtVector lo{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z), 1.0f};

@@ -122,3 +122,51 @@ TEST_F(PassNodePlaybackTest, SevenEnvironmentsLandInTheirNodesSortedByKindAndPla
 }
 
 }  // namespace
+
+namespace {
+
+// Children join the end of their parent's list in the order they were made,
+// whichever parent came between and whichever environment made them (a worker
+// adding under the main environment's node), frame after frame.
+TEST(PassNodeTreeTest, ChildrenJoinTheirParentsListInCreationOrder) {
+  ScopedEngineGlobals globals;
+  KtDynamicPacketServer pool{1 << 20};
+  KtDynamicPacket main_packet{"main", 0x10000};
+  KtDynamicPacket worker_packet{"worker", 0x10000};
+  KtEnv main{"main", &main_packet};
+  KtEnv worker{"worker", &worker_packet};
+  const auto names = [](const KtPassNode* parent) {
+    std::string out;
+    for (const KtPassNode* child = parent->first_child; child != nullptr; child = child->next_sibling) {
+      EXPECT_EQ(child->parent, parent);
+      out += child->name;
+    }
+    return out;
+  };
+  for (int32_t frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    main.BeginFrame();
+    worker.AttachWorker(&main);
+    KtPassNode* render = main.GetPassNode(kKtPassRender);
+    KtPassNode* display = main.GetPassNode(kKtPassDisplay);
+    ASSERT_NE(render, nullptr);
+    ASSERT_NE(display, nullptr);
+    KtPassNode* a = main.CreateNode(render, "a");
+    main.CreateNode(render, "b");
+    main.CreateNode(display, "x");
+    main.CreateNode(a, "1");
+    main.CreateNode(render, "c");
+    worker.CreateNode(render, "d");
+    main.CreateNode(render, "e");
+    worker.CreateNode(a, "2");
+    main.CreateNode(a, "3");
+    main.CreateNode(display, "y");
+    EXPECT_EQ(names(render), "abcde");
+    EXPECT_EQ(names(display), "xy");
+    EXPECT_EQ(names(a), "123");
+    main.EndFrame();
+    worker.EndFrame();
+  }
+}
+
+}  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -391,6 +393,63 @@ TEST(ModelPointLightsBoxTest, ARotatedBoxGrowsToItsEightCorners) {
   EXPECT_NEAR(hi.z, 2 * s, 1e-5f);
   EXPECT_NEAR(lo.y, -2, 1e-5f);
   EXPECT_NEAR(hi.y, 2, 1e-5f);
+}
+
+// The box's bounds are the eight transformed corners' exact float bounds
+// (a corner off the w = 1 plane divided through, the first and last taken as
+// they are), for affine worlds of every sign pattern and for projective ones.
+TEST(ModelPointLightsBoxTest, TheBoundsAreTheCornersOwnFloats) {
+  const auto corner_walk = [](const KtVector& a, const KtVector& b, const KtMatrix& world, KtVector* lo,
+                              KtVector* hi) {
+    float l[3] = {INFINITY, INFINITY, INFINITY}, h[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int32_t corner = 0; corner < 8; ++corner) {
+      KtVector p = Kt2LightTransform(
+          KtVector{(corner & 1) ? b.x : a.x, (corner & 2) ? b.y : a.y, (corner & 4) ? b.z : a.z, 1.0f}, world);
+      if (corner != 0 && corner != 7 && p.w != 0.0f && p.w != 1.0f) {
+        p.x /= p.w;
+        p.y /= p.w;
+        p.z /= p.w;
+      }
+      const float v[3] = {p.x, p.y, p.z};
+      for (int32_t c = 0; c < 3; ++c) {
+        l[c] = std::min(l[c], v[c]);
+        h[c] = std::max(h[c], v[c]);
+      }
+    }
+    *lo = KtVector{l[0], l[1], l[2], 1.0f};
+    *hi = KtVector{h[0], h[1], h[2], 1.0f};
+  };
+  // Unround rotations, scales, mirrors and offsets, and two projective ones.
+  const KtMatrix worlds[] = {
+      {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+      {{{0.7071068f, 0.1f, -0.7071068f, 0}, {-0.3f, 0.9539392f, 0.01f, 0}, {0.6f, -0.2f, 0.7746f, 0},
+        {10.1f, -3.3f, 0.7f, 1}}},
+      {{{-1.37f, 0.0f, 0.0f, 0}, {0.0f, 0.0f, 2.9f, 0}, {0.0f, -0.31f, 0.0f, 0}, {-1e3f, 1e-3f, 123.456f, 1}}},
+      {{{0.123f, -4.56f, 7.89f, 0}, {-0.0f, 3.21f, -6.54f, 0}, {9.87f, 0.654f, -0.321f, 0}, {0.5f, 0.25f, -0.125f, 1}}},
+      {{{1, 0, 0, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 0.5f}, {0, 0, 0, 1}}},
+      {{{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, -1}, {0, 0, 3, 2}}},
+  };
+  const KtVector boxes[][2] = {
+      {{-1, -2, -1, 1}, {1, 2, 1, 1}},
+      {{0.3f, -7.77f, 1e-4f, 1}, {0.31f, 5.5f, 2.25f, 1}},
+      {{-123.4f, 0.0f, -0.0f, 1}, {-5.6f, 0.0f, 0.0f, 1}},
+      {{3.3333f, 3.3333f, 3.3333f, 1}, {3.3333f, 3.3333f, 3.3333f, 1}},
+  };
+  for (size_t w = 0; w < std::size(worlds); ++w) {
+    for (size_t b = 0; b < std::size(boxes); ++b) {
+      SCOPED_TRACE(testing::Message() << "world " << w << " box " << b);
+      KtVector lo, hi, want_lo, want_hi;
+      Op::TransformBox(boxes[b][0], boxes[b][1], worlds[w], &lo, &hi);
+      corner_walk(boxes[b][0], boxes[b][1], worlds[w], &want_lo, &want_hi);
+      // EXPECT_EQ on floats: equal values, a zero's sign aside.
+      EXPECT_EQ(lo.x, want_lo.x);
+      EXPECT_EQ(lo.y, want_lo.y);
+      EXPECT_EQ(lo.z, want_lo.z);
+      EXPECT_EQ(hi.x, want_hi.x);
+      EXPECT_EQ(hi.y, want_hi.y);
+      EXPECT_EQ(hi.z, want_hi.z);
+    }
+  }
 }
 
 }  // namespace
