@@ -87,6 +87,26 @@ struct MixCase {
   uint32_t seed;
 };
 
+// A heap and its list-walk model taking the same requests: each block must
+// land where the walk puts it (or both refuse).
+struct CheckedHeap {
+  KtHeap& heap;
+  ListWalkHeap& model;
+
+  char* base() const { return reinterpret_cast<char*>(heap.state()->base); }
+  void* Alloc(uint64_t size, int32_t alignment, bool back) {
+    void* p = heap.Alloc(size, alignment, back ? kKtHeapBack : kKtHeapFront);
+    const int64_t expected = model.Alloc(static_cast<int64_t>(size), alignment, back);
+    EXPECT_EQ(p ? static_cast<char*>(p) - base() : -1, expected)
+        << size << " bytes aligned to " << alignment << (back ? " from the back" : "");
+    return p;
+  }
+  void Free(void* p) {
+    model.Free(static_cast<char*>(p) - base());
+    KtHeapFree(p);
+  }
+};
+
 // Long random mixes from both ends with every alignment up to 4 KB (and a few
 // that are no power of two), frees in random order, through phases that fill,
 // churn and drain the heap; a small heap runs full and refuses requests.
@@ -151,19 +171,10 @@ TEST(HeapListWalk, RequestsBetweenCloseLargeHolesGetTheListWalksAddresses) {
     KtHeap heap(memory, kHeapSize, "CloseHoles", 1);
     ASSERT_NE(heap.state()->free_index, nullptr);
     ListWalkHeap model(kHeapSize);
-    char* base = reinterpret_cast<char*>(heap.state()->base);
     std::mt19937 random(31);
-    auto alloc = [&](uint64_t size, int32_t alignment, bool back) {
-      void* p = heap.Alloc(size, alignment, back ? kKtHeapBack : kKtHeapFront);
-      const int64_t expected = model.Alloc(static_cast<int64_t>(size), alignment, back);
-      EXPECT_EQ(p ? static_cast<char*>(p) - base : -1, expected)
-          << size << " bytes aligned to " << alignment << (back ? " from the back" : "");
-      return p;
-    };
-    auto release = [&](void* p) {
-      model.Free(static_cast<char*>(p) - base);
-      KtHeapFree(p);
-    };
+    CheckedHeap checked{heap, model};
+    auto alloc = [&](uint64_t size, int32_t alignment, bool back) { return checked.Alloc(size, alignment, back); };
+    auto release = [&](void* p) { checked.Free(p); };
     // Holes from 16 KB to 32 KB, kept apart by small blocks, growing towards
     // the middle of the heap from both ends: the first that fits is the
     // smallest that fits, often one of a few alike.
@@ -205,18 +216,9 @@ TEST(HeapListWalk, RequestsAroundSixteenKilobytesGetTheListWalksAddresses) {
     KtHeap heap(memory, kHeapSize, "SmallFrontLimit", 1);
     ASSERT_NE(heap.state()->free_index, nullptr);
     ListWalkHeap model(kHeapSize);
-    char* base = reinterpret_cast<char*>(heap.state()->base);
-    auto alloc = [&](uint64_t size, int32_t alignment, bool back) {
-      void* p = heap.Alloc(size, alignment, back ? kKtHeapBack : kKtHeapFront);
-      const int64_t expected = model.Alloc(static_cast<int64_t>(size), alignment, back);
-      EXPECT_EQ(p ? static_cast<char*>(p) - base : -1, expected)
-          << size << " bytes aligned to " << alignment << (back ? " from the back" : "");
-      return p;
-    };
-    auto release = [&](void* p) {
-      model.Free(static_cast<char*>(p) - base);
-      KtHeapFree(p);
-    };
+    CheckedHeap checked{heap, model};
+    auto alloc = [&](uint64_t size, int32_t alignment, bool back) { return checked.Alloc(size, alignment, back); };
+    auto release = [&](void* p) { checked.Free(p); };
     // Three small holes at the front, which no request fits, send every
     // request to the index; then holes of 16,336 to 16,464 bytes of data
     // rising in 8-byte steps, each behind a fence of 8 or 16 bytes so that
