@@ -225,12 +225,10 @@ KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name, uint32_t has
   auto* node = static_cast<KtPassNode*>(packet_->Alloc(sizeof(KtPassNode)));
   if (node == nullptr) return nullptr;
   *node = MakeNode(name, parent, this, hash, kind);
-  KtPassNode** link = parent == appended_parent_ && appended_ != nullptr && appended_->parent == parent
-                          ? &appended_->next_sibling
-                          : &parent->first_child;
+  KtPassNode** link =
+      appended_ != nullptr && appended_->parent == parent ? &appended_->next_sibling : &parent->first_child;
   while (*link != nullptr) link = &(*link)->next_sibling;
   *link = node;
-  appended_parent_ = parent;
   appended_ = node;
   return node;
 }
@@ -238,7 +236,7 @@ KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name, uint32_t has
 void KtEnv::AttachWorker(const KtEnv* main_env) {
   root_ = nullptr;
   passes_ = nullptr;
-  appended_parent_ = appended_ = nullptr;
+  appended_ = nullptr;
   commands_ = KtDrawCommandList{};
   _ForgetRecent();
   if (main_env == nullptr) return;
@@ -256,7 +254,7 @@ KtRenderState* KtEnv::InitRenderState() {
 void KtEnv::EndFrame() {
   root_ = nullptr;
   passes_ = nullptr;
-  appended_parent_ = appended_ = nullptr;
+  appended_ = nullptr;
   commands_ = KtDrawCommandList{};
   _ForgetRecent();
   saved_first_ = saved_last_ = nullptr;

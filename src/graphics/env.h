@@ -257,10 +257,9 @@ struct KtEnv {
   int32_t saved_count_ = 0;
   int32_t unsaved_pushes_ = 0;  // pushes that found no frame memory; their pops restore nothing
   KtRenderState* state_ = nullptr;
-  // The node CreateNode last appended and its parent, this frame: a node is
-  // never unlinked, so the parent's list goes on from there and the next child
-  // of the same parent need not walk the siblings before it.
-  KtPassNode* appended_parent_ = nullptr;
+  // The node CreateNode last appended this frame: a node is never unlinked,
+  // so its parent's list goes on from there and the next child of the same
+  // parent need not walk the siblings before it.
   KtPassNode* appended_ = nullptr;
 };
 

@@ -581,8 +581,10 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
   KtPlaneSet planes;
   if (culling && mode == 1) {
     // Boxes go into view space and meet the camera's frustum there.
-    if (!have_camera) culling = false;
-    if (have_camera) camera_frustum = CameraFrustum(*inverse_projection);
+    if (have_camera)
+      camera_frustum = CameraFrustum(*inverse_projection);
+    else
+      culling = false;
     cull_matrix = view;
     if (record.extra_matrix != nullptr) MatrixMultiply(&cull_matrix, record.extra_matrix, &view);
     if (record.view_adjust != nullptr) MatrixMultiply(&cull_matrix, &cull_matrix, record.view_adjust);

@@ -182,15 +182,15 @@ bool LoadingScreen::_LoadPackages() {
   switch (load_step_) {
     case 0: {
       // Both files come from the language part of the resident data.
-      const GameResidentManager* resident = GameResidentManager::GetInstance();
-      if (missing_at_arrival_ == GameResidentManager::GetResidentArrivals()) return false;
+      const int32_t arrival = GameResidentManager::GetResidentArrivals();
+      if (missing_at_arrival_ == arrival) return false;
       size_t normal_size = 0;
       size_t simple_size = 0;
       void* normal = ResidentImage(kNormalPackage, &normal_size);
       void* simple = ResidentImage(kSimplePackage, &simple_size);
       if (normal == nullptr || simple == nullptr) {
-        if (resident != nullptr && resident->IsResidentLoaded())
-          missing_at_arrival_ = GameResidentManager::GetResidentArrivals();
+        const GameResidentManager* resident = GameResidentManager::GetInstance();
+        if (resident != nullptr && resident->IsResidentLoaded()) missing_at_arrival_ = arrival;
         return false;
       }
       if (packages == nullptr) return false;
