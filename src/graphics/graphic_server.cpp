@@ -342,6 +342,7 @@ void KtGraphicServer::_FallBackToDefaultSize(platform::GpuSwapChainDesc* desc) {
 }
 
 void KtGraphicServer::_ReleaseDevice() {
+  last_list_.reset();
   deferred_.reset();
   swap_chain_.reset();
   device_.reset();
@@ -652,6 +653,11 @@ bool KtGraphicServer::FinishAndExecuteCommandList(bool execute) {
   GpuPtr<platform::GpuCommandList> list = deferred_->FinishCommandList(false);
   if (!list) return false;
   if (execute) device_->GetImmediateContext()->ExecuteCommandList(list.get(), false);
+  // Kept until the next list is finished: the next frame names mostly the
+  // same objects, and while this list holds them its recording takes no
+  // reference of its own on them (see GpuHeldSet). What only this list still
+  // holds goes a frame later.
+  last_list_ = std::move(list);
   return true;
 }
 

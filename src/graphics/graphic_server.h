@@ -244,6 +244,8 @@ class KtGraphicServer : public KtIGraphicServer, public KtInterfaceWeakSingleton
 
   platform::GpuPtr<platform::GpuDevice> device_;
   platform::GpuPtr<platform::GpuContext> deferred_;
+  // The last list FinishAndExecuteCommandList ran, until it finishes the next.
+  platform::GpuPtr<platform::GpuCommandList> last_list_;
   platform::GpuPtr<platform::GpuSwapChain> swap_chain_;
   int32_t buffer_width_ = 0, buffer_height_ = 0;
 

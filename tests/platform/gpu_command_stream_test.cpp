@@ -4,8 +4,10 @@
 // whose call record shows what ran.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,6 +270,60 @@ TEST_F(GpuCommandStreamTest, TheNextRecordingHoldsAgainWhatTheLastListNamed) {
   EXPECT_EQ(destroyed, 1);
   list.reset();
   EXPECT_EQ(destroyed, 1 + kDistinct);
+}
+
+// A recording that names exactly what the last list named, while that list is
+// alive, shares its held set; otherwise its list gets a set of its own. Either
+// way every object a list names lives as long as the list, however early its
+// owner and the last list let go of it, and an object the next list does not
+// name goes with the last list (or, when that goes first, once the recording
+// that held its set is finished).
+TEST_F(GpuCommandStreamTest, ANextListNamingTheSameObjectsSharesTheLastOnesHold) {
+  struct Case {
+    const char* what;
+    std::vector<int> first, second;  // the objects each list names, in order
+    bool first_gone_while_recording;  // else it goes after the second is finished
+    bool shared;
+    int destroyed_once_finished;  // with the first list gone
+    int destroyed_at_end;
+  } cases[] = {
+      {"the same, the last list alive", {0, 1}, {1, 0, 1}, false, true, 0, 2},
+      {"the same, the last list gone first", {0, 1}, {0, 1}, true, true, 0, 2},
+      {"one more", {0, 1}, {0, 1, 2}, false, false, 0, 3},
+      {"one fewer", {0, 1, 2}, {2, 0}, false, false, 1, 3},
+      {"one other, the last list gone first", {0, 1}, {0, 2}, true, false, 1, 3},
+      {"none in common", {0}, {1, 2}, false, false, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewDeferred();
+    int destroyed = 0;
+    const int count = 1 + std::max(*std::max_element(c.first.begin(), c.first.end()),
+                                   *std::max_element(c.second.begin(), c.second.end()));
+    std::vector<GpuSamplerState*> made;
+    for (int i = 0; i < count; ++i) made.push_back(new CountedSampler(&destroyed));
+    for (int i : c.first) deferred_->PSSetSamplers(0, 1, &made[size_t(i)]);
+    auto first = deferred_->FinishCommandList(false);
+    // Only compared: the context's own look at the last set keeps its memory from a new one until it finishes.
+    const uintptr_t first_set = reinterpret_cast<uintptr_t>(Stream(first).held_set());
+    for (int i : c.second) deferred_->PSSetSamplers(uint32_t(i), 1, &made[size_t(i)]);
+    for (GpuSamplerState* sampler : made) sampler->Release();
+    if (c.first_gone_while_recording) first.reset();
+    EXPECT_EQ(destroyed, 0) << "the recording holds the last set until it is finished";
+    auto second = deferred_->FinishCommandList(false);
+    EXPECT_EQ(Stream(second).HeldCount(), std::set<int>(c.second.begin(), c.second.end()).size());
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Stream(second).held_set()) == first_set, c.shared);
+    first.reset();
+    EXPECT_EQ(destroyed, c.destroyed_once_finished);
+    // What the second list names is alive for its replay.
+    device_->ClearCallRecord();
+    context_->ExecuteCommandList(second.get(), false);
+    EXPECT_EQ(Executed().size(), c.second.size() + 1);
+    context_->PSSetSamplers(0, uint32_t(count), nullptr);
+    EXPECT_EQ(destroyed, c.destroyed_once_finished);
+    second.reset();
+    EXPECT_EQ(destroyed, c.destroyed_at_end);
+  }
 }
 
 TEST_F(GpuCommandStreamTest, ChunksAreRecycledFromFrameToFrame) {

@@ -121,16 +121,30 @@ GpuCommandStream::GpuCommandStream(GpuCommandStream&& other) noexcept
       commands_(std::exchange(other.commands_, 0)),
       chunks_(std::exchange(other.chunks_, 0)),
       held_(std::move(other.held_)),
-      held_index_(std::move(other.held_index_)) {
+      held_index_(std::move(other.held_index_)),
+      last_sealed_(std::move(other.last_sealed_)),
+      shared_(std::move(other.shared_)),
+      shared_looked_(std::exchange(other.shared_looked_, false)),
+      shared_seen_(std::move(other.shared_seen_)),
+      shared_count_(std::exchange(other.shared_count_, 0)),
+      sealed_(std::move(other.sealed_)) {
   other.held_.clear();
   other.held_index_.clear();
+  other.shared_seen_.clear();
   // The stream moved from records on: lists given back by an earlier one spare it the regrowth.
   if (other.pool_) other.pool_->TakeHeldLists(&other.held_, &other.held_index_);
   std::memcpy(recent_held_, other.recent_held_, sizeof(recent_held_));
   std::memset(other.recent_held_, 0, sizeof(other.recent_held_));
 }
 
-GpuCommandStream GpuCommandStream::Take() { return GpuCommandStream(std::move(*this)); }
+GpuCommandStream GpuCommandStream::Take() {
+  std::shared_ptr<GpuHeldSet> sealed = Seal();
+  GpuCommandStream taken(std::move(*this));
+  taken.last_sealed_.reset();
+  last_sealed_ = sealed;
+  taken.sealed_ = std::move(sealed);
+  return taken;
+}
 
 void* GpuCommandStream::Allocate(size_t wanted, uint32_t* padded) {
   const size_t size = (wanted + kGpuCommandAlign - 1) & ~size_t{kGpuCommandAlign - 1};
@@ -153,8 +167,31 @@ void* GpuCommandStream::Allocate(size_t wanted, uint32_t* padded) {
   return at;
 }
 
+GpuHeldSet::~GpuHeldSet() {
+  // The pool stays through this set's own reference, whatever the releases end.
+  for (GpuObject* object : objects) object->Release();
+  if (pool) pool->KeepHeldLists(&objects, &index);
+}
+
 void GpuCommandStream::HoldObject(GpuObject* object) {
   recent_held_[RecentSlot(object)] = object;
+  if (!shared_looked_) {
+    // The recording's first object: the last taken stream's set, if its list is still alive.
+    shared_looked_ = true;
+    shared_ = last_sealed_.lock();
+    if (shared_) shared_seen_.assign(shared_->index.size(), 0);
+  }
+  if (shared_) {
+    const size_t at = IndexSlot(shared_->index, shared_->index.size() - 1, object);
+    if (shared_->index[at] == object) {
+      // Alive as long as the set, which this stream holds.
+      if (shared_seen_[at] == 0) {
+        shared_seen_[at] = 1;
+        ++shared_count_;
+      }
+      return;
+    }
+  }
   size_t mask = held_index_.size() - 1;
   if (!held_index_.empty()) {
     const size_t at = IndexSlot(held_index_, mask, object);
@@ -171,6 +208,45 @@ void GpuCommandStream::HoldObject(GpuObject* object) {
   held_index_[IndexSlot(held_index_, mask, object)] = object;
 }
 
+std::shared_ptr<GpuHeldSet> GpuCommandStream::Seal() {
+  std::shared_ptr<GpuHeldSet> shared = std::move(shared_);
+  shared_ = nullptr;
+  shared_looked_ = false;
+  const size_t seen = std::exchange(shared_count_, 0);
+  if (shared && held_.empty() && seen == shared->objects.size()) {
+    // The same objects as the last list: its set serves this one too.
+    shared_seen_.clear();
+    return shared;
+  }
+  if (seen != 0) {
+    // What the records found in the last set gets a reference of the new set's
+    // own, taken while the old one still holds it.
+    const size_t before = held_.size();
+    for (size_t at = 0; at < shared_seen_.size(); ++at) {
+      if (shared_seen_[at] == 0) continue;
+      GpuObject* object = shared->index[at];
+      object->AddRef();
+      held_.push_back(object);
+    }
+    size_t slots = std::max<size_t>(64, held_index_.size());
+    while (held_.size() * 2 > slots) slots *= 2;
+    size_t from = before;
+    if (slots != held_index_.size()) {
+      held_index_.assign(slots, nullptr);
+      from = 0;
+    }
+    const size_t mask = slots - 1;
+    for (size_t i = from; i < held_.size(); ++i) held_index_[IndexSlot(held_index_, mask, held_[i])] = held_[i];
+  }
+  shared_seen_.clear();
+  if (held_.empty()) return nullptr;
+  auto sealed = std::make_shared<GpuHeldSet>(pool_, std::move(held_), std::move(held_index_));
+  held_.clear();
+  held_index_.clear();
+  // `shared`, when no list holds it any more, lets go of what this recording did not name.
+  return sealed;
+}
+
 void GpuCommandStream::Reset() {
   // The records go before what they name.
   if (first_ != nullptr) pool_->Recycle(first_);
@@ -180,6 +256,13 @@ void GpuCommandStream::Reset() {
   held.swap(held_);
   held_index_.clear();
   std::memset(recent_held_, 0, sizeof(recent_held_));
+  std::shared_ptr<GpuHeldSet> sealed = std::move(sealed_);
+  std::shared_ptr<GpuHeldSet> shared = std::move(shared_);
+  sealed_ = nullptr;
+  shared_ = nullptr;
+  shared_looked_ = false;
+  shared_seen_.clear();
+  shared_count_ = 0;
   // A release may end whatever owns this stream: the lists go back through a
   // reference of the pool's own, nothing of the stream is touched after them.
   GpuPtr<GpuCommandChunkPool> pool = pool_;
@@ -187,6 +270,8 @@ void GpuCommandStream::Reset() {
   index.swap(held_index_);
   for (GpuObject* object : held) object->Release();
   if (pool) pool->KeepHeldLists(&held, &index);
+  shared.reset();
+  sealed.reset();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,13 +6,17 @@
 // is reset. The stream takes one reference per distinct object, however many of
 // its records name it: a frame names the same few buffers and states thousands
 // of times, and a reference per record cost two atomic operations each and a
-// walk of every record to give them back. Chunks come from a pool that the
+// walk of every record to give them back. A finished stream keeps those
+// references in a held set, which the next recording shares when it names
+// exactly the same objects while the list is still alive (see GpuHeldSet).
+// Chunks come from a pool that the
 // deferred context shares with its command lists, so a list's chunks are
 // recorded into again once the list is gone: after the first frames, recording
 // allocates nothing. Not for code outside the GPU layer.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -371,6 +375,29 @@ class GpuCommandChunkPool final : public GpuObject {
   size_t spare_count_ = 0;
 };
 
+// The references a finished stream holds: one on each distinct object its
+// records name, and an open-addressed index over them (a power of two of
+// slots, at most half full). Its last owner gives them back. A frame's list
+// names the same few hundred objects as the frame before: the recording after
+// it looks here first, and while the set is alive (the list, or the recording
+// itself, holds it) an object found here needs no reference of its own. When
+// the recording names exactly this set's objects its list shares the set, so
+// a steady frame touches no object's count at all (each count's line would
+// otherwise move to the recording thread and back to the one that lets the
+// list go, twice a frame).
+struct GpuHeldSet {
+  GpuHeldSet(GpuPtr<GpuCommandChunkPool> owner, std::vector<GpuObject*> held, std::vector<GpuObject*> held_index)
+      : pool(std::move(owner)), objects(std::move(held)), index(std::move(held_index)) {}
+  GpuHeldSet(const GpuHeldSet&) = delete;
+  GpuHeldSet& operator=(const GpuHeldSet&) = delete;
+  // Releases the objects; the lists go back to the pool for the next recording.
+  ~GpuHeldSet();
+
+  GpuPtr<GpuCommandChunkPool> pool;
+  std::vector<GpuObject*> objects;
+  std::vector<GpuObject*> index;
+};
+
 // A sequence of records in chunks. Recording appends; reading walks the
 // records in order. Reset gives back every reference the records hold and
 // returns the chunks to the pool.
@@ -420,10 +447,15 @@ class GpuCommandStream {
   size_t CommandCount() const { return commands_; }
   size_t ChunkCount() const { return chunks_; }
   // Distinct objects the stream holds.
-  size_t HeldCount() const { return held_.size(); }
+  size_t HeldCount() const { return sealed_ ? sealed_->objects.size() : held_.size() + shared_count_; }
+  // The set a taken stream holds its objects in (null when it names none).
+  const GpuHeldSet* held_set() const { return sealed_.get(); }
   // Releases what the records hold and gives the chunks back; the stream is empty after.
   void Reset();
-  // Moves the records out into a new stream over the same pool; this one starts empty.
+  // Moves the records out into a new stream over the same pool, their objects
+  // held by one set (the last taken stream's, when the records name exactly
+  // its objects and it is still alive); this one starts empty and looks in
+  // that set first for what it names next.
   GpuCommandStream Take();
 
  private:
@@ -460,6 +492,8 @@ class GpuCommandStream {
   // padding zero, the rest as it was); `padded` gets the padded size.
   void* Allocate(size_t size, uint32_t* padded);
   void HoldObject(GpuObject* object);
+  // The held set of the records so far (see Take); null when they name nothing.
+  std::shared_ptr<GpuHeldSet> Seal();
   // Chunks come back cold from the pool: owning the lines a few records ahead
   // keeps the writes of the records (their data copies above all) from waiting
   // on memory. A prefetch past the chunk's end does no harm.
@@ -475,10 +509,22 @@ class GpuCommandStream {
   GpuCommandChunk* last_ = nullptr;
   size_t commands_ = 0;
   size_t chunks_ = 0;
-  // The objects held, in the order first named, and an open-addressed index
+  // The objects the recording took a reference on (those not in the last
+  // taken stream's set), in the order first named, and an open-addressed index
   // over them (a power of two of slots, at most half full; empty when none).
   std::vector<GpuObject*> held_;
   std::vector<GpuObject*> held_index_;
+  // The last taken stream's set: looked up once the recording names its first
+  // object, and held from then on if still alive (so what the records found
+  // in it stays alive without a reference of their own). `shared_seen_` marks
+  // its index slots the records named, `shared_count_` counts them.
+  std::weak_ptr<GpuHeldSet> last_sealed_;
+  std::shared_ptr<GpuHeldSet> shared_;
+  bool shared_looked_ = false;
+  std::vector<uint8_t> shared_seen_;
+  size_t shared_count_ = 0;
+  // A taken stream's objects (null while recording).
+  std::shared_ptr<GpuHeldSet> sealed_;
   // Objects held lately, by a few address bits: a draw names the same upload
   // and constant buffers, shaders and layout over and over, and a look here
   // saves the walk of the index. A sorted frame's draws name some thirty
