@@ -15,6 +15,14 @@ constexpr uint32_t kGroupSize = 64;  // the skinning shaders' threads per group
 
 const KtMatrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
+// The lines of a wrapper's first 64 bytes, where its object lies (two lines,
+// whatever its alignment). Inlined by force: a function of prefetches alone
+// counts as free of side effects, and GCC would drop the call.
+[[gnu::always_inline]] inline void PrefetchWrapper(const void* wrapper) {
+  __builtin_prefetch(wrapper);
+  __builtin_prefetch(static_cast<const char*>(wrapper) + 64);
+}
+
 platform::GpuBufferDesc Structured(uint32_t size, uint32_t stride, uint32_t bind) {
   platform::GpuBufferDesc desc;
   desc.size = size;
@@ -151,17 +159,26 @@ bool Kt2ModelMeshSkinning::RunSkinningCommandOnce(platform::GpuContext* context,
 void Kt2ModelMeshSkinning::RunSkinningCommand(platform::GpuContext* context, const KtMatrix* bone_matrices) {
   skinned_from_ = nullptr;
   if (context == nullptr || !IsCreated() || bone_matrices == nullptr) return;
+  // The six wrappers lie apart in memory and come cold to each frame's
+  // playback: asked for together and read before the first call, their misses
+  // overlap instead of queueing one behind the next.
+  PrefetchWrapper(bone_buffer_);
+  PrefetchWrapper(shader_);
+  PrefetchWrapper(info_buffer_);
+  PrefetchWrapper(influence_view_);
+  PrefetchWrapper(vertex_view_);
+  PrefetchWrapper(skinned_view_);
   platform::GpuBuffer* bones = bone_buffer_->GetBuffer();
   platform::GpuComputeShader* shader = shader_->GetShader();
+  platform::GpuBuffer* constants[2] = {info_buffer_->GetBuffer(), bones};
+  platform::GpuShaderResourceView* views[3] = {influence_view_->GetView(), nullptr, vertex_view_->GetView()};
+  platform::GpuUnorderedAccessView* output[1] = {skinned_view_->GetView()};
   if (bones == nullptr || shader == nullptr) return;
   static_assert(sizeof(KtMatrix) == 64);
   context->UpdateBuffer(bones, 0, bone_count_ * 64, bone_matrices);
   context->CSSetShader(shader);
-  platform::GpuBuffer* constants[2] = {info_buffer_->GetBuffer(), bones};
   context->CSSetConstantBuffers(0, 2, constants);
-  platform::GpuShaderResourceView* views[3] = {influence_view_->GetView(), nullptr, vertex_view_->GetView()};
   context->CSSetShaderResources(0, 3, views);
-  platform::GpuUnorderedAccessView* output[1] = {skinned_view_->GetView()};
   context->CSSetUnorderedAccessViews(0, 1, output);
   context->Dispatch((vertex_count_ + kGroupSize - 1) / kGroupSize, 1, 1);
   // The output is read as vertices next: not left bound for writing.
