@@ -179,7 +179,15 @@ void GpuCommandStream::HoldObject(GpuObject* object) {
     // The recording's first object: the last taken stream's set, if its list is still alive.
     shared_looked_ = true;
     shared_ = last_sealed_.lock();
-    if (shared_) shared_seen_.assign(shared_->index.size(), 0);
+    if (shared_) {
+      shared_seen_.assign(shared_->index.size(), 0);
+      // The index comes cold from the frame before and the records probe it
+      // in no order: asked for whole now, its lines arrive together instead
+      // of one miss a probe.
+      const char* lines = reinterpret_cast<const char*>(shared_->index.data());
+      const size_t bytes = shared_->index.size() * sizeof(GpuObject*);
+      for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(lines + at);
+    }
   }
   if (shared_) {
     const size_t at = IndexSlot(shared_->index, shared_->index.size() - 1, object);
