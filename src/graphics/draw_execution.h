@@ -76,6 +76,9 @@ class KtIDrawResourceService {
   virtual bool IndexLevel(const Kt2ResourceItem* /*resource*/, uint32_t /*level*/, KtDrawIndexLevel* /*out*/) {
     return false;
   }
+  // Asks for the lines of `resource` that StreamBuffer and IndexLevel read
+  // first, a draw or so before they do; reads nothing of it.
+  virtual void PrefetchStreamResource(const Kt2ResourceItem* /*resource*/) {}
 };
 // Null: back to the default. The service in force; never null.
 void KtDrawSetResourceService(KtIDrawResourceService* service);

@@ -111,7 +111,8 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
 
 // Inlined by force: a function of loads and prefetches alone counts as free
 // of side effects to GCC, which then drops the call and every prefetch in it.
-[[gnu::always_inline]] inline void PrefetchAhead(KtDrawCommand* const* sorted, int32_t i, int32_t count) {
+[[gnu::always_inline]] inline void PrefetchAhead(KtDrawCommand* const* sorted, int32_t i, int32_t count,
+                                                 KtIDrawResourceService& resources) {
   if (i + kCommandAhead < count) __builtin_prefetch(sorted[i + kCommandAhead]);
   if (i + kPipelineAhead < count) __builtin_prefetch(sorted[i + kPipelineAhead]->pipeline);
   if (i + kBlocksAhead < count) {
@@ -143,6 +144,17 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
     if (p == nullptr) return;
     // A stream record lies next to the stream table that holds it, so reading it costs no wait.
     const KtVertexStream* stream = p->streams != nullptr ? p->streams[0] : nullptr;
+    // The resource items the draw looks its vertex buffers up in (a mesh's
+    // streams mostly name one item, asked for once).
+    if (p->streams != nullptr) {
+      const void* asked = nullptr;
+      for (int32_t s = 0; s < kKtStreamSlots; ++s) {
+        const KtVertexStream* resource = p->streams[s];
+        if (resource == nullptr || resource->kind != 1 || resource->data == nullptr || resource->data == asked) continue;
+        asked = resource->data;
+        resources.PrefetchStreamResource(static_cast<const Kt2ResourceItem*>(asked));
+      }
+    }
     if (stream != nullptr && stream->kind == 0 && stream->data != nullptr) {
       const char* data = static_cast<const char*>(stream->data);
       const uint32_t bytes = uint32_t{stream->stride} * stream->count;
@@ -166,6 +178,7 @@ constexpr int32_t kCommandAhead = 8, kPipelineAhead = 4, kBlocksAhead = 2, kReco
 int32_t ExecuteSubtree(KtPassNode* node) {
   int32_t drawn = 0;
   KtDrawExecutor& executor = KtDrawGetExecutor();
+  KtIDrawResourceService& resources = KtDrawGetResourceService();
   auto run = [&drawn, &executor](KtDrawCommand* command) {
     // A command whose pipeline has no callback is skipped without counting.
     const KtDrawCallback callback = command->callback;
@@ -185,7 +198,7 @@ int32_t ExecuteSubtree(KtPassNode* node) {
     KtDrawCommand* const* sorted = node->sorted;
     const int32_t count = node->commands.count;
     for (int32_t i = 0; i < count; ++i) {
-      PrefetchAhead(sorted, i, count);
+      PrefetchAhead(sorted, i, count, resources);
       run(sorted[i]);
     }
   } else {

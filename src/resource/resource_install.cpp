@@ -125,6 +125,11 @@ class ResourceDrawService final : public KtIDrawResourceService {
     KtD3DResourceBuffer* buffer = item->GetStreamBuffer(int32_t(index));
     return buffer != nullptr ? buffer->GetBuffer() : nullptr;
   }
+  void PrefetchStreamResource(const Kt2ResourceItem* resource) override {
+    // The item's own fields span a few lines; a prefetch past a smaller item's end does no harm.
+    const char* at = reinterpret_cast<const char*>(resource);
+    for (size_t line = 0; line < sizeof(Kt2VertexBuffer); line += 64) __builtin_prefetch(at + line);
+  }
   bool IndexLevel(const Kt2ResourceItem* resource, uint32_t level, KtDrawIndexLevel* out) override {
     const Kt2VertexBuffer* item = AsVertexBuffer(resource);
     if (item == nullptr || level >= uint32_t(item->GetIndexRecordCount())) return false;
