@@ -273,6 +273,10 @@ class NullImmediateContext final : public GpuContext, private NullPipelineState 
   T* OwnShader(T* shader, bool* refused) const;
 
   NullPipelineState& pipeline() { return *this; }
+  // Back to the defaults. A frame mostly finds the pipeline there already (a
+  // list run without a call record binds nothing here), and a look at its
+  // bytes costs far less than assigning its several hundred slots.
+  void ResetPipeline();
 
   NullDevice* device_;
   GpuCallTrace* trace_;

@@ -236,7 +236,7 @@ void NullImmediateContext::ExecuteCommandList(GpuCommandList* list, bool restore
     });
     if (!outermost) return;
     replaying_resource_changes_ = false;
-    if (!restore_state) pipeline() = NullPipelineState{};
+    if (!restore_state) ResetPipeline();
     return;
   }
   // As Direct3D 11: the list inherits nothing, and afterwards the context has
@@ -245,6 +245,15 @@ void NullImmediateContext::ExecuteCommandList(GpuCommandList* list, bool restore
   pipeline() = NullPipelineState{};
   GpuReplayCommandList(list, this);
   pipeline() = before;
+}
+
+void NullImmediateContext::ResetPipeline() {
+  static const NullPipelineState kDefaults{};
+  // Equal bytes are equal fields; padding that differs only takes the long way.
+  if (std::memcmp(static_cast<const void*>(&pipeline()), static_cast<const void*>(&kDefaults),
+                  sizeof(NullPipelineState)) == 0)
+    return;
+  pipeline() = NullPipelineState{};
 }
 
 bool NullImmediateContext::MapSubresource(GpuTexture2D* staging, uint32_t subresource, GpuMapMode mode,

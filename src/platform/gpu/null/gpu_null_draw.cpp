@@ -77,7 +77,7 @@ T* NullImmediateContext::OwnShader(T* shader, bool* refused) const {
 
 void NullImmediateContext::ClearState() {
   GpuTraceCall(trace_, name_, "ClearState");
-  pipeline() = NullPipelineState{};
+  ResetPipeline();
 }
 
 void NullImmediateContext::IASetInputLayout(GpuInputLayout* layout) {
