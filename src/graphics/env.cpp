@@ -316,8 +316,8 @@ void KtEnv::PushState() {
   state_->flags |= kKtStatePipelineShared | kKtStateCameraShared | kKtStateScreenShared;
   state_->shared = ~uint32_t{0};
   record->state = *state_;
-  for (int32_t i = 0; i < 4; ++i)
-    record->screen_entries[i] = state_->constant(KtSystemParamIndex(kSavedScreen[i].main));
+  const int32_t* indexes = KtSystemParamIndexes();
+  for (int32_t i = 0; i < 4; ++i) record->screen_entries[i] = state_->constant(indexes[kSavedScreen[i].main]);
   record->next = nullptr;
   record->previous = saved_last_;
   record->self = record;
@@ -349,8 +349,9 @@ void KtEnv::PopState() {
   // The state keeps its identity; the constant table is shared and written in
   // place, so only the screen constants are put back.
   *state_ = record->state;
-  auto restore = [this](int32_t which, const KtConstantRecord* record) {
-    if (const int32_t index = KtSystemParamIndex(which)) state_->constants[index] = record;
+  const int32_t* indexes = KtSystemParamIndexes();
+  auto restore = [this, indexes](int32_t which, const KtConstantRecord* record) {
+    if (const int32_t index = indexes[which]) state_->constants[index] = record;
   };
   if (state_->constants != nullptr) {
     for (int32_t i = 0; i < 4; ++i) {

@@ -128,6 +128,8 @@ int32_t KtSystemParamIndex(int32_t which) {
   return which >= 0 && which < kKtSystemParamCount ? g_system_index[which] : 0;
 }
 
+const int32_t* KtSystemParamIndexes() { return g_system_index; }
+
 uint32_t KtPackColor(float red, float green, float blue, float alpha) {
   auto byte = [](float v) -> uint32_t {
     if (!(v > 0.0f)) return 0;

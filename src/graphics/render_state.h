@@ -209,6 +209,9 @@ enum : int32_t {
   kKtSystemParamCount,
 };
 int32_t KtSystemParamIndex(int32_t which);
+// The same for every parameter at once (kKtSystemParamCount entries, 0 where
+// none), for a caller that reads several of them in a row.
+const int32_t* KtSystemParamIndexes();
 // The shader-constant name of screen parameter `which` ("_kt_system_..."); null outside.
 const char* KtSystemParamName(int32_t which);
 

@@ -3,6 +3,7 @@
 // each kind's shader constants. The constants are view space: positions and
 // directions go through the optional world matrix, then the camera's view.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -45,6 +46,10 @@ enum : int32_t {
 
 std::mutex g_shader_lock;
 bool g_shaders_tried = false;
+// Set once the shaders are made, cleared before they go: every shadow draw
+// asks for one, and once made the tables only change under the lock again
+// when they are destroyed.
+std::atomic<bool> g_shaders_made{false};
 Kt2PixelShader* g_pixel_shaders[kKt2LightPixelShaderCount] = {};
 Kt2VertexShader* g_vertex_shaders[kKt2LightVertexShaderCount] = {};
 
@@ -58,6 +63,7 @@ void MakeShaders() {
   for (int32_t i = 0; i < kKt2LightVertexShaderCount; ++i)
     g_vertex_shaders[i] =
         KtMakeShaderFromBlock<Kt2VertexShader>(kKt2LightVertexShaderBlocks[i], "a light vertex shader");
+  g_shaders_made.store(true, std::memory_order_release);
 }
 
 // The first own shader of each engine kind in the light shader table.
@@ -193,6 +199,7 @@ void SetGeometry(KtEnv& env, const Mesh& mesh) {
 
 Kt2PixelShader* GetLightPixelShader(int32_t index) {
   if (index < 0 || index >= kKt2LightPixelShaderCount) return nullptr;
+  if (g_shaders_made.load(std::memory_order_acquire)) return g_pixel_shaders[index];
   std::lock_guard<std::mutex> lock(g_shader_lock);
   MakeShaders();
   return g_pixel_shaders[index];
@@ -200,6 +207,7 @@ Kt2PixelShader* GetLightPixelShader(int32_t index) {
 
 Kt2VertexShader* GetLightVertexShader(int32_t index) {
   if (index < 0 || index >= kKt2LightVertexShaderCount) return nullptr;
+  if (g_shaders_made.load(std::memory_order_acquire)) return g_vertex_shaders[index];
   std::lock_guard<std::mutex> lock(g_shader_lock);
   MakeShaders();
   return g_vertex_shaders[index];
@@ -207,6 +215,7 @@ Kt2VertexShader* GetLightVertexShader(int32_t index) {
 
 void DestroyLightShaders() {
   std::lock_guard<std::mutex> lock(g_shader_lock);
+  g_shaders_made.store(false, std::memory_order_relaxed);
   for (Kt2PixelShader*& shader : g_pixel_shaders) {
     delete shader;
     shader = nullptr;

@@ -5,6 +5,8 @@
 // skinned. How a mesh is drawn is the model's mesh drawer's business
 // (kt2_model_node_drawer.h); these classes keep only what the tree walks
 // need, so the drawing side can grow on them without changing this header.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "collision/tests/shape_tests.h"
@@ -48,6 +50,11 @@ class Kt2ModelMesh : public Kt2ModelItem {
   // when the buffer has no block yet.
   bool GetWorldBox(KtObb* out) const;
 
+  // Where the mesh drawer that drew the mesh last found it in its table: a
+  // guess the drawer checks before it uses it, so any value is safe.
+  size_t GetDrawerHint() const { return drawer_hint_.load(std::memory_order_relaxed); }
+  void SetDrawerHint(size_t hint) const { drawer_hint_.store(hint, std::memory_order_relaxed); }
+
  private:
   Kt2ModelVertexBuffer* vertex_buffer_ = nullptr;
   Kt2ModelMaterial* material_ = nullptr;
@@ -58,4 +65,5 @@ class Kt2ModelMesh : public Kt2ModelItem {
   bool enabled_ = true;
   bool skinned_ = false;
   bool double_sided_ = false;
+  mutable std::atomic<size_t> drawer_hint_{0};
 };

@@ -1,5 +1,6 @@
 #include "model/kt2_model_mesh_draw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -29,9 +30,10 @@ constexpr size_t kRetiredKept = 64;
 const KtMatrix kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // What a skinned mesh's draw command carries: its skinning and this frame's
-// bone matrices, which follow the header.
+// bone matrices, copied into the frame's memory when the draw was recorded.
 struct SkinPayload {
   Kt2ModelMeshSkinning* skinning;
+  const KtMatrix* bones;
   uint32_t bone_count;
   uint32_t pad[1];
 };
@@ -43,8 +45,7 @@ int32_t SkinAndDrawCallback(const KtDrawCommand*, const KtRenderPipeline* pipeli
   KtDrawExecutor& executor = KtDrawGetExecutor();
   auto* skin = static_cast<SkinPayload*>(payload);
   if (skin != nullptr && skin->skinning != nullptr && executor.context() != nullptr &&
-      skin->skinning->RunSkinningCommandOnce(executor.context(), reinterpret_cast<const KtMatrix*>(skin + 1),
-                                             executor.playback_serial())) {
+      skin->skinning->RunSkinningCommandOnce(executor.context(), skin->bones, executor.playback_serial())) {
     // The compute pass bound state of its own: the draw sets its pipeline whole.
     executor.ForgetLastPipeline();
   }
@@ -148,31 +149,40 @@ void Kt2ModelMeshDraw::ForgetModel(const Kt2Model& model) {
   }
 }
 
+Kt2ModelMeshDraw::MeshData& Kt2ModelMeshDraw::_Slot(const Kt2ModelMesh* mesh) {
+  // Sorted by mesh: every draw finds its mesh in one array the frame keeps
+  // warm, and its data, which stays where it was made, in one read more.
+  // The mesh remembers where it was found; checked here, as another drawer
+  // or an entry added or removed since may have moved it.
+  const size_t hint = mesh->GetDrawerHint();
+  if (hint < meshes_.size() && meshes_[hint].first == mesh) return *meshes_[hint].second;
+  auto it = std::lower_bound(meshes_.begin(), meshes_.end(), mesh,
+                             [](const auto& entry, const Kt2ModelMesh* key) { return entry.first < key; });
+  if (it == meshes_.end() || it->first != mesh) {
+    it = meshes_.emplace(it, mesh, std::make_unique<MeshData>());
+    it->second->model = mesh->GetModel();
+  }
+  mesh->SetDrawerHint(size_t(it - meshes_.begin()));
+  return *it->second;
+}
+
 void Kt2ModelMeshDraw::SetBoneMatrices(const Kt2ModelMesh* mesh, const KtMatrix* matrices, uint32_t count) {
   if (mesh == nullptr || matrices == nullptr) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  auto& slot = meshes_[mesh];
-  if (slot == nullptr) {
-    slot = std::make_unique<MeshData>();
-    slot->model = mesh->GetModel();
-  }
-  if (slot->bones.size() < count) slot->bones.resize(count, kIdentity);
-  std::memcpy(slot->bones.data(), matrices, sizeof(KtMatrix) * count);
+  MeshData& slot = _Slot(mesh);
+  if (slot.bones.size() < count) slot.bones.resize(count, kIdentity);
+  std::memcpy(slot.bones.data(), matrices, sizeof(KtMatrix) * count);
 }
 
 Kt2ModelMeshDraw::MeshData* Kt2ModelMeshDraw::_Data(Kt2ModelMesh* mesh, const Kt2VertexBuffer* buffer) {
-  auto& slot = meshes_[mesh];
-  if (slot == nullptr) {
-    slot = std::make_unique<MeshData>();
-    slot->model = mesh->GetModel();
-  }
+  MeshData& slot = _Slot(mesh);
   // Another block under the mesh (a file added or removed): made again.
-  if (slot->buffer != buffer) {
-    _Drop(*slot);
-    slot->buffer = buffer;
+  if (slot.buffer != buffer) {
+    _Drop(slot);
+    slot.buffer = buffer;
   }
-  if (!slot->skinning_tried) _MakeSkinning(*slot, mesh, buffer);
-  return slot.get();
+  if (!slot.skinning_tried) _MakeSkinning(slot, mesh, buffer);
+  return &slot;
 }
 
 void Kt2ModelMeshDraw::_MakeSkinning(MeshData& data, Kt2ModelMesh* mesh, const Kt2VertexBuffer* buffer) {
@@ -315,17 +325,21 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
 
   Kt2ModelMeshSkinning* skinning = nullptr;
   const Declaration* declaration = nullptr;
-  // The pose is copied out under the lock; the copy's room stays with the
-  // thread, as every skinned draw of every frame needs one.
-  thread_local std::vector<KtMatrix> bones;
-  bones.clear();
+  // The pose is copied out under the lock, straight into the frame's memory
+  // the command's playback reads it from.
+  KtMatrix* bones = nullptr;
+  uint32_t bone_count = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     MeshData* data = _Data(mesh, buffer);
     declaration = _Declaration(*data, mesh, buffer, vs, ps);
-    if (data->skinning != nullptr) {
+    if (declaration != nullptr && data->skinning != nullptr) {
+      bone_count = data->skinning->GetBoneCount();
+      bones = static_cast<KtMatrix*>(packet->Alloc(uint64_t{bone_count} * sizeof(KtMatrix)));
+      // Out of frame memory: the draw is refused, as its command would have been.
+      if (bones == nullptr) return;
+      std::memcpy(bones, data->bones.data(), size_t{bone_count} * sizeof(KtMatrix));
       skinning = data->skinning.get();
-      bones.assign(data->bones.begin(), data->bones.begin() + skinning->GetBoneCount());
     }
   }
   if (declaration == nullptr) return;
@@ -391,16 +405,14 @@ void Kt2ModelMeshDraw::DrawMesh(KtEnv* env, Kt2ModelMesh* mesh, const Kt2ModelSc
       const float w = c[0] * m.m[0][3] + c[1] * m.m[1][3] + c[2] * m.m[2][3] + m.m[3][3];
       key += z / (w + 1.0f / 8388608.0f);
     }
-    const uint32_t bone_bytes = uint32_t(bones.size() * sizeof(KtMatrix));
     if (skinning != nullptr) env->SetDrawCallback(&SkinAndDrawCallback);
-    KtDrawCommand* command =
-        env->AddDrawCommand(nullptr, key, skinning != nullptr ? uint32_t(sizeof(SkinPayload)) + bone_bytes : 0);
+    KtDrawCommand* command = env->AddDrawCommand(nullptr, key, skinning != nullptr ? uint32_t(sizeof(SkinPayload)) : 0);
     if (command != nullptr) {
       if (skinning != nullptr) {
         auto* payload = static_cast<SkinPayload*>(command->payload());
         payload->skinning = skinning;
-        payload->bone_count = uint32_t(bones.size());
-        std::memcpy(payload + 1, bones.data(), bone_bytes);
+        payload->bones = bones;
+        payload->bone_count = bone_count;
         skinned_count_.fetch_add(1, std::memory_order_relaxed);
       }
       draw_count_.fetch_add(1, std::memory_order_relaxed);

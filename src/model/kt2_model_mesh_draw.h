@@ -13,9 +13,9 @@
 // lock). A model that goes tells its drawer (ForgetModel).
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "model/kt2_model_node_drawer.h"
@@ -72,6 +72,7 @@ class Kt2ModelMeshDraw : public Kt2IModelMeshDrawer {
  private:
   struct Declaration;
   struct MeshData;
+  MeshData& _Slot(const Kt2ModelMesh* mesh);  // made on first use
   MeshData* _Data(Kt2ModelMesh* mesh, const Kt2VertexBuffer* buffer);
   const Declaration* _Declaration(MeshData& data, Kt2ModelMesh* mesh, const Kt2VertexBuffer* buffer,
                                   const void* vs, const void* ps);
@@ -79,7 +80,7 @@ class Kt2ModelMeshDraw : public Kt2IModelMeshDrawer {
   void _Drop(MeshData& data);
 
   std::mutex mutex_;
-  std::map<const Kt2ModelMesh*, std::unique_ptr<MeshData>> meshes_;
+  std::vector<std::pair<const Kt2ModelMesh*, std::unique_ptr<MeshData>>> meshes_;  // sorted by mesh
   // Skinning of meshes that went: a frame still being played may run it.
   std::vector<std::unique_ptr<Kt2ModelMeshSkinning>> retired_;
   std::vector<std::unique_ptr<Kt2VertexBuffer>> retired_buffers_;

@@ -127,6 +127,8 @@ class Kt2ModelSceneTreeDrawBatch {
   void _Add(void* job, uint32_t weight) { gathered_.push_back({job, weight}); }
   // Draws here the posted runs no worker has started, last posted first.
   void _DrawUntakenRuns();
+  struct Spare;  // what the thread's batches reuse from frame to frame
+  static Spare& _Spare();
 
   std::vector<Entry> gathered_;
   struct Sync;  // the posted runs still running, shared with them

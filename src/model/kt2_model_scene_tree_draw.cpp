@@ -4,6 +4,7 @@
 // every shown mesh to the model's mesh drawer.
 #include <cfloat>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -191,6 +192,23 @@ struct Kt2ModelSceneTreeDrawRun {
   void DrawHere();
 };
 
+// What a thread's batches keep between frames, so that a frame's batches
+// (several a frame, each as large as the last) take nothing from the heap:
+// the open batch's gathered list and the run table of a post, and the run
+// the posting thread draws itself (never handed to a worker, so it is done
+// with when the post returns). Each is taken out while in use, so a post
+// reached again from within a draw makes its own.
+struct Kt2ModelSceneTreeDrawBatch::Spare {
+  std::vector<Entry> gathered;
+  std::vector<Kt2ModelSceneTreeDrawRun*> made;
+  std::unique_ptr<Kt2ModelSceneTreeDrawRun> own;
+};
+
+Kt2ModelSceneTreeDrawBatch::Spare& Kt2ModelSceneTreeDrawBatch::_Spare() {
+  thread_local Spare spare;
+  return spare;
+}
+
 namespace {
 KtCompletion& BatchEnd(const void* sync) {
   return Buckets<0>()[(reinterpret_cast<uintptr_t>(sync) / 64) % kJobsEndBuckets];
@@ -233,6 +251,7 @@ Kt2ModelSceneTreeDrawBatch::Kt2ModelSceneTreeDrawBatch(int32_t jobs) {
   if (t_open_batch == nullptr) {
     t_open_batch = this;
     owner_ = true;
+    gathered_ = std::move(_Spare().gathered);
   }
 }
 
@@ -240,7 +259,11 @@ Kt2ModelSceneTreeDrawBatch::~Kt2ModelSceneTreeDrawBatch() {
   Post();
   // The runs no worker has started are drawn here rather than left to wake one.
   _DrawUntakenRuns();
-  if (owner_) t_open_batch = nullptr;
+  if (owner_) {
+    t_open_batch = nullptr;
+    gathered_.clear();
+    _Spare().gathered = std::move(gathered_);
+  }
   if (sync_ != nullptr) Sync::Release(sync_);
 }
 
@@ -281,11 +304,21 @@ void Kt2ModelSceneTreeDrawBatch::Post() {
   const uint32_t runs = static_cast<uint32_t>(gathered_.size() < wanted ? gathered_.size() : wanted);
   // Consecutive draws go to one run until it holds its share of the nodes,
   // so each run is about as long and the posting order is kept within it.
-  std::vector<Kt2ModelSceneTreeDrawRun*> made(runs, nullptr);
+  const auto run_of = [&](uint64_t before) {
+    const uint32_t r = static_cast<uint32_t>(before * runs / total);
+    return r >= runs ? runs - 1 : r;
+  };
+  // The last run that gets a draw is this thread's: made from the spare.
+  const uint32_t own_run = run_of(total - uint64_t(gathered_.back().weight) - 1);
+  Spare& spare = _Spare();
+  std::vector<Kt2ModelSceneTreeDrawRun*> made = std::move(spare.made);
+  made.assign(runs, nullptr);
+  std::unique_ptr<Kt2ModelSceneTreeDrawRun> spare_own = std::move(spare.own);
+  if (spare_own == nullptr) spare_own.reset(new (std::nothrow) Kt2ModelSceneTreeDrawRun);
+  made[own_run] = spare_own.get();
   uint64_t before = 0;
   for (const Entry& e : gathered_) {
-    uint32_t r = static_cast<uint32_t>(before * runs / total);
-    if (r >= runs) r = runs - 1;
+    const uint32_t r = run_of(before);
     before += uint64_t(e.weight) + 1;
     void* job = e.job;
     if (made[r] == nullptr) made[r] = new (std::nothrow) Kt2ModelSceneTreeDrawRun;
@@ -298,14 +331,8 @@ void Kt2ModelSceneTreeDrawBatch::Post() {
   gathered_.clear();
   // The last run is this thread's; the others go to the workers, which are
   // woken once for all of them after the last push.
-  Kt2ModelSceneTreeDrawRun* own = nullptr;
-  for (auto it = made.rbegin(); it != made.rend(); ++it) {
-    if (*it != nullptr) {
-      own = *it;
-      *it = nullptr;
-      break;
-    }
-  }
+  Kt2ModelSceneTreeDrawRun* own = made[own_run];
+  made[own_run] = nullptr;
   int32_t pushed = 0;
   {
     const KtJobWakeHold hold;
@@ -331,13 +358,23 @@ void Kt2ModelSceneTreeDrawBatch::Post() {
       if (_ktJobServerExecCpuThread* draw = server->cpu_thread(kKtJobClassDraw)) draw->WakeWorkers(pushed);
     }
   }
+  made.clear();
+  spare.made = std::move(made);
   if (own != nullptr) {
     own->state = KtGetRenderService().SnapshotRenderState();
     own->claimed.store(1, std::memory_order_relaxed);
     ++posted_jobs_;
     own->DrawHere();
     ++runs_drawn_here_;
-    Kt2ModelSceneTreeDrawRun::Release(own);
+    if (own != spare_own.get()) {
+      Kt2ModelSceneTreeDrawRun::Release(own);
+    } else if (spare.own == nullptr) {
+      // No one else held it: emptied and kept for the thread's next post.
+      own->jobs.clear();
+      own->state = nullptr;
+      own->claimed.store(0, std::memory_order_relaxed);
+      spare.own = std::move(spare_own);
+    }
   }
 }
 
