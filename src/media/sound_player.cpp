@@ -105,6 +105,7 @@ void KtSoundPlayer::_ReleaseHandles() {
     CriAtomExPlayerDestroy(player_);
   }
   player_ = nullptr;
+  reported_stop_ = false;
   if (source_ != nullptr) CriAtomEx3dSourceDestroy(source_);
   source_ = nullptr;
   playback_ = -1;
@@ -292,6 +293,7 @@ int32_t KtSoundPlayer::Play(int32_t sheet, int32_t cue, int32_t category, int32_
   samples_started_ = false;
   flags_ |= kAllChanges;
   _UpdateLocked();
+  reported_stop_ = false;
   const CriAtomExPlaybackId id = prepare ? CriAtomExPlayerPrepare(player_) : CriAtomExPlayerStart(player_);
   state_ = prepare ? kPrepare : kPlaying;
   flags_ |= prepare ? kPrepared : kStarted;
@@ -410,7 +412,12 @@ void KtSoundPlayer::_PushChanges() {
 
 void KtSoundPlayer::_MapStatus() {
   if (player_ == nullptr) return;
-  switch (CriAtomExPlayerGetStatus(player_)) {
+  const uint64_t destroyed = SoundPlayersDestroyed();
+  if (reported_stop_ && state_ == kStop && destroyed == stop_destroyed_count_) return;
+  const CriAtomExPlayerStatus status = CriAtomExPlayerGetStatus(player_);
+  reported_stop_ = status == kCriAtomExPlayerStatusStop;
+  stop_destroyed_count_ = destroyed;
+  switch (status) {
     case kCriAtomExPlayerStatusStop:
       state_ = kStop;
       break;

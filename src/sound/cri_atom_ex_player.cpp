@@ -262,6 +262,7 @@ void SoundDestroyAllPlayers() {
   SoundLibrary& lib = SoundLib();
   while (!lib.playbacks.empty()) DeletePlayback(lib.playbacks.back());
   for (CriAtomExPlayer* player : lib.players) delete player;
+  lib.players_destroyed.fetch_add(lib.players.size());
   lib.players.clear();
 }
 
@@ -407,6 +408,7 @@ void CriAtomExPlayerDestroy(CriAtomExPlayer* player) {
     }
   }
   delete player;
+  lib.players_destroyed.fetch_add(1);
 }
 
 bool CriAtomExPlayerAttachFader(CriAtomExPlayer* player) {
@@ -612,6 +614,8 @@ CriAtomExPlayerStatus CriAtomExPlayerGetStatus(const CriAtomExPlayer* player) {
   if (player->failed) return kCriAtomExPlayerStatusError;
   return PlaybackStatus(player->current);
 }
+
+uint64_t SoundPlayersDestroyed() { return SoundLib().players_destroyed.load(); }
 
 CriAtomExPlayerStatus CriAtomExPlaybackGetStatus(CriAtomExPlaybackId id) {
   Lock lock(SoundLib().lock);

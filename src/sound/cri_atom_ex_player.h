@@ -79,8 +79,12 @@ bool CriAtomExPlayerIsPaused(const CriAtomExPlayer* player);
 // Pushes the current parameters to the running playbacks.
 void CriAtomExPlayerUpdateAll(CriAtomExPlayer* player);
 void CriAtomExPlayerUpdate(CriAtomExPlayer* player, CriAtomExPlaybackId id);
-// Status of the player's last start.
+// Status of the player's last start. A player at Stop stays there until a
+// start or prepare on it, or until players are destroyed (a destroyed one
+// reports Error, and its address may come back as a new player).
 CriAtomExPlayerStatus CriAtomExPlayerGetStatus(const CriAtomExPlayer* player);
+// Players destroyed so far (one by one or all at a finalize); read without the lock.
+uint64_t SoundPlayersDestroyed();
 
 // Playbacks (by id). The queries fail for ids that have ended and been reused.
 CriAtomExPlayerStatus CriAtomExPlaybackGetStatus(CriAtomExPlaybackId id);

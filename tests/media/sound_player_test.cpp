@@ -132,6 +132,39 @@ TEST_F(KtSoundPlayerTest, PlayCycleGoesThroughTheSixStates) {
   EXPECT_EQ(player.GetCue(), -1);
 }
 
+// A player at Stop is not asked again each frame: what must still reach its
+// state is a new play on it, and the library letting its players go.
+TEST_F(KtSoundPlayerTest, AStoppedPlayerSeesItsNextPlayAndTheLibraryEnding) {
+  KtSoundPlayer player(&server_->players(), "Test");
+  std::vector<float> mix(2 * 4800);
+  const auto frames = [](int32_t n) {
+    for (int32_t i = 0; i < n; ++i) q7test::SoundFrame();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int32_t state;
+  };
+  const Step steps[] = {
+      {"idle frames", [&] { frames(3); }, KtSoundPlayer::kStop},
+      {"start after idle frames", [&] { player.Start(kSheet, kLoop); frames(1); }, KtSoundPlayer::kPlaying},
+      {"stopped, idle frames", [&] { player.Stop(); frames(3); }, KtSoundPlayer::kStop},
+      {"another player destroyed", [&] { delete new KtSoundPlayer(&server_->players(), "Other"); frames(2); },
+       KtSoundPlayer::kStop},
+      {"start once", [&] { player.Start(kSheet, kOnce); frames(1); }, KtSoundPlayer::kPlaying},
+      {"played out", [&] { CriAtomExRender(mix.data(), 4800); frames(2); }, KtSoundPlayer::kPlayEnd},
+      {"prepare after stop frames", [&] { player.Stop(); frames(2); player.Prepare(kSheet, kLoop); frames(1); },
+       KtSoundPlayer::kPrepare},
+      {"stopped again", [&] { player.Stop(); frames(2); }, KtSoundPlayer::kStop},
+      // Its library player is gone with the others: the next frame reports the error.
+      {"library ended", [&] { CriAtomExFinalize(); frames(1); }, KtSoundPlayer::kError},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(player.GetState(), step.state) << step.what;
+  }
+}
+
 TEST_F(KtSoundPlayerTest, MuteVolumeAndPanReachTheMix) {
   KtSoundPlayer player(&server_->players(), "Test");
   ASSERT_GE(player.Start(kLongSheet, kLong), 0);
