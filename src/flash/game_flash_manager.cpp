@@ -243,6 +243,7 @@ void GameFlashManager::_ReleasePlayer(int32_t slot) {
   if (player == nullptr) return;
   _RebindTextures(slot);
   player->Release();
+  player_released_[slot].store(1);
 }
 
 void GameFlashManager::_ApplyRelease(void* payload) {
@@ -314,8 +315,7 @@ void GameFlashManager::PostAdvanceAll() {
     if (released_by_game_[slot] != 0) continue;
     GameFlashSlot* record = _Slot(slot);
     if (record == nullptr || record->handle == nullptr) continue;
-    const GxFlashPlayer* player = record->player.load();
-    if (player != nullptr && !player->IsReleased()) record->handle->PostAdvance();
+    if (record->player.load() != nullptr && player_released_[slot].load() == 0) record->handle->PostAdvance();
   }
 }
 

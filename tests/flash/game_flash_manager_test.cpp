@@ -154,6 +154,40 @@ TEST_F(GameFlashManagerTest, AReleasedSlotIsFreedOnlyAfterItsPostedCommandsRan) 
   EXPECT_EQ(manager_->GetLiveCount(), 0);
 }
 
+// A player the window thread lets go by itself (its slot reloaded from a file
+// that does not exist) gets no advances any more; the next player built in
+// the slot gets them again.
+TEST_F(GameFlashManagerTest, APlayerLetGoByTheWindowThreadGetsNoAdvancesUntilANewOneIsBuilt) {
+  const std::vector<uint8_t>& image = Movie(CountingMovie());
+  const uint8_t table[4] = {};  // the slot's 3D animation shows each update's advance
+  const auto load = [&](int32_t slot) {
+    slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, table, sizeof(table), "m", slot);
+    WindowFrame();
+    return slot;
+  };
+  const int32_t slot = load(-1);
+  ASSERT_NE(manager_->GetAnime3DTable(slot), nullptr);
+  LogicAndWindowFrame();
+  EXPECT_FLOAT_EQ(manager_->GetAnime3DTable(slot)->GetAdvance(), 1.0f);
+
+  ASSERT_EQ(manager_->Load("flash/no_such_screen.ktc", 13, slot), slot);
+  WindowFrame();
+  ASSERT_NE(manager_->GetPlayer(slot), nullptr);
+  EXPECT_TRUE(manager_->GetPlayer(slot)->IsReleased());
+  for (int32_t i = 0; i < 3; ++i) {
+    LogicAndWindowFrame();
+    ASSERT_NE(manager_->GetAnime3DTable(slot), nullptr);
+    EXPECT_FLOAT_EQ(manager_->GetAnime3DTable(slot)->GetAdvance(), 0.0f) << i;
+  }
+
+  ASSERT_EQ(load(slot), slot);
+  ASSERT_NE(manager_->GetPlayer(slot), nullptr);
+  EXPECT_FALSE(manager_->GetPlayer(slot)->IsReleased());
+  LogicAndWindowFrame();
+  ASSERT_NE(manager_->GetAnime3DTable(slot), nullptr);
+  EXPECT_FLOAT_EQ(manager_->GetAnime3DTable(slot)->GetAdvance(), 1.0f);
+}
+
 TEST_F(GameFlashManagerTest, ReleaseOfASlotStillLoadingDoesNothing) {
   const std::vector<uint8_t>& image = Movie(CountingMovie());
   const int32_t slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "late", -1);
