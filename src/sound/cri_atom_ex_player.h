@@ -79,12 +79,15 @@ bool CriAtomExPlayerIsPaused(const CriAtomExPlayer* player);
 // Pushes the current parameters to the running playbacks.
 void CriAtomExPlayerUpdateAll(CriAtomExPlayer* player);
 void CriAtomExPlayerUpdate(CriAtomExPlayer* player, CriAtomExPlaybackId id);
-// Status of the player's last start. A player at Stop stays there until a
-// start or prepare on it, or until players are destroyed (a destroyed one
-// reports Error, and its address may come back as a new player).
+// Status of the player's last start. Stop, PlayEnd and Error stay as they
+// are until a start or prepare on that player, or until one of the events
+// SoundStatusEvents counts.
 CriAtomExPlayerStatus CriAtomExPlayerGetStatus(const CriAtomExPlayer* player);
-// Players destroyed so far (one by one or all at a finalize); read without the lock.
-uint64_t SoundPlayersDestroyed();
+// The events so far that can move a player off Stop, PlayEnd or Error
+// without a start on it: a playback stopped or deleted (a cue sheet's
+// release, a voice limit, a mix's clean-up), a player destroyed (it reports
+// Error, and its address may come back as a new player). Read without the lock.
+uint64_t SoundStatusEvents();
 
 // Playbacks (by id). The queries fail for ids that have ended and been reused.
 CriAtomExPlayerStatus CriAtomExPlaybackGetStatus(CriAtomExPlaybackId id);

@@ -113,8 +113,8 @@ struct SoundLibrary {
   uint64_t random_state[2] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull};
   std::vector<CriAtomExVoicePool*> pools;
   std::vector<CriAtomExPlayer*> players;
-  // Counts each player destroyed (under the lock; read without it).
-  std::atomic<uint64_t> players_destroyed{0};
+  // SoundStatusEvents: raised under the lock, read without it.
+  std::atomic<uint64_t> status_events{0};
   std::vector<SoundPlayback*> playbacks;
   std::vector<CriAtomExAcb*> acbs;
   CriAtomExPlaybackId next_playback_id = 1;
