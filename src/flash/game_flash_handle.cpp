@@ -1,6 +1,7 @@
 #include "flash/game_flash_handle.h"
 
 #include <cstring>
+#include <vector>
 
 #include "flash/flash_post_batch.h"
 #include "flash/game_flash_data.h"
@@ -29,6 +30,12 @@ struct AdvanceRecord {
   GxFlashPlayer* player;
   int32_t slot;
   float speed;
+  uint32_t guard;
+};
+
+// The head of several advance records posted as one command; the records follow it.
+struct AdvancesHead {
+  int32_t count;
   uint32_t guard;
 };
 
@@ -268,6 +275,26 @@ void GameFlashHandle::PostAdvance() {
   Post(&GameFlashHandle::_RunAdvance, &record, sizeof(record));
 }
 
+void GameFlashHandle::PostAdvances(GameFlashHandle* const* handles, int32_t count) {
+  thread_local std::vector<uint8_t> bytes;
+  bytes.resize(sizeof(AdvancesHead));
+  int32_t records = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    GameFlashHandle* handle = handles[i];
+    GxFlashPlayer* player = handle->Resolve();
+    if (player == nullptr) continue;
+    const AdvanceRecord record{player, handle->slot_, handle->play_speed_, kGuard};
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof(record));
+    std::memcpy(bytes.data() + at, &record, sizeof(record));
+    ++records;
+  }
+  if (records == 0) return;
+  const AdvancesHead head{records, kGuard};
+  std::memcpy(bytes.data(), &head, sizeof(head));
+  Post(&GameFlashHandle::_RunAdvances, bytes.data(), bytes.size());
+}
+
 void GameFlashHandle::PostPlayer(PlayerOp op, const Values& values, bool check_magic) {
   GxFlashPlayer* player = Resolve();
   if (player == nullptr || (check_magic && player->GetMagic() != kGuard)) return;
@@ -301,6 +328,18 @@ void GameFlashHandle::_RunAdvance(void* payload) {
   const auto* r = static_cast<const AdvanceRecord*>(payload);
   if (!Live(r->player, r->slot, r->guard)) return;
   GameFlashManager::GetInstance()->AddAdvance(r->slot, r->speed);
+}
+
+void GameFlashHandle::_RunAdvances(void* payload) {
+  AdvancesHead head;
+  std::memcpy(&head, payload, sizeof(head));
+  if (head.guard != kGuard) return;
+  const uint8_t* records = static_cast<const uint8_t*>(payload) + sizeof(head);
+  for (int32_t i = 0; i < head.count; ++i) {
+    AdvanceRecord record;
+    std::memcpy(&record, records + size_t(i) * sizeof(record), sizeof(record));
+    _RunAdvance(&record);
+  }
 }
 
 void GameFlashHandle::_RunPlayer(void* payload) {

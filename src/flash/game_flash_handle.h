@@ -108,6 +108,9 @@ class GameFlashHandle {
   int32_t IsPlayEnd();
   // Once per logic frame: this slot's share of frames, the play speed.
   void PostAdvance();
+  // PostAdvance of each handle in turn, posted as one command that runs them
+  // in that order (one queue entry a frame instead of one a slot).
+  static void PostAdvances(GameFlashHandle* const* handles, int32_t count);
 
   // Posts a player operation; `check_magic`: only for a player that carries
   // the magic word (the vector setters post without the check).
@@ -122,6 +125,7 @@ class GameFlashHandle {
  private:
   static void _RunGoto(void* payload);
   static void _RunAdvance(void* payload);
+  static void _RunAdvances(void* payload);
   static void _RunPlayer(void* payload);
   static void _RunChild(void* payload);
 

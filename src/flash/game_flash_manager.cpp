@@ -243,6 +243,7 @@ void GameFlashManager::_ReleasePlayer(int32_t slot) {
   if (player == nullptr) return;
   _RebindTextures(slot);
   player->Release();
+  player_released_[slot].store(1);
 }
 
 void GameFlashManager::_ApplyRelease(void* payload) {
@@ -310,13 +311,15 @@ void GameFlashManager::AddAdvance(int32_t slot, float amount) {
 
 void GameFlashManager::PostAdvanceAll() {
   const _LogicHold hold(lock_);
+  GameFlashHandle* handles[kSlotCount];
+  int32_t count = 0;
   for (int32_t slot = 0; slot < kSlotCount; ++slot) {
     if (released_by_game_[slot] != 0) continue;
     GameFlashSlot* record = _Slot(slot);
     if (record == nullptr || record->handle == nullptr) continue;
-    const GxFlashPlayer* player = record->player.load();
-    if (player != nullptr && !player->IsReleased()) record->handle->PostAdvance();
+    if (record->player.load() != nullptr && player_released_[slot].load() == 0) handles[count++] = record->handle;
   }
+  GameFlashHandle::PostAdvances(handles, count);
 }
 
 bool GameFlashManager::GetScreenItem(int32_t slot, GameScreenItem* item) const {

@@ -236,4 +236,9 @@ class GameFlashManager final : public FlashSlots {
   // for that reason); a new claim of the slot clears it. Written by the logic
   // thread under the slot lock, read by the free pass under it.
   uint8_t released_by_game_[kSlotCount] = {};
+  // 1 while the slot's player has been released (GxFlashPlayer::IsReleased):
+  // written by the window thread where it releases a slot's player or puts a
+  // new one in, so the logic thread's advance pass reads these few lines
+  // instead of a line of every player.
+  std::atomic<uint8_t> player_released_[kSlotCount] = {};
 };

@@ -58,6 +58,7 @@ int32_t GameFlashManager::BuildSlot(const void* flash_data, size_t flash_size, K
   GxFlashPlayer* player = record->player.load();
   if (player == nullptr) {
     player = new GxFlashPlayer(record->resource, textures, slot, name);
+    player_released_[slot].store(0);
     record->player.store(player);
   }
   StartStopped(player);
@@ -137,6 +138,7 @@ void GameFlashManager::_ApplyCreateInstance(void* payload) {
   GxFlashPlayer* player = new GxFlashPlayer(source->GetData(), source->GetTextureFile(), command->target,
                                             command->name[0] != '\0' ? command->name : nullptr);
   StartStopped(player);
+  self->player_released_[command->target].store(0);
   record->player.store(player);
   record->advance = 0.0f;
   if (record->ui_item == nullptr) record->ui_item = new GameFlashUiItem();

@@ -105,6 +105,7 @@ void KtSoundPlayer::_ReleaseHandles() {
     CriAtomExPlayerDestroy(player_);
   }
   player_ = nullptr;
+  settled_ = false;
   if (source_ != nullptr) CriAtomEx3dSourceDestroy(source_);
   source_ = nullptr;
   playback_ = -1;
@@ -292,6 +293,7 @@ int32_t KtSoundPlayer::Play(int32_t sheet, int32_t cue, int32_t category, int32_
   samples_started_ = false;
   flags_ |= kAllChanges;
   _UpdateLocked();
+  settled_ = false;
   const CriAtomExPlaybackId id = prepare ? CriAtomExPlayerPrepare(player_) : CriAtomExPlayerStart(player_);
   state_ = prepare ? kPrepare : kPlaying;
   flags_ |= prepare ? kPrepared : kStarted;
@@ -410,7 +412,10 @@ void KtSoundPlayer::_PushChanges() {
 
 void KtSoundPlayer::_MapStatus() {
   if (player_ == nullptr) return;
-  switch (CriAtomExPlayerGetStatus(player_)) {
+  const uint64_t events = SoundStatusEvents();
+  if (settled_ && state_ == settled_state_ && events == settled_events_) return;
+  const CriAtomExPlayerStatus status = CriAtomExPlayerGetStatus(player_);
+  switch (status) {
     case kCriAtomExPlayerStatusStop:
       state_ = kStop;
       break;
@@ -432,6 +437,10 @@ void KtSoundPlayer::_MapStatus() {
     default:  // preparing
       break;
   }
+  settled_ = status == kCriAtomExPlayerStatusStop || status == kCriAtomExPlayerStatusPlayEnd ||
+             status == kCriAtomExPlayerStatusError;
+  settled_state_ = state_;
+  settled_events_ = events;
 }
 
 // ---- Queries ---------------------------------------------------------------------

@@ -230,6 +230,13 @@ class KtSoundPlayer {
   KtSoundVector direction_{0.0f, 0.0f, -1.0f, 0.0f};
   int32_t state_ = kStop;
   int32_t flags_ = 0;
+  // The library player reported Stop, PlayEnd or Error (mapped to state_
+  // `settled_state_`), with the library's status events counted before that
+  // query: it stays so until a play on it or the next such event, and the
+  // frame update need not ask again while state_ is still what it mapped.
+  bool settled_ = false;
+  int32_t settled_state_ = kStop;
+  uint64_t settled_events_ = 0;
   int32_t create_flags_;
   PushCounts pushes_;
 };

@@ -34,6 +34,7 @@ bool IsPlayer(const CriAtomExPlayer* player) {
 
 void DeletePlayback(SoundPlayback* playback) {
   SoundLibrary& lib = SoundLib();
+  lib.status_events.fetch_add(1);
   SoundReleaseVoices(playback);
   if (playback->acb != nullptr && playback->acb->sheet != nullptr) playback->acb->sheet->ReleaseLimitNodes(playback->id);
   for (CriAtomExPlayer* player : lib.players) {
@@ -52,6 +53,7 @@ void DeletePlayback(SoundPlayback* playback) {
 void StopPlayback(SoundPlayback* playback, bool allow_fade) {
   if (playback->stopped) return;
   playback->stopped = true;
+  SoundLib().status_events.fetch_add(1);
   if (playback->player != nullptr && playback->player->current == playback) playback->player->current = nullptr;
   if (allow_fade && playback->fade_out_frames > 0 && playback->played && !playback->ended && !playback->held &&
       !playback->paused) {
@@ -262,6 +264,7 @@ void SoundDestroyAllPlayers() {
   SoundLibrary& lib = SoundLib();
   while (!lib.playbacks.empty()) DeletePlayback(lib.playbacks.back());
   for (CriAtomExPlayer* player : lib.players) delete player;
+  lib.status_events.fetch_add(lib.players.size());
   lib.players.clear();
 }
 
@@ -407,6 +410,7 @@ void CriAtomExPlayerDestroy(CriAtomExPlayer* player) {
     }
   }
   delete player;
+  lib.status_events.fetch_add(1);
 }
 
 bool CriAtomExPlayerAttachFader(CriAtomExPlayer* player) {
@@ -612,6 +616,8 @@ CriAtomExPlayerStatus CriAtomExPlayerGetStatus(const CriAtomExPlayer* player) {
   if (player->failed) return kCriAtomExPlayerStatusError;
   return PlaybackStatus(player->current);
 }
+
+uint64_t SoundStatusEvents() { return SoundLib().status_events.load(); }
 
 CriAtomExPlayerStatus CriAtomExPlaybackGetStatus(CriAtomExPlaybackId id) {
   Lock lock(SoundLib().lock);

@@ -79,8 +79,15 @@ bool CriAtomExPlayerIsPaused(const CriAtomExPlayer* player);
 // Pushes the current parameters to the running playbacks.
 void CriAtomExPlayerUpdateAll(CriAtomExPlayer* player);
 void CriAtomExPlayerUpdate(CriAtomExPlayer* player, CriAtomExPlaybackId id);
-// Status of the player's last start.
+// Status of the player's last start. Stop, PlayEnd and Error stay as they
+// are until a start or prepare on that player, or until one of the events
+// SoundStatusEvents counts.
 CriAtomExPlayerStatus CriAtomExPlayerGetStatus(const CriAtomExPlayer* player);
+// The events so far that can move a player off Stop, PlayEnd or Error
+// without a start on it: a playback stopped or deleted (a cue sheet's
+// release, a voice limit, a mix's clean-up), a player destroyed (it reports
+// Error, and its address may come back as a new player). Read without the lock.
+uint64_t SoundStatusEvents();
 
 // Playbacks (by id). The queries fail for ids that have ended and been reused.
 CriAtomExPlayerStatus CriAtomExPlaybackGetStatus(CriAtomExPlaybackId id);

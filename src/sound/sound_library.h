@@ -2,6 +2,7 @@
 // Inside of the sound library: the shared state behind one lock, the records
 // of players, playbacks, voices, pools and cue sheets, and the hooks the tests
 // use to play synthetic sources without cue sheets.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -112,6 +113,8 @@ struct SoundLibrary {
   uint64_t random_state[2] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull};
   std::vector<CriAtomExVoicePool*> pools;
   std::vector<CriAtomExPlayer*> players;
+  // SoundStatusEvents: raised under the lock, read without it.
+  std::atomic<uint64_t> status_events{0};
   std::vector<SoundPlayback*> playbacks;
   std::vector<CriAtomExAcb*> acbs;
   CriAtomExPlaybackId next_playback_id = 1;

@@ -154,6 +154,48 @@ TEST_F(GameFlashManagerTest, AReleasedSlotIsFreedOnlyAfterItsPostedCommandsRan) 
   EXPECT_EQ(manager_->GetLiveCount(), 0);
 }
 
+// A frame's advances reach every live slot. A player the window thread lets
+// go by itself (its slot reloaded from a file that does not exist) gets none
+// any more, the slots beside it theirs; the next player built in its slot
+// gets them again.
+TEST_F(GameFlashManagerTest, APlayerLetGoByTheWindowThreadGetsNoAdvancesUntilANewOneIsBuilt) {
+  const std::vector<uint8_t>& image = Movie(CountingMovie());
+  const uint8_t table[4] = {};  // the slot's 3D animation shows each update's advance
+  const auto load = [&](int32_t slot) {
+    slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, table, sizeof(table), "m", slot);
+    WindowFrame();
+    return slot;
+  };
+  const auto advance = [&](int32_t slot) {
+    const GameFlashAnime3D* anime = manager_->GetAnime3DTable(slot);
+    return anime != nullptr ? anime->GetAdvance() : -1.0f;
+  };
+  const int32_t before = load(-1), slot = load(-1), after = load(-1);
+  manager_->SetPlaySpeed(after, 2.0f);
+  LogicAndWindowFrame();
+  EXPECT_FLOAT_EQ(advance(before), 1.0f);
+  EXPECT_FLOAT_EQ(advance(slot), 1.0f);
+  EXPECT_FLOAT_EQ(advance(after), 2.0f);
+
+  ASSERT_EQ(manager_->Load("flash/no_such_screen.ktc", 13, slot), slot);
+  WindowFrame();
+  ASSERT_NE(manager_->GetPlayer(slot), nullptr);
+  EXPECT_TRUE(manager_->GetPlayer(slot)->IsReleased());
+  for (int32_t i = 0; i < 3; ++i) {
+    LogicAndWindowFrame();
+    EXPECT_FLOAT_EQ(advance(before), 1.0f) << i;
+    EXPECT_FLOAT_EQ(advance(slot), 0.0f) << i;
+    EXPECT_FLOAT_EQ(advance(after), 2.0f) << i;
+  }
+
+  ASSERT_EQ(load(slot), slot);
+  ASSERT_NE(manager_->GetPlayer(slot), nullptr);
+  EXPECT_FALSE(manager_->GetPlayer(slot)->IsReleased());
+  LogicAndWindowFrame();
+  EXPECT_FLOAT_EQ(advance(slot), 1.0f);
+  EXPECT_FLOAT_EQ(advance(after), 2.0f);
+}
+
 TEST_F(GameFlashManagerTest, ReleaseOfASlotStillLoadingDoesNothing) {
   const std::vector<uint8_t>& image = Movie(CountingMovie());
   const int32_t slot = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "late", -1);

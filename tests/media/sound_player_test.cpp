@@ -14,6 +14,7 @@
 #include "media/sound_server.h"
 #include "media/sound_server_functions.h"
 #include "sound/cri_atom_ex.h"
+#include "sound/sound_system_glue.h"
 #include "support/game_sound_fixture.h"
 #include "support/temp_folder.h"
 
@@ -130,6 +131,53 @@ TEST_F(KtSoundPlayerTest, PlayCycleGoesThroughTheSixStates) {
   }
   EXPECT_EQ(player.GetPlaybackId(), -1);
   EXPECT_EQ(player.GetCue(), -1);
+}
+
+// A player at Stop, PlayEnd or Error is not asked again each frame: what must
+// still reach its state is a new play on it, a playback the library deletes
+// (its cue sheet released) and the library letting its players go.
+TEST_F(KtSoundPlayerTest, ASettledPlayerSeesItsNextPlayAndWhatTheLibraryDoes) {
+  KtSoundPlayer player(&server_->players(), "Test");
+  std::vector<float> mix(2 * 4800);
+  const auto frames = [](int32_t n) {
+    for (int32_t i = 0; i < n; ++i) q7test::SoundFrame();
+  };
+  const auto play_out = [&] {
+    ASSERT_GE(player.Start(kSheet, kOnce), 0);
+    frames(1);
+    CriAtomExRender(mix.data(), 4800);
+    frames(2);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int32_t state;
+  };
+  const Step steps[] = {
+      {"idle frames", [&] { frames(3); }, KtSoundPlayer::kStop},
+      {"start after idle frames", [&] { player.Start(kSheet, kLoop); frames(1); }, KtSoundPlayer::kPlaying},
+      {"stopped, idle frames", [&] { player.Stop(); frames(3); }, KtSoundPlayer::kStop},
+      {"another player destroyed", [&] { delete new KtSoundPlayer(&server_->players(), "Other"); frames(2); },
+       KtSoundPlayer::kStop},
+      {"played out", play_out, KtSoundPlayer::kPlayEnd},
+      {"frames after the end", [&] { frames(3); }, KtSoundPlayer::kPlayEnd},
+      {"its cue sheet released", [&] { ReleaseAcb(kSheet); frames(1); }, KtSoundPlayer::kStop},
+      {"sheet back, played out",
+       [&] {
+         ASSERT_TRUE(q7test::LoadTestCueSheet(kSheet, {{kOnce, "once"}, {kLoop, "loop", true}}));
+         play_out();
+       },
+       KtSoundPlayer::kPlayEnd},
+      {"prepare after the end", [&] { player.Prepare(kSheet, kLoop); frames(1); }, KtSoundPlayer::kPrepare},
+      {"stopped again", [&] { player.Stop(); frames(2); }, KtSoundPlayer::kStop},
+      // Its library player is gone with the others: the next frame reports the error, and it stays.
+      {"library ended", [&] { CriAtomExFinalize(); frames(1); }, KtSoundPlayer::kError},
+      {"frames after the error", [&] { frames(2); }, KtSoundPlayer::kError},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(player.GetState(), step.state) << step.what;
+  }
 }
 
 TEST_F(KtSoundPlayerTest, MuteVolumeAndPanReachTheMix) {
