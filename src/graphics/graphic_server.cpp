@@ -377,8 +377,9 @@ void KtGraphicServer::_SetBackBuffer(KtRenderTarget* target) {
 
 void KtGraphicServer::_DropBackBuffer() {
   if (back_buffer_ == nullptr) return;
-  // Every reference to the swap chain's buffer goes now; the target itself
-  // waits for the frames that may still name it.
+  // Every reference to the swap chain's buffer goes now (the last list's
+  // too); the target itself waits for the frames that may still name it.
+  last_list_.reset();
   back_buffer_->ReleaseDeviceObjects();
   KtReleaseRenderTarget(back_buffer_);
   _SetBackBuffer(nullptr);
