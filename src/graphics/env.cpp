@@ -316,8 +316,13 @@ void KtEnv::PushState() {
   state_->flags |= kKtStatePipelineShared | kKtStateCameraShared | kKtStateScreenShared;
   state_->shared = ~uint32_t{0};
   record->state = *state_;
+  // An index is 0 (none) or inside the constant table.
   const int32_t* indexes = KtSystemParamIndexes();
-  for (int32_t i = 0; i < 4; ++i) record->screen_entries[i] = state_->constant(indexes[kSavedScreen[i].main]);
+  const KtConstantRecord* const* table = state_->constants;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t index = indexes[kSavedScreen[i].main];
+    record->screen_entries[i] = table != nullptr && index > 0 ? table[index] : nullptr;
+  }
   record->next = nullptr;
   record->previous = saved_last_;
   record->self = record;
