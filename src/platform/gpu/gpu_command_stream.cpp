@@ -200,11 +200,12 @@ void GpuCommandStream::HoldObject(GpuObject* object) {
       return;
     }
   }
+  if (!held_index_.empty() && held_index_[IndexSlot(held_index_, held_index_.size() - 1, object)] == object) return;
+  HoldNew(object);
+}
+
+void GpuCommandStream::HoldNew(GpuObject* object) {
   size_t mask = held_index_.size() - 1;
-  if (!held_index_.empty()) {
-    const size_t at = IndexSlot(held_index_, mask, object);
-    if (held_index_[at] == object) return;
-  }
   if ((held_.size() + 1) * 2 > held_index_.size()) {
     // Grown (and rebuilt) before it is half full, so probes stay short.
     held_index_.assign(std::max<size_t>(64, held_index_.size() * 2), nullptr);
@@ -226,26 +227,10 @@ std::shared_ptr<GpuHeldSet> GpuCommandStream::Seal() {
     shared_seen_.clear();
     return shared;
   }
-  if (seen != 0) {
-    // What the records found in the last set gets a reference of the new set's
-    // own, taken while the old one still holds it.
-    const size_t before = held_.size();
-    for (size_t at = 0; at < shared_seen_.size(); ++at) {
-      if (shared_seen_[at] == 0) continue;
-      GpuObject* object = shared->index[at];
-      object->AddRef();
-      held_.push_back(object);
-    }
-    size_t slots = std::max<size_t>(64, held_index_.size());
-    while (held_.size() * 2 > slots) slots *= 2;
-    size_t from = before;
-    if (slots != held_index_.size()) {
-      held_index_.assign(slots, nullptr);
-      from = 0;
-    }
-    const size_t mask = slots - 1;
-    for (size_t i = from; i < held_.size(); ++i) held_index_[IndexSlot(held_index_, mask, held_[i])] = held_[i];
-  }
+  // What the records found in the last set gets a reference of the new set's
+  // own, taken while the old one still holds it (none of it is in held_).
+  for (size_t at = 0; at < shared_seen_.size(); ++at)
+    if (shared_seen_[at] != 0) HoldNew(shared->index[at]);
   shared_seen_.clear();
   if (held_.empty()) return nullptr;
   auto sealed = std::make_shared<GpuHeldSet>(pool_, std::move(held_), std::move(held_index_));

@@ -492,6 +492,8 @@ class GpuCommandStream {
   // padding zero, the rest as it was); `padded` gets the padded size.
   void* Allocate(size_t size, uint32_t* padded);
   void HoldObject(GpuObject* object);
+  // Takes a reference on an object not held yet and lists it.
+  void HoldNew(GpuObject* object);
   // The held set of the records so far (see Take); null when they name nothing.
   std::shared_ptr<GpuHeldSet> Seal();
   // Chunks come back cold from the pool: owning the lines a few records ahead
