@@ -129,6 +129,7 @@ void Kt2ModelMeshDraw::_Drop(MeshData& data) {
     if (declaration->shared != nullptr && manager != nullptr) manager->Release(declaration->shared);
   }
   data.declarations.clear();
+  for (MeshData::Near& near : data.near) near = {};
   if (retired_.size() >= kRetiredKept) retired_.erase(retired_.begin());
   if (retired_buffers_.size() >= kRetiredKept) retired_buffers_.erase(retired_buffers_.begin());
   if (data.skinning != nullptr) retired_.push_back(std::move(data.skinning));
