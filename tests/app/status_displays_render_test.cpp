@@ -101,10 +101,12 @@ void StatusFrame() {
     case kLinked: {
       const AdvStatusDisplays* displays = adv->GetStatusDisplays();
       // The message window's packages too: its page icon (the auto mark) comes with its own load;
-      // and the speaker's name picture, a load of its own that can come late on a busy machine.
+      // and the speaker's name picture, a load of its own that can come late on a busy machine;
+      // and the key-item screen's item pictures, a package it asks for after its flash.
       const AdvNamePlate& plate = adv->GetNamePlate();
       if (displays == nullptr || !displays->IsAllLoaded() || !BarsStand(*displays) ||
-          !adv->GetMessageWindow().IsAllLoaded() || !plate.IsShown() || !plate.IsSettled()) {
+          !adv->GetMessageWindow().IsAllLoaded() || !plate.IsShown() || !plate.IsSettled() ||
+          !adv->GetKeyItemScreen().IsLoaded()) {
         g_status_settle = 0;
         return;
       }
