@@ -26,6 +26,8 @@ std::atomic<float> g_frame_rate_f{60.0f};
 constexpr uint64_t kMinWakeSlack = 20;
 constexpr uint64_t kMaxWakeSlack = kMaxWakeSlackMicroseconds;
 constexpr uint64_t kMaxWakeLateness = 2000;
+// The most the slack adds to the followed lateness for the wake-ups' spread.
+constexpr uint64_t kMaxWakeSpread = 30;
 std::atomic<uint64_t> g_wake_lateness{100};
 
 double TicksPerMicrosecond() {
@@ -53,7 +55,13 @@ uint64_t GetTimeMicroseconds() {
 
 uint64_t GetWakeSlackMicroseconds() {
   const uint64_t lateness = g_wake_lateness.load(std::memory_order_relaxed);
-  const uint64_t slack = lateness + lateness / 2 + 10;
+  // Half the followed lateness again covers the spread of a quiet machine's
+  // wake-ups; beyond 30 us the extra no longer catches late ones (those come
+  // milliseconds late) and is only spun: with wake-ups ~110 us late at the
+  // median, a slack of half again spun ~100 us a wait, this ~65 us, for the
+  // same periods within a microsecond.
+  const uint64_t spread = lateness / 2 < kMaxWakeSpread ? lateness / 2 : kMaxWakeSpread;
+  const uint64_t slack = lateness + spread + 10;
   return slack < kMinWakeSlack ? kMinWakeSlack : slack > kMaxWakeSlack ? kMaxWakeSlack : slack;
 }
 
@@ -73,6 +81,8 @@ void NoteWakeLateness(uint64_t late) {
 }
 
 bool IsWakeLatenessBeyondSlack() {
+  // A busy machine is one whose followed lateness and half again pass the
+  // slack's bound (over 260 us), whatever share of that the slack spins.
   const uint64_t lateness = g_wake_lateness.load(std::memory_order_relaxed);
   return lateness + lateness / 2 + 10 > kMaxWakeSlack;
 }

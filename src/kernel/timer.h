@@ -26,7 +26,8 @@ void GetLocalTimeRecord(KtLocalTime* out);
 // before the frame is due, then take short steps (PaceSpinStep between
 // readings) for the wake-up slack that is left.
 // How long before a deadline a sleep has to end to wake in time: the lateness
-// of recent wake-ups with a margin, between 20 us and 400 us. A machine whose
+// of recent wake-ups with a margin for their spread (half that lateness, at
+// most 30 us), between 20 us and 400 us. A machine whose
 // wake-ups come later than that gains nothing from a longer spin (the spinning
 // thread is as likely to be put aside as the sleeping one is to wake late),
 // and two pacing threads spinning milliseconds a frame would hold most of a core.
