@@ -93,7 +93,7 @@ void GameScreenManager::BuildDrawList() {
     });
   }
   if (const GameFlashManager* flash = GameFlashManager::GetInstance()) {
-    for (int32_t slot = 0; slot < GameFlashManager::kSlotCount; ++slot)
+    for (int32_t slot = 0; slot < flash->GetSlotEnd(); ++slot)
       if (flash->GetScreenItem(slot, &item))
         _Append(kFlash, slot, item.layer, item.priority, item.draw_3d, item.sequence);
   }
