@@ -65,13 +65,20 @@ int32_t GameFlashManager::GetLiveCount() const {
   return count;
 }
 
+void GameFlashManager::_StoreNewSlot(int32_t slot, GameFlashSlot* record) {
+  int32_t end = slot_end_.load();
+  while (end < slot + 1 && !slot_end_.compare_exchange_weak(end, slot + 1)) {
+  }
+  slots_[slot].store(record);
+}
+
 GameFlashSlot* GameFlashManager::_Claim(int32_t* slot) {
   if (*slot == -1) *slot = FindFreeSlot();
   if (*slot < 0 || *slot >= kSlotCount) return nullptr;
   GameFlashSlot* record = slots_[*slot].load();
   if (record == nullptr) {
     record = new GameFlashSlot();
-    slots_[*slot].store(record);
+    _StoreNewSlot(*slot, record);
   }
   if (record->handle == nullptr) record->handle = new GameFlashHandle(*slot);
   record->failed.store(0);
@@ -277,7 +284,7 @@ void GameFlashManager::_CompleteLoad(int32_t slot) {
 
 void GameFlashManager::Update() {
   // Free pass: released slots whose posted commands have all run.
-  for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+  for (int32_t slot = 0; slot < slot_end_.load(); ++slot) {
     const GameFlashSlot* record = _Slot(slot);
     if (record == nullptr) continue;
     const GxFlashPlayer* player = record->player.load();
@@ -285,7 +292,7 @@ void GameFlashManager::Update() {
       _FreeReleased(slot);
   }
   // Main pass: loads completed, then each player advanced by its posted advances.
-  for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+  for (int32_t slot = 0; slot < slot_end_.load(); ++slot) {
     GameFlashSlot* record = _Slot(slot);
     if (record == nullptr) continue;
     if (record->requested.load() != 0 && record->ready.load() == 0 && record->path[0] != '\0' &&
@@ -313,7 +320,7 @@ void GameFlashManager::PostAdvanceAll() {
   const _LogicHold hold(lock_);
   GameFlashHandle* handles[kSlotCount];
   int32_t count = 0;
-  for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+  for (int32_t slot = 0; slot < slot_end_.load(); ++slot) {
     if (released_by_game_[slot] != 0) continue;
     GameFlashSlot* record = _Slot(slot);
     if (record == nullptr || record->handle == nullptr) continue;
@@ -353,7 +360,7 @@ void GameFlashManager::Draw3DSlot(int32_t slot, KtPassNode* node, float sort_key
 
 void GameFlashManager::SetPausedByLayer(int32_t layer, int32_t paused) {
   if (layer >= 30 && layer <= 32) return;
-  for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+  for (int32_t slot = 0; slot < slot_end_.load(); ++slot) {
     GxFlashPlayer* player = GetPlayer(slot);
     if (player != nullptr && player->layer == layer) player->paused = paused;
   }

@@ -87,6 +87,9 @@ class GameFlashManager final : public FlashSlots {
   GameFlashAnime3D* GetAnime3DTable(int32_t slot) const;
   int32_t FindFreeSlot() const;
   int32_t GetLiveCount() const;
+  // One past the highest slot that ever held a record (0: none yet); slots
+  // from it on are empty.
+  int32_t GetSlotEnd() const { return slot_end_.load(); }
   // The slot's texture file: the package's "texture.srd" or the caller's file;
   // null for an instance or while the package is not loaded.
   Kt2ResourceFile* GetTextureList(int32_t slot) const;
@@ -231,6 +234,13 @@ class GameFlashManager final : public FlashSlots {
     std::lock_guard<std::recursive_mutex> hold;
   };
   std::atomic<GameFlashSlot*> slots_[kSlotCount] = {};
+  // One past the highest slot that ever held a record: every slot from it on
+  // is empty. It only grows, and is raised before a record is stored, so a
+  // walk that stops there (reading it at each step) misses no record a walk
+  // of all 400 would have seen. The frame's walks of both threads stop there.
+  std::atomic<int32_t> slot_end_{0};
+  // Stores a new record, the end raised first.
+  void _StoreNewSlot(int32_t slot, GameFlashSlot* record);
   // 1 once the game posted a slot's release: from then on the window thread
   // may free the slot's record at any frame (kept here, not in the record,
   // for that reason); a new claim of the slot clears it. Written by the logic

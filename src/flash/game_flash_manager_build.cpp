@@ -50,7 +50,7 @@ int32_t GameFlashManager::BuildSlot(const void* flash_data, size_t flash_size, K
   GameFlashSlot* record = _Slot(slot);
   if (record == nullptr) {
     record = new GameFlashSlot();
-    slots_[slot].store(record);
+    _StoreNewSlot(slot, record);
   }
   // A damaged file is refused here, with one log line naming the fault.
   if (record->resource == nullptr) record->resource = GameFlashResource::Create(flash_data, flash_size, name);

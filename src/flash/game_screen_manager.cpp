@@ -93,7 +93,7 @@ void GameScreenManager::BuildDrawList() {
     });
   }
   if (const GameFlashManager* flash = GameFlashManager::GetInstance()) {
-    for (int32_t slot = 0; slot < GameFlashManager::kSlotCount; ++slot)
+    for (int32_t slot = 0; slot < flash->GetSlotEnd(); ++slot)
       if (flash->GetScreenItem(slot, &item))
         _Append(kFlash, slot, item.layer, item.priority, item.draw_3d, item.sequence);
   }
@@ -105,9 +105,9 @@ void GameScreenManager::BuildDrawList() {
     }
   }
   if (const GameFontSpriteManager* font_sprites = GameFontSpriteManager::GetInstance()) {
-    for (int32_t slot = 0; slot < GameFontSpriteManager::kSlotCount; ++slot)
-      if (const GameFontSprite* sprite = font_sprites->GetSprite(slot))
-        _Append(kFontSprite, slot, sprite->camera, sprite->priority, sprite->draw_3d, 0);
+    font_sprites->ForEachSprite([this](int32_t slot, const GameFontSprite& sprite) {
+      _Append(kFontSprite, slot, sprite.camera, sprite.priority, sprite.draw_3d, 0);
+    });
   }
   if (const GameParticleManager* particles = GameParticleManager::GetInstance()) {
     for (int32_t slot = 0; slot < GameParticleManager::kSlotCount; ++slot) {

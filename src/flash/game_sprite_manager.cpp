@@ -1,5 +1,6 @@
 #include "flash/game_sprite_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,11 @@ GameSpriteManager::~GameSpriteManager() {
     delete r.anime;
     delete r.sprite;
   }
+}
+
+int32_t GameSpriteManager::GetSlotEnd() const {
+  const Hold hold(lock_);
+  return slot_end_;
 }
 
 int32_t GameSpriteManager::FindFreeSlot() const {
@@ -100,6 +106,7 @@ int32_t GameSpriteManager::_TakeSlot(int32_t slot) {
   GameSpriteSlot*& entry = slots_[slot];
   if (entry == nullptr) {
     entry = new GameSpriteSlot();
+    slot_end_ = std::max(slot_end_, slot + 1);
   } else {
     // Created into again: the old sprite goes after the usual delay, its package with the slot's reset.
     _Retire(entry);
@@ -234,6 +241,7 @@ void GameSpriteManager::DeleteSlot(int32_t slot) {
   delete entry;
   slots_[slot] = nullptr;
   if (had_sprite) --live_count_;
+  while (slot_end_ > 0 && slots_[slot_end_ - 1] == nullptr) --slot_end_;
 }
 
 void GameSpriteManager::_BuildFromPackage(int32_t slot) {
@@ -258,7 +266,7 @@ void GameSpriteManager::Update() {
   const Hold hold(lock_);
   for (int32_t& flag : group_drawn_) flag = 0;
   PackageManager* packages = PackageManager::GetInstance();
-  for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+  for (int32_t slot = 0; slot < slot_end_; ++slot) {
     GameSpriteSlot* entry = slots_[slot];
     if (entry == nullptr) continue;
     GameSprite* sprite = entry->sprite;
@@ -299,16 +307,20 @@ void GameSpriteManager::UpdateAnimes() {
   // may be waiting for it while the command queue is full.
   const FlashPostBatch batch;
   const Hold hold(lock_);
-  for (GameSpriteSlot* entry : slots_)
+  for (int32_t slot = 0; slot < slot_end_; ++slot) {
+    GameSpriteSlot* entry = slots_[slot];
     if (entry != nullptr && entry->anime != nullptr && !entry->release_requested) entry->anime->Update();
+  }
 }
 
 void GameSpriteManager::SetLayerPaused(int32_t layer, int32_t paused) {
   if (NeverPaused(layer)) return;
   const Hold hold(lock_);
-  for (GameSpriteSlot* entry : slots_)
+  for (int32_t slot = 0; slot < slot_end_; ++slot) {
+    GameSpriteSlot* entry = slots_[slot];
     if (entry != nullptr && entry->anime != nullptr && entry->sprite != nullptr && entry->sprite->layer == layer)
       entry->anime->paused = paused;
+  }
 }
 
 bool GameSpriteManager::GetScreenItem(int32_t slot, GameScreenItem* item) const {

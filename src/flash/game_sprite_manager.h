@@ -68,6 +68,8 @@ class GameSpriteManager {
   // 0 while the slot waits for its package, 1 otherwise (free slots too).
   int32_t IsReady(int32_t slot) const;
   int32_t GetLiveCount() const;
+  // One past the highest slot that holds an entry (0: none); for tests.
+  int32_t GetSlotEnd() const;
 
   // Logic thread, once per logic frame: every animation's step, under the manager's lock.
   void UpdateAnimes();
@@ -86,8 +88,8 @@ class GameSpriteManager {
   void ForEachScreenItem(F&& f) const {
     const std::lock_guard<std::recursive_mutex> hold(lock_);
     GameScreenItem item;
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
-      if (_ScreenItem(slot, &item)) f(slot, item);
+    for (int32_t slot = 0; slot < slot_end_; ++slot)
+      if (slots_[slot] != nullptr && _ScreenItem(slot, &item)) f(slot, item);
   }
   // The slot's 2D or 3D draw into `node` with `sort_key`, in the current environment.
   void DrawSlot(int32_t slot, KtPassNode* node, float sort_key);
@@ -126,6 +128,11 @@ class GameSpriteManager {
   // step, and a triangle sprite's draw reads the other slots of its batch.
   mutable std::recursive_mutex lock_;
   GameSpriteSlot* slots_[kSlotCount] = {};
+  // One past the highest slot in use: every slot from it on is empty. The
+  // walks of every frame stop there instead of reading all 1000 (most scenes
+  // use none or a few low ones). Loops read it again each step, so a slot made
+  // or deleted during a walk is seen as a full walk would see it.
+  int32_t slot_end_ = 0;
   std::vector<Retired> retired_;
   int32_t live_count_ = 0;
   int32_t group_drawn_[kMaskGroupCount] = {};

@@ -169,13 +169,15 @@ void RenderCommandQueue::_RunNext() {
 int32_t RenderCommandQueue::Drain() {
   const uint64_t target = logic_frame_counter_.load();
   int32_t executed = 0;
+  int32_t published = 0;
   for (;;) {
-    int32_t published;
-    {
+    // Only this drain takes from the count and Publish only adds to it, so
+    // it is read again only once what was seen has run (not once a command).
+    if (executed >= published) {
       std::lock_guard<std::mutex> counters(frame_counter_lock_);
       published = published_count_;
+      if (executed >= published) break;
     }
-    if (executed >= published) break;
     // Never run a logic frame whose 60 Hz wait has not ended.
     if (executed_frame_marker_.load() + 1 == target) break;
     _RunNext();

@@ -124,6 +124,15 @@ class GameFontSpriteManager {
   int32_t FindFreeSlot() const;
 
   GameFontSprite* GetSprite(int32_t slot) const;
+  // `f(slot, sprite)` for every live slot in slot order, under one hold of
+  // the lock: the draw list asks for all 200 slots every frame, and a lock
+  // taken a slot cost more than the reads. `f` must not call the manager.
+  template <class F>
+  void ForEachSprite(F&& f) const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+      if (const Slot* s = slots_[slot]; s != nullptr && s->sprite != nullptr) f(slot, *s->sprite);
+  }
   GameFontSpriteAnime* GetAnime(int32_t slot) const;
   FontSpriteWindow* GetWindow(int32_t slot) const;
   // The hit sprite of highest priority (the higher slot among equals): 1, else 0.

@@ -110,6 +110,31 @@ TEST_F(GameFlashManagerTest, EachUpdateHandsOnTheAdvancesOfTheLogicFramesItDrain
   }
 }
 
+// The frame's walks stop past the highest slot that ever held a record: a
+// player in the last slot still gets its advances, its update and its free
+// pass after release; the end only grows, so later walks still pass it.
+TEST_F(GameFlashManagerTest, TheFrameWalksReachTheHighestSlotEverUsed) {
+  const std::vector<uint8_t>& image = Movie(CountingMovie());
+  const uint8_t table[4] = {};  // a 3D table: the handed advance can be read back
+  EXPECT_EQ(manager_->GetSlotEnd(), 0);
+  const int32_t low = manager_->LoadFromMemory(image.data(), image.size(), &textures_, nullptr, 0, "low", -1);
+  EXPECT_EQ(manager_->GetSlotEnd(), low + 1);
+  const int32_t top = GameFlashManager::kSlotCount - 1;
+  ASSERT_EQ(manager_->LoadFromMemory(image.data(), image.size(), &textures_, table, sizeof(table), "top", top), top);
+  EXPECT_EQ(manager_->GetSlotEnd(), top + 1);
+  WindowFrame();
+  ASSERT_TRUE(manager_->IsLoaded(top));
+  manager_->PostAdvanceAll();
+  manager_->PostAdvanceAll();
+  WindowFrame();
+  EXPECT_FLOAT_EQ(manager_->GetAnime3DTable(top)->GetAdvance(), 2.0f);
+  manager_->Release(top);
+  for (int32_t i = 0; i < 6; ++i) WindowFrame();
+  EXPECT_EQ(manager_->GetHandle(top), nullptr);
+  EXPECT_EQ(manager_->GetSlotEnd(), top + 1);
+  EXPECT_TRUE(manager_->IsLoaded(low));
+}
+
 // Release from the logic thread: commands posted before the release run on
 // the live player; the slot goes at the second update when it is drawn,
 // at the sixth when it is not; a command that outlives it changes nothing.

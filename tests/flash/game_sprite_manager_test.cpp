@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/package_manager.h"
 #include "flash/game_sprite.h"
@@ -202,6 +203,48 @@ TEST_F(GameSpriteManagerTest, ASpriteFromAResourceFileShowsItsFirstTexture) {
   EXPECT_EQ(manager_->GetSlot(slot)->direct, 1);
   EXPECT_EQ(manager_->GetSprite(plain)->own_texture, nullptr);
   manager_->DeleteSlot(slot);  // before the file goes
+}
+
+// The walks of every frame (draw list, window update, animation step, layer
+// pause) stop past the highest slot in use: a sprite in the last slot is still
+// listed, stepped, paused and freed after its release, and deleting the top
+// slot lowers the end to the next slot in use, never below it.
+TEST_F(GameSpriteManagerTest, TheFrameWalksReachTheHighestSlotInUse) {
+  const int32_t top = GameSpriteManager::kSlotCount - 1;
+  const auto listed = [&] {
+    std::vector<int32_t> slots;
+    manager_->ForEachScreenItem([&](int32_t slot, const GameScreenItem&) { slots.push_back(slot); });
+    return slots;
+  };
+  EXPECT_EQ(manager_->GetSlotEnd(), 0);
+  for (const int32_t slot : {300, 4, top}) ASSERT_EQ(manager_->Load(1, "walked", slot), slot);
+  EXPECT_EQ(manager_->GetSlotEnd(), top + 1);
+  WindowFrame();
+  EXPECT_EQ(listed(), (std::vector<int32_t>{4, 300, top}));
+
+  GameSpriteAnime* anime = manager_->GetSpriteAnime(top);
+  anime->active = 1;
+  anime->Start();
+  manager_->UpdateAnimes();
+  EXPECT_GT(anime->elapsed, 0.0f);
+  manager_->GetSprite(top)->SetLayer(7);
+  WindowFrame();
+  manager_->SetLayerPaused(7, 1);
+  EXPECT_EQ(anime->paused, 1);
+  EXPECT_EQ(manager_->GetSpriteAnime(300)->paused, 0);
+
+  manager_->Release(top);
+  for (int32_t update = 0; update <= GameSpriteManager::kReleaseDelay; ++update) WindowFrame();
+  EXPECT_EQ(manager_->GetSlot(top), nullptr);
+  EXPECT_EQ(manager_->GetSlotEnd(), 301);
+  EXPECT_EQ(listed(), (std::vector<int32_t>{4, 300}));
+  manager_->DeleteSlot(4);
+  EXPECT_EQ(manager_->GetSlotEnd(), 301);
+  manager_->DeleteSlot(300);
+  EXPECT_EQ(manager_->GetSlotEnd(), 0);
+  EXPECT_TRUE(listed().empty());
+  ASSERT_EQ(manager_->Load(0, "again", 12), 12);
+  EXPECT_EQ(manager_->GetSlotEnd(), 13);
 }
 
 TEST_F(GameSpriteManagerTest, LayerPauseStopsOneLayerButNeverTheTopLayers) {

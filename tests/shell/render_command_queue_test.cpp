@@ -110,6 +110,39 @@ TEST(RenderCommandQueue, RunsOnlyLogicFramesWhoseWaitHasEndedAndSeveralInOrder) 
   EXPECT_EQ(queue->this_frame_count(), 1);
 }
 
+// A drain reads the published count again only once it has run what it saw:
+// a frame the logic thread finishes while the drain runs (here from inside
+// one of the drained commands) waits for the next drain, as its 60 Hz wait
+// had not ended when this one began, and then runs whole and in order.
+Queue* g_publishing_queue = nullptr;
+void AppendAndFinishTheNextFrame(void* payload) {
+  AppendInt(payload);
+  int later = 21;
+  g_publishing_queue->Post(&AppendInt, &later, sizeof later);
+  ASSERT_TRUE(g_publishing_queue->PostFrameMarker());
+  g_publishing_queue->Publish();
+}
+
+TEST(RenderCommandQueue, AFramePublishedDuringADrainWaitsForTheNextOne) {
+  auto queue = RenderCommandQueueMakeQueue();
+  Log log;
+  g_log = &log;
+  g_publishing_queue = queue.get();
+  int a = 10, b = 20;
+  queue->Post(&AppendAndFinishTheNextFrame, &a, sizeof a);
+  queue->Post(&AppendInt, &b, sizeof b);
+  RenderCommandQueueEndLogicFrame(*queue);
+  EXPECT_EQ(queue->Drain(), 3);
+  EXPECT_EQ(log.values, std::vector<int>({10, 20}));
+  EXPECT_EQ(queue->published_count(), 2);
+  queue->AdvanceLogicFrame();
+  EXPECT_EQ(queue->Drain(), 2);
+  EXPECT_EQ(log.values, std::vector<int>({10, 20, 21}));
+  EXPECT_EQ(queue->executed_frame_marker(), 1u);
+  EXPECT_EQ(queue->published_count(), 0);
+  g_publishing_queue = nullptr;
+}
+
 // A game taken apart for another: what its ended logic thread left (a frame
 // still waiting, and the posts of the frame it never finished) runs at the
 // tear-down, so the next game's first drain finds nothing of it.

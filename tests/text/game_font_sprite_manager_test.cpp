@@ -251,6 +251,21 @@ TEST_F(FontSpriteManagerTest, CreateVariantsAndTakenSlots) {
   EXPECT_EQ(manager_->CreateWindow(400, Package()), nullptr);
 }
 
+// The draw list's walk: every live slot once, in slot order, with the
+// sprite GetSprite gives; a deleted slot is not visited.
+TEST_F(FontSpriteManagerTest, ForEachSpriteVisitsTheLiveSlotsInSlotOrder) {
+  for (const int32_t slot : {150, 7, 3, 199, 0}) ASSERT_EQ(manager_->Create(u"A", nullptr, 1, 0, "walk", slot), slot);
+  manager_->DeleteSlot(3);
+  std::vector<int32_t> slots;
+  std::vector<const GameFontSprite*> sprites;
+  manager_->ForEachSprite([&](int32_t slot, const GameFontSprite& sprite) {  // under the lock: no calls back
+    slots.push_back(slot);
+    sprites.push_back(&sprite);
+  });
+  EXPECT_EQ(slots, std::vector<int32_t>({0, 7, 150, 199}));
+  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(sprites[i], manager_->GetSprite(slots[i])) << slots[i];
+}
+
 // Indexed posted setters leave indexes past their tables alone.
 TEST_F(FontSpriteManagerTest, IndexedSettersIgnoreIndexesOutOfRange) {
   GameFontSprite sprite(0, "indexes");
