@@ -416,8 +416,9 @@ class GpuCommandStream {
   T* Append(GpuCommandId id, size_t extra = 0) {
     return Make<T>(id, extra, true);
   }
-  // The same with the `extra` bytes left as they are: for data the caller
-  // copies in whole right after (zeroing it first would write it twice).
+  // The same with the `extra` bytes left as they are: for data or an array
+  // the caller writes in whole right after (zeroing it first would write it
+  // twice, through a call, as its size is known only when running).
   template <class T>
   T* AppendData(GpuCommandId id, size_t extra) {
     return Make<T>(id, extra, false);
@@ -473,7 +474,10 @@ class GpuCommandStream {
       last_->used += static_cast<uint32_t>(padded);
       ++commands_;
       __builtin_prefetch(at + kPrefetchAhead, 1);
-      if (padded != wanted) std::memset(at + wanted, 0, padded - wanted);  // the padding
+      // The padding (under 8 bytes) with one store of the record's last 8
+      // bytes, before the record and its data are written over the rest.
+      static_assert(sizeof(T) >= kGpuCommandAlign);
+      if (padded != wanted) std::memset(at + padded - kGpuCommandAlign, 0, kGpuCommandAlign);
       size = static_cast<uint32_t>(padded);
     } else {
       at = static_cast<std::byte*>(Allocate(wanted, &size));
