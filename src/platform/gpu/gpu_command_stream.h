@@ -79,6 +79,28 @@ struct GpuCommandHeader {
 
 constexpr uint32_t kGpuCommandAlign = 8;
 
+// Records whose work outlasts the list's bindings: clears, copies, updates
+// and maps of resources, query ends, and nested lists. The rest bind state,
+// draw or dispatch. A stream lists where these lie (GpuCommandStream::
+// ForEachChange), for a replay that runs only them.
+constexpr bool GpuCommandChangesResources(GpuCommandId id) {
+  switch (id) {
+    case GpuCommandId::kClearRenderTargetView:
+    case GpuCommandId::kClearDepthStencilView:
+    case GpuCommandId::kCopyResource:
+    case GpuCommandId::kBlitTexture:
+    case GpuCommandId::kExecuteCommandList:
+    case GpuCommandId::kUpdateBuffer:
+    case GpuCommandId::kUpdateTexture:
+    case GpuCommandId::kMapBuffer:
+    case GpuCommandId::kCopyBuffer:
+    case GpuCommandId::kEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct GpuCmdClearRenderTargetView {
   GpuCommandHeader header;
   GpuRenderTargetView* view;
@@ -364,6 +386,9 @@ class GpuCommandChunkPool final : public GpuObject {
   void TakeHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index);
   void KeepHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index);
   size_t SpareHeldLists();
+  // The same for the lists of a stream's resource-changing records.
+  void TakeChangeList(std::vector<const GpuCommandHeader*>* changes);
+  void KeepChangeList(std::vector<const GpuCommandHeader*>* changes);
 
  private:
   std::mutex mutex_;
@@ -373,6 +398,8 @@ class GpuCommandChunkPool final : public GpuObject {
   std::vector<GpuObject*> spare_held_[kMaxSpareHeldLists];
   std::vector<GpuObject*> spare_index_[kMaxSpareHeldLists];
   size_t spare_count_ = 0;
+  std::vector<const GpuCommandHeader*> spare_changes_[kMaxSpareHeldLists];
+  size_t spare_change_count_ = 0;
 };
 
 // The references a finished stream holds: one on each distinct object its
@@ -445,6 +472,14 @@ class GpuCommandStream {
     }
   }
 
+  // Calls `visit(const GpuCommandHeader&)` for the records for which
+  // GpuCommandChangesResources holds, oldest first: what ForEach would give
+  // them, without a walk over the others.
+  template <class Visit>
+  void ForEachChange(Visit&& visit) const {
+    for (const GpuCommandHeader* header : changes_) visit(*header);
+  }
+
   size_t CommandCount() const { return commands_; }
   size_t ChunkCount() const { return chunks_; }
   // Distinct objects the stream holds.
@@ -490,6 +525,7 @@ class GpuCommandStream {
     auto* header = reinterpret_cast<GpuCommandHeader*>(at);
     header->id = id;
     header->size = size;
+    if (GpuCommandChangesResources(id)) changes_.push_back(header);
     return reinterpret_cast<T*>(header);
   }
   // Room for one record of `size` bytes, padded to kGpuCommandAlign (the
@@ -513,6 +549,8 @@ class GpuCommandStream {
   GpuPtr<GpuCommandChunkPool> pool_;
   GpuCommandChunk* first_ = nullptr;
   GpuCommandChunk* last_ = nullptr;
+  // The records GpuCommandChangesResources picks, in order.
+  std::vector<const GpuCommandHeader*> changes_;
   size_t commands_ = 0;
   size_t chunks_ = 0;
   // The objects the recording took a reference on (those not in the last
