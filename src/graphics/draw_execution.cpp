@@ -361,14 +361,22 @@ void KtDrawExecutor::_BindTexture(int32_t slot, const KtTextureSlot* record) {
     bound_.PSSetShaderResource(static_cast<uint32_t>(slot), memo.view);
     return;
   }
-  uint32_t levels = 1;
-  platform::GpuShaderResourceView* view =
-      KtDrawGetResourceService().TextureView(static_cast<const Kt2Texture*>(record->texture), &levels);
-  platform::GpuSamplerState* sampler = nullptr;
-  if (record->sampler_object != nullptr) {
-    sampler = static_cast<KtD3DResourceSamplerState*>(record->sampler_object)->GetSampler();
+  const TextureKey key{record->texture, record->sampler_object, {words[0], words[1]}};
+  const uint32_t home = texture_answers_.Home(record->texture, words[0] ^ words[1]);
+  platform::GpuShaderResourceView* view;
+  platform::GpuSamplerState* sampler;
+  if (const TextureAnswer* known = texture_answers_.Find(home, key, playback_serial_)) {
+    view = known->view;
+    sampler = known->sampler;
   } else {
-    sampler = _Sampler(desc, levels);
+    uint32_t levels = 1;
+    view = KtDrawGetResourceService().TextureView(static_cast<const Kt2Texture*>(record->texture), &levels);
+    if (record->sampler_object != nullptr) {
+      sampler = static_cast<KtD3DResourceSamplerState*>(record->sampler_object)->GetSampler();
+    } else {
+      sampler = _Sampler(desc, levels);
+    }
+    texture_answers_.Keep(home, key, playback_serial_, TextureAnswer{view, sampler});
   }
   memo = TextureMemo{record->texture, record->sampler_object, {words[0], words[1]}, view, sampler};
   bound_.PSSetSampler(static_cast<uint32_t>(slot), sampler);
@@ -555,6 +563,33 @@ GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint
   return temporary->get();
 }
 
+KtDrawExecutor::StreamAnswer KtDrawExecutor::_StreamAnswer(const void* resource, uint32_t index, uint32_t stride) {
+  const StreamKey key{resource, index, stride};
+  const uint32_t home = stream_answers_.Home(resource, (uint64_t{index} << 32) | stride);
+  if (const StreamAnswer* known = stream_answers_.Find(home, key, playback_serial_)) return *known;
+  StreamAnswer answer{nullptr, stride, 0};
+  answer.buffer = KtDrawGetResourceService().StreamBuffer(AsResource(resource), index, &answer.stride);
+  if (answer.buffer != nullptr) answer.buffer_size = answer.buffer->desc().size;
+  stream_answers_.Keep(home, key, playback_serial_, answer);
+  return answer;
+}
+
+KtDrawExecutor::IndexAnswer KtDrawExecutor::_IndexAnswer(const void* source, uint32_t record_level) {
+  const IndexKey key{source, record_level};
+  const uint32_t home = index_answers_.Home(source, record_level);
+  if (const IndexAnswer* known = index_answers_.Find(home, key, playback_serial_)) return *known;
+  KtIDrawResourceService& resources = KtDrawGetResourceService();
+  const Kt2ResourceItem* resource = AsResource(source);
+  IndexAnswer answer{false, {}};
+  uint32_t wanted = record_level == 0xFF ? 0 : record_level;
+  if (resources.IndexLevel(resource, 0, &answer.level)) {
+    if (answer.level.level_count > 0 && wanted > answer.level.level_count - 1) wanted = answer.level.level_count - 1;
+    answer.found = wanted == 0 || resources.IndexLevel(resource, wanted, &answer.level);
+  }
+  index_answers_.Keep(home, key, playback_serial_, answer);
+  return answer;
+}
+
 void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuVertexShader* vs,
                                        const void* byte_code, size_t byte_code_size) {
   const KtShaderSet* shaders = p->shaders;
@@ -586,7 +621,6 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
   }
   bound_.IASetInputLayout(last_input_layout_);
 
-  KtIDrawResourceService& resources = KtDrawGetResourceService();
   const Kt2VertexStream* decl_streams = decl->GetStreams();
   KtD3DDeviceChild** decl_buffers = decl->GetStreamBuffers();
   uint32_t used_uploads = 0;
@@ -599,11 +633,11 @@ void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuV
     uint32_t upload = 0xFFFFFFFFu;
     const KtVertexStream* stream = p->streams != nullptr && i < kKtStreamSlots ? p->streams[i] : nullptr;
     if (stream != nullptr && stream->kind == 1) {
-      uint32_t resource_stride = stride;
-      buffer = resources.StreamBuffer(AsResource(stream->data), stream->buffer_index, &resource_stride);
-      stride = resource_stride;
+      const StreamAnswer answer = _StreamAnswer(stream->data, stream->buffer_index, stride);
+      buffer = answer.buffer;
+      stride = answer.stride;
       // A draw reads no vertex past the resource's buffer.
-      if (buffer != nullptr && stride > 0) limit = std::min(limit, buffer->desc().size / stride);
+      if (buffer != nullptr && stride > 0) limit = std::min(limit, answer.buffer_size / stride);
     } else if (stream != nullptr) {
       if (stride == 0) stride = stream->stride;
       const uint64_t size = uint64_t{stream->stride} * stream->count;
@@ -678,13 +712,9 @@ bool KtDrawExecutor::_DrawRecord(const KtRenderPipeline* p, const KtDrawRecord& 
   bool wide = record.index_format == 1;
   if (record.index_source != nullptr) {
     if (record.index_kind == 1) {
-      KtIDrawResourceService& resources = KtDrawGetResourceService();
-      const Kt2ResourceItem* resource = AsResource(record.index_source);
-      KtDrawIndexLevel level{};
-      uint32_t wanted = record.level == 0xFF ? 0 : record.level;
-      if (!resources.IndexLevel(resource, 0, &level)) return false;
-      if (level.level_count > 0 && wanted > level.level_count - 1) wanted = level.level_count - 1;
-      if (wanted != 0 && !resources.IndexLevel(resource, wanted, &level)) return false;
+      const IndexAnswer answer = _IndexAnswer(record.index_source, record.level);
+      if (!answer.found) return false;
+      const KtDrawIndexLevel& level = answer.level;
       index_data = level.data;
       index_limit = std::min(level.count, level.bytes / (wide ? 4u : 2u));
       resource_indices = level.buffer;

@@ -224,6 +224,87 @@ class KtDrawExecutor {
     platform::GpuSamplerState* sampler;
   };
   TextureMemo texture_memo_[kKtTextureSlots] = {};
+  // What the resource layer answered for the items this playback's draws
+  // name, by the item and what else the answer depends on. The memo above
+  // keeps one texture a slot, and the resolved shaders a few items; a sorted
+  // frame comes back to a few dozen textures and vertex buffers again and
+  // again (each mesh in the shadow pass and in the colour pass), and each
+  // answer read the item, its arrays and its device wrappers, cold. Entries
+  // of an earlier playback count as empty: like the resolved shaders, an
+  // answer holds while one playback lasts (a new one may have a new device).
+  template <class Key, class Value, uint32_t kSlotBits>
+  struct PlaybackTable {
+    static constexpr uint32_t kSlots = 1u << kSlotBits;
+    static constexpr uint32_t kProbes = 8;   // slots looked at from the first; full: the first is replaced
+    struct Entry {
+      uint64_t serial = ~uint64_t{0};
+      Key key{};
+      Value value{};
+    };
+    Entry entries[kSlots];
+    static uint32_t Home(const void* item, uint64_t more) {
+      const uint64_t mixed = (reinterpret_cast<uintptr_t>(item) >> 3) ^ (more * 0xFF51AFD7ED558CCDull);
+      return static_cast<uint32_t>((mixed * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    }
+    // Entries are only added or replaced while a playback lasts, each in the
+    // first empty slot from its home: an empty slot ends the search.
+    const Value* Find(uint32_t home, const Key& key, uint64_t serial) const {
+      for (uint32_t i = 0; i < kProbes; ++i) {
+        const Entry& e = entries[(home + i) & (kSlots - 1)];
+        if (e.serial != serial) return nullptr;
+        if (e.key == key) return &e.value;
+      }
+      return nullptr;
+    }
+    void Keep(uint32_t home, const Key& key, uint64_t serial, const Value& value) {
+      Entry* slot = &entries[home];
+      for (uint32_t i = 0; i < kProbes; ++i) {
+        Entry& e = entries[(home + i) & (kSlots - 1)];
+        if (e.serial != serial) {
+          slot = &e;
+          break;
+        }
+      }
+      *slot = Entry{serial, key, value};
+    }
+  };
+  struct TextureKey {
+    const void* texture;
+    const void* sampler_object;
+    uint64_t words[2];  // the sampler description
+    bool operator==(const TextureKey&) const = default;
+  };
+  struct TextureAnswer {
+    platform::GpuShaderResourceView* view;
+    platform::GpuSamplerState* sampler;
+  };
+  struct StreamKey {
+    const void* resource;
+    uint32_t index;
+    uint32_t stride;  // the declaration's, which the answer keeps when the resource gives none
+    bool operator==(const StreamKey&) const = default;
+  };
+  struct StreamAnswer {
+    platform::GpuBuffer* buffer;
+    uint32_t stride;
+    uint32_t buffer_size;  // the buffer's bytes (a buffer's description never changes)
+  };
+  struct IndexKey {
+    const void* resource;
+    uint32_t level;  // as the record asks for it
+    bool operator==(const IndexKey&) const = default;
+  };
+  struct IndexAnswer {
+    bool found;
+    KtDrawIndexLevel level;
+  };
+  // Room for about twice what a lit story scene asks for (45 textures, 81
+  // streams, 45 index levels), so probes stay short.
+  PlaybackTable<TextureKey, TextureAnswer, 7> texture_answers_;
+  PlaybackTable<StreamKey, StreamAnswer, 8> stream_answers_;
+  PlaybackTable<IndexKey, IndexAnswer, 7> index_answers_;
+  StreamAnswer _StreamAnswer(const void* resource, uint32_t index, uint32_t stride);
+  IndexAnswer _IndexAnswer(const void* resource, uint32_t level);
   // The upload buffers' device buffers for this playback, looked up at the
   // first memory stream (null entries: that size has none).
   platform::GpuBuffer* upload_buffers_[16] = {};

@@ -12,10 +12,33 @@ namespace {
 // of the Kernel heap, so that a huge node cannot run the worker's stack over.
 constexpr int32_t kStackKeys = 512;
 
+// Ranges this short are sorted by insertion: a node's keys mostly come
+// nearly in order (their low halves are the gathering order), and the
+// partitions' calls and mispredicted compares cost more than the few moves.
+constexpr int32_t kInsertionMaximum = 16;
+
+// Largest key first, by insertion. Keys are unique in a node, so the order is
+// the one any sort gives.
+void InsertionSort(KtDrawCommand** commands, uint64_t* keys, int32_t low, int32_t high) {
+  for (int32_t i = low + 1; i <= high; ++i) {
+    const uint64_t key = keys[i];
+    if (keys[i - 1] >= key) continue;
+    KtDrawCommand* const command = commands[i];
+    int32_t j = i;
+    do {
+      keys[j] = keys[j - 1];
+      commands[j] = commands[j - 1];
+      --j;
+    } while (j > low && keys[j - 1] < key);
+    keys[j] = key;
+    commands[j] = command;
+  }
+}
+
 // Hoare partition around the middle key, largest key first; recursion on the
 // smaller side only, so the depth stays logarithmic.
 void QuickSort(KtDrawCommand** commands, uint64_t* keys, int32_t low, int32_t high) {
-  while (low < high) {
+  while (high - low >= kInsertionMaximum) {
     const uint64_t pivot = keys[low + (high - low) / 2];
     int32_t i = low;
     int32_t j = high;
@@ -37,6 +60,7 @@ void QuickSort(KtDrawCommand** commands, uint64_t* keys, int32_t low, int32_t hi
       high = j;
     }
   }
+  InsertionSort(commands, keys, low, high);
 }
 
 // Descending by bytes, least significant first (ascending on the complement);

@@ -565,6 +565,96 @@ TEST_F(DrawExecutionTest, ShadersAndTexturesAreAskedOfTheResourceLayerOncePerPla
   KtDrawSetResourceService(&resources_);
 }
 
+// Sorted passes come back to the same textures and resource buffers draw
+// after draw; what the resource layer gives for them is asked once a
+// playback, and asked again in the next one, whose answers may differ.
+TEST_F(DrawExecutionTest, ResourceItemsAreAskedOncePerPlaybackAndAgainInTheNext) {
+  struct Resource {
+    GpuPtr<platform::GpuBuffer> vertices, indices;
+    uint32_t stride = 16;
+  };
+  struct Counting : FakeDrawResourceService {
+    int views = 0, streams = 0, levels = 0;
+    platform::GpuShaderResourceView* TextureView(const Kt2Texture* texture, uint32_t* levels_out) override {
+      ++views;
+      return FakeDrawResourceService::TextureView(texture, levels_out);
+    }
+    platform::GpuBuffer* StreamBuffer(const Kt2ResourceItem* item, uint32_t index, uint32_t* stride) override {
+      ++streams;
+      const auto* resource = reinterpret_cast<const Resource*>(item);
+      if (index != 0) return nullptr;
+      *stride = resource->stride;
+      return resource->vertices.get();
+    }
+    bool IndexLevel(const Kt2ResourceItem* item, uint32_t level, KtDrawIndexLevel* out) override {
+      ++levels;
+      const auto* resource = reinterpret_cast<const Resource*>(item);
+      if (resource->indices == nullptr || level != 0) return false;
+      *out = KtDrawIndexLevel{nullptr, 36, resource->indices.get(), 1, 72};
+      return true;
+    }
+  } counting;
+  auto buffer = [&](const char* name, uint32_t bytes, uint32_t bind) {
+    platform::GpuBufferDesc desc;
+    desc.size = bytes;
+    desc.bind = bind;
+    desc.name = name;
+    return device_->CreateBuffer(desc, nullptr);
+  };
+  Resource resources[2];
+  resources[0].vertices = buffer("vertices0", 16 * 64, platform::kGpuBindVertexBuffer);
+  resources[1].vertices = buffer("vertices1", 16 * 64, platform::kGpuBindVertexBuffer);
+  resources[0].indices = buffer("indices0", 72, platform::kGpuBindIndexBuffer);
+  resources[1].indices = buffer("indices1", 72, platform::kGpuBindIndexBuffer);
+  KtDrawSetResourceService(&counting);
+  KtDrawExecutor& executor = KtDrawGetExecutor();
+  // Draw d: texture d % 2 on slot 0, resource d % 2's vertices and indices;
+  // the buffers and the view it binds, and whether it drew.
+  auto draw = [&](int d) {
+    env_.PushState();
+    env_.SetTexture(0, &textures_[d % 2]);
+    const Resource& r = resources[d % 2];
+    auto* stream = static_cast<KtVertexStream*>(packet_.Alloc(sizeof(KtVertexStream)));
+    *stream = KtVertexStream{&r, 64, 16, 1, 0};
+    env_.current_state()->GetWritableStreams()[0] = stream;
+    auto* record = static_cast<KtDrawRecord*>(packet_.Alloc(sizeof(KtDrawRecord)));
+    *record = KtDrawRecord{&r, 0, 36, 4, 0, 1, 0xFF, {}};
+    env_.current_state()->GetWritableDraws()[0] = record;
+    const KtRenderPipeline* p = Snapshot();
+    executor.Apply(p);
+    std::string bound = executor.Draw(p) == 1 ? "drawn" : "not drawn";
+    env_.PopState();
+    for (const std::string& call : Calls())
+      if (call.rfind("IASetVertexBuffers", 0) == 0 || call.rfind("IASetIndexBuffer", 0) == 0 ||
+          call.rfind("PSSetShaderResources 0 1 ", 0) == 0)
+        bound += ", " + call;
+    return bound;
+  };
+  const std::string kDraws[2] = {
+      "drawn, IASetVertexBuffers 0 1 vertices0/16/0, PSSetShaderResources 0 1 texA, IASetIndexBuffer indices0 uint16 0",
+      "drawn, IASetVertexBuffers 0 1 vertices1/16/0, PSSetShaderResources 0 1 texB, IASetIndexBuffer indices1 uint16 0"};
+  for (int d = 0; d < 6; ++d) EXPECT_EQ(draw(d), kDraws[d % 2]) << d;
+  EXPECT_EQ(counting.views, 2);
+  EXPECT_EQ(counting.streams, 2);
+  EXPECT_EQ(counting.levels, 2);
+
+  // Between playbacks the items may change: the next one asks again and binds what it is given.
+  resources[0].vertices = buffer("wider0", 32 * 64, platform::kGpuBindVertexBuffer);
+  resources[0].stride = 32;
+  resources[1].indices = nullptr;
+  executor.ForgetAll();
+  const std::string kChanged[3] = {
+      "drawn, IASetVertexBuffers 0 1 wider0/32/0, PSSetShaderResources 0 1 texA, IASetIndexBuffer indices0 uint16 0",
+      // No index data: nothing drawn, so the index buffer bound stays the one before.
+      "not drawn, IASetVertexBuffers 0 1 vertices1/16/0, PSSetShaderResources 0 1 texB",
+      "drawn, IASetVertexBuffers 0 1 wider0/32/0, PSSetShaderResources 0 1 texA"};
+  for (int d = 0; d < 6; ++d) EXPECT_EQ(draw(d), kChanged[d == 0 ? 0 : d % 2 == 1 ? 1 : 2]) << d;
+  EXPECT_EQ(counting.views, 4);
+  EXPECT_EQ(counting.streams, 4);
+  EXPECT_EQ(counting.levels, 4);
+  KtDrawSetResourceService(&resources_);
+}
+
 TEST_F(DrawExecutionTest, DrawsByPrimitiveTypeCheckTheirCounts) {
   struct Case {
     const char* name;

@@ -169,6 +169,37 @@ TEST(JobEnvQsortKeysTest, SortKeysOnPlainArrays) {
   KtJobEnvQsort::SortKeys(pointers, keys, 0, 1);  // empty ranges are fine
 }
 
+// The sort by compares (no scratch) against a reference sort, for node sizes
+// around the length its short ranges are sorted by insertion, with unique keys
+// (as a node's are) in order, reversed and in no order.
+TEST(JobEnvQsortKeysTest, SortKeysByComparesMatchesAReferenceSort) {
+  uint32_t state = 4242;
+  auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (int count : {2, 3, 15, 16, 17, 18, 33, 64, 255}) {
+    for (int shape = 0; shape < 3; ++shape) {
+      SCOPED_TRACE(testing::Message() << count << " keys, " << (shape == 0 ? "descending" : shape == 1 ? "ascending" : "random"));
+      std::vector<KtDrawCommand> commands(count);
+      std::vector<uint64_t> keys(count);
+      std::vector<KtDrawCommand*> pointers(count);
+      for (int i = 0; i < count; ++i) {
+        // The low half makes each key unique; the high half repeats.
+        const uint32_t high = shape == 2 ? next() >> 28 : 7;
+        const uint32_t low = shape == 1 ? uint32_t(i) : 0x7FFFFFFFu - uint32_t(i);
+        keys[i] = uint64_t{high} << 32 | low;
+        pointers[i] = &commands[i];
+      }
+      std::vector<std::pair<uint64_t, KtDrawCommand*>> expected(count);
+      for (int i = 0; i < count; ++i) expected[i] = {keys[i], pointers[i]};
+      std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      KtJobEnvQsort::SortKeys(pointers.data(), keys.data(), count, 1);
+      for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(keys[i], expected[i].first) << "at " << i;
+        ASSERT_EQ(pointers[i], expected[i].second) << "at " << i;
+      }
+    }
+  }
+}
+
 // The sort by bytes (with scratch) against a reference sort, for keys whose
 // low halves come in gathering order (both directions: those passes are
 // skipped) and in no order at all (every byte sorted); the high halves repeat.

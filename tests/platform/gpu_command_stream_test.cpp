@@ -119,6 +119,48 @@ TEST_F(GpuCommandStreamTest, RecordsAtTheEndOfAChunkFitOrStartTheNext) {
   }
 }
 
+// The records that change resources are listed as they are made, so a replay
+// that runs only them (the null backend without a record) finds them without
+// a walk over the rest: the list gives exactly those ForEach passes, in
+// order, across chunks, frame after frame as the lists are recycled.
+TEST_F(GpuCommandStreamTest, ResourceChangingRecordsAreListedInOrderAcrossChunks) {
+  GpuBufferDesc desc;
+  desc.size = 16;
+  desc.bind = kGpuBindConstantBuffer;
+  auto buffer = device_->CreateBuffer(desc, nullptr);
+  ASSERT_TRUE(buffer);
+  const uint8_t bytes[16] = {};
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    deferred_->UpdateBuffer(buffer.get(), 0, 16, bytes);
+    deferred_->PSSetSamplers(0, 1, nullptr);
+    deferred_->ClearRenderTargetView(view_.get(), red_);
+    FillChunkLeaving(8);  // sized for an empty chunk: it takes one of its own, and what follows another
+    deferred_->IASetPrimitiveTopology(GpuTopology::kTriangleList);
+    deferred_->CopyResource(copy_.get(), target_.get());
+    deferred_->Draw(3, 0);
+    deferred_->UpdateBuffer(buffer.get(), 0, 16, bytes);
+    auto list = deferred_->FinishCommandList(false);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Stream(list).ChunkCount(), 3u);
+    std::vector<const GpuCommandHeader*> walked, listed;
+    Stream(list).ForEach([&](const GpuCommandHeader& header) {
+      if (GpuCommandChangesResources(header.id)) walked.push_back(&header);
+    });
+    Stream(list).ForEachChange([&](const GpuCommandHeader& header) { listed.push_back(&header); });
+    EXPECT_EQ(listed, walked);
+    std::vector<GpuCommandId> ids;
+    for (const GpuCommandHeader* header : listed) ids.push_back(header->id);
+    EXPECT_EQ(ids, (std::vector<GpuCommandId>{GpuCommandId::kUpdateBuffer, GpuCommandId::kClearRenderTargetView,
+                                              GpuCommandId::kCopyResource, GpuCommandId::kUpdateBuffer}));
+  }
+  auto empty = deferred_->FinishCommandList(false);
+  ASSERT_TRUE(empty);
+  int changes = 0;
+  Stream(empty).ForEachChange([&](const GpuCommandHeader&) { ++changes; });
+  EXPECT_EQ(changes, 0);
+}
+
 TEST_F(GpuCommandStreamTest, RecordLargerThanAChunkGetsAChunkOfItsOwn) {
   GpuTextureDesc desc;
   desc.name = "picture";

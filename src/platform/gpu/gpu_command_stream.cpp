@@ -106,6 +106,21 @@ void GpuCommandChunkPool::KeepHeldLists(std::vector<GpuObject*>* held, std::vect
   ++spare_count_;
 }
 
+void GpuCommandChunkPool::TakeChangeList(std::vector<const GpuCommandHeader*>* changes) {
+  if (!changes->empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_change_count_ == 0) return;
+  changes->swap(spare_changes_[--spare_change_count_]);
+}
+
+void GpuCommandChunkPool::KeepChangeList(std::vector<const GpuCommandHeader*>* changes) {
+  changes->clear();
+  if (changes->capacity() == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_change_count_ == kMaxSpareHeldLists) return;
+  spare_changes_[spare_change_count_++].swap(*changes);
+}
+
 size_t GpuCommandChunkPool::SpareHeldLists() {
   std::lock_guard<std::mutex> lock(mutex_);
   return spare_count_;
@@ -118,6 +133,7 @@ GpuCommandStream::GpuCommandStream(GpuCommandStream&& other) noexcept
     : pool_(other.pool_),
       first_(std::exchange(other.first_, nullptr)),
       last_(std::exchange(other.last_, nullptr)),
+      changes_(std::move(other.changes_)),
       commands_(std::exchange(other.commands_, 0)),
       chunks_(std::exchange(other.chunks_, 0)),
       held_(std::move(other.held_)),
@@ -131,8 +147,12 @@ GpuCommandStream::GpuCommandStream(GpuCommandStream&& other) noexcept
   other.held_.clear();
   other.held_index_.clear();
   other.shared_seen_.clear();
+  other.changes_.clear();
   // The stream moved from records on: lists given back by an earlier one spare it the regrowth.
-  if (other.pool_) other.pool_->TakeHeldLists(&other.held_, &other.held_index_);
+  if (other.pool_) {
+    other.pool_->TakeHeldLists(&other.held_, &other.held_index_);
+    other.pool_->TakeChangeList(&other.changes_);
+  }
   std::memcpy(recent_held_, other.recent_held_, sizeof(recent_held_));
   std::memset(other.recent_held_, 0, sizeof(other.recent_held_));
 }
@@ -245,6 +265,8 @@ void GpuCommandStream::Reset() {
   if (first_ != nullptr) pool_->Recycle(first_);
   first_ = last_ = nullptr;
   commands_ = chunks_ = 0;
+  std::vector<const GpuCommandHeader*> changes;
+  changes.swap(changes_);
   std::vector<GpuObject*> held;
   held.swap(held_);
   held_index_.clear();
@@ -262,7 +284,10 @@ void GpuCommandStream::Reset() {
   std::vector<GpuObject*> index;
   index.swap(held_index_);
   for (GpuObject* object : held) object->Release();
-  if (pool) pool->KeepHeldLists(&held, &index);
+  if (pool) {
+    pool->KeepHeldLists(&held, &index);
+    pool->KeepChangeList(&changes);
+  }
   shared.reset();
   sealed.reset();
 }

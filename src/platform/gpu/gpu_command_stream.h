@@ -79,6 +79,28 @@ struct GpuCommandHeader {
 
 constexpr uint32_t kGpuCommandAlign = 8;
 
+// Records whose work outlasts the list's bindings: clears, copies, updates
+// and maps of resources, query ends, and nested lists. The rest bind state,
+// draw or dispatch. A stream lists where these lie (GpuCommandStream::
+// ForEachChange), for a replay that runs only them.
+constexpr bool GpuCommandChangesResources(GpuCommandId id) {
+  switch (id) {
+    case GpuCommandId::kClearRenderTargetView:
+    case GpuCommandId::kClearDepthStencilView:
+    case GpuCommandId::kCopyResource:
+    case GpuCommandId::kBlitTexture:
+    case GpuCommandId::kExecuteCommandList:
+    case GpuCommandId::kUpdateBuffer:
+    case GpuCommandId::kUpdateTexture:
+    case GpuCommandId::kMapBuffer:
+    case GpuCommandId::kCopyBuffer:
+    case GpuCommandId::kEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct GpuCmdClearRenderTargetView {
   GpuCommandHeader header;
   GpuRenderTargetView* view;
@@ -364,6 +386,9 @@ class GpuCommandChunkPool final : public GpuObject {
   void TakeHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index);
   void KeepHeldLists(std::vector<GpuObject*>* held, std::vector<GpuObject*>* index);
   size_t SpareHeldLists();
+  // The same for the lists of a stream's resource-changing records.
+  void TakeChangeList(std::vector<const GpuCommandHeader*>* changes);
+  void KeepChangeList(std::vector<const GpuCommandHeader*>* changes);
 
  private:
   std::mutex mutex_;
@@ -373,6 +398,8 @@ class GpuCommandChunkPool final : public GpuObject {
   std::vector<GpuObject*> spare_held_[kMaxSpareHeldLists];
   std::vector<GpuObject*> spare_index_[kMaxSpareHeldLists];
   size_t spare_count_ = 0;
+  std::vector<const GpuCommandHeader*> spare_changes_[kMaxSpareHeldLists];
+  size_t spare_change_count_ = 0;
 };
 
 // The references a finished stream holds: one on each distinct object its
@@ -416,8 +443,9 @@ class GpuCommandStream {
   T* Append(GpuCommandId id, size_t extra = 0) {
     return Make<T>(id, extra, true);
   }
-  // The same with the `extra` bytes left as they are: for data the caller
-  // copies in whole right after (zeroing it first would write it twice).
+  // The same with the `extra` bytes left as they are: for data or an array
+  // the caller writes in whole right after (zeroing it first would write it
+  // twice, through a call, as its size is known only when running).
   template <class T>
   T* AppendData(GpuCommandId id, size_t extra) {
     return Make<T>(id, extra, false);
@@ -442,6 +470,14 @@ class GpuCommandStream {
         at += header->size;
       }
     }
+  }
+
+  // Calls `visit(const GpuCommandHeader&)` for the records for which
+  // GpuCommandChangesResources holds, oldest first: what ForEach would give
+  // them, without a walk over the others.
+  template <class Visit>
+  void ForEachChange(Visit&& visit) const {
+    for (const GpuCommandHeader* header : changes_) visit(*header);
   }
 
   size_t CommandCount() const { return commands_; }
@@ -473,7 +509,10 @@ class GpuCommandStream {
       last_->used += static_cast<uint32_t>(padded);
       ++commands_;
       __builtin_prefetch(at + kPrefetchAhead, 1);
-      if (padded != wanted) std::memset(at + wanted, 0, padded - wanted);  // the padding
+      // The padding (under 8 bytes) with one store of the record's last 8
+      // bytes, before the record and its data are written over the rest.
+      static_assert(sizeof(T) >= kGpuCommandAlign);
+      if (padded != wanted) std::memset(at + padded - kGpuCommandAlign, 0, kGpuCommandAlign);
       size = static_cast<uint32_t>(padded);
     } else {
       at = static_cast<std::byte*>(Allocate(wanted, &size));
@@ -486,6 +525,7 @@ class GpuCommandStream {
     auto* header = reinterpret_cast<GpuCommandHeader*>(at);
     header->id = id;
     header->size = size;
+    if (GpuCommandChangesResources(id)) changes_.push_back(header);
     return reinterpret_cast<T*>(header);
   }
   // Room for one record of `size` bytes, padded to kGpuCommandAlign (the
@@ -509,6 +549,8 @@ class GpuCommandStream {
   GpuPtr<GpuCommandChunkPool> pool_;
   GpuCommandChunk* first_ = nullptr;
   GpuCommandChunk* last_ = nullptr;
+  // The records GpuCommandChangesResources picks, in order.
+  std::vector<const GpuCommandHeader*> changes_;
   size_t commands_ = 0;
   size_t chunks_ = 0;
   // The objects the recording took a reference on (those not in the last

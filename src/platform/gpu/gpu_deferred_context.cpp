@@ -132,14 +132,12 @@ void GpuDeferredContext::PSSetShaderResources(uint32_t start, uint32_t count, Gp
     trace_->AddF("%s.PSSetShaderResources %u %u%s", name_.c_str(), start, count, names.c_str());
   }
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = stream_.Append<GpuCmdPSSetShaderResources>(GpuCommandId::kPSSetShaderResources,
-                                                       size_t{count} * sizeof(GpuShaderResourceView*));
+  auto* c = stream_.AppendData<GpuCmdPSSetShaderResources>(GpuCommandId::kPSSetShaderResources,
+                                                           size_t{count} * sizeof(GpuShaderResourceView*));
   if (c == nullptr) return;
   c->start = start;
   c->count = count;
-  if (views != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Views()[i] = stream_.Hold(views[i]);
-  }
+  for (uint32_t i = 0; i < count; ++i) c->Views()[i] = views != nullptr ? stream_.Hold(views[i]) : nullptr;
 }
 
 void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSamplerState* const* samplers) {
@@ -149,13 +147,12 @@ void GpuDeferredContext::PSSetSamplers(uint32_t start, uint32_t count, GpuSample
     trace_->AddF("%s.PSSetSamplers %u %u%s", name_.c_str(), start, count, flags.c_str());
   }
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = stream_.Append<GpuCmdPSSetSamplers>(GpuCommandId::kPSSetSamplers, size_t{count} * sizeof(GpuSamplerState*));
+  auto* c =
+      stream_.AppendData<GpuCmdPSSetSamplers>(GpuCommandId::kPSSetSamplers, size_t{count} * sizeof(GpuSamplerState*));
   if (c == nullptr) return;
   c->start = start;
   c->count = count;
-  if (samplers != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Samplers()[i] = stream_.Hold(samplers[i]);
-  }
+  for (uint32_t i = 0; i < count; ++i) c->Samplers()[i] = samplers != nullptr ? stream_.Hold(samplers[i]) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -176,13 +173,11 @@ void GpuDeferredContext::RecordObject(GpuCommandId id, T* object) {
 template <class T>
 void GpuDeferredContext::RecordObjects(GpuCommandId id, uint32_t start, uint32_t count, T* const* items) {
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdSetObjects<T>>(id, size_t{count} * sizeof(T*));
+  auto* c = stream_.AppendData<GpuCmdSetObjects<T>>(id, size_t{count} * sizeof(T*));
   if (c == nullptr) return;
   c->start = start;
   c->count = count;
-  if (items != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Items()[i] = stream_.Hold(items[i]);
-  }
+  for (uint32_t i = 0; i < count; ++i) c->Items()[i] = items != nullptr ? stream_.Hold(items[i]) : nullptr;
 }
 
 void GpuDeferredContext::ClearState() {
@@ -286,7 +281,8 @@ void GpuDeferredContext::IASetVertexBuffers(uint32_t start, uint32_t count, GpuB
   GpuTraceCall(trace_, name_, "IASetVertexBuffers", start, count,
                GpuTraceVertexBuffers{count, buffers, strides, offsets});
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdIASetVertexBuffers>(GpuCommandId::kIASetVertexBuffers, GpuCmdIASetVertexBuffers::Extra(count));
+  auto* c = stream_.AppendData<GpuCmdIASetVertexBuffers>(GpuCommandId::kIASetVertexBuffers,
+                                                         GpuCmdIASetVertexBuffers::Extra(count));
   if (c == nullptr) return;
   c->start = start;
   c->count = count;
@@ -357,7 +353,7 @@ void GpuDeferredContext::RSSetViewports(uint32_t count, const GpuViewport* viewp
   if (viewports == nullptr) count = 0;
   GpuTraceCall(trace_, name_, "RSSetViewports", count, GpuTraceViewports{count, viewports});
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdRSSetViewports>(GpuCommandId::kRSSetViewports, size_t{count} * sizeof(GpuViewport));
+  auto* c = stream_.AppendData<GpuCmdRSSetViewports>(GpuCommandId::kRSSetViewports, size_t{count} * sizeof(GpuViewport));
   if (c == nullptr) return;
   c->count = count;
   if (count != 0) std::memcpy(c->Viewports(), viewports, size_t{count} * sizeof(GpuViewport));
@@ -367,7 +363,7 @@ void GpuDeferredContext::RSSetScissorRects(uint32_t count, const GpuRect* rects)
   if (rects == nullptr) count = 0;
   GpuTraceCall(trace_, name_, "RSSetScissorRects", count, GpuTraceRects{count, rects});
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdRSSetScissorRects>(GpuCommandId::kRSSetScissorRects, size_t{count} * sizeof(GpuRect));
+  auto* c = stream_.AppendData<GpuCmdRSSetScissorRects>(GpuCommandId::kRSSetScissorRects, size_t{count} * sizeof(GpuRect));
   if (c == nullptr) return;
   c->count = count;
   if (count != 0) std::memcpy(c->Rects(), rects, size_t{count} * sizeof(GpuRect));
@@ -398,14 +394,12 @@ void GpuDeferredContext::OMSetRenderTargets(uint32_t count, GpuRenderTargetView*
   GpuTraceCall(trace_, name_, "OMSetRenderTargets", count,
                GpuTraceList<GpuRenderTargetView>{count, views, kGpuRenderTargetSlots}, depth);
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c =
-      Append<GpuCmdOMSetRenderTargets>(GpuCommandId::kOMSetRenderTargets, size_t{count} * sizeof(GpuRenderTargetView*));
+  auto* c = stream_.AppendData<GpuCmdOMSetRenderTargets>(GpuCommandId::kOMSetRenderTargets,
+                                                         size_t{count} * sizeof(GpuRenderTargetView*));
   if (c == nullptr) return;
   c->count = count;
   c->depth = stream_.Hold(depth);
-  if (views != nullptr) {
-    for (uint32_t i = 0; i < count; ++i) c->Views()[i] = stream_.Hold(views[i]);
-  }
+  for (uint32_t i = 0; i < count; ++i) c->Views()[i] = views != nullptr ? stream_.Hold(views[i]) : nullptr;
 }
 
 void GpuDeferredContext::Draw(uint32_t vertex_count, uint32_t start_vertex) {
@@ -496,7 +490,7 @@ void GpuDeferredContext::SOSetTargets(uint32_t count, GpuBuffer* const* buffers,
   count = count < kGpuStreamOutputSlots ? count : kGpuStreamOutputSlots;
   GpuTraceCall(trace_, name_, "SOSetTargets", count, GpuTraceStreamTargets{count, buffers, offsets});
   std::lock_guard<RecordingGuard> lock(guard_);
-  auto* c = Append<GpuCmdSOSetTargets>(GpuCommandId::kSOSetTargets, GpuCmdSOSetTargets::Extra(count));
+  auto* c = stream_.AppendData<GpuCmdSOSetTargets>(GpuCommandId::kSOSetTargets, GpuCmdSOSetTargets::Extra(count));
   if (c == nullptr) return;
   c->count = count;
   for (uint32_t i = 0; i < count; ++i) {

@@ -40,27 +40,6 @@ void FromRgba(GpuFormat f, const uint8_t in[4], uint8_t* p) {
   }
 }
 
-// Records whose work outlasts the list on this backend: clears, copies,
-// updates and maps of resources, query ends, and nested lists (run by the
-// same rule). The rest bind state, draw or dispatch.
-bool ChangesResources(GpuCommandId id) {
-  switch (id) {
-    case GpuCommandId::kClearRenderTargetView:
-    case GpuCommandId::kClearDepthStencilView:
-    case GpuCommandId::kCopyResource:
-    case GpuCommandId::kBlitTexture:
-    case GpuCommandId::kExecuteCommandList:
-    case GpuCommandId::kUpdateBuffer:
-    case GpuCommandId::kUpdateTexture:
-    case GpuCommandId::kMapBuffer:
-    case GpuCommandId::kCopyBuffer:
-    case GpuCommandId::kEnd:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 NullTexture* NullImmediateContext::Own(GpuTexture2D* texture) const {
@@ -231,9 +210,7 @@ void NullImmediateContext::ExecuteCommandList(GpuCommandList* list, bool restore
     // the outermost list's applies.
     const bool outermost = !replaying_resource_changes_;
     replaying_resource_changes_ = true;
-    recorded->stream().ForEach([this](const GpuCommandHeader& header) {
-      if (ChangesResources(header.id)) GpuReplayCommand(header, this);
-    });
+    recorded->stream().ForEachChange([this](const GpuCommandHeader& header) { GpuReplayCommand(header, this); });
     if (!outermost) return;
     replaying_resource_changes_ = false;
     if (!restore_state) ResetPipeline();
