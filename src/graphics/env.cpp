@@ -247,6 +247,7 @@ KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name, uint32_t has
 }
 
 void KtEnv::AttachWorker(const KtEnv* main_env) {
+  ++state_serial_;
   root_ = nullptr;
   passes_ = nullptr;
   appended_ = nullptr;
@@ -261,10 +262,12 @@ KtRenderState* KtEnv::InitRenderState() {
   auto* state = packet_ != nullptr ? static_cast<KtRenderState*>(packet_->Alloc(sizeof(KtRenderState))) : nullptr;
   if (state != nullptr && !state->Reset(packet_)) state = nullptr;
   state_ = state;
+  ++state_serial_;
   return state;
 }
 
 void KtEnv::EndFrame() {
+  ++state_serial_;
   root_ = nullptr;
   passes_ = nullptr;
   appended_ = nullptr;
@@ -484,6 +487,7 @@ KtRenderState* KtEnv::SnapshotState() { return state_ != nullptr ? state_->Clone
 KtRenderState* KtEnv::ExchangeState(KtRenderState* state) {
   KtRenderState* previous = state_;
   state_ = state;
+  ++state_serial_;
   if (state != nullptr) state->packet = packet_;
   return previous;
 }

@@ -371,7 +371,7 @@ int32_t SetMaterialPointLightConstants(KtEnv* env, const ModelMaterial& material
     written = SelectMaterialPointLights(hold.GetCurrent(), material.GetFlags(), material.GetPointLightCount(), box_min,
                                         box_max, world, camera->matrices[kKtCameraView], slots);
   }
-  for (int32_t s = 0; s < written; ++s) Light::SetPointLightConstants(env, s, slots[s]);
+  Light::SetPointLightSlots(env, slots, written);
   return written;
 }
 
