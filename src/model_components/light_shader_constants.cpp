@@ -81,7 +81,7 @@ namespace {
 // unchanged.
 struct PointSlotsMemo {
   const KtEnv* env = nullptr;
-  uint32_t serial = 0;
+  uint64_t serial = 0;
   const KtRenderState* state = nullptr;
   const KtConstantRecord* const* table = nullptr;
   int32_t count = 0;

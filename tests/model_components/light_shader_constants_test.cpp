@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "graphics/env.h"
@@ -183,6 +184,46 @@ TEST_F(LightShaderConstantsTest, SlotsAreWrittenAgainInANewFrameAtTheSameAddress
 
   Op::Light::SetPointLightSlots(&env_, first, 1);
   ExpectFloat4("pointLight0Color", 2, 1, 0.5f, 1);
+}
+
+// An environment made where another one was, with its frame memory at the
+// same addresses again, does not take the old one's remembered records for
+// its own.
+TEST_F(LightShaderConstantsTest, SlotsAreWrittenAgainByAnEnvMadeWhereAnotherWas) {
+  using Op::Light::PointConstants;
+  const int32_t colour = KtShaderParameterManager::GetInstance()->GetIndex("pointLight0Color");
+  const PointConstants lamp{{2, 1, 0.5f, 1}, {1, 2, 3, 1}, {1, 0.2f, 0.01f, 0.3f}, 12.0f};
+  PointConstants other = lamp;
+  other.color = KtVector{0.25f, 0.5f, 0.75f, 1.0f};
+  const PointConstants first[1] = {lamp};
+  env_.EndFrame();
+  KtDynamicPacket packet("worker", 0x10000);
+  alignas(KtEnv) unsigned char storage[sizeof(KtEnv)];
+  const auto frame = [&](const PointConstants* slots, bool slot_by_slot) {
+    for (int32_t i = 0; i < kKtDynamicPacketPoolCount; ++i) server_.EndFrame();
+    auto* env = new (storage) KtEnv("worker", &packet);
+    env->BeginFrame();
+    if (slot_by_slot) {
+      Op::Light::SetPointLightConstants(env, 0, slots[0]);
+    } else {
+      Op::Light::SetPointLightSlots(env, slots, 1);
+    }
+    return env;
+  };
+  KtEnv* env = frame(first, false);
+  const KtRenderState* state = env->current_state();
+  const KtConstantRecord* record = state->constant(colour);
+  env->~KtEnv();
+  // The same allocations again, from a new environment, with another colour.
+  const PointConstants second[1] = {other};
+  env = frame(second, true);
+  ASSERT_EQ(env->current_state(), state) << "the new env's state is not where the last one was";
+  ASSERT_EQ(env->current_state()->constant(colour), record) << "the new record is not where the last one was";
+  Op::Light::SetPointLightSlots(env, first, 1);
+  ASSERT_NE(env->current_state()->constant(colour), nullptr);
+  EXPECT_EQ(env->current_state()->constant(colour)->values[0], 2.0f);
+  env->~KtEnv();
+  env_.BeginFrame();
 }
 
 }  // namespace
