@@ -1,5 +1,6 @@
 #include "graphics/env.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -247,6 +248,7 @@ KtPassNode* KtEnv::CreateNode(KtPassNode* parent, const char* name, uint32_t has
 }
 
 void KtEnv::AttachWorker(const KtEnv* main_env) {
+  _NextStateSerial();
   root_ = nullptr;
   passes_ = nullptr;
   appended_ = nullptr;
@@ -261,10 +263,12 @@ KtRenderState* KtEnv::InitRenderState() {
   auto* state = packet_ != nullptr ? static_cast<KtRenderState*>(packet_->Alloc(sizeof(KtRenderState))) : nullptr;
   if (state != nullptr && !state->Reset(packet_)) state = nullptr;
   state_ = state;
+  _NextStateSerial();
   return state;
 }
 
 void KtEnv::EndFrame() {
+  _NextStateSerial();
   root_ = nullptr;
   passes_ = nullptr;
   appended_ = nullptr;
@@ -277,6 +281,13 @@ void KtEnv::EndFrame() {
 }
 
 KtEnv* KtEnv::GetCurrent() { return KtGraphicGetCurrentEnv(); }
+
+void KtEnv::_NextStateSerial() {
+  // One count for every environment, so an environment made where another
+  // was never repeats one of its serials.
+  static std::atomic<uint64_t> serials{0};
+  state_serial_ = serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 namespace {
 
@@ -484,6 +495,7 @@ KtRenderState* KtEnv::SnapshotState() { return state_ != nullptr ? state_->Clone
 KtRenderState* KtEnv::ExchangeState(KtRenderState* state) {
   KtRenderState* previous = state_;
   state_ = state;
+  _NextStateSerial();
   if (state != nullptr) state->packet = packet_;
   return previous;
 }

@@ -237,6 +237,13 @@ struct KtEnv {
   const KtDrawCommandList& commands() const { return commands_; }
   const KtRenderState* state() const { return state_; }
   int32_t state_depth() const { return saved_count_ + unsaved_pushes_; }
+  // A new value, never handed out before in the process, whenever the
+  // environment begins, joins or ends a frame or takes another state. While
+  // it stays the same, the current state is the same object within one
+  // frame, so a constant record its table held earlier is still that
+  // immutable record (frame memory is only reused frames later): a caller
+  // may remember records it saw under one serial and trust them.
+  uint64_t state_serial() const { return state_serial_; }
 
  private:
   const char* name_;
@@ -257,6 +264,8 @@ struct KtEnv {
   int32_t saved_count_ = 0;
   int32_t unsaved_pushes_ = 0;  // pushes that found no frame memory; their pops restore nothing
   KtRenderState* state_ = nullptr;
+  uint64_t state_serial_ = 0;
+  void _NextStateSerial();
   // The node CreateNode last appended this frame: a node is never unlinked,
   // so its parent's list goes on from there and the next child of the same
   // parent need not walk the siblings before it.

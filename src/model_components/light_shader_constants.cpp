@@ -1,5 +1,9 @@
 #include "model_components/light_shader_constants.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "graphics/env.h"
 #include "resource/shader_parameter_manager.h"
 
@@ -66,6 +70,98 @@ void SetPointLightConstants(KtEnv* env, int32_t slot, const PointConstants& c) {
   Float4(env, i.point_position[slot], c.position);
   Float4(env, i.point_attenuation[slot], c.attenuation);
   env->SetConstantFloat(i.point_range[slot], c.range);
+}
+
+namespace {
+
+// The records a thread's last SetPointLightSlots left in its env's table and
+// the values they hold. They stay those records while the env's state serial,
+// its state and that state's table are the same, so values equal (as floats,
+// the render state's own test) to the remembered ones would all be refused as
+// unchanged.
+struct PointSlotsMemo {
+  const KtEnv* env = nullptr;
+  uint64_t serial = 0;
+  const KtRenderState* state = nullptr;
+  const KtConstantRecord* const* table = nullptr;
+  int32_t count = 0;
+  const KtConstantRecord* records[4][4] = {};
+  KtVector vectors[4][3] = {};  // colour, position, attenuation
+  float range[4] = {};
+};
+thread_local PointSlotsMemo t_point_slots;
+
+// Equal as floats, lane by lane: NaN never, 0 and -0 always.
+bool SameVector(const KtVector& a, const KtVector& b) {
+#if defined(__SSE2__)
+  return _mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(&a.x), _mm_load_ps(&b.x))) == 0xF;
+#else
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+#endif
+}
+
+bool MemoHolds(const PointSlotsMemo& memo, const KtEnv* env, const KtRenderState* state, const PointConstants* slots,
+               int32_t count) {
+  if (memo.env != env || memo.serial != env->state_serial() || memo.state != state ||
+      memo.table != state->constants || memo.count != count)
+    return false;
+  const Indexes& ix = GetIndexes();
+  const KtConstantRecord* const* table = state->constants;
+  for (int32_t s = 0; s < count; ++s) {
+    if (table[ix.point_color[s]] != memo.records[s][0] || table[ix.point_position[s]] != memo.records[s][1] ||
+        table[ix.point_attenuation[s]] != memo.records[s][2] || table[ix.point_range[s]] != memo.records[s][3])
+      return false;
+    const PointConstants& c = slots[s];
+    if (!SameVector(c.color, memo.vectors[s][0]) || !SameVector(c.position, memo.vectors[s][1]) ||
+        !SameVector(c.attenuation, memo.vectors[s][2]) || !(c.range == memo.range[s]))
+      return false;
+  }
+  return true;
+}
+
+// What the table holds now, when every entry is a record of the shape the
+// setters compare against (a write refused for want of memory leaves another).
+void Remember(PointSlotsMemo* memo, const KtEnv* env, const KtRenderState* state, int32_t count) {
+  memo->env = nullptr;
+  const KtConstantRecord* const* table = state->constants;
+  if (table == nullptr) return;
+  const Indexes& ix = GetIndexes();
+  for (int32_t s = 0; s < count; ++s) {
+    const int32_t indexes[4] = {ix.point_color[s], ix.point_position[s], ix.point_attenuation[s], ix.point_range[s]};
+    for (int32_t k = 0; k < 4; ++k) {
+      if (indexes[k] <= 0 || indexes[k] >= kKtConstantTableSize) return;
+      const KtConstantRecord* record = table[indexes[k]];
+      const bool float4 = k < 3;
+      if (record == nullptr || record->values == nullptr || record->type != (float4 ? 3u : 9u) ||
+          record->columns != (float4 ? 4 : 1) || record->rows != 1)
+        return;
+      memo->records[s][k] = record;
+      const float* v = record->values;
+      if (float4) {
+        memo->vectors[s][k] = KtVector{v[0], v[1], v[2], v[3]};
+      } else {
+        memo->range[s] = v[0];
+      }
+    }
+  }
+  memo->serial = env->state_serial();
+  memo->state = state;
+  memo->table = table;
+  memo->count = count;
+  memo->env = env;
+}
+
+}  // namespace
+
+void SetPointLightSlots(KtEnv* env, const PointConstants* slots, int32_t count) {
+  if (env == nullptr || slots == nullptr || count <= 0) return;
+  if (count > 4) count = 4;
+  const KtRenderState* state = env->current_state();
+  if (state == nullptr || state->constants == nullptr) return;
+  PointSlotsMemo& memo = t_point_slots;
+  if (MemoHolds(memo, env, state, slots, count)) return;
+  for (int32_t s = 0; s < count; ++s) SetPointLightConstants(env, s, slots[s]);
+  Remember(&memo, env, state, count);
 }
 
 void ClearPointLight(KtEnv* env, int32_t slot) { SetPointLightConstants(env, slot, PointConstants{}); }

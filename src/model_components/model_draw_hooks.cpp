@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
@@ -73,8 +74,10 @@ const ModelDrawParams* Params(const Kt2ModelSceneTreeDrawRecord& record) {
 // The tree's nodes are one array: a node's place in it is its index, so the
 // record is found without a walk over the nodes before it.
 const ModelNodeRecord* NodeRecord(const Kt2ModelSceneTree& tree, const Kt2ModelSceneTreeNode& node) {
-  const auto* game_tree = dynamic_cast<const ModelSceneTree*>(&tree);
-  if (game_tree == nullptr || game_tree->GetNodeCount() == 0) return nullptr;
+  // What a dynamic_cast gives, told by the exact type (the class is final).
+  if (typeid(tree) != typeid(ModelSceneTree)) return nullptr;
+  const auto* game_tree = static_cast<const ModelSceneTree*>(&tree);
+  if (game_tree->GetNodeCount() == 0) return nullptr;
   const auto first = reinterpret_cast<uintptr_t>(game_tree->GetNode(0));
   const auto at = reinterpret_cast<uintptr_t>(&node);
   if (at < first || (at - first) % sizeof(Kt2ModelSceneTreeNode) != 0) return nullptr;
@@ -341,7 +344,8 @@ bool ModelMeshDrawer::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMateri
   const Kt2ModelSceneTree* tree = nullptr;
   (void)mesh;
   // The node's game record: the tree that owns the node keeps it.
-  for (uint32_t i = 0; i < model_->GetSceneTreeCount() && tree == nullptr; ++i) {
+  const uint32_t trees = model_->GetSceneTreeCount();
+  for (uint32_t i = 0; i < trees && tree == nullptr; ++i) {
     const Kt2ModelSceneTree* t = model_->GetSceneTree(i);
     if (t->GetNodeCount() > 0 && &node >= t->GetNode(0) && &node <= t->GetNode(t->GetNodeCount() - 1)) tree = t;
   }

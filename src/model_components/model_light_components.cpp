@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/kt2_light.h"
 #include "graphics/d3d_resource.h"
 #include "model/kt_light_probe.h"
@@ -269,6 +273,39 @@ bool TransformBoxAffine(const KtVector& box_min, const KtVector& box_max, const 
                         KtVector* out_max) {
   const auto& m = world.m;
   if (m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
+#if defined(__SSE2__)
+  // The same operations a column a lane, in the same order: min(b, a) and
+  // max(b, a) pick as std::min(a, b) and std::max(a, b) do, so the floats are
+  // the scalar form's to the bit. Lane 3 is the matrix's last column (0, 0, 0, 1).
+  const __m128 r0 = _mm_loadu_ps(m[0]), r1 = _mm_loadu_ps(m[1]), r2 = _mm_loadu_ps(m[2]), r3 = _mm_loadu_ps(m[3]);
+  const __m128 a = _mm_loadu_ps(&box_min.x), b = _mm_loadu_ps(&box_max.x);
+  // x - x is 0 for a finite x and NaN for an infinite or NaN one; the boxes' w is not read.
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  __m128 finite = _mm_add_ps(_mm_add_ps(_mm_sub_ps(r0, r0), _mm_sub_ps(r1, r1)),
+                             _mm_add_ps(_mm_sub_ps(r2, r2), _mm_sub_ps(r3, r3)));
+  finite = _mm_add_ps(finite, _mm_and_ps(_mm_add_ps(_mm_sub_ps(a, a), _mm_sub_ps(b, b)), xyz));
+  if (_mm_movemask_ps(_mm_cmpeq_ps(finite, _mm_setzero_ps())) != 0xF) return false;
+  const auto axis = [](__m128 row, __m128 v0, __m128 v1, __m128* lo, __m128* hi) {
+    const __m128 p0 = _mm_mul_ps(v0, row), p1 = _mm_mul_ps(v1, row);
+    *lo = _mm_min_ps(p1, p0);
+    *hi = _mm_max_ps(p1, p0);
+  };
+  __m128 lx, hx, ly, hy, lz, hz;
+  axis(r0, _mm_shuffle_ps(a, a, 0x00), _mm_shuffle_ps(b, b, 0x00), &lx, &hx);
+  axis(r1, _mm_shuffle_ps(a, a, 0x55), _mm_shuffle_ps(b, b, 0x55), &ly, &hy);
+  axis(r2, _mm_shuffle_ps(a, a, 0xAA), _mm_shuffle_ps(b, b, 0xAA), &lz, &hz);
+  const __m128 lo = _mm_add_ps(_mm_add_ps(_mm_add_ps(lx, ly), lz), r3);
+  const __m128 hi = _mm_add_ps(_mm_add_ps(_mm_add_ps(hx, hy), hz), r3);
+  // A product past the float range (infinite) would make the walk's order matter.
+  const __m128 out = _mm_add_ps(_mm_sub_ps(lo, lo), _mm_sub_ps(hi, hi));
+  if ((_mm_movemask_ps(_mm_cmpeq_ps(out, _mm_setzero_ps())) & 0x7) != 0x7) return false;
+  alignas(16) float l[4], h[4];
+  _mm_store_ps(l, lo);
+  _mm_store_ps(h, hi);
+  *out_min = KtVector{l[0], l[1], l[2], 1.0f};
+  *out_max = KtVector{h[0], h[1], h[2], 1.0f};
+  return true;
+#else
   // x - x is 0 for a finite x and NaN for an infinite or NaN one.
   float finite = 0.0f;
   for (int32_t r = 0; r < 4; ++r) finite += (m[r][0] - m[r][0]) + (m[r][1] - m[r][1]) + (m[r][2] - m[r][2]);
@@ -290,6 +327,7 @@ bool TransformBoxAffine(const KtVector& box_min, const KtVector& box_max, const 
   *out_min = KtVector{lo[0], lo[1], lo[2], 1.0f};
   *out_max = KtVector{hi[0], hi[1], hi[2], 1.0f};
   return true;
+#endif
 }
 
 }  // namespace
@@ -371,7 +409,7 @@ int32_t SetMaterialPointLightConstants(KtEnv* env, const ModelMaterial& material
     written = SelectMaterialPointLights(hold.GetCurrent(), material.GetFlags(), material.GetPointLightCount(), box_min,
                                         box_max, world, camera->matrices[kKtCameraView], slots);
   }
-  for (int32_t s = 0; s < written; ++s) Light::SetPointLightConstants(env, s, slots[s]);
+  Light::SetPointLightSlots(env, slots, written);
   return written;
 }
 

@@ -76,7 +76,8 @@ enum : uint32_t {
   kNodeProjectionMap = 0x400,
 };
 
-class ModelSceneTree : public Kt2ModelSceneTree {
+// Final: the draw hooks tell one by its exact type.
+class ModelSceneTree final : public Kt2ModelSceneTree {
  public:
   static constexpr uint32_t kUserDataSize = 96;
   static constexpr uint32_t kScreenBit = 0x10000;
