@@ -157,16 +157,21 @@ TEST_F(LightShaderConstantsTest, SlotsWrittenAtOnceMatchSlotBySlot) {
   EXPECT_FALSE(std::signbit(range->values[0]));
 }
 
+// The frames-later tests' lamp, and a copy of a lamp in another colour.
+constexpr Op::Light::PointConstants kLamp{{2, 1, 0.5f, 1}, {1, 2, 3, 1}, {1, 0.2f, 0.01f, 0.3f}, 12.0f};
+Op::Light::PointConstants InAnotherColour(Op::Light::PointConstants lamp) {
+  lamp.color = KtVector{0.25f, 0.5f, 0.75f, 1.0f};
+  return lamp;
+}
+
 // Frame memory comes round again: three frames on, the same requests get the
 // same addresses. Records at the remembered addresses then hold what this
 // frame wrote, not what was remembered, so the next frame's write goes in.
 TEST_F(LightShaderConstantsTest, SlotsAreWrittenAgainInANewFrameAtTheSameAddresses) {
   using Op::Light::PointConstants;
   const int32_t colour = KtShaderParameterManager::GetInstance()->GetIndex("pointLight0Color");
-  const PointConstants lamp{{2, 1, 0.5f, 1}, {1, 2, 3, 1}, {1, 0.2f, 0.01f, 0.3f}, 12.0f};
-  PointConstants other = lamp;
-  other.color = KtVector{0.25f, 0.5f, 0.75f, 1.0f};
-  const PointConstants first[1] = {lamp};
+  const PointConstants first[1] = {kLamp};
+  const PointConstants other = InAnotherColour(kLamp);
   Op::Light::SetPointLightSlots(&env_, first, 1);
   const KtRenderState* state = env_.current_state();
   const KtConstantRecord* record = state->constant(colour);
@@ -192,10 +197,8 @@ TEST_F(LightShaderConstantsTest, SlotsAreWrittenAgainInANewFrameAtTheSameAddress
 TEST_F(LightShaderConstantsTest, SlotsAreWrittenAgainByAnEnvMadeWhereAnotherWas) {
   using Op::Light::PointConstants;
   const int32_t colour = KtShaderParameterManager::GetInstance()->GetIndex("pointLight0Color");
-  const PointConstants lamp{{2, 1, 0.5f, 1}, {1, 2, 3, 1}, {1, 0.2f, 0.01f, 0.3f}, 12.0f};
-  PointConstants other = lamp;
-  other.color = KtVector{0.25f, 0.5f, 0.75f, 1.0f};
-  const PointConstants first[1] = {lamp};
+  const PointConstants first[1] = {kLamp};
+  const PointConstants other = InAnotherColour(kLamp);
   env_.EndFrame();
   KtDynamicPacket packet("worker", 0x10000);
   alignas(KtEnv) unsigned char storage[sizeof(KtEnv)];
