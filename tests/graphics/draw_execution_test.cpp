@@ -310,7 +310,9 @@ TEST_F(DrawExecutionTest, AReadOnlyDepthTargetBindsItsOwnViewAndBackAgain) {
   for (const auto& step : steps) {
     SCOPED_TRACE(testing::Message() << step.make << " " << step.read_only);
     EXPECT_EQ(depth_->GetReadOnlyDepthView() != nullptr, made != 0);
-    if (step.make) ASSERT_NE(depth_->MakeReadOnlyDepthView(), nullptr);
+    if (step.make) {
+      ASSERT_NE(depth_->MakeReadOnlyDepthView(), nullptr);
+    }
     made += creations();
     EXPECT_EQ(made, step.make ? 1 : 0);
     env_.SetDepthTargetReadOnly(step.read_only);
