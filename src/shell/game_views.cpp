@@ -5,6 +5,7 @@
 #include "graphics/env.h"
 #include "graphics/pass_node.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/string_hash.h"
 #include "shell/view_region.h"
 
 namespace {
@@ -27,11 +28,15 @@ constexpr PassWord kCameraPassWords[kViewPassCount] = {
     {kViewPassPost, "POST", 0},
 };
 
+constexpr PassNodeRecord ScreenPass(int32_t pass, const char* name, int32_t kind) {
+  return {pass, name, kind, KtStringHash(name)};
+}
+
 constexpr PassNodeRecord kScreenPasses[kScreenPassCount] = {
-    {kScreenPassDivision0, "DIVISION0", 0}, {kScreenPassDivision1, "DIVISION1", 0},
-    {kScreenPassDivision2, "DIVISION2", 0}, {kScreenPassDivision3, "DIVISION3", 0},
-    {kScreenPassFxaa, "FXAA", 0},           {kScreenPassIntegrate, "INTEGRATE", 1},
-    {kScreenPassDisplay, "DISPLAY", 1},     {kScreenPassDebug, "DEBUG", 0},
+    ScreenPass(kScreenPassDivision0, "DIVISION0", 0), ScreenPass(kScreenPassDivision1, "DIVISION1", 0),
+    ScreenPass(kScreenPassDivision2, "DIVISION2", 0), ScreenPass(kScreenPassDivision3, "DIVISION3", 0),
+    ScreenPass(kScreenPassFxaa, "FXAA", 0),           ScreenPass(kScreenPassIntegrate, "INTEGRATE", 1),
+    ScreenPass(kScreenPassDisplay, "DISPLAY", 1),     ScreenPass(kScreenPassDebug, "DEBUG", 0),
 };
 
 // Node names are not copied by the tree, so the camera tables own theirs.
@@ -46,7 +51,8 @@ struct CameraPassTables {
       for (int32_t i = 0; i < kViewPassCount; ++i) {
         std::snprintf(names[camera][i], kNodeNameSize, "CAMERA%d_%s", static_cast<int>(camera),
                       kCameraPassWords[i].word);
-        records[camera][i] = {kCameraPassWords[i].pass, names[camera][i], kCameraPassWords[i].kind};
+        records[camera][i] = {kCameraPassWords[i].pass, names[camera][i], kCameraPassWords[i].kind,
+                              KtStringHash(names[camera][i])};
       }
     }
   }
@@ -112,7 +118,7 @@ void GameViews::BuildFramePassNodes(KtEnv* env, KtPassNode* scene_root, KtPassNo
   // Each node orders its commands by its pass's kind (0 as recorded, 1 larger
   // key first, 2 smaller key first).
   auto create = [env](KtPassNode* parent, const PassNodeRecord& record) {
-    return env != nullptr ? env->CreateNode(parent, record.name, 0, record.kind) : nullptr;
+    return env != nullptr ? env->CreateNode(parent, record.name, record.name_hash, record.kind) : nullptr;
   };
   for (int32_t camera = 0; camera < kGameFrameViewCount; ++camera) {
     const PassNodeRecord* table = GetCameraPassTable(camera);

@@ -60,11 +60,14 @@ enum ScreenPass : int32_t {
   kScreenPassCount,
 };
 
-// One pass of a creation table: the array slot it fills, its node name, its draw-order kind.
+// One pass of a creation table: the array slot it fills, its node name, its
+// draw-order kind, and the name's hash (0: the node hashes its name itself),
+// so that the nodes made every frame do not hash the same names again.
 struct PassNodeRecord {
   int32_t pass;
   const char* name;
   int32_t kind;
+  uint32_t name_hash = 0;
 };
 
 // Creation order of a view's passes with view `camera`'s names ("CAMERA<digit>_<pass>"),

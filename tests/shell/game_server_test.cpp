@@ -16,6 +16,7 @@
 #include "graphics/render_service.h"
 #include "kernel/engine_services.h"
 #include "kernel/log.h"
+#include "kernel/string_hash.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
 #include "kernel/thread.h"
@@ -182,11 +183,17 @@ TEST_F(GameServerTest, AFrameHoldsTheNamedPassNodesInTheirArrays) {
       const KtPassNode* node = views.GetViewPassNode(table[i].pass, camera);
       ASSERT_NE(node, nullptr) << table[i].name;
       EXPECT_STREQ(node->name, table[i].name);
+      EXPECT_EQ(node->name_hash, KtStringHash(table[i].name)) << table[i].name;
       EXPECT_EQ(Child(env->GetPassNode(kKtPassRender), table[i].name), node);
     }
   }
-  for (int32_t pass = 0; pass < kScreenPassCount; ++pass)
-    EXPECT_EQ(views.GetScreenPassNode(pass), Child(env->GetPassNode(kKtPassDisplay), screen[pass])) << screen[pass];
+  for (int32_t pass = 0; pass < kScreenPassCount; ++pass) {
+    const KtPassNode* node = views.GetScreenPassNode(pass);
+    EXPECT_EQ(node, Child(env->GetPassNode(kKtPassDisplay), screen[pass])) << screen[pass];
+    if (node != nullptr) {
+      EXPECT_EQ(node->name_hash, KtStringHash(screen[pass].c_str())) << screen[pass];
+    }
+  }
   FinishFrame();
 }
 
