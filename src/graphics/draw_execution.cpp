@@ -362,25 +362,18 @@ void KtDrawExecutor::_BindTexture(int32_t slot, const KtTextureSlot* record) {
     return;
   }
   const TextureKey key{record->texture, record->sampler_object, {words[0], words[1]}};
-  const uint32_t home = texture_answers_.Home(record->texture, words[0] ^ words[1]);
-  platform::GpuShaderResourceView* view;
-  platform::GpuSamplerState* sampler;
-  if (const TextureAnswer* known = texture_answers_.Find(home, key, playback_serial_)) {
-    view = known->view;
-    sampler = known->sampler;
-  } else {
+  const TextureAnswer answer = texture_answers_.Get(record->texture, words[0] ^ words[1], key, playback_serial_, [&] {
     uint32_t levels = 1;
-    view = KtDrawGetResourceService().TextureView(static_cast<const Kt2Texture*>(record->texture), &levels);
-    if (record->sampler_object != nullptr) {
-      sampler = static_cast<KtD3DResourceSamplerState*>(record->sampler_object)->GetSampler();
-    } else {
-      sampler = _Sampler(desc, levels);
-    }
-    texture_answers_.Keep(home, key, playback_serial_, TextureAnswer{view, sampler});
-  }
-  memo = TextureMemo{record->texture, record->sampler_object, {words[0], words[1]}, view, sampler};
-  bound_.PSSetSampler(static_cast<uint32_t>(slot), sampler);
-  bound_.PSSetShaderResource(static_cast<uint32_t>(slot), view);
+    TextureAnswer made{KtDrawGetResourceService().TextureView(static_cast<const Kt2Texture*>(record->texture), &levels),
+                       nullptr};
+    made.sampler = record->sampler_object != nullptr
+                       ? static_cast<KtD3DResourceSamplerState*>(record->sampler_object)->GetSampler()
+                       : _Sampler(desc, levels);
+    return made;
+  });
+  memo = TextureMemo{record->texture, record->sampler_object, {words[0], words[1]}, answer.view, answer.sampler};
+  bound_.PSSetSampler(static_cast<uint32_t>(slot), answer.sampler);
+  bound_.PSSetShaderResource(static_cast<uint32_t>(slot), answer.view);
 }
 
 platform::GpuSamplerState* KtDrawExecutor::_Sampler(const KtSamplerDesc& desc, uint32_t levels) {
@@ -564,30 +557,28 @@ GpuBuffer* KtDrawExecutor::_UploadVertices(const void* data, uint32_t size, uint
 }
 
 KtDrawExecutor::StreamAnswer KtDrawExecutor::_StreamAnswer(const void* resource, uint32_t index, uint32_t stride) {
-  const StreamKey key{resource, index, stride};
-  const uint32_t home = stream_answers_.Home(resource, (uint64_t{index} << 32) | stride);
-  if (const StreamAnswer* known = stream_answers_.Find(home, key, playback_serial_)) return *known;
-  StreamAnswer answer{nullptr, stride, 0};
-  answer.buffer = KtDrawGetResourceService().StreamBuffer(AsResource(resource), index, &answer.stride);
-  if (answer.buffer != nullptr) answer.buffer_size = answer.buffer->desc().size;
-  stream_answers_.Keep(home, key, playback_serial_, answer);
-  return answer;
+  return stream_answers_.Get(resource, (uint64_t{index} << 32) | stride, StreamKey{resource, index, stride},
+                             playback_serial_, [&] {
+                               StreamAnswer answer{nullptr, stride, 0};
+                               answer.buffer = KtDrawGetResourceService().StreamBuffer(AsResource(resource), index,
+                                                                                      &answer.stride);
+                               if (answer.buffer != nullptr) answer.buffer_size = answer.buffer->desc().size;
+                               return answer;
+                             });
 }
 
 KtDrawExecutor::IndexAnswer KtDrawExecutor::_IndexAnswer(const void* source, uint32_t record_level) {
-  const IndexKey key{source, record_level};
-  const uint32_t home = index_answers_.Home(source, record_level);
-  if (const IndexAnswer* known = index_answers_.Find(home, key, playback_serial_)) return *known;
-  KtIDrawResourceService& resources = KtDrawGetResourceService();
-  const Kt2ResourceItem* resource = AsResource(source);
-  IndexAnswer answer{false, {}};
-  uint32_t wanted = record_level == 0xFF ? 0 : record_level;
-  if (resources.IndexLevel(resource, 0, &answer.level)) {
-    if (answer.level.level_count > 0 && wanted > answer.level.level_count - 1) wanted = answer.level.level_count - 1;
-    answer.found = wanted == 0 || resources.IndexLevel(resource, wanted, &answer.level);
-  }
-  index_answers_.Keep(home, key, playback_serial_, answer);
-  return answer;
+  return index_answers_.Get(source, record_level, IndexKey{source, record_level}, playback_serial_, [&] {
+    KtIDrawResourceService& resources = KtDrawGetResourceService();
+    const Kt2ResourceItem* resource = AsResource(source);
+    IndexAnswer answer{false, {}};
+    uint32_t wanted = record_level == 0xFF ? 0 : record_level;
+    if (resources.IndexLevel(resource, 0, &answer.level)) {
+      if (answer.level.level_count > 0 && wanted > answer.level.level_count - 1) wanted = answer.level.level_count - 1;
+      answer.found = wanted == 0 || resources.IndexLevel(resource, wanted, &answer.level);
+    }
+    return answer;
+  });
 }
 
 void KtDrawExecutor::_ApplyVertexInput(const KtRenderPipeline* p, platform::GpuVertexShader* vs,

@@ -267,6 +267,16 @@ class KtDrawExecutor {
       }
       *slot = Entry{serial, key, value};
     }
+    // The value this playback keeps for `key` (`item` and `more` place it),
+    // else `make()`'s, kept for the rest of the playback.
+    template <class Make>
+    Value Get(const void* item, uint64_t more, const Key& key, uint64_t serial, Make&& make) {
+      const uint32_t home = Home(item, more);
+      if (const Value* known = Find(home, key, serial)) return *known;
+      const Value value = make();
+      Keep(home, key, serial, value);
+      return value;
+    }
   };
   struct TextureKey {
     const void* texture;
