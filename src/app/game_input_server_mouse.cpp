@@ -55,6 +55,11 @@ void GameInputServerMouse::SetCursorPosition(int32_t x, int32_t y) {
   frame_.state.delta_x = frame_.state.delta_y = 0.0f;
 }
 
+// The hidden cursor is relative mode's: the platform holds it in the window.
+int32_t GameInputServerMouse::IsCursorHeld() const {
+  return server_ != nullptr && server_->relative_mode() != 0 ? 1 : 0;
+}
+
 void GameInputServerMouse::SetCursorVisible(int32_t visible) {
   if (server_ == nullptr) return;
   server_->SetCursorVisible(visible);

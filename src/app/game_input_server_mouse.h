@@ -35,6 +35,7 @@ class GameInputServerMouse final : public GameInputMouse {
   GameInputRect GetClientRect() const override;
   void GetCursorClientPosition(int32_t* x, int32_t* y) const override;
   void SetCursorPosition(int32_t x, int32_t y) override;
+  int32_t IsCursorHeld() const override;
   void SetCursorVisible(int32_t visible) override;
 
  private:

@@ -64,6 +64,11 @@ class GameInputMouse {
   }
   virtual void SetCursorPosition(int32_t /*x*/, int32_t /*y*/) {}
   virtual void SetCursorVisible(int32_t /*visible*/) {}
+  // 1 while the platform itself holds the hidden cursor in the window and
+  // reports only its motion (relative mode): the cursor then need not be put
+  // back to the centre every frame, and the mouse's position is the sum of
+  // its motion.
+  virtual int32_t IsCursorHeld() const { return 0; }
 };
 
 // The program's options, read by the input actions and the vibration service

@@ -78,8 +78,11 @@ void PadInputManager::UpdateMouse(uint64_t now_us) {
     mouse_delta_[i] = delta[i] * frame_rate_ratio_;
     mouse_stick_[i] = delta[i] * mouseSpeed * mouseStickFactor * frame_rate_ratio_;
   }
+  // A platform that holds the cursor (relative mode) keeps it in the window
+  // without it: it is centred once, when it is first held.
+  const bool held = mouse_->IsCursorHeld() != 0;
   _ShowCursor(0);
-  CentreCursor();
+  if (!held) CentreCursor();
 }
 
 void PadInputManager::_LeaveMouseMode() {
