@@ -29,6 +29,9 @@ float GameInputServerMouse::GetDeltaY() const { return frame_.state.delta_y; }
 int32_t GameInputServerMouse::GetX() const { return static_cast<int32_t>(frame_.state.x); }
 int32_t GameInputServerMouse::GetY() const { return static_cast<int32_t>(frame_.state.y); }
 
+int32_t GameInputServerMouse::GetAreaWidth() const { return server_ != nullptr ? server_->area_width() : 1920; }
+int32_t GameInputServerMouse::GetAreaHeight() const { return server_ != nullptr ? server_->area_height() : 1080; }
+
 void GameInputServerMouse::SetDrawCursor(int32_t draw) {
   const uint32_t option = mouse_->GetOption();
   mouse_->SetOption(draw != 0 ? option | 1u : option & ~1u);

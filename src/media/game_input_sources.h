@@ -49,7 +49,10 @@ class GameInputMouse {
   virtual uint32_t GetReleased() const { return 0; }
   // Wheel notches of the last window frame: above 0 up, below 0 down.
   virtual int32_t GetWheel() const { return 0; }
-  // Motion of the last window frame and the position, in render pixels.
+  // Motion of the last window frame and the position, in render pixels of
+  // an area of this size.
+  virtual int32_t GetAreaWidth() const { return 1920; }
+  virtual int32_t GetAreaHeight() const { return 1080; }
   virtual float GetDeltaX() const { return 0.0f; }
   virtual float GetDeltaY() const { return 0.0f; }
   virtual int32_t GetX() const { return 0; }

@@ -300,6 +300,10 @@ class PadInputManager {
   // back to the centre each frame, so this is where the player has moved it.
   int32_t GetCursorX() const { return cursor_[0]; }
   int32_t GetCursorY() const { return cursor_[1]; }
+  // The cursor on the 1920 x 1080 screen the 2D layers use, whatever the
+  // render size.
+  int32_t GetCursorScreenX() const;
+  int32_t GetCursorScreenY() const;
   // The mouse counts as input and moved this logic frame.
   bool IsMouseMovedNow() const { return IsMouseUsable() && _MouseMoved(); }
 

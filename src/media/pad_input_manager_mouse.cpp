@@ -97,6 +97,16 @@ void PadInputManager::_ShowCursor(int32_t show) {
   cursor_shown_ = show;
 }
 
+int32_t PadInputManager::GetCursorScreenX() const {
+  const int32_t width = mouse_->GetAreaWidth();
+  return width > 0 ? int32_t(int64_t(cursor_[0]) * 1920 / width) : cursor_[0];
+}
+
+int32_t PadInputManager::GetCursorScreenY() const {
+  const int32_t height = mouse_->GetAreaHeight();
+  return height > 0 ? int32_t(int64_t(cursor_[1]) * 1080 / height) : cursor_[1];
+}
+
 int32_t PadInputManager::IsCursorInWindow() const {
   const GameInputRect rect = mouse_->GetClientRect();
   int32_t x = 0, y = 0;

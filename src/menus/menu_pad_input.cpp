@@ -23,8 +23,8 @@ MenuPadInput ReadMenuPadInput(const PadInputManager* input) {
   result.right = triggers.right || (repeat & kMenuPadRight) != 0;
   if (input->IsMouseMovedNow()) {
     result.pointed = true;
-    result.point_x = input->GetCursorX();
-    result.point_y = input->GetCursorY();
+    result.point_x = input->GetCursorScreenX();
+    result.point_y = input->GetCursorScreenY();
   }
   return result;
 }

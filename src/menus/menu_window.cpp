@@ -101,8 +101,8 @@ void MenuWindow::Update() {
     input.cancel = pad->IsCancelTrigger() != 0 || pad->IsMousePressed(kGameMouseRight) != 0;
     if (pad->IsMouseMovedNow()) {
       input.pointed = true;
-      input.point_x = pad->GetCursorX();
-      input.point_y = pad->GetCursorY();
+      input.point_x = pad->GetCursorScreenX();
+      input.point_y = pad->GetCursorScreenY();
     }
   }
   Update(input);

@@ -18,9 +18,13 @@ struct Mouse final : GameInputMouse {
   int32_t GetWheel() const override { return wheel; }
   float GetDeltaX() const override { return delta; }
   float GetDeltaY() const override { return delta; }
-  int32_t GetX() const override { return 900; }
-  int32_t GetY() const override { return 500; }
+  int32_t GetX() const override { return x; }
+  int32_t GetY() const override { return y; }
+  int32_t GetAreaWidth() const override { return area_width; }
+  int32_t GetAreaHeight() const override { return area_height; }
   GameInputRect GetClientRect() const override { return {0, 0, 1920, 1080}; }
+  int32_t x = 900, y = 500;
+  int32_t area_width = 1920, area_height = 1080;
   uint32_t pressed = 0;
   int32_t wheel = 0;
   float delta = 0.0f;
@@ -57,6 +61,13 @@ TEST(MenuPadInputTest, TheMouseDecidesWithItsLeftButtonGoesBackWithItsRightAndTu
     mouse.wheel = c.wheel;
     mouse.delta = c.delta;
     options.blocked = c.blocked;
+    if (c.pointed) {
+      // A smaller render size: the place is told on the 1920 x 1080 screen.
+      mouse.x = 600;
+      mouse.y = 333;
+      mouse.area_width = 1280;
+      mouse.area_height = 720;
+    }
     input.SetMouse(&mouse);
     input.SetOptions(&options);
     input.MarkWindowFrameBegun();
@@ -71,7 +82,7 @@ TEST(MenuPadInputTest, TheMouseDecidesWithItsLeftButtonGoesBackWithItsRightAndTu
     EXPECT_EQ(menu.pointed, c.pointed);
     if (c.pointed) {
       EXPECT_EQ(menu.point_x, 900);
-      EXPECT_EQ(menu.point_y, 500);
+      EXPECT_EQ(menu.point_y, 499);
     }
   }
 }
