@@ -29,6 +29,9 @@ float GameInputServerMouse::GetDeltaY() const { return frame_.state.delta_y; }
 int32_t GameInputServerMouse::GetX() const { return static_cast<int32_t>(frame_.state.x); }
 int32_t GameInputServerMouse::GetY() const { return static_cast<int32_t>(frame_.state.y); }
 
+int32_t GameInputServerMouse::GetAreaWidth() const { return server_ != nullptr ? server_->area_width() : 1920; }
+int32_t GameInputServerMouse::GetAreaHeight() const { return server_ != nullptr ? server_->area_height() : 1080; }
+
 void GameInputServerMouse::SetDrawCursor(int32_t draw) {
   const uint32_t option = mouse_->GetOption();
   mouse_->SetOption(draw != 0 ? option | 1u : option & ~1u);
@@ -53,6 +56,11 @@ void GameInputServerMouse::SetCursorPosition(int32_t x, int32_t y) {
   frame_.state.x = now.x;
   frame_.state.y = now.y;
   frame_.state.delta_x = frame_.state.delta_y = 0.0f;
+}
+
+// The hidden cursor is relative mode's: the platform holds it in the window.
+int32_t GameInputServerMouse::IsCursorHeld() const {
+  return server_ != nullptr && server_->relative_mode() != 0 ? 1 : 0;
 }
 
 void GameInputServerMouse::SetCursorVisible(int32_t visible) {

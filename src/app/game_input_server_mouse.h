@@ -31,10 +31,13 @@ class GameInputServerMouse final : public GameInputMouse {
   float GetDeltaY() const override;
   int32_t GetX() const override;
   int32_t GetY() const override;
+  int32_t GetAreaWidth() const override;
+  int32_t GetAreaHeight() const override;
   void SetDrawCursor(int32_t draw) override;
   GameInputRect GetClientRect() const override;
   void GetCursorClientPosition(int32_t* x, int32_t* y) const override;
   void SetCursorPosition(int32_t x, int32_t y) override;
+  int32_t IsCursorHeld() const override;
   void SetCursorVisible(int32_t visible) override;
 
  private:

@@ -9,6 +9,8 @@
 
 uint32_t GameInputSettings::GetDecideMask() const { return server_.settings().GetDecideMask(); }
 uint32_t GameInputSettings::GetCancelMask() const { return server_.settings().GetCancelMask(); }
+int32_t GameInputSettings::IsInputBlocked() const { return server_.IsInputBlocked(); }
+
 int32_t GameInputSettings::GetMoveControlType() const { return SaveData::GetMoveControlType(); }
 int32_t GameInputSettings::GetHorizontalCameraInvert() const { return SaveData::GetHorizontalCameraInvert(); }
 int32_t GameInputSettings::GetVerticalCameraInvert() const { return SaveData::GetVerticalCameraInvert(); }

@@ -12,6 +12,7 @@ class GameInputSettings final : public GameInputOptions {
   explicit GameInputSettings(GameServer& server) : server_(server) {}
   uint32_t GetDecideMask() const override;
   uint32_t GetCancelMask() const override;
+  int32_t IsInputBlocked() const override;
   int32_t GetMoveControlType() const override;
   int32_t GetHorizontalCameraInvert() const override;
   int32_t GetVerticalCameraInvert() const override;

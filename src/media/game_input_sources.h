@@ -49,7 +49,10 @@ class GameInputMouse {
   virtual uint32_t GetReleased() const { return 0; }
   // Wheel notches of the last window frame: above 0 up, below 0 down.
   virtual int32_t GetWheel() const { return 0; }
-  // Motion of the last window frame and the position, in render pixels.
+  // Motion of the last window frame and the position, in render pixels of
+  // an area of this size.
+  virtual int32_t GetAreaWidth() const { return 1920; }
+  virtual int32_t GetAreaHeight() const { return 1080; }
   virtual float GetDeltaX() const { return 0.0f; }
   virtual float GetDeltaY() const { return 0.0f; }
   virtual int32_t GetX() const { return 0; }
@@ -64,6 +67,11 @@ class GameInputMouse {
   }
   virtual void SetCursorPosition(int32_t /*x*/, int32_t /*y*/) {}
   virtual void SetCursorVisible(int32_t /*visible*/) {}
+  // 1 while the platform itself holds the hidden cursor in the window and
+  // reports only its motion (relative mode): the cursor then need not be put
+  // back to the centre every frame, and the mouse's position is the sum of
+  // its motion.
+  virtual int32_t IsCursorHeld() const { return 0; }
 };
 
 // The program's options, read by the input actions and the vibration service

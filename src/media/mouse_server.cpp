@@ -76,7 +76,8 @@ void KtMouseServer::_Apply(bool have_device, bool read, const platform::MouseRea
   _ToRender(client_x_.load(std::memory_order_relaxed), client_y_.load(std::memory_order_relaxed), &x, &y);
   x_.store(int32_t(x), std::memory_order_relaxed);
   y_.store(int32_t(y), std::memory_order_relaxed);
-  const bool relative = relative_mode() != 0;
+  // A cursor put somewhere (a script pointing) takes its place in either mode.
+  const bool relative = relative_mode() != 0 && !(read && reading.placed);
   float motion_x = 0.0f, motion_y = 0.0f;
   if (relative) {
     // The motion scales as the position does: client pixels to render pixels.

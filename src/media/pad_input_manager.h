@@ -295,8 +295,17 @@ class PadInputManager {
   float GetMouseDeltaY() const { return mouse_delta_[1]; }
   float GetMouseStickX() const { return mouse_stick_[0]; }
   float GetMouseStickY() const { return mouse_stick_[1]; }
+  // The mouse's place in render pixels, taken each logic frame in mouse mode.
+  // Where the platform holds the cursor itself (relative mode), it is not put
+  // back to the centre each frame, so this is where the player has moved it.
   int32_t GetCursorX() const { return cursor_[0]; }
   int32_t GetCursorY() const { return cursor_[1]; }
+  // The cursor on the 1920 x 1080 screen the 2D layers use, whatever the
+  // render size.
+  int32_t GetCursorScreenX() const;
+  int32_t GetCursorScreenY() const;
+  // The mouse counts as input and moved this logic frame.
+  bool IsMouseMovedNow() const { return IsMouseUsable() && _MouseMoved(); }
 
   // ---- analogue reads (pad_input_manager_axes.cpp); x grows right, y down
   int32_t GetMoveDirection(float* magnitude, float* angle);

@@ -78,8 +78,11 @@ void PadInputManager::UpdateMouse(uint64_t now_us) {
     mouse_delta_[i] = delta[i] * frame_rate_ratio_;
     mouse_stick_[i] = delta[i] * mouseSpeed * mouseStickFactor * frame_rate_ratio_;
   }
+  // A platform that holds the cursor (relative mode) keeps it in the window
+  // without it: it is centred once, when it is first held.
+  const bool held = mouse_->IsCursorHeld() != 0;
   _ShowCursor(0);
-  CentreCursor();
+  if (!held) CentreCursor();
 }
 
 void PadInputManager::_LeaveMouseMode() {
@@ -92,6 +95,16 @@ void PadInputManager::_ShowCursor(int32_t show) {
   if (cursor_shown_ == show) return;
   mouse_->SetCursorVisible(show);
   cursor_shown_ = show;
+}
+
+int32_t PadInputManager::GetCursorScreenX() const {
+  const int32_t width = mouse_->GetAreaWidth();
+  return width > 0 ? int32_t(int64_t(cursor_[0]) * 1920 / width) : cursor_[0];
+}
+
+int32_t PadInputManager::GetCursorScreenY() const {
+  const int32_t height = mouse_->GetAreaHeight();
+  return height > 0 ? int32_t(int64_t(cursor_[1]) * 1080 / height) : cursor_[1];
 }
 
 int32_t PadInputManager::IsCursorInWindow() const {

@@ -55,7 +55,7 @@ int32_t ExtraMenu::Step(const MenuPadInput& input) {
     panel_->Post();
     return kEntryChosen;
   }
-  if (MoveMenuCursor(input, kEntryCount, &cursor_)) {
+  if (MoveMenuCursor(input, &panel_->state(), 0, kEntryCount, &cursor_)) {
     panel_->SetCursor(cursor_);
     panel_->Post();
     ReportCursor("cursor on", cursor_);

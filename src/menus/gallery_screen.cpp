@@ -233,7 +233,7 @@ int32_t GalleryScreen::Step(const MenuPadInput& input) {
     }
     return 0;
   }
-  if (MoveMenuCursor(input, count, &cursor_)) {
+  if (MoveMenuCursor(input, &panel_->state(), 0, count, &cursor_)) {
     panel_->SetCursor(cursor_);
     panel_->Post();
     OnCursor(*list->entry(cursor_));

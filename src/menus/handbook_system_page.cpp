@@ -45,7 +45,7 @@ void HandbookSystemPage::Post(bool visible) {
 int32_t HandbookSystemPage::Step(const MenuPadInput& input) {
   switch (flow_) {
     case Flow::kNone:
-      if (MoveMenuCursor(input, kEntryCount, &cursor_)) Post(true);
+      if (MoveMenuCursor(input, panel_ != nullptr ? &panel_->state() : nullptr, 0, kEntryCount, &cursor_)) Post(true);
       if (input.cancel || (input.decide && cursor_ == kEntryClose)) {
         flow_ = Flow::kDone;
         report_ = kClosed;

@@ -15,9 +15,8 @@ KtTask* (*g_task_root)() = nullptr;
 constexpr uint32_t kWhite = 0xffffffffu;
 constexpr uint32_t kYellow = 0xff40e0ffu;  // ABGR
 constexpr uint32_t kGrey = 0xffb0b0b0u;
-constexpr float kHeadingSize = 56.0f;
-constexpr float kRowSize = 40.0f;
-constexpr float kRowPitch = 52.0f;
+constexpr float kHeadingSize = kMenuTextHeadingHeight;
+constexpr float kRowSize = kMenuTextRowHeight;
 constexpr float kFooterY = 980.0f;
 constexpr float kFooterSize = 30.0f;
 
@@ -58,7 +57,7 @@ class MenuTextPanelTask final : public KtTask {
     KtTextSetCharHeight(kRowSize);
     for (int32_t row = 0; row < state_.row_count && row < MenuTextPanelState::kMaxRows; ++row) {
       KtTextSetColor(MenuTextPanelRowColor(state_, row));
-      KtTextPrint(960.0f, state_.top + kHeadingSize + 40.0f + kRowPitch * float(row), state_.rows[row]);
+      KtTextPrint(960.0f, MenuTextPanelRowY(state_, row), state_.rows[row]);
     }
     if (state_.footer[0] != 0) {
       KtTextSetColor(kGrey);

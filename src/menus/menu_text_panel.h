@@ -62,3 +62,14 @@ class MenuTextPanel {
 
 // The colour of a row: the cursor row yellow, the others white.
 uint32_t MenuTextPanelRowColor(const MenuTextPanelState& state, int32_t row);
+
+// Where the rows are drawn: centred lines of this height, one pitch apart,
+// on the 1920 x 1080 screen.
+inline constexpr float kMenuScreenWidth = 1920.0f;
+inline constexpr float kMenuTextHeadingHeight = 56.0f;
+inline constexpr float kMenuTextRowHeight = 40.0f;
+inline constexpr float kMenuTextRowPitch = 52.0f;
+// The y of a row's text (its top): below the heading, whether or not it has one.
+inline float MenuTextPanelRowY(const MenuTextPanelState& state, int32_t row) {
+  return state.top + kMenuTextHeadingHeight + 40.0f + kMenuTextRowPitch * float(row);
+}

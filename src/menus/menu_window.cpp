@@ -6,6 +6,7 @@
 #include "kernel/log.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
+#include "menus/menu_pad_input.h"
 #include "menus/menu_text_panel.h"
 #include "shell/logic_frame_services.h"
 
@@ -96,13 +97,27 @@ void MenuWindow::Update() {
     input.left = pad->IsLeftTrigger(0) != 0;
     input.right = pad->IsRightTrigger(0) != 0;
     input.decide = pad->IsDecideTrigger(1) != 0;
-    input.cancel = pad->IsCancelTrigger() != 0;
+    // The mouse's right button goes back, as in the other menus.
+    input.cancel = pad->IsCancelTrigger() != 0 || pad->IsMousePressed(kGameMouseRight) != 0;
+    if (pad->IsMouseMovedNow()) {
+      input.pointed = true;
+      input.point_x = pad->GetCursorScreenX();
+      input.point_y = pad->GetCursorScreenY();
+    }
   }
   Update(input);
 }
 
 void MenuWindow::Update(const MenuWindowInput& input) {
   if (state_ != kMessage) return;
+  if (input.pointed && panel_ != nullptr) {
+    const int32_t row = MenuTextPanelRowAt(panel_->state(), input.point_x, input.point_y);
+    const int32_t answer = row == kRowYes ? kYes : row == kRowNo ? kNo : cursor_;
+    if (answer != cursor_) {
+      cursor_ = answer;
+      _Show();
+    }
+  }
   if (input.decide) return _Close(cursor_);
   if (input.cancel) return _Close(kNo);
   // Two answers: every move goes to the other one.

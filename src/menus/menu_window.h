@@ -19,6 +19,10 @@ class MenuTextPanel;
 struct MenuWindowInput {
   bool up = false, down = false, left = false, right = false;
   bool decide = false, cancel = false;
+  // The mouse moved this frame, to this point of the screen: the answer
+  // under it takes the cursor.
+  bool pointed = false;
+  int32_t point_x = 0, point_y = 0;
 };
 
 class MenuWindow {

@@ -325,12 +325,22 @@ void SaveLoadScreen::_StepList() {
   if (input == nullptr) return;
   const KtPad* pad = input->pad();
   const uint32_t pressed = pad != nullptr ? pad->trigger() | pad->repeat() : 0;
-  if ((pad != nullptr && pad->IsCancelTrigger()) || input->IsKeyActionTrigger(kActionCancel) != 0) {
+  // The mouse: the right button goes back, the left chooses, pointing at a
+  // row puts the cursor there and the wheel moves it.
+  if ((pad != nullptr && pad->IsCancelTrigger()) || input->IsKeyActionTrigger(kActionCancel) != 0 ||
+      input->IsMousePressed(kGameMouseRight) != 0) {
     Cancel();
     return;
   }
+  const MenuPadInput menu = ReadMenuPadInput(input);
+  if (panel_ != nullptr && PointMenuCursor(menu, panel_->state(), 0, kVisibleRows, &cursor_row_)) {
+    hint_.clear();
+    _Show();
+    ReportEvent(Format("save/load screen: slot %d", GetSelectedSlot() + 1));
+  }
   const int32_t selected = GetSelectedSlot();
-  if ((pad != nullptr && pad->IsDecideTrigger()) || input->IsKeyActionTrigger(kActionDecide) != 0) {
+  if ((pad != nullptr && pad->IsDecideTrigger()) || input->IsKeyActionTrigger(kActionDecide) != 0 ||
+      input->IsMousePressed(kGameMouseLeft) != 0) {
     if (mode_ == kModeSave && HasData(selected) != 0) {
       // A save the player made is not written over without asking.
       confirm_row_ = 1;
@@ -347,11 +357,11 @@ void SaveLoadScreen::_StepList() {
     }
     return;
   }
-  const MenuPadInput menu = ReadMenuPadInput(input);
   const int32_t before = selected;
-  if (((pressed & kPadUp) != 0 || input->IsKeyActionTrigger(kActionUp) != 0) && selected > 0) {
+  if (((pressed & kPadUp) != 0 || input->IsKeyActionTrigger(kActionUp) != 0 || input->IsWheelUp() != 0) &&
+      selected > 0) {
     _Select(selected - 1);
-  } else if (((pressed & kPadDown) != 0 || input->IsKeyActionTrigger(kActionDown) != 0) &&
+  } else if (((pressed & kPadDown) != 0 || input->IsKeyActionTrigger(kActionDown) != 0 || input->IsWheelDown() != 0) &&
              selected < kSaveSlotCount - 1) {
     _Select(selected + 1);
   } else if (menu.left != menu.right) {
@@ -370,6 +380,8 @@ void SaveLoadScreen::_StepList() {
 
 void SaveLoadScreen::_StepConfirm() {
   const MenuPadInput input = ReadMenuPadInput(PadInputManager::GetInstance());
+  // The panel's rows: the slot, then Yes and No.
+  if (panel_ != nullptr && PointMenuCursor(input, panel_->state(), 1, 2, &confirm_row_)) _Show();
   if (input.cancel || (input.decide && confirm_row_ == 1)) {
     screen_state_ = kScreenStateChoosing;
     _Show();

@@ -31,7 +31,7 @@ void SavePointPrompt::Post(bool visible) {
 int32_t SavePointPrompt::Step(const MenuPadInput& input) {
   switch (report_) {
     case kAsking:
-      if (MoveMenuCursor(input, 2, &cursor_)) Post(true);
+      if (MoveMenuCursor(input, panel_ != nullptr ? &panel_->state() : nullptr, 0, 2, &cursor_)) Post(true);
       if (input.cancel || (input.decide && cursor_ == 1)) {
         report_ = kDone;
         Post(false);

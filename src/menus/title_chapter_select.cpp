@@ -75,7 +75,7 @@ int32_t TitleChapterSelect::Step(const MenuPadInput& input) {
     ReportTitleEvent("title: chapter selection closed");
     return kClosed;
   }
-  if (MoveMenuCursor(input, count_, &cursor_)) {
+  if (MoveMenuCursor(input, &panel_->state(), 0, count_, &cursor_)) {
     panel_->SetCursor(cursor_);
     panel_->Post();
   }

@@ -106,7 +106,7 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
     }
     return kRunning;
   }
-  if (MoveMenuCursor(input, entry_count_, &cursor_)) {
+  if (MoveMenuCursor(input, &panel_->state(), 0, entry_count_, &cursor_)) {
     moved_ = true;
     panel_->SetCursor(cursor_);
     panel_->Post();

@@ -7,7 +7,9 @@ namespace platform {
 namespace {
 
 bool HasKeys(const ScriptedPress& press) { return (press.keys[0] | press.keys[1] | press.keys[2] | press.keys[3]) != 0; }
-bool HasMotion(const ScriptedPress& press) { return press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0; }
+bool HasMotion(const ScriptedPress& press) {
+  return press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0 || press.point;
+}
 
 }  // namespace
 
@@ -114,13 +116,30 @@ bool ScriptedInputDevice::PollLogicFrameMouse(MouseReading* reading) {
     reading->motion_x += press.mouse_x;
     reading->motion_y += press.mouse_y;
     reading->wheel += press.wheel * 120;
+    // A later line's pointing wins over an earlier one's.
+    if (press.point) {
+      reading->placed = true;
+      reading->x = press.point_x;
+      reading->y = press.point_y;
+    }
   }
-  // The cursor moves as the motion does; the scripted cursor speaks render pixels.
-  mouse_x_ += reading->motion_x;
-  mouse_y_ += reading->motion_y;
-  reading->x = mouse_x_;
-  reading->y = mouse_y_;
+  // The cursor moves as the motion does, or goes where it is put (its motion
+  // then the way there); the scripted cursor speaks render pixels.
+  if (reading->placed) {
+    reading->motion_x = reading->x - mouse_x_;
+    reading->motion_y = reading->y - mouse_y_;
+  } else {
+    reading->x = mouse_x_ + reading->motion_x;
+    reading->y = mouse_y_ + reading->motion_y;
+  }
+  mouse_x_ = reading->x;
+  mouse_y_ = reading->y;
   return true;
+}
+
+void ScriptedInputDevice::SetCursorPosition(int32_t x, int32_t y) {
+  mouse_x_ = x;
+  mouse_y_ = y;
 }
 
 void NullInputDevice::PollPads(PadPoll (&pads)[kPadRecordCount]) {

@@ -64,6 +64,9 @@ struct MouseReading {
   int32_t client_width = 0, client_height = 0;
   // Raw motion since the last poll (what relative mode reports), client pixels.
   int32_t motion_x = 0, motion_y = 0;
+  // The cursor was put at (x, y) this poll (a script's pointing): the mouse
+  // takes that place even while relative mode reads only the motion.
+  bool placed = false;
 };
 
 class InputDevice {
@@ -172,6 +175,9 @@ struct ScriptedPress {
   uint32_t mouse_buttons = 0;
   int32_t mouse_x = 0, mouse_y = 0;
   int32_t wheel = 0;
+  // The cursor put at (point_x, point_y), render pixels, on each of its frames.
+  bool point = false;
+  int32_t point_x = 0, point_y = 0;
   std::string text;  // what the script said, for the log
   bool operator==(const ScriptedPress& other) const {
     return frame == other.frame && frames == other.frames && after == other.after && group == other.group &&
@@ -179,7 +185,8 @@ struct ScriptedPress {
            cancel == other.cancel && keys[0] == other.keys[0] && keys[1] == other.keys[1] &&
            keys[2] == other.keys[2] && keys[3] == other.keys[3] && axis_mask == other.axis_mask &&
            std::equal(axes, axes + kPadRawAxisCount, other.axes) && mouse_buttons == other.mouse_buttons &&
-           mouse_x == other.mouse_x && mouse_y == other.mouse_y && wheel == other.wheel;
+           mouse_x == other.mouse_x && mouse_y == other.mouse_y && wheel == other.wheel && point == other.point &&
+           point_x == other.point_x && point_y == other.point_y;
   }
 };
 
@@ -188,7 +195,10 @@ struct ScriptedPress {
 // the mouse follow the logic frames as the pad does: the hand-over before pad
 // poll n reads the keys and mouse of logic frame n, whatever the window
 // thread does. A key or mouse button is held while the logic frame lies in
-// its press; mouse motion and wheel are made on each frame of their press.
+// its press; mouse motion and wheel are made on each frame of their press,
+// and a pointing puts the cursor at its place on each. The cursor starts at
+// (0, 0) and follows the game's own moves of it (SetCursorPosition), so that
+// motion and pointing mean the same place to the script and to the game.
 // A press keyed on an event begins the
 // given frames after the pad poll that follows the event's report, so the
 // same script plays the same way however long the game's loads take.
@@ -204,6 +214,7 @@ class ScriptedInputDevice : public InputDevice {
   bool InputFollowsLogicFrames() const override { return true; }
   void PollLogicFrameKeys(uint32_t (&keys)[4]) override;
   bool PollLogicFrameMouse(MouseReading* reading) override;
+  void SetCursorPosition(int32_t x, int32_t y) override;
   void Report(std::string_view event) override;
   bool TakesReports() const override { return true; }
   // The logic frame of the next pad poll.
@@ -226,7 +237,9 @@ class ScriptedInputDevice : public InputDevice {
   std::unique_ptr<std::atomic<int64_t>[]> start_;  // by press
   std::unique_ptr<std::atomic<int64_t>[]> stop_;   // by press: no occurrence begins from here on
   int32_t next_group_ = 0;                         // logic thread only (Report)
-  int32_t mouse_x_ = 0, mouse_y_ = 0;     // the cursor the motion moves; logic thread only (PollLogicFrameMouse)
+  // The cursor the motion moves; logic thread only (PollLogicFrameMouse, and
+  // SetCursorPosition, which the input actions call on that thread).
+  int32_t mouse_x_ = 0, mouse_y_ = 0;
   std::string began_;               // logic thread only (PollPad)
   std::atomic<int64_t> next_frame_{0};
 };

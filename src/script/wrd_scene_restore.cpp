@@ -30,6 +30,7 @@
 #include "script/wrd_script_manager.h"
 #include "script/wrd_world_command_support.h"
 #include "script_vm/wrd_interpreter.h"
+#include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
@@ -49,6 +50,11 @@ constexpr int32_t kTimeLimitFloor = 18000;  // five minutes of frames
 }  // namespace
 
 // ---------------------------------------------------------------- the state machine
+
+void WrdSceneRestore::HoldPlayerInput(bool held) {
+  manager_.Story().story_busy = held ? 1 : 0;
+  if (GameServer* server = GameServer::GetInstance()) server->SetInputBlocked(held ? 1 : 0);
+}
 
 int32_t WrdSceneRestore::Step() {
   if (_Working() == nullptr || _Runtime() == nullptr) return 0;
@@ -97,7 +103,7 @@ int32_t WrdSceneRestore::_FailRestore(const char* format, ...) {
   char why[400];
   std::snprintf(why, sizeof(why), "the continued scene cannot be restored: %s", text);
   restore_state = kRestoreIdle;
-  manager_.Story().story_busy = 0;
+  HoldPlayerInput(false);
   LoadingScreen::Hide();
   manager_.Story().FailStory(manager_.Loader().GetCurrentPosition(), why);
   return 1;
@@ -202,7 +208,7 @@ int32_t WrdSceneRestore::_RestoreBegin() {
   st.SetFlag(WrdScriptManager::kFlagAutoMode, false);
   const char* save_point = SaveData::GetSavePointLabel();
   if (Equal(save_point, "saiban_pause")) st.external_wait = 0;
-  manager_.Story().story_busy = 1;
+  HoldPlayerInput(true);
   if (kind != 3 && (Equal(save_point, "end") || Equal(save_point, "tansaku_savepoint"))) {
     LoadingScreen::ShowIfIdle(0, 0);
     restore_state = kRestoreReset;
@@ -414,7 +420,7 @@ int32_t WrdSceneRestore::_RestoreReseat() {
   char why[200];
   if (!ReseatInterpreter(manager_, why, sizeof(why))) return _FailRestore("%s", why);
   st.external_wait = 0;
-  manager_.Story().story_busy = 0;
+  HoldPlayerInput(false);
   restore_state = kRestoreIdle;
   LoadingScreen::Hide();
   return 0;

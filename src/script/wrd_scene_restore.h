@@ -40,6 +40,12 @@ class WrdSceneRestore {
   // frame, 0 when it goes on.
   int32_t Step();
 
+  // The player's input is held back while a continued scene is rebuilt: the
+  // story is busy and the game server's input-blocked flag is set, so keys
+  // and the mouse count for nothing and the mouse leaves mouse mode (the pad
+  // still answers, as it does in an inactive window).
+  void HoldPlayerInput(bool held);
+
   // The restore's fields (cleared by the manager's Reset): its state, the
   // frames it has waited, and whether the shown line came back.
   int32_t restore_state = 0;

@@ -317,7 +317,7 @@ int32_t WrdSceneRestore::_RestoreResume() {
       manager_.Scene().GetTrialController()->SetSubEventMode(kSubEventHold);
     manager_.Story().return_hook = 1;
   }
-  manager_.Story().story_busy = 0;
+  HoldPlayerInput(false);
   restore_state = kRestoreIdle;
   return 0;
 }

@@ -88,7 +88,7 @@ void WrdScriptManager::Reset(int32_t keep_started) {
   if (keep_started == 0) story_.step_started = 0;
   movie_.Reset();
   handbook_allowed_ = backlog_allowed_ = help_allowed_ = 1;
-  story_.story_busy = 0;
+  restore_.HoldPlayerInput(false);
   script_paused_ = 0;
   story_.backlog_open = story_.handbook_open = story_.help_open = 0;
   window_hidden_ = 0;

@@ -97,6 +97,10 @@ class GameServer : public KtGameServer {
   // pad from the confirm/cancel swap.
   void ApplyPadSettings();
   void SetPadKind(int32_t kind) { settings_.SetPadKind(kind); }
+  // The input-blocked flag: while it is set the input actions take no key
+  // and no mouse (the scene restore of a continued game sets it).
+  void SetInputBlocked(int32_t blocked) { input_blocked_.store(blocked != 0 ? 1 : 0, std::memory_order_relaxed); }
+  int32_t IsInputBlocked() const { return input_blocked_.load(std::memory_order_relaxed); }
   void SetFxaaEnabled(int32_t on);
 
   // The level the debug menus read (0 in the shipped start; "--debug-menu-level" sets it).
@@ -211,6 +215,7 @@ class GameServer : public KtGameServer {
   bool has_start_display_size_ = false;
   KtPad pad_{0};
   std::atomic<int32_t> boot_state_{kBootStateCreated};
+  std::atomic<int32_t> input_blocked_{0};
   std::unique_ptr<KtPostprocessFXAA> fxaa_;
   ViewPostprocessChain view_chains_[kGameViewSlotCount][2];  // [view][0 3D, 1 post]
   std::unique_ptr<KtThread> main_thread_;

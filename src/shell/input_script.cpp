@@ -38,7 +38,7 @@ constexpr PadName kPadNames[] = {
 };
 
 // Names that take values: NAME:VALUES[:FRAMES].
-enum class Valued { kNone, kLeftStick, kRightStick, kLeftTrigger, kRightTrigger, kMouse, kWheel };
+enum class Valued { kNone, kLeftStick, kRightStick, kLeftTrigger, kRightTrigger, kMouse, kWheel, kPoint };
 struct ValuedName {
   const char* name;
   Valued kind;
@@ -46,7 +46,11 @@ struct ValuedName {
 constexpr ValuedName kValuedNames[] = {
     {"lstick", Valued::kLeftStick},     {"rstick", Valued::kRightStick}, {"ltrigger", Valued::kLeftTrigger},
     {"rtrigger", Valued::kRightTrigger}, {"mouse", Valued::kMouse},       {"wheel", Valued::kWheel},
+    {"point", Valued::kPoint},
 };
+// The screen the cursor is pointed at, in render pixels.
+constexpr int32_t kScreenWidth = 1920;
+constexpr int32_t kScreenHeight = 1080;
 constexpr PadName kMouseButtonNames[] = {{"click_left", 0x1}, {"click_right", 0x2}, {"click_middle", 0x4}};
 
 // The key number of a key word of "config.txt"; 0 when it is none.
@@ -126,6 +130,15 @@ bool ParseValues(Valued kind, std::string_view token, std::string_view values, p
         *error = Text({"\"", token, "\": the wheel takes its notches a frame (a whole number, not 0, at most 100)"});
         return false;
       }
+      return true;
+    case Valued::kPoint:
+      if (comma == std::string_view::npos || !ParseWhole(first, kScreenWidth, &press->point_x) ||
+          !ParseWhole(second, kScreenHeight, &press->point_y) || press->point_x < 0 || press->point_x >= kScreenWidth ||
+          press->point_y < 0 || press->point_y >= kScreenHeight) {
+        *error = Text({"\"", token, "\": the cursor is pointed at whole pixels x,y of the 1920 x 1080 screen (x 0-1919, y 0-1079)"});
+        return false;
+      }
+      press->point = true;
       return true;
     case Valued::kNone:
       break;
@@ -283,11 +296,11 @@ bool ParseInputScript(std::string_view text, std::vector<platform::ScriptedPress
         *error = where + what;
         return false;
       }
-      // Buttons and keys repeat; mouse input (clicks, motion, the wheel) is
-      // made once, as the line says.
-      const bool mouse_input = press.mouse_buttons != 0 || press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0;
-      if (every > 0 && mouse_input) {
-        *error = Text({where, "\"", tokens[i], "\": a repeated press takes pad buttons and keys only"});
+      // Buttons, keys and clicks repeat; the mouse's motion, pointing and
+      // wheel are made once, as the line says (a repeat would move it on).
+      const bool mouse_motion = press.mouse_x != 0 || press.mouse_y != 0 || press.wheel != 0 || press.point;
+      if (every > 0 && mouse_motion) {
+        *error = Text({where, "\"", tokens[i], "\": a repeated press takes buttons, keys and clicks only"});
         return false;
       }
       if (every > 0 && press.frames >= every) {

@@ -14,9 +14,10 @@
 // the mouse buttons "click_left", "click_right", "click_middle". Names with
 // values, NAME:VALUES[:FRAMES]: the sticks "lstick:X,Y" and "rstick:X,Y"
 // (-1 to 1, y grows downwards), the triggers "ltrigger:V" and "rtrigger:V"
-// (0 to 1), held like pad buttons; the mouse's motion "mouse:DX,DY" (pixels)
-// and the wheel's "wheel:N" (notches, positive away from the player), made
-// on each frame of the press. Keys and mouse input reach the game at their
+// (0 to 1), held like pad buttons; the mouse's motion "mouse:DX,DY" (pixels),
+// the cursor pointed at a place "point:X,Y" (render pixels of the 1920 x 1080
+// screen) and the wheel's "wheel:N" (notches, positive away from the player),
+// made on each frame of the press. Keys and mouse input reach the game at their
 // logic frame, as pad buttons do, however fast or slowly the window thread
 // draws.
 // Blank lines and text after '#' are ignored.
@@ -30,7 +31,8 @@
 // each story command as "--trace-script" prints it). The keyed lines take
 // their events in order, each a later event than the line before it. With
 // "/EVERY" the presses come again every EVERY frames until the game reports
-// an event after the first of them was made (pad buttons, axes and keys; not the mouse): a press that
+// an event after the first of them was made (pad buttons, axes, keys and
+// clicks; not the mouse's motion, pointing or wheel): a press that
 // lands while the game cannot take it yet is simply made again, and the
 // commands that run on right after TEXT's, before any press, do not stop it.
 #include <string>

@@ -31,6 +31,7 @@ struct FakeMouse final : GameInputMouse {
     visible = on;
     ++visibility_changes;
   }
+  int32_t IsCursorHeld() const override { return holds_when_hidden && visible == 0 ? 1 : 0; }
 
   int32_t exists = 1;
   uint32_t held = 0, pressed = 0, released = 0;
@@ -43,9 +44,12 @@ struct FakeMouse final : GameInputMouse {
   int32_t moves = 0;
   int32_t visible = 1;
   int32_t visibility_changes = 0;
+  // A platform that holds the hidden cursor itself (relative mode).
+  bool holds_when_hidden = false;
 };
 
 struct FakeOptions final : GameInputOptions {
+  int32_t IsInputBlocked() const override { return blocked; }
   int32_t GetMoveControlType() const override { return move_control_type; }
   int32_t GetHorizontalCameraInvert() const override { return invert_x; }
   int32_t GetVerticalCameraInvert() const override { return invert_y; }
@@ -54,6 +58,7 @@ struct FakeOptions final : GameInputOptions {
   int32_t GetPadKind() const override { return pad_kind; }
   void SetPadKind(int32_t kind) override { pad_kind = kind; }
 
+  int32_t blocked = 0;
   int32_t move_control_type = 1;
   int32_t invert_x = 0, invert_y = 0;
   std::string skill;

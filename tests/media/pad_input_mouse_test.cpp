@@ -124,6 +124,70 @@ TEST_F(PadInputMouseTest, MouseModeIsLeftByItsKeyAndTheFocusAndEnteredByAClickIn
   EXPECT_EQ(input_.IsMouseMode(), 0);
 }
 
+// Where the platform holds the hidden cursor itself (relative mode), the
+// cursor is centred once, when it is first held, and then left where the
+// motion takes it: the cursor position is where the player moved the mouse.
+// Entering mouse mode again centres it again.
+TEST_F(PadInputMouseTest, AHeldCursorIsCentredOnceAndThenFollowsTheMouse) {
+  mouse_.holds_when_hidden = true;
+  mouse_.cursor_x = 10;
+  mouse_.cursor_y = 20;
+  Frame(1'000'000);
+  EXPECT_EQ(mouse_.moves, 1);
+  EXPECT_EQ(mouse_.cursor_x, 640);
+  mouse_.x = 700;
+  mouse_.y = 300;
+  mouse_.delta_x = 60.0f;
+  mouse_.cursor_x = 700;  // the platform's own cursor went with it
+  Frame(1'016'667);
+  EXPECT_EQ(mouse_.moves, 1);
+  EXPECT_EQ(input_.GetCursorX(), 700);
+  EXPECT_EQ(input_.GetCursorY(), 300);
+  EXPECT_TRUE(input_.IsMouseMovedNow());
+  mouse_.delta_x = 0.0f;
+  Frame(1'033'333);
+  EXPECT_FALSE(input_.IsMouseMovedNow());
+
+  Keys({kGameKeySlash});
+  Frame(1'050'000);
+  Keys({});
+  mouse_.pressed = 0x1;
+  Frame(1'066'667);
+  EXPECT_EQ(input_.IsMouseMode(), 1);
+  EXPECT_EQ(mouse_.moves, 2);
+  EXPECT_EQ(mouse_.cursor_x, 640);
+}
+
+// The game's input-blocked flag: keys and the mouse count for nothing while
+// it is set, the mouse leaves mouse mode, and the pad still answers; once it
+// is clear a click brings the mouse back.
+TEST_F(PadInputMouseTest, BlockedInputTakesNoKeyAndNoMouseButThePad) {
+  KtPad pad(0);
+  pad.SetDecideMask(0x20);
+  input_.SetPad(&pad);
+  platform::PadPoll poll;
+  poll.connected = 1;
+  options_.blocked = 1;
+  mouse_.pressed = 0x1;
+  Keys({kGameKeyZ});
+  Frame(1'000'000);
+  EXPECT_EQ(input_.IsMouseMode(), 0);
+  EXPECT_EQ(input_.IsDecideTrigger(0), 0);  // neither Z nor the click
+  EXPECT_EQ(input_.IsMousePressed(kGameMouseLeft), 0);
+  poll.buttons = 0x20;  // the decide button
+  pad.Update(1, poll);
+  EXPECT_EQ(input_.IsDecideTrigger(0), 1);
+
+  options_.blocked = 0;
+  poll.buttons = 0;
+  pad.Update(1, poll);
+  Keys({});
+  mouse_.pressed = 0x1;
+  Frame(1'016'667);
+  EXPECT_EQ(input_.IsMouseMode(), 1);
+  EXPECT_EQ(input_.IsDecideTrigger(0), 1);
+}
+
 TEST_F(PadInputMouseTest, WheelStreakAndGatesFrameByFrame) {
   struct Step {
     int32_t wheel;

@@ -84,4 +84,26 @@ TEST_F(MenuWindowTest, AnOpenQuestionIsKeptAndItsTextCopied) {
   EXPECT_EQ(std::u16string(menu_->GetText()), u"");
 }
 
+// The mouse: pointing at an answer puts the cursor there (off the answers
+// it stays), the left button then answers with it and the right one is no.
+TEST_F(MenuWindowTest, PointingAtAnAnswerPutsTheCursorThere) {
+  // The answers' rows under the question's heading at 420: yes from 510, no from 562.
+  const struct {
+    int32_t y;
+    int32_t cursor;
+  } points[] = {{530, MenuWindow::kYes}, {300, MenuWindow::kYes}, {580, MenuWindow::kNo}, {530, MenuWindow::kYes}};
+  menu_->OpenMessage(1, 1, u"Give up the argument?", -1, 1);
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.y);
+    MenuWindowInput in;
+    in.pointed = true;
+    in.point_x = 960;
+    in.point_y = p.y;
+    menu_->Update(in);
+    EXPECT_EQ(menu_->GetCursor(), p.cursor);
+  }
+  menu_->Update(Input('D'));
+  EXPECT_EQ(menu_->GetResult(), MenuWindow::kYes);
+}
+
 }  // namespace

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "adventure/adv_flash_ui.h"
+#include "media/game_input_sources.h"
+#include "media/key_set.h"
+#include "media/pad_input_manager.h"
 #include "adventure/adv_ui_manager.h"
 #include "postprocess/fade_screen_manager.h"
 #include "script/wrd_adv_scene_controller.h"
@@ -22,6 +25,7 @@
 #include "script/wrd_sound_output.h"
 #include "save/save_table_fixture.h"
 #include "script_vm/wrd_interpreter.h"
+#include "shell/game_server.h"
 #include "support/log_capture.h"
 #include "support/wrd_fixture.h"
 #include "tables/chapter_tables.h"
@@ -227,6 +231,46 @@ TEST_F(WrdSceneRestoreTest, AnExplorationSaveComesBackWithItsStageCharactersLine
   EXPECT_EQ(flash->GetKtd().number, 5);
   EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(2), 1);
   EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(1), 0);
+}
+
+// While a continued scene is rebuilt the player's input is held back: the
+// game server's input-blocked flag is set from the restore's first step to
+// its end (also when it fails), and the input actions, which read it as the
+// game's options do, take no key meanwhile.
+TEST_F(WrdSceneRestoreTest, TheRestoreHoldsThePlayersInputUntilItEnds) {
+  GameServer server;
+  struct ServerOptions final : GameInputOptions {
+    int32_t IsInputBlocked() const override { return GameServer::GetInstance()->IsInputBlocked(); }
+  } options;
+  PadInputManager input;
+  input.SetOptions(&options);
+  // Z pressed on a fresh frame: decide, unless the input is blocked.
+  const auto decide_pressed = [&] {
+    input.keyboard().Update(KtKeySet());
+    input.MarkWindowFrameBegun();
+    input.TakeWindowFrameFlag();
+    KtKeySet z;
+    z.Set(kGameKeyZ);
+    input.keyboard().Update(z);
+    input.MarkWindowFrameBegun();
+    input.TakeWindowFrameFlag();
+    return input.IsDecideTrigger(0) != 0;
+  };
+  EXPECT_TRUE(decide_pressed());
+  SaveExploration();
+  manager_->Restore().restore_state = WrdScriptManager::kRestoreBegin;
+  manager_->StepSceneRestore();
+  EXPECT_EQ(server.IsInputBlocked(), 1);
+  EXPECT_FALSE(decide_pressed());
+  Restore(600, false);
+  ASSERT_FALSE(Ended());
+  EXPECT_EQ(server.IsInputBlocked(), 0);
+  EXPECT_TRUE(decide_pressed());
+
+  state_->SetWork(2, 9);  // a scene kind the restore refuses
+  CaptureLog(KtLogLevel::kError, [&] { Restore(); });
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(server.IsInputBlocked(), 0);
 }
 
 TEST_F(WrdSceneRestoreTest, ACourtroomSaveComesBackWithItsViewsCamerasAndStatus) {

@@ -66,6 +66,13 @@ TEST(InputScriptTest, LinesBecomePressesInOrder) {
   clicks[0].mouse_buttons = 0x1;
   clicks[1].mouse_buttons = 0x2;
   clicks[2].mouse_buttons = 0x4;
+  platform::ScriptedPress point = Press(32, 0, 2);
+  point.point = true;
+  point.point_x = 1919;
+  point.point_y = 0;
+  platform::ScriptedPress repeated_click = Keyed(4, 0, "BTN", 0, 10, 3);
+  repeated_click.decide = false;
+  repeated_click.mouse_buttons = 0x1;
   const struct {
     const char* text;
     std::vector<platform::ScriptedPress> presses;
@@ -81,6 +88,8 @@ TEST(InputScriptTest, LinesBecomePressesInOrder) {
         Keyed(4, 0x80, "0038 BTN", 1, 0, 1)}},
       {"10 lstick:0.8,0:20 rstick:-1,+0.5\n11 ltrigger:0.25:3 rtrigger:1", {lstick, rstick, triggers[0], triggers[1]}},
       {"30 mouse:12,-4 wheel:-1:3\n31 click_left:2 click_right click_middle", {mouse, wheel, clicks[0], clicks[1], clicks[2]}},
+      {"32 point:1919,0:2", {point}},
+      {"after \"BTN\" 4/10 click_left:3", {repeated_click}},
   };
   for (const auto& c : cases) {
     std::vector<platform::ScriptedPress> presses;
@@ -112,8 +121,9 @@ TEST(InputScriptTest, AFaultNamesItsLineAndWhat) {
       {"after \"BTN\" 4/0 decide", "1: \"4/0\": the frames between repeats after '/' must be a whole number from 1 on"},
       {"after \"BTN\" 4/10 return:10", "1: \"return:10\": a repeated press must be let go before it comes again"},
       {"after \"BTN\" 4/10 decide:10", "1: \"decide:10\": a repeated press must be let go before it comes again"},
-      {"after \"BTN\" 4/10 click_left", "1: \"click_left\": a repeated press takes pad buttons and keys only"},
-      {"after \"BTN\" 4/10 wheel:1", "1: \"wheel:1\": a repeated press takes pad buttons and keys only"},
+      {"after \"BTN\" 4/10 mouse:1,0", "1: \"mouse:1,0\": a repeated press takes buttons, keys and clicks only"},
+      {"after \"BTN\" 4/10 wheel:1", "1: \"wheel:1\": a repeated press takes buttons, keys and clicks only"},
+      {"after \"BTN\" 4/10 point:5,5", "1: \"point:5,5\": a repeated press takes buttons, keys and clicks only"},
       {"5 lstick", "1: \"lstick\": lstick takes its values after ':'"},
       {"5 lstick:0.5", "1: \"lstick:0.5\": a stick takes x,y, each from -1 to 1 (y grows downwards)"},
       {"5 rstick:1.5,0", "1: \"rstick:1.5,0\": a stick takes x,y, each from -1 to 1 (y grows downwards)"},
@@ -126,6 +136,10 @@ TEST(InputScriptTest, AFaultNamesItsLineAndWhat) {
       {"5 wheel:0", "1: \"wheel:0\": the wheel takes its notches a frame (a whole number, not 0, at most 100)"},
       {"5 wheel:nan", "1: \"wheel:nan\": the wheel takes its notches a frame (a whole number, not 0, at most 100)"},
       {"5 click_side", "1: unknown button or key \"click_side\""},
+      {"5 point:1920,10", "1: \"point:1920,10\": the cursor is pointed at whole pixels x,y of the 1920 x 1080 screen (x 0-1919, y 0-1079)"},
+      {"5 point:10,-1", "1: \"point:10,-1\": the cursor is pointed at whole pixels x,y of the 1920 x 1080 screen (x 0-1919, y 0-1079)"},
+      {"5 point:10", "1: \"point:10\": the cursor is pointed at whole pixels x,y of the 1920 x 1080 screen (x 0-1919, y 0-1079)"},
+      {"5 point", "1: \"point\": point takes its values after ':'"},
   };
   for (const auto& c : cases) {
     std::vector<platform::ScriptedPress> presses;
@@ -395,6 +409,27 @@ TEST_F(ScriptedInputTest, SticksTriggersAndTheMouseFollowTheirFrames) {
     EXPECT_EQ(mouse.GetWheel(), want[frame].wheel);
   }
   EXPECT_EQ(mouse.GetPositionY(), 0.0f);  // held at the area's edge
+}
+
+// A pointing puts the cursor at its place, also while the mouse reads only
+// its motion (relative mode), and motion after it starts from there; where
+// the game puts the cursor, the script's cursor goes too.
+TEST_F(ScriptedInputTest, APointingPutsTheCursorInEitherMode) {
+  Play("1 point:300,200\n2 mouse:10,5\n4 point:960,540:2\n");
+  KtMouseServer mice;
+  mice.SetRelativeMode(1);
+  KtMouse mouse;
+  const struct {
+    float x, y, delta_x;
+  } want[] = {{0, 0, 0}, {300, 200, 300}, {310, 205, 10}, {100, 100, 0}, {960, 540, 860}, {960, 540, 0}, {960, 540, 0}};
+  for (int32_t frame = 0; frame < 7; ++frame) {
+    SCOPED_TRACE(frame);
+    if (frame == 3) mice.SetCursorPosition(100, 100);
+    Frame();
+    EXPECT_EQ(mouse.GetPositionX(), want[frame].x);
+    EXPECT_EQ(mouse.GetPositionY(), want[frame].y);
+    EXPECT_EQ(mouse.GetDeltaX(), want[frame].delta_x);
+  }
 }
 
 }  // namespace
