@@ -51,6 +51,15 @@ void SaibanPersonSelect::Start(int32_t mode, int32_t initial_character, int32_t 
   running_ = 1;
 }
 
+void SaibanPersonSelect::ReleaseLinks(const TrialHudLink& hud) {
+  if (hud_ != &hud) return;
+  if (running_ != 0) _End(kIdle);
+  screens_.reset();
+  state_ = kIdle;
+  hud_ = &g_no_hud;
+  cutins_ = &g_no_cutins;
+}
+
 void SaibanPersonSelect::SetVoice(const PersonSelectVoice* voice) {
   if (voice == nullptr) {
     has_voice_ = 0;
