@@ -74,6 +74,8 @@ class TrialHudStory {
   // Line `line` of the named text table (null when there is none).
   virtual const char16_t* Text(const char* /*table*/, int32_t /*line*/) const { return nullptr; }
   virtual void PlaySe(const char* /*cue*/, float /*volume*/) {}
+  // A voice cue (the panic debate's cut-in windows speak theirs): a handle, -1 none.
+  virtual int32_t PlayVoice(const char* /*cue*/, float /*volume*/) { return -1; }
   virtual bool IsVoicePlaying() const { return false; }
   virtual void StopVoices() {}
   // The player's input of this frame (none by default).
