@@ -172,6 +172,9 @@ int32_t RunLoc(WrdInterpreter* in) {
   } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
     const wrd_message::TrialPlate shown = wrd_message::ShownTrialPlate(*state);
     TrialHud* hud = cx->scene.GetTrialHud();
+    // As the adventure's window: a line into a closed window takes the player's auto-mode toggle.
+    if (hud->Conversation().GetMessageState() == TrialConversationWindow::kClosed)
+      manager->SetAutoMode(SaveOptions::IsAutoMode());
     if (hud->SetNamePlate(shown.speaker, shown.plate) != 0) return in->Wait();
     hud->SetConversationText(text, wrd_message::LineSpeed(*state, true));
   }
@@ -229,6 +232,8 @@ int32_t RunWin(WrdInterpreter* in) {
   for (int32_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
   TrialHud* hud = cx->scene.GetTrialHud();
   if (hud != nullptr && hud->PlaceConversationWindow(values[0], values[1], values[2], values[3], 0) == 0) return in->Wait();
+  // The window opening takes the player's auto-mode toggle, as the adventure's does.
+  if (hud != nullptr && values[3] == 1) manager->SetAutoMode(SaveOptions::IsAutoMode());
   if (values[3] == 0) state->SetWork(kWorkWait, 2);
   return 0;
 }

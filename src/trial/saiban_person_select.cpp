@@ -1,6 +1,9 @@
 #include "trial/saiban_person_select.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "media/media_install.h"
 
 #include "trial/person_select_world.h"
 #include "trial/saiban_camera_controller.h"
@@ -116,6 +119,7 @@ void SaibanPersonSelect::_Intro() {
   } else if (step_ == 3 && screens_->IsReady()) {
     screens_->Start(PersonSelectScreens::kTimer);
     state_ = kChoosing;
+    _Report("choosing");
   }
 }
 
@@ -138,6 +142,9 @@ void SaibanPersonSelect::_Choose() {
     direction = 2;
   }
   if (direction != 0) {
+    char line[48];
+    std::snprintf(line, sizeof line, "cursor on seat %d", cursor_);
+    _Report(line);
     sound_.PlaySe(kMoveSe);
     _Camera(kFollowPattern);
     screens_->CursorMoved(cursor_, world_.GetSeat(cursor_).character, direction);
@@ -210,6 +217,13 @@ void SaibanPersonSelect::_TimeUp() {
     cutins_->StartCutinCommand(load + 2);
     _End(kTimedOut);
   }
+}
+
+void SaibanPersonSelect::_Report(const char* what) {
+  // Scripted input waits on these lines (the log shows them with --verbose).
+  char line[80];
+  std::snprintf(line, sizeof line, "person select: %s", what);
+  KtMediaReport(line);
 }
 
 void SaibanPersonSelect::_End(int32_t state) {

@@ -94,6 +94,7 @@ class SaibanPersonSelect final : public SaibanCourtPart {
   void _Camera(int32_t pattern);
   int32_t _SeatOf(int32_t character);
   void _End(int32_t state);
+  void _Report(const char* what);
 
   FlashSlots& flash_;
   PersonSelectWorld& world_;

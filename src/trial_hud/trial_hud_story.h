@@ -61,6 +61,8 @@ class TrialHudStory {
   // The story's menu permissions while the question runs, and the trial
   // fonts' release when it ends.
   virtual void AllowMenus(bool /*on*/) {}
+  // The story's auto mode, as the conversation window's auto toggle sets it.
+  virtual void SetAutoMode(bool /*on*/) {}
   virtual void ReleaseTrialFonts() {}
   // Clears the offscreen-view flag of the split views (the panic debate's cylinder).
   virtual void RestoreOffscreenViews() {}
