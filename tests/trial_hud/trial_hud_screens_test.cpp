@@ -79,3 +79,58 @@ TEST(TrialHudScreensTest, ThePanicCutInWindowsSpeakTheirVoicesThroughTheStory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The story's auto mode reaches the conversation window: a line in the open
+// window goes on by itself after its voice and the window's pause (not at
+// once), the window shows the auto mark, and its auto toggle (RB) writes the
+// story's auto mode back.
+TEST(TrialHudScreensTest, AutoModeCarriesTheConversationWindowsLineAfterItsVoice) {
+  struct AutoStory final : TrialHudFakeStory {
+    void SetAutoMode(bool on) override { auto_modes.push_back(on); }
+    std::vector<bool> auto_modes;
+  };
+  RecordingFlashSlots flash;
+  AutoStory story;
+  TrialHud hud(flash, story);
+  int32_t placed = 0;
+  for (int32_t frame = 0; frame < 60 && placed == 0; ++frame) {
+    hud.Update();
+    placed = hud.PlaceConversationWindow(0, 0, 1, 1, 0);
+  }
+  ASSERT_EQ(placed, 1);
+  // Frames until the button wait ends, at most `limit` (-1: it did not).
+  const auto frames_to_done = [&](int32_t limit) {
+    for (int32_t frame = 1; frame <= limit; ++frame) {
+      hud.Update();
+      if (hud.TakeMessageDone()) return frame;
+    }
+    return -1;
+  };
+  hud.SetConversationText(u"The tide came in at dawn.", 1.0f);
+  hud.SetWaitRequested(1);
+  EXPECT_EQ(frames_to_done(600), -1) << "without auto mode the line waits for decide";
+  hud.SetAutoMode(1);
+  EXPECT_TRUE(hud.Conversation().IsAuto());
+  story.voice_playing = true;
+  EXPECT_EQ(frames_to_done(300), -1) << "held while its voice plays";
+  story.voice_playing = false;
+  const int32_t frames = frames_to_done(600);
+  EXPECT_GE(frames, 60) << "the window's pause, not at once";
+  EXPECT_GT(frames, 0);
+  // The window's own toggle is the story's (on the next line, once the window has gone on).
+  for (int32_t frame = 0; frame < 5; ++frame) hud.Update();
+  hud.SetConversationText(u"Again.", 1.0f);
+  hud.SetWaitRequested(1);
+  for (int32_t frame = 0; frame < 200 && hud.Conversation().GetMessageState() != TrialConversationWindow::kComplete;
+       ++frame)
+    hud.Update();
+  ASSERT_EQ(hud.Conversation().GetMessageState(), TrialConversationWindow::kComplete);
+  story.input.auto_toggle = true;
+  hud.Update();
+  story.input.auto_toggle = false;
+  EXPECT_EQ(story.auto_modes, std::vector<bool>{false});
+}
+
+}  // namespace
