@@ -2,9 +2,9 @@
 // TrialController: the class trial's one large object, made by the script
 // manager when a scene of the trial kind starts and deleted when it ends. The
 // story drives it through its words (mode, phase, request, debate state,
-// talk state) and a few calls; so far it holds those words with the rules the
-// story relies on and runs the least of each phase (it takes the request and
-// ends its work on the next frame), the phases themselves to come.
+// talk state) and a few calls; it takes each request and runs its phase
+// (the debates, the selections, the minigames, the screens, the waits for the
+// story), reporting the branch the story goes on with.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "postprocess/fade_screen_manager.h"
 #include "saiban_test_tables.h"
 #include "support/recording_flash_slots.h"
 #include "trial/person_select_world.h"
@@ -166,6 +167,32 @@ TEST_F(PersonPhasesTest, TheTimeRunningOutIsTheTimeOutBranch) {
   EXPECT_EQ(select_.GetState(), SaibanPersonSelect::kTimedOut);
   EXPECT_EQ(trial_.phase, 1);
   EXPECT_EQ(hud_.calls.back(), "debate 1");
+}
+
+// The game's world seats a character whose model names no stand (the
+// sample's courtroom places none) at its ring position of the seat table in
+// use; positions outside the sixteen seats, and a world without the table,
+// seat nobody.
+TEST(GamePersonSelectWorldTest, ACharacterWithoutAStandSitsAtItsRingPosition) {
+  const std::vector<int32_t> ids = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 24, 25};
+  std::vector<std::string> row = {"0"};
+  for (int32_t c : ids) row.push_back(std::to_string(c <= 15 ? (c + 3) % 16 : 16 + c));
+  row.push_back("0");
+  q7test::CourtTables files;
+  files.position = q7test::SeatTable("s16", ids, {row}, "\t定数:s32");
+  SaibanDataTables tables;
+  tables.Load(files.Images());
+  FadeScreenManager fade;
+  GamePersonSelectWorld world(nullptr, nullptr, nullptr, fade, &tables);
+  EXPECT_EQ(world.FindSeatOfCharacter(7), 10);
+  EXPECT_EQ(world.GetSeat(10).character, 7);
+  EXPECT_EQ(world.FindSeatOfCharacter(15), 2);
+  EXPECT_EQ(world.GetSeat(2).character, 15);
+  EXPECT_EQ(world.FindSeatOfCharacter(20), -1);
+  EXPECT_EQ(world.GetSeat(16).character, -1);
+  GamePersonSelectWorld bare(nullptr, nullptr, nullptr, fade);
+  EXPECT_EQ(bare.FindSeatOfCharacter(7), -1);
+  EXPECT_EQ(bare.GetSeat(10).character, -1);
 }
 
 }  // namespace
