@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "media/media_install.h"
-
 #include "trial/person_select_world.h"
 #include "trial/saiban_camera_controller.h"
 #include "trial/saiban_camera_director.h"
