@@ -171,6 +171,22 @@ bool WriteCourtTextures(const std::string& out_dir) {
                                               "t9", "t10", "t11", "t12", "t13", "t14", "t15", "t16", "t17"};
   for (const char* name : kTitleNames) title.emplace_back(name, Panel(400, 60, plate, rim));
   ok = ok && WriteContainer(out_dir + "/t_sub_title.srd", title);
+  // Person selection: the marker over the chosen person, the name plate, the
+  // arrows, the confirmation; the seat plate shows entry "seat" in texture 0
+  // and "character id + 23" in texture 23, so it has 49 entries.
+  ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_focus.srd", {{"marker", Aim(Color{1.0f, 0.80f, 0.20f, 1})}});
+  ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_pl.srd", {{"plate", Panel(320, 60, plate, rim)}});
+  ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_arrow.srd", {{"arrow", Panel(60, 60, deep, rim)}});
+  ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_kettei.srd", {{"band", Panel(400, 60, plate, rim)}});
+  std::vector<std::pair<std::string, Canvas>> seats;
+  for (int entry = 0; entry < 49; ++entry) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "s%02d", entry);
+    seats.emplace_back(name, Panel(64, 64, entry < 16 ? deep : plate, rim));
+  }
+  std::vector<std::pair<const char*, Canvas>> seat_pictures;
+  for (const auto& [name, canvas] : seats) seat_pictures.emplace_back(name.c_str(), canvas);
+  ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_zaseki.srd", seat_pictures);
   // The vote's pages: a panel for each, the grid's cells, the cursor, the ticks.
   for (const char* name : {"t_tohyo_frame", "t_tohyo_start", "t_tohyo_bt", "t_tohyo_chara_img", "t_tohyo_name",
                            "t_tohyo_title", "t_tohyo_timeup", "t_tosen_error", "t_tohyo_time"}) {

@@ -198,7 +198,8 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
   gun.pictures.emplace_back("t_gun_stripe_scram.png", Stripe(Color{0.1f, 0.3f, 1, 1}));
   out.push_back(std::move(gun));
   for (const char* name : {"t_ktdm_detail_img", "t_kettei", "t_ktdm_time", "t_ktdm_detail", "t_ktdm_detail_g",
-                           "t_ktdm_sele", "t_bullet_in_ef", "t_bullet_in_zanzou"})
+                           "t_ktdm_sele", "t_bullet_in_ef", "t_bullet_in_zanzou", "t_mondai", "t_ktdm_scroll",
+                           "t_ktdm_img_send", "t_ktdm_sele_scr", "t_ktdm_detail_scroll"})
     out.push_back({std::string(name) + ".srd", {{"panel", Panel(64, 64, deep, deeper)}}});
 }
 

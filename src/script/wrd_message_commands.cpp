@@ -229,6 +229,8 @@ int32_t RunWin(WrdInterpreter* in) {
   for (int32_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(values[i]);
   TrialHud* hud = cx->scene.GetTrialHud();
   if (hud != nullptr && hud->PlaceConversationWindow(values[0], values[1], values[2], values[3], 0) == 0) return in->Wait();
+  // The window opening takes the player's auto-mode toggle, as the adventure's does.
+  if (hud != nullptr && values[3] == 1) manager->SetAutoMode(SaveOptions::IsAutoMode());
   if (values[3] == 0) state->SetWork(kWorkWait, 2);
   return 0;
 }

@@ -80,6 +80,8 @@ TrialHud* NeedHud(const Mode& m) {
 int32_t Question(const Mode& m) {
   TrialController* trial = NeedTrial(m);
   if (trial == nullptr) return 0;
+  // Nobody else answers it: without the trial manager's selection the story would wait for good.
+  if (!trial->HasPersonSelect()) return m.Fail("needs the trial manager's person selection");
   m.Range();
   const int32_t count = m.Scan();
   trial->question_text = m.TextAfter(count, "ChkQuestion");
@@ -161,6 +163,7 @@ int32_t Spot(const Mode& m) {
     m.in->JumpTo(m.in->choice_block_end);
     return 0;
   }
+  if (!trial->HasSpotSelect()) return m.Fail("needs the trial manager's spot selection");
   m.Range();
   const int32_t count = m.Scan();
   trial->mode = kQuestionMode;

@@ -20,6 +20,17 @@ int32_t WrdTrialHudStory::DebateKind() const {
 
 int32_t WrdTrialHudStory::HeldBulletCount() const { return manager_.Story().truth_bullet_count; }
 
+void WrdTrialHudStory::SetAutoMode(bool on) { manager_.SetAutoMode(on ? 1 : 0); }
+
+const char* WrdTrialHudStory::BulletLabel(int32_t id) const {
+  // The label the truth-bullet list's command named the bullet with.
+  const WrdStoryRun& story = manager_.Story();
+  for (int32_t i = 0; i < story.truth_bullet_count && i < 9; ++i) {
+    if (story.truth_bullets[i] == id) return story.truth_bullet_names[i];
+  }
+  return nullptr;
+}
+
 int32_t WrdTrialHudStory::HeldBullet(int32_t i) const {
   const WrdStoryRun& story = manager_.Story();
   return i >= 0 && i < story.truth_bullet_count && i < 9 ? story.truth_bullets[i] : -1;
@@ -63,7 +74,15 @@ TrialHudInput WrdTrialHudStory::ReadInput() const {
   const PadInputManager* pad = PadInputManager::GetInstance();
   TrialHudInput input;
   if (hud == nullptr || pad == nullptr) return input;
-  if (!hud->ChoicePrompt().IsRunning() && hud->Retry().GetState() == RetryWindow::kIdle) return input;
+  // The story's truth-bullet question (the cylinder's phases 1-4) reads the pad too.
+  const int32_t cylinder = hud->Cylinder().GetPhase();
+  const bool question = cylinder >= 1 && cylinder <= 4;
+  if (!hud->ChoicePrompt().IsRunning() && hud->Retry().GetState() == RetryWindow::kIdle && !question) return input;
+  if (question) {
+    input.x = pad->IsButtonXTrigger() != 0;
+    input.lb = pad->IsPagePrevTrigger() != 0;
+    input.rb = pad->IsPageNextTrigger() != 0;
+  }
   input.decide = pad->IsDecideTrigger(1) != 0;
   input.up = pad->IsUpRepeat(1) != 0;
   input.down = pad->IsDownRepeat(1) != 0;

@@ -16,6 +16,7 @@ class WrdTrialHudStory final : public GameTrialHudStory {
   int32_t HeldBullet(int32_t i) const override;
   int32_t DebateBulletCount() const override { return HeldBulletCount(); }
   int32_t DebateBullet(int32_t i) const override { return HeldBullet(i); }
+  const char* BulletLabel(int32_t id) const override;
   int32_t RightBullet() const override;
   void SetFiredBullet(int32_t id) override;
   // The panic debate's cylinder, once its loading effect starts: the lanes
@@ -23,6 +24,7 @@ class WrdTrialHudStory final : public GameTrialHudStory {
   void RestoreOffscreenViews() override;
   void JumpToLabel(const char* label) override;
   void AllowMenus(bool on) override;
+  void SetAutoMode(bool on) override;
   int32_t ChapterNumber() const override;
   bool IsMenuOpen() const override;
   // The choice prompt and the retry window: the pad while one of them runs

@@ -22,6 +22,7 @@
 #include "trial/scrum_debate_court.h"
 #include "trial/trial_runner_set.h"
 #include "trial/saiban_manager.h"
+#include "trial/saiban_person_select.h"
 #include "trial/spot_select.h"
 #include "trial/trial_controller.h"
 #include "trial/trial_sound_calls.h"
@@ -141,7 +142,14 @@ void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {
     spot->SetLinks(hud, trial);
     trial.SetSpotSelect(*spot);
     spot_select_ = spot;
-    spot_hud_ = &hud;
+    selection_hud_ = &hud;
+  }
+  // Person selection is the trial manager's too, with the same links.
+  if (SaibanPersonSelect* person = court->GetPersonSelect()) {
+    person->SetLinks(hud, trial);
+    trial.SetPersonSelect(*person);
+    person_select_ = person;
+    selection_hud_ = &hud;
   }
   parts_.reset(new (std::nothrow) GameParts(*input, *court, *fonts, *texts, *sound));
   if (parts_ == nullptr) return;
@@ -186,10 +194,17 @@ void WrdTrialLinks::Update() {
 }
 
 void WrdTrialLinks::Release() {
-  // The trial manager's spot selection outlives the scene's HUD and controller.
-  if (spot_select_ != nullptr && spot_hud_ != nullptr) spot_select_->ReleaseLinks(*spot_hud_);
+  // The trial manager's selections outlive the scene's HUD and controller.
+  // The manager may have gone first (a reset): then so have they.
+  SaibanManager* court = SaibanManager::GetInstance();
+  if (court != nullptr && selection_hud_ != nullptr) {
+    if (spot_select_ != nullptr && court->GetSpotSelect() == spot_select_) spot_select_->ReleaseLinks(*selection_hud_);
+    if (person_select_ != nullptr && court->GetPersonSelect() == person_select_)
+      person_select_->ReleaseLinks(*selection_hud_);
+  }
   spot_select_ = nullptr;
-  spot_hud_ = nullptr;
+  person_select_ = nullptr;
+  selection_hud_ = nullptr;
   if (parts_ != nullptr && parts_->scrum_hud != nullptr) {
     // Its players and pictures go back through the game's host while it is here.
     parts_->scrum_hud->Scrum().Release();

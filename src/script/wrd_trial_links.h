@@ -17,6 +17,7 @@
 class GameBulletPlateHost;
 class GameFontSpriteManager;
 class GameTrialDebateRunner;
+class SaibanPersonSelect;
 class SpotSelectController;
 class StxTableSet;
 class TrialController;
@@ -60,8 +61,9 @@ class WrdTrialLinks {
   // The rebuttal's swords drawn with the game's sprites; it outlives the HUD
   // (the links go after it), whose sword list may still hold it.
   std::unique_ptr<GameBulletPlateHost> swords_;
-  // The trial manager's spot selection, handed this scene's HUD; given the
-  // do-nothing links back at the release.
+  // The trial manager's spot and person selections, handed this scene's
+  // HUD; given the do-nothing links back at the release.
   SpotSelectController* spot_select_ = nullptr;
-  TrialHud* spot_hud_ = nullptr;
+  TrialHud* selection_hud_ = nullptr;
+  SaibanPersonSelect* person_select_ = nullptr;
 };

@@ -104,6 +104,11 @@ bool WrdTrialPhaseStory::IsScriptWaiting() {
   return state != nullptr && state->interpreter_hold != 0;
 }
 
+bool WrdTrialPhaseStory::IsSceneEndWaiting() {
+  const WrdScriptState* state = manager_.GetWorkingState();
+  return state != nullptr && state->external_wait != 0;
+}
+
 void WrdTrialPhaseStory::ClearWait() {
   if (WrdScriptState* state = manager_.GetWorkingState()) state->interpreter_hold = 0;
 }

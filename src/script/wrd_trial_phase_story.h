@@ -34,6 +34,7 @@ class WrdTrialPhaseStory final : public TrialPhaseStory {
   int32_t GetChapter() override;
   // The script's wait mark: its interpreter holds.
   bool IsScriptWaiting() override;
+  bool IsSceneEndWaiting() override;
   // Lets the held interpreter go on at once (chapter 6's battle, once loaded,
   // lets the story reach its line and its start mark).
   void ClearWait() override;

@@ -8,12 +8,16 @@
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
 #include "tables/stx_table.h"
+#include "trial/saiban_data_tables.h"
 #include "world/chara_model.h"
 #include "world/chara_model_manager.h"
 
 namespace {
 
 constexpr int32_t kAdventureTexts = 0;
+constexpr int32_t kSeats = 16;
+// The characters the ring's seat table has a column for.
+constexpr int32_t kRingCharacters[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 24, 25};
 
 }  // namespace
 
@@ -29,23 +33,48 @@ PersonSelectInput GamePersonSelectWorld::ReadInput() {
 
 PersonSelectSeat GamePersonSelectWorld::GetSeat(int32_t seat) {
   PersonSelectSeat out;
-  if (characters_ == nullptr || seat < 0) return out;
-  for (int32_t slot = 0; slot < CharaModelManager::kModelCount; ++slot) {
-    const CharaModel* model = characters_->GetCharaModel(slot);
-    if (model == nullptr || model->stand_object != seat) continue;
-    out.character = model->GetCharaId();
-    for (int32_t i = 0; i < 3; ++i) out.position[i] = model->position[i];
-    // The models keep no dead state, height or scale of their own yet: the
-    // marker stands at the usual height and size.
+  if (seat < 0 || seat >= kSeats) return out;
+  if (characters_ != nullptr) {
+    for (int32_t slot = 0; slot < CharaModelManager::kModelCount; ++slot) {
+      const CharaModel* model = characters_->GetCharaModel(slot);
+      if (model == nullptr || model->stand_object != seat) continue;
+      out.character = model->GetCharaId();
+      for (int32_t i = 0; i < 3; ++i) out.position[i] = model->position[i];
+      // The models keep no dead state, height or scale of their own yet: the
+      // marker stands at the usual height and size.
+      return out;
+    }
+  }
+  // A character without a stand of its model's: the one the ring seats there.
+  for (int32_t character : kRingCharacters) {
+    if (_RingSeat(character) != seat) continue;
+    out.character = character;
+    if (characters_ != nullptr) {
+      if (const CharaModel* model = characters_->FindCharaModel(character)) {
+        for (int32_t i = 0; i < 3; ++i) out.position[i] = model->position[i];
+      }
+    }
     return out;
   }
   return out;
 }
 
+int32_t GamePersonSelectWorld::_RingSeat(int32_t character) const {
+  if (characters_ != nullptr) {
+    const CharaModel* model = characters_->FindCharaModel(character);
+    if (model != nullptr && model->stand_object >= 0) return -1;  // its model names its stand
+  }
+  if (seats_ == nullptr) return -1;
+  const int32_t seat = seats_->GetPositionNumber(character);
+  return seat >= 0 && seat < kSeats ? seat : -1;
+}
+
 int32_t GamePersonSelectWorld::FindSeatOfCharacter(int32_t character) {
-  if (characters_ == nullptr) return -1;
-  const CharaModel* model = characters_->FindCharaModel(character);
-  return model != nullptr ? model->stand_object : -1;
+  if (characters_ != nullptr) {
+    const CharaModel* model = characters_->FindCharaModel(character);
+    if (model != nullptr && model->stand_object >= 0) return model->stand_object;
+  }
+  return _RingSeat(character);
 }
 
 const char16_t* GamePersonSelectWorld::GetAdventureLine(int32_t line) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CharaModelManager;
+class SaibanDataTables;
 class GameSoundManager;
 class FadeScreenManager;
 class PadInputManager;
@@ -52,10 +53,13 @@ class PersonSelectWorld {
 
 class GamePersonSelectWorld final : public PersonSelectWorld {
  public:
-  // Any of the managers may be missing; its part then answers as the base does.
+  // Any of the managers may be missing; its part then answers as the base
+  // does. A character whose model names no stand sits at its position in the
+  // courtroom ring (`seats`, the seat table of the current seat set), which
+  // is where its stand stands; without the table such a character has none.
   GamePersonSelectWorld(PadInputManager* input, CharaModelManager* characters, GameSoundManager* sound,
-                        FadeScreenManager& fade)
-      : input_(input), characters_(characters), sound_(sound), fade_(fade) {}
+                        FadeScreenManager& fade, const SaibanDataTables* seats = nullptr)
+      : input_(input), characters_(characters), sound_(sound), fade_(fade), seats_(seats) {}
   PersonSelectInput ReadInput() override;
   PersonSelectSeat GetSeat(int32_t seat) override;
   int32_t FindSeatOfCharacter(int32_t character) override;
@@ -69,8 +73,10 @@ class GamePersonSelectWorld final : public PersonSelectWorld {
   bool IsFading() override;
 
  private:
+  int32_t _RingSeat(int32_t character) const;
   PadInputManager* input_;
   CharaModelManager* characters_;
   GameSoundManager* sound_;
   FadeScreenManager& fade_;
+  const SaibanDataTables* seats_;
 };

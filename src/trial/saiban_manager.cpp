@@ -107,7 +107,7 @@ void SaibanManager::_BuildGameParts() {
     person_sound_ = std::make_unique<TrialSoundCalls>();
   }
   person_world_ = std::make_unique<GamePersonSelectWorld>(PadInputManager::GetInstance(), charas, sound,
-                                                          *FadeScreenManager::GetInstance());
+                                                          *FadeScreenManager::GetInstance(), tables_.get());
   SetPersonSelect(
       std::make_unique<SaibanPersonSelect>(GameFlashManager::GetSlots(), *person_world_, *person_sound_, *camera_));
   spot_world_ = std::make_unique<GameSpotSelectWorld>(PadInputManager::GetInstance(), sound,

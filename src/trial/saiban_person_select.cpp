@@ -1,7 +1,9 @@
 #include "trial/saiban_person_select.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "media/media_install.h"
 #include "trial/person_select_world.h"
 #include "trial/saiban_camera_controller.h"
 #include "trial/saiban_camera_director.h"
@@ -49,6 +51,15 @@ void SaibanPersonSelect::Start(int32_t mode, int32_t initial_character, int32_t 
   question_ = question;
   screens_ = std::make_unique<PersonSelectScreens>(flash_, world_, *hud_, mode == 1 ? 1 : 0, question);
   running_ = 1;
+}
+
+void SaibanPersonSelect::ReleaseLinks(const TrialHudLink& hud) {
+  if (hud_ != &hud) return;
+  if (running_ != 0) _End(kIdle);
+  screens_.reset();
+  state_ = kIdle;
+  hud_ = &g_no_hud;
+  cutins_ = &g_no_cutins;
 }
 
 void SaibanPersonSelect::SetVoice(const PersonSelectVoice* voice) {
@@ -107,6 +118,7 @@ void SaibanPersonSelect::_Intro() {
   } else if (step_ == 3 && screens_->IsReady()) {
     screens_->Start(PersonSelectScreens::kTimer);
     state_ = kChoosing;
+    _Report("choosing");
   }
 }
 
@@ -129,6 +141,9 @@ void SaibanPersonSelect::_Choose() {
     direction = 2;
   }
   if (direction != 0) {
+    char line[48];
+    std::snprintf(line, sizeof line, "cursor on seat %d", cursor_);
+    _Report(line);
     sound_.PlaySe(kMoveSe);
     _Camera(kFollowPattern);
     screens_->CursorMoved(cursor_, world_.GetSeat(cursor_).character, direction);
@@ -201,6 +216,13 @@ void SaibanPersonSelect::_TimeUp() {
     cutins_->StartCutinCommand(load + 2);
     _End(kTimedOut);
   }
+}
+
+void SaibanPersonSelect::_Report(const char* what) {
+  // Scripted input waits on these lines (the log shows them with --verbose).
+  char line[80];
+  std::snprintf(line, sizeof line, "person select: %s", what);
+  KtMediaReport(line);
 }
 
 void SaibanPersonSelect::_End(int32_t state) {

@@ -59,6 +59,10 @@ class SaibanPersonSelect final : public SaibanCourtPart {
     hud_ = &hud;
     cutins_ = &cutins;
   }
+  // The scene that handed `hud` in ends: a run still going stops (its
+  // screens go, the director looks around again) and the do-nothing links
+  // come back. Links of another HUD are left alone.
+  void ReleaseLinks(const TrialHudLink& hud);
   // mode 1 takes the "kuro" screens; the cursor starts on the initial
   // character's seat (seat 0 when the character has none); `time` in
   // frames; `question` must outlive the run.
@@ -90,6 +94,7 @@ class SaibanPersonSelect final : public SaibanCourtPart {
   void _Camera(int32_t pattern);
   int32_t _SeatOf(int32_t character);
   void _End(int32_t state);
+  void _Report(const char* what);
 
   FlashSlots& flash_;
   PersonSelectWorld& world_;

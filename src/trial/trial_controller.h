@@ -2,9 +2,9 @@
 // TrialController: the class trial's one large object, made by the script
 // manager when a scene of the trial kind starts and deleted when it ends. The
 // story drives it through its words (mode, phase, request, debate state,
-// talk state) and a few calls; so far it holds those words with the rules the
-// story relies on and runs the least of each phase (it takes the request and
-// ends its work on the next frame), the phases themselves to come.
+// talk state) and a few calls; it takes each request and runs its phase
+// (the debates, the selections, the minigames, the screens, the waits for the
+// story), reporting the branch the story goes on with.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +32,7 @@ class TrialResultHost;
 class TrialHudLink;
 class PackageManager;
 class SpotSelectController;
+class SaibanPersonSelect;
 class TrialVoteLink;
 struct TrialResultInput;
 
@@ -191,18 +192,23 @@ class TrialController final : public TrialCutinLink {
   TrialDebateEntries debate_entries_[kDebateKinds];
   // ===== end of the story's trial modes
 
-  // ===== The trial's phases as far as they run so far (trial_controller_phases.cpp)
-  // The frame takes the request word the story wrote (cleared; it becomes
-  // the phase) and runs that phase's work, which so far ends on the next
-  // frame. A question (request 8), spot selection (7) or timed question (19)
-  // ends with a pick: the first answer ("Choice1"), the time-out for the
-  // timed one ("ChkTimeOut"); the same question asked again before its block
-  // ended ends the block ("ChkEnd") so a script that offers it anew goes on.
-  // A debate asked for (debate state 1) is ready (4) on the next frame.
+  // ===== The trial's phases (trial_controller_phases.cpp)
+  // The frame takes the request word the story wrote (cleared). Person
+  // selection (request 8) runs the trial manager's selection once it is
+  // handed in (states 60-61): the chosen character's id, or "ChkTimeOut",
+  // is the story's branch. Requests 17-19 wait for the story (states 94-96:
+  // the debate preparation's briefing, its end, the timed question the HUD
+  // asks) until the scene-end mark and the wait mark are both 0. A request
+  // whose phase has no work of its own yet (the screen shatter) ends it on
+  // the next frame where the story is held. A debate asked for (debate state
+  // 1) is ready (4) on the next frame unless the fonts run their machine.
  public:
   static constexpr int32_t kPickCapacity = 16;
   static constexpr int32_t kDebateAsked = 1;
   static constexpr int32_t kDebateReady = 4;
+  static constexpr int32_t kRequestPerson = 8;
+  static constexpr int32_t kRequestTimedQuestion = 19;
+  static constexpr int32_t kPhaseScriptWait = 94;  // 94, 95, 96 for requests 17, 18, 19
   struct WorkEnd {
     int32_t phase = 0;
     char pick[kPickCapacity] = {};  // the branch the story jumps to; empty: it goes on where it is held
@@ -212,25 +218,30 @@ class TrialController final : public TrialCutinLink {
   // A request waits, a phase's work runs or its end has not been taken.
   bool IsWorking() const {
     return request != 0 || work_frames_ > 0 || work_ended_ || _IsClimaxWorking() || _IsResultWorking() ||
-           _IsDebateWorking() || _IsMinigameWorking() || _IsScreenWorking();
+           _IsDebateWorking() || _IsMinigameWorking() || _IsScreenWorking() || _IsPhaseWorking();
   }
   // The story is held with nothing asked of the trial: `at_branch_end` when
   // a branch ran into its block's next marker. On the next frame the trial
   // lets the story go on: past the block's end ("ChkEnd") after a branch,
   // else where it is held.
   void ResumeHeldStory(bool at_branch_end);
+  // The trial manager's person selection, which the courtroom steps; the
+  // controller starts it and reads its answer. Without one a person
+  // selection waits in state 60 for good (the story's mode refuses it).
+  void SetPersonSelect(SaibanPersonSelect& select) { person_select_ = &select; }
+  bool HasPersonSelect() const { return person_select_ != nullptr; }
 
  private:
   void _StepWork();
   void _StartWork(int32_t phase, const char* pick);
+  bool _IsPhaseWorking() const;
+  void _StepPersonSelect();
+  void _StepScriptWait();
   int32_t work_frames_ = 0;
   int32_t work_phase_ = 0;
   char work_pick_[kPickCapacity] = {};
   bool work_ended_ = false;
-  // A question was answered and its block has not ended yet: its request and text.
-  bool question_answered_ = false;
-  int32_t answered_request_ = 0;
-  const char16_t* answered_text_ = nullptr;
+  SaibanPersonSelect* person_select_ = nullptr;
   // ===== end of the trial's phases
 
   // ===== The debates (trial_controller_debates.cpp, trial_statement_players.cpp)
@@ -504,6 +515,7 @@ class TrialController final : public TrialCutinLink {
   static constexpr int32_t kRequestSpot = 7;
   static constexpr int32_t kRequestVote = 20;
   void SetSpotSelect(SpotSelectController& spot) { spot_select_ = &spot; }
+  bool HasSpotSelect() const { return spot_select_ != nullptr; }
   void SetVoteLink(TrialVoteLink& vote) { vote_link_ = &vote; }
   bool HasVoteScreen() const { return vote_exists_; }
   // The vote pages' settings as last handed to the screen.

@@ -56,6 +56,8 @@ const char* RequestName(int32_t request) {
       return "court battle";
     case 7:
       return "spot select";
+    case 8:
+      return "person select";
     case 20:
       return "vote";
     default:

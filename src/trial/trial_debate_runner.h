@@ -91,8 +91,10 @@ class TrialPhaseStory {
   virtual int32_t GetLaneCameraPattern(int32_t /*lane*/) { return 0; }
   virtual void SetCourtConversation(int32_t /*on*/) {}
   virtual void SetLightingId(int32_t /*id*/) {}
-  // The scene-end mark and the script wait mark (both 0: the story may go on).
+  // The script wait mark (the mode's hold) and the scene-end mark (the
+  // external wait of a screen that holds the story); both 0: it may go on.
   virtual bool IsScriptWaiting() { return false; }
+  virtual bool IsSceneEndWaiting() { return false; }
   virtual void ClearWait() {}
   virtual int32_t GetChapter() { return 1; }
   // 0-6: "OTHER", "JP", "US", "FR", "CN", "ZH", "KR".

@@ -261,7 +261,9 @@ void BulletCylinderHud::_ScriptFlow(const TrialHudInput& input) {
       {
         const bool none = story_->Voice() == 0 || time_limit_ == 0;
         const char* label = story_->Voice() == 0 ? "ChkHeartZero" : none ? "ChkTimeOut" : story_->BulletLabel(_BulletAtCursor());
-        if (label != nullptr) story_->JumpToLabel(label);
+        // A bullet the story names no label for takes the block's other branch
+        // (else its end): the story is never left held.
+        story_->JumpToLabel(label != nullptr ? label : "ChkEls");
       }
       _Play(kQuestion, "fl_stop");
       for (int32_t p = kDetailImage; p < kPlayers; ++p) _Active(p, 0);

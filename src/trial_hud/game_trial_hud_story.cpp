@@ -39,6 +39,11 @@ void GameTrialHudStory::PlaySe(const char* cue, float volume) {
   if (GameSoundManager* sound = GameSoundManager::GetInstance()) sound->PlaySe(cue, volume);
 }
 
+int32_t GameTrialHudStory::PlayVoice(const char* cue, float volume) {
+  GameSoundManager* sound = GameSoundManager::GetInstance();
+  return sound != nullptr ? sound->PlayVoice(cue, volume) : -1;
+}
+
 bool GameTrialHudStory::IsVoicePlaying() const {
   const GameSoundManager* sound = GameSoundManager::GetInstance();
   return sound != nullptr && sound->IsVoicePlaying();

@@ -19,6 +19,7 @@ class GameTrialHudStory : public TrialHudStory {
   int32_t TextSpeedOption() const override;
   const char16_t* Text(const char* table, int32_t line) const override;
   void PlaySe(const char* cue, float volume) override;
+  int32_t PlayVoice(const char* cue, float volume) override;
   bool IsVoicePlaying() const override;
   void StopVoices() override;
   void RequestPackage(const char* name) override;

@@ -99,6 +99,7 @@ void TrialConversationWindow::_Revealing(const TrialHudInput& input) {
   if (story_->IsMenuOpen() || !reveal_.HasLine()) return;
   if (next_enabled_ != 0 && input.auto_toggle) {
     auto_shown_ ^= 1;
+    story_->SetAutoMode(auto_shown_ != 0);
     _Play(kNext, auto_shown_ != 0 ? "fl_auto_in" : "fl_auto_out");
     auto_frames_ = 0;
   }
@@ -127,6 +128,7 @@ void TrialConversationWindow::_Waiting(const TrialHudInput& input) {
   _ShowText();
   if (input.auto_toggle) {
     auto_shown_ ^= 1;
+    story_->SetAutoMode(auto_shown_ != 0);
     _Play(kNext, auto_shown_ != 0 ? "fl_auto_in" : "fl_in");
     if (auto_shown_ != 0) auto_frames_ = 0;
   }
@@ -138,7 +140,19 @@ void TrialConversationWindow::_Waiting(const TrialHudInput& input) {
   }
   decide_held_ = input.decide_held ? decide_held_ + 1 : 0;
   if (story_->SpeedFactor() >= kFastForward) decide_held_ = kFastHeld;
-  if (input.decide || decide_held_ > kHoldFrames || (auto_shown_ != 0 && auto_frames_ >= auto_delay_)) _Advance(input.decide);
+  const bool by_auto = auto_shown_ != 0 && auto_frames_ >= auto_delay_;
+  if (input.decide || decide_held_ > kHoldFrames || by_auto) {
+    auto_advanced_ = by_auto && !input.decide;
+    _Advance(input.decide);
+  }
+}
+
+void TrialConversationWindow::SetAutoMode(bool on) {
+  if ((auto_shown_ != 0) == on) return;
+  auto_shown_ = on ? 1 : 0;
+  auto_frames_ = 0;
+  // A line waiting shows the mark it waits with.
+  if (message_ == kComplete) _Play(kNext, on ? "fl_auto_in" : "fl_in");
 }
 
 void TrialConversationWindow::_Advance(bool pressed) {

@@ -57,6 +57,15 @@ class TrialConversationWindow {
   int32_t GetAutoDelay() const { return auto_delay_; }
   int32_t GetAutoFrames() const { return auto_frames_; }
   bool IsAuto() const { return auto_shown_ != 0; }
+  // The story's auto mode, each frame: the window's own auto mark follows it
+  // (the auto toggle writes the story's back).
+  void SetAutoMode(bool on);
+  // The line went on by the auto mode's timing (after its voice), once.
+  bool TakeAutoAdvance() {
+    const bool advanced = auto_advanced_;
+    auto_advanced_ = false;
+    return advanced;
+  }
   int32_t GetSpeaker(int32_t buffer) const { return buffer == 0 || buffer == 1 ? speakers_[buffer] : -1; }
   int32_t GetPlateBuffer() const { return plate_buffer_; }
   const char* GetPlatePackage(int32_t i) const { return i >= 0 && i < kPlates ? plate_names_[i] : ""; }
@@ -99,6 +108,7 @@ class TrialConversationWindow {
   int32_t next_enabled_ = 1;
   int32_t wait_requested_ = 0;
   int32_t auto_shown_ = 0;
+  bool auto_advanced_ = false;
   int32_t voice_at_end_ = 0;
   int32_t auto_delay_ = 0;
   int32_t plate_kind_ = 0, row_ = 1, column_ = -1, place_mode_ = 0;

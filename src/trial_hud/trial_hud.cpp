@@ -21,7 +21,8 @@ void TrialHud::Update() {
   const AdvInput input = AdvInput::Read();
   if (choice_window_.IsOpen()) {
     choice_window_.Update(input, AdvChoiceStory{}, AdvUiSound::Game());
-  } else if (message_view_.await_button != 0 && (input.decide || auto_mode_)) {
+  } else if (message_view_.await_button != 0 &&
+             (input.decide || (auto_mode_ && (conversation_.TakeAutoAdvance() || !conversation_.GetReveal().HasLine())))) {
     message_view_.await_button = 0;
     message_done_ = true;
   }

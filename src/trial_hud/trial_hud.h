@@ -44,12 +44,18 @@ class TrialHud : public TrialHudLink {
   static constexpr int32_t kNobody = 998;           // the speaker when no one speaks
 
   // One frame against the player's input, as AdvUiManager::Update: an open
-  // choice window takes the presses; else decide (or auto mode) ends the
-  // message window's button wait at once (it has no typing of its own yet).
+  // choice window takes the presses; else decide ends the message window's
+  // button wait, and so does the auto mode once the conversation window's
+  // line has gone on by itself (at once when the window has no line to time).
   // The screens that hold the story step too. What the frame ended comes
   // back through TakeMessageDone, TakeChoicePick and TakeScreenEnd.
   void Update();
-  void SetAutoMode(int32_t on) { auto_mode_ = on != 0; }
+  // The story's auto mode: the conversation window's line goes on by itself
+  // with it, after its voice, as the adventure's do.
+  void SetAutoMode(int32_t on) {
+    auto_mode_ = on != 0;
+    conversation_.SetAutoMode(auto_mode_);
+  }
   bool TakeMessageDone();
   bool TakeChoicePick(char (&out)[AdvChoiceWindow::kPickCapacity]) { return choice_window_.TakePick(out); }
   // The conversation window and the scrum HUD have nothing loading.

@@ -27,6 +27,6 @@ void TrialHud::EnableNextIndicator(int32_t show) {
 int32_t TrialHud::PlaceConversationWindow(int32_t kind, int32_t row, int32_t column, int32_t mode, int32_t play) {
   const int32_t values[5] = {kind, row, column, mode, play};
   for (int32_t i = 0; i < 5; ++i) message_view_.window[i] = values[i];
-  conversation_.SetPlacement(kind, row, column, mode, play);
-  return 1;
+  // Not placed while the window's plates still load: the story asks again.
+  return conversation_.SetPlacement(kind, row, column, mode, play);
 }

@@ -6,6 +6,22 @@
 
 #include "trial/trial_sound_calls.h"
 
+namespace {
+
+// The cut-in windows' voices as the story plays them.
+class StoryVoices final : public TrialSoundCalls {
+ public:
+  explicit StoryVoices(TrialHudStory& story) : story_(story) {}
+  void PlaySe(const char* cue) override { story_.PlaySe(cue, 1.0f); }
+  int32_t PlayVoice(const char* cue, float volume) override { return story_.PlayVoice(cue, volume); }
+  bool IsVoicePlaying() const override { return story_.IsVoicePlaying(); }
+
+ private:
+  TrialHudStory& story_;
+};
+
+}  // namespace
+
 SaveAndEndHost& TrialHud::NoSaveAndEndHost() {
   static SaveAndEndHost none;
   return none;
@@ -39,9 +55,11 @@ void TrialHud::_UpdateScreens() {
   debate_.Update();
   retry_window_.Update();
   save_and_end_.Update();
-  // Their voices come with the panic debate's sound calls; the HUD plays none.
-  static TrialSoundCalls quiet;
-  if (panic_cut_ins_.GetState() != 0) panic_cut_ins_.Update(*flash_, quiet);
+  // The windows speak through the story's sound (and wait while any voice plays).
+  if (panic_cut_ins_.GetState() != 0) {
+    StoryVoices voices(*story_);
+    panic_cut_ins_.Update(*flash_, voices);
+  }
   rebuttal_.Update();
   _StepScrum();
 }

@@ -61,6 +61,8 @@ class TrialHudStory {
   // The story's menu permissions while the question runs, and the trial
   // fonts' release when it ends.
   virtual void AllowMenus(bool /*on*/) {}
+  // The story's auto mode, as the conversation window's auto toggle sets it.
+  virtual void SetAutoMode(bool /*on*/) {}
   virtual void ReleaseTrialFonts() {}
   // Clears the offscreen-view flag of the split views (the panic debate's cylinder).
   virtual void RestoreOffscreenViews() {}
@@ -74,6 +76,8 @@ class TrialHudStory {
   // Line `line` of the named text table (null when there is none).
   virtual const char16_t* Text(const char* /*table*/, int32_t /*line*/) const { return nullptr; }
   virtual void PlaySe(const char* /*cue*/, float /*volume*/) {}
+  // A voice cue (the panic debate's cut-in windows speak theirs): a handle, -1 none.
+  virtual int32_t PlayVoice(const char* /*cue*/, float /*volume*/) { return -1; }
   virtual bool IsVoicePlaying() const { return false; }
   virtual void StopVoices() {}
   // The player's input of this frame (none by default).

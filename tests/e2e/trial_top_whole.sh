@@ -6,7 +6,9 @@
 # timed question, the nonstop debate missed then refuted, the rebuttal
 # showdown and the scrum left to run out of time, spot selection (the
 # window, then the desk), the picture dig skipped with BACK, the gallery's
-# murmurs under two lines, the vote, and yes in the save-and-end window.
+# murmurs under two lines, the culprit named (Ordell) and the timed
+# truth-bullet question left to run out of time, the vote, and yes in the
+# save-and-end window.
 # Each part's line comes in the trial's order; the murmurs begin, loop and
 # end before the vote opens; the save is in the storefront's remote folder
 # and q7tool save check accepts it; no error is reported.
@@ -26,7 +28,8 @@ expected=("debate prep: begin" "debate prep: ended" "trial: request 1 (nonstop)"
   "trial: nonstop -> 10002" "trial: request 2 (rebuttal)" "trial: rebuttal -> ChkTimeOut"
   "trial: request 4 (scrum)" "trial: scrum -> ChkTimeOut" "trial: spot select -> 9" "trial: spot select -> 2"
   "picture dig: skipped" "trial: picture dig -> 0" "trial: murmurs begin" "trial: nico statement 0"
-  "trial: nico statement 1" "trial: nico statement 2" "trial: murmurs end" "vote: choosing" "vote: cell 1 voted" "trial: vote -> 0"
+  "trial: nico statement 1" "trial: nico statement 2" "trial: murmurs end" "trial: request 8 (person select)"
+  "trial: person select -> 7" "trial hud: pick ChkTimeOut" "vote: choosing" "vote: cell 1 voted" "trial: vote -> 0"
   "save and end: first question" "save and end: saved" "save and end: the story ends")
 from=1
 for line in "${expected[@]}"; do

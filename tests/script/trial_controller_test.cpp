@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "trial/trial_debate_runner.h"
 #include "trial_hud/trial_hud.h"
 
 namespace {
@@ -95,43 +96,79 @@ TEST(TrialController, TakesARequestOnItsFrameAndReportsTheEndOfItsWorkOnce) {
   EXPECT_EQ(trial.Request(1), 1);
 }
 
-TEST(TrialController, QuestionsEndWithAPickAndAQuestionAskedAgainEndsItsBlock) {
-  struct Step {
-    int32_t request;  // 0: the story is held at a branch's end; -1 at a command
-    const char16_t* text;
-    int32_t phase_before;  // a phase the story writes first (0: none)
-    const char* pick;
+// The two marks the waiting states read.
+class MarkStory final : public TrialPhaseStory {
+ public:
+  bool IsScriptWaiting() override { return wait_mark; }
+  bool IsSceneEndWaiting() override { return scene_end_mark; }
+  bool wait_mark = false, scene_end_mark = false;
+};
+
+// Requests 17-19 (the briefing, its end, the timed question) wait in states
+// 94-96 until the scene-end mark and the wait mark are both 0, and report
+// no branch: the screen that held the story (the briefing, the question's
+// pick) has let it go. A request written meanwhile ends the wait too.
+TEST(TrialController, TheWaitsForTheStoryEndWhenBothMarksAreClear) {
+  struct Case {
+    int32_t request;
+    bool wait_mark, scene_end_mark;
   };
-  const char16_t* kLantern = u"Who left the lantern lit?";
-  const Step kSteps[] = {
-      {8, kLantern, 0, "Choice1"},     // the first answer
-      {8, kLantern, 0, "ChkEnd"},      // the same question again: its block ends
-      {8, kLantern, 0, "Choice1"},     // a new block
-      {0, nullptr, 0, "ChkEnd"},       // its branch ran into the next marker
-      {19, nullptr, 0, "ChkTimeOut"},  // the timed question times out
-      {19, nullptr, 1, "ChkTimeOut"},  // ...ended by the story (phase 1) before it is asked again
-      {7, kLantern, 0, "Choice1"},     // spot selection
-      {7, kLantern, 59, "Choice1"},    // after its end
-      {8, u"Another", 0, "Choice1"},   // another question
-      {-1, nullptr, 0, ""},            // held at a command: the story goes on where it is
-  };
-  TrialController trial;
-  for (const Step& step : kSteps) {
-    SCOPED_TRACE(&step - kSteps);
-    if (step.phase_before != 0) trial.phase = step.phase_before;
-    trial.question_text = step.text;
-    if (step.request > 0) {
-      trial.request = step.request;
-    } else {
-      trial.ResumeHeldStory(step.request == 0);
-      EXPECT_TRUE(trial.IsWorking());
-    }
-    trial.Frame();
-    trial.Frame();
+  const Case kCases[] = {{17, false, true}, {18, true, true}, {19, true, false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.request);
+    TrialController trial;
+    MarkStory story;
+    trial.SetPhaseStory(story);
+    story.wait_mark = c.wait_mark;
+    story.scene_end_mark = c.scene_end_mark;
+    trial.request = c.request;
     TrialController::WorkEnd end;
-    ASSERT_TRUE(trial.TakeWorkEnd(&end));
-    EXPECT_STREQ(end.pick, step.pick);
+    for (int32_t frame = 0; frame < 200; ++frame) {
+      trial.Frame();
+      ASSERT_FALSE(trial.TakeWorkEnd(&end)) << frame;
+    }
+    EXPECT_EQ(trial.phase, TrialController::kPhaseScriptWait + c.request - 17);
+    EXPECT_TRUE(trial.IsWorking()) << "the story is not let go by the trial";
+    // One mark cleared is not enough while the other stays.
+    if (c.wait_mark && c.scene_end_mark) {
+      story.wait_mark = false;
+      trial.Frame();
+      EXPECT_EQ(trial.phase, TrialController::kPhaseScriptWait + 1);
+    }
+    story.wait_mark = story.scene_end_mark = false;
+    trial.Frame();
+    EXPECT_EQ(trial.phase, 1);
+    EXPECT_FALSE(trial.IsWorking());
+    EXPECT_FALSE(trial.TakeWorkEnd(&end));
   }
+  // The timed question offered again (its branch ran back to the opening
+  // command) while the first one's wait still reads the new hold.
+  TrialController trial;
+  MarkStory story;
+  trial.SetPhaseStory(story);
+  story.wait_mark = true;
+  trial.request = TrialController::kRequestTimedQuestion;
+  trial.Frame();
+  EXPECT_EQ(trial.phase, 96);
+  trial.request = TrialController::kRequestTimedQuestion;
+  trial.Frame();
+  EXPECT_EQ(trial.phase, 96);
+  EXPECT_EQ(trial.request, 0) << "taken again";
+}
+
+// Person selection without the trial manager's selection handed in: the
+// phase waits (the story's mode refuses to ask for it), no branch is made up.
+TEST(TrialController, APersonSelectionWithoutTheSelectionWaits) {
+  TrialController trial;
+  trial.request = TrialController::kRequestPerson;
+  TrialController::WorkEnd end;
+  for (int32_t frame = 0; frame < 100; ++frame) {
+    trial.Frame();
+    ASSERT_FALSE(trial.TakeWorkEnd(&end));
+  }
+  EXPECT_EQ(trial.phase, 60);
+  EXPECT_TRUE(trial.IsWorking());
+  EXPECT_FALSE(trial.HasPersonSelect());
 }
 
 }  // namespace

@@ -285,6 +285,10 @@ TEST_F(WrdMessageTest, ButtonWaitsOnlyWhereAWindowCanEndIt) {
 TEST_F(WrdMessageTest, WinOpensTheTrialWindowAndFonKeepsTheFontPair) {
   Begin(0, 2);
   Load("WIN winA winB winC winNone\nFON 3 40\nLOG\n");
+  // The window is placed once its plates are there: WIN waits for them.
+  EXPECT_EQ(Run(), 0) << Error();
+  EXPECT_EQ(state_->pc[0], 0);
+  for (int32_t frame = 0; frame < 20; ++frame) manager_->GetTrialHud()->Update();
   EXPECT_EQ(Run(), 10) << Error();
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&state_->mode_record[4]);
   EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{1, 2, 3, 0}));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "save/backlog.h"
+#include "save/save_gauges.h"
 #include "save/save_skills.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_mode_commands.h"
@@ -26,6 +27,8 @@
 #include "trial_hud/debate_prep_screen.h"
 #include "trial_hud/trial_hud.h"
 #include "trial/saiban_manager.h"
+#include "trial/saiban_person_select.h"
+#include "trial/spot_select.h"
 #include "wrd_story_lines_fixture.h"
 
 namespace {
@@ -90,6 +93,12 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
     hud_ = manager_->GetTrialHud();
     ASSERT_NE(trial_, nullptr);
     ASSERT_NE(hud_, nullptr);
+    // The trial manager's selections, which the game's links hand in with
+    // the game's managers (the fixture lacks some).
+    SaibanManager* court = SaibanManager::GetInstance();
+    ASSERT_NE(court, nullptr);
+    if (court->GetSpotSelect() != nullptr) trial_->SetSpotSelect(*court->GetSpotSelect());
+    if (court->GetPersonSelect() != nullptr) trial_->SetPersonSelect(*court->GetPersonSelect());
   }
 
   // "PONDER" in the skill table with its delta, equipped or not.
@@ -613,27 +622,25 @@ TEST_F(WrdModeTrialTest, ATrialModeOutsideTheTrialEndsTheStory) {
   EXPECT_EQ(result, 7);
 }
 
-// A phase of the trial, then a question, through the story step to "END".
-// The trial takes each request on its frame, ends its work a frame later and
-// picks the first answer; the answer's branch runs into the next marker and
-// the trial ends the block.
-TEST_F(WrdModeTrialTest, APhaseAndAQuestionRunThroughTheStoryStepToTheirEnd) {
+// A phase of the trial, then a person selection, through the story step.
+// The trial takes each request on its frame and ends the phase's work a
+// frame later; the selection holds the story while it runs (the courtroom
+// steps it; here nobody does, so it never answers).
+TEST_F(WrdModeTrialTest, APhaseEndsAndAPersonSelectionHoldsTheStoryWhileItRuns) {
   Load(
-      "MOD modPhaseA phaseOrchard 0 0\nMOD modQuestion 3 4 10\nChk ChkQuestion\nLOC 1\nChk Choice1\nLOC 2\n"
-      "FLG on flgPicked\nChk Choice2\nLOC 3\nFLG on flgWrong\nChk ChkEnd\nFLG on flgDone\nEND\n",
+      "MOD modPhaseA phaseOrchard 0 0\nMOD modQuestion 3 4 10\nChk ChkQuestion\nLOC 1\nChk 3\nLOC 2\n"
+      "FLG on flgPicked\nChk 4\nLOC 3\nFLG on flgWrong\nChk ChkEnd\nFLG on flgDone\nEND\n",
       kTexts);
   IdleLoading();
   struct Frame {
     int32_t pc, hold, request, phase;
   };
   const Frame frames[] = {
-      {10, 1, 0, 9},  // mode 28 holds; the trial has taken request 9 as its phase
-      {10, 0, 0, 9},  // its work ended: the hold released
-      {20, 1, 0, 8},  // the question holds; request 8 taken
-      {36, 0, 0, 8},  // the pick "Choice1": after the answer's line
-      {42, 0, 0, 8},  // the branch
-      {20, 1, 0, 8},  // ran into "Choice2": held on the block
-      {60, 0, 0, 8},  // the trial ended the block: after "ChkEnd"
+      {10, 1, 0, 9},   // mode 28 holds; the trial has taken request 9 as its phase
+      {10, 0, 0, 9},   // its work ended: the hold released
+      {20, 1, 0, 61},  // the question holds; request 8 taken, the selection started
+      {20, 1, 0, 61},  // still choosing
+      {20, 1, 0, 61},
   };
   for (const Frame& f : frames) {
     SCOPED_TRACE(&f - frames);
@@ -644,13 +651,11 @@ TEST_F(WrdModeTrialTest, APhaseAndAQuestionRunThroughTheStoryStepToTheirEnd) {
     EXPECT_EQ(trial_->phase, f.phase);
   }
   EXPECT_STREQ(trial_->GetName(), "phaseOrchard");
-  std::string log;
-  EXPECT_EQ(StepToEnd(&log), 2) << log;
-  EXPECT_EQ(state_->scene_kind, 6) << "the run has ended";
-  EXPECT_TRUE(state_->GetFlag(kFlagPicked));
+  const SaibanPersonSelect* select = SaibanManager::GetInstance()->GetPersonSelect();
+  ASSERT_NE(select, nullptr);
+  EXPECT_EQ(select->IsRunning(), 1);
+  EXPECT_FALSE(state_->GetFlag(kFlagPicked));
   EXPECT_FALSE(state_->GetFlag(kFlagWrong));
-  EXPECT_TRUE(state_->GetFlag(kFlagDone));
-  EXPECT_EQ(log.find("the story ends"), std::string::npos) << log;
 }
 
 // The debate preparation holds the story until the player says yes to begin
@@ -691,7 +696,8 @@ TEST_F(WrdModeTrialTest, TheSaveAndEndWindowHoldsTheStoryInATrialOnly) {
 }
 
 // Every trial mode that holds the story is released by the trial or its HUD,
-// and the story runs on to its end.
+// and the story runs on to its end (the spot and person selections, which
+// wait on the player, have their own tests with the trial controller).
 TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
   struct Case {
     const char* name;
@@ -699,18 +705,13 @@ TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
     bool picked = false;  // the script's branch set flgPicked
   };
   const Case cases[] = {
-      {"10: a question", "MOD modQuestion 1 2 5\nChk Choice1\nLOC 2\nFLG on flgPicked\nChk ChkEnd\n", true},
-      {"14: a quiet question left by a jump out of its branch, then another",
-       "MOD modQuestionQuiet 1 2 5\nChk Choice1\nLOC 2\nJMP lab_Out\nChk ChkEnd\nlabel lab_Out\n"
-       "MOD modQuestion 1 2 5\nChk ChkQuestion\nLOC 1\nChk Choice1\nLOC 2\nFLG on flgPicked\nChk ChkEnd\n",
+      {"12: the timed question runs its second out, and its branch jumps out of the block",
+       "MOD modTimed 1 -1 0\nChk ChkQuestion\nLOC 1\nChk ChkTimeOut\nFLG on flgPicked\nJMP lab_Out\nChk ChkEnd\n"
+       "label lab_Out\n",
        true},
-      {"12: the timed question times out, then ends when it is offered again",
-       "MOD modTimed 5 -1 0\nChk ChkQuestion\nLOC 1\nChk ChkTimeOut\nFLG on flgPicked\nChk ChkEnd\n", true},
       {"12: the time-out branch ends the mode itself",
-       "MOD modTimed 5 -1 0\nChk ChkTimeOut\nFLG on flgPicked\nMOD modTimed modEnd 0 0\nChk ChkEnd\n", true},
-      {"13: spot selection, its restart and its end",
-       "MOD modSpot 1 30 0\nChk Choice1\nLOC 2\nFLG on flgPicked\nMOD modSpot SpotRestart 0 0\nChk ChkEnd\n"
-       "MOD modSpot SpotEnd 0 0\n",
+       "MOD modTimed 1 -1 0\nChk ChkTimeOut\nFLG on flgPicked\nMOD modTimed modEnd 0 0\nJMP lab_Out\nChk ChkEnd\n"
+       "label lab_Out\n",
        true},
       {"16-18: a nonstop debate's start, data and statements",
        "MOD modNonstop 0 0 non\nMOD modNonstopData 3 2 1\nMOD modNonstopLines 0 0 0\nChk 1001\nLOC 2\n"
@@ -730,9 +731,11 @@ TEST_F(WrdModeTrialTest, EveryTrialModeLetsTheStoryRunToItsEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Start(0);
+    // A voice left: the timed question is not over before it begins.
+    SaveData::SetVoice(100);
     Load(c.script + "FLG on flgDone\nEND\n", kTexts);
     std::string log;
-    EXPECT_GT(StepToEnd(&log), 0) << "held for good";
+    EXPECT_GT(StepToEnd(&log, 300), 0) << "held for good";
     EXPECT_EQ(state_->scene_kind, 6);
     EXPECT_TRUE(state_->GetFlag(kFlagDone));
     EXPECT_EQ(state_->GetFlag(kFlagPicked), c.picked);

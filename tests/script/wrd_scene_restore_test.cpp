@@ -376,7 +376,7 @@ TEST_F(WrdSceneRestoreTest, SavePointsOutsideAScenePauseTheTrialOrPrepareADebate
     if (c.flag8 != 0) {
       // Asked for the preparation's phase (the controller may have taken it on its frame).
       const TrialController* trial = manager_->GetTrialController();
-      EXPECT_TRUE(trial->request == 17 || trial->phase == 17) << trial->request << " " << trial->phase;
+      EXPECT_TRUE(trial->request == 17 || trial->phase == TrialController::kPhaseScriptWait) << trial->request << " " << trial->phase;
     }
   }
 }

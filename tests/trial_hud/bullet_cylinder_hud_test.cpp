@@ -71,6 +71,22 @@ TEST_F(BulletCylinderHudTest, TheQuestionJumpsToTheChosenBulletOrTheTimeOut) {
   }
 }
 
+// A bullet the story names no label for still lets the story go: the
+// block's other branch ("ChkEls", else its end).
+TEST_F(BulletCylinderHudTest, AChosenBulletWithoutALabelTakesTheOtherBranch) {
+  struct NoLabels final : TrialHudFakeStory {
+    const char* BulletLabel(int32_t /*id*/) const override { return nullptr; }
+  };
+  NoLabels story;
+  story.held_bullets = {2, 4};
+  BulletCylinderHud cylinder(flash_, story, draw_, status_, debate_);
+  cylinder.StartBulletChoice(0, u"Which?");
+  story.input.y = true;
+  for (int32_t i = 0; i < 20 && cylinder.GetPhase() != 0; ++i) cylinder.Update();
+  EXPECT_EQ(cylinder.GetPhase(), 0);
+  EXPECT_TRUE(story.Noted("jump ChkEls"));
+}
+
 TEST_F(BulletCylinderHudTest, TheTimeDisplaysDigits) {
   int32_t digits[7];
   BulletCylinderHud::TimeDigits(3723, digits);
