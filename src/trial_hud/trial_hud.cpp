@@ -21,11 +21,18 @@ void TrialHud::Update() {
   const AdvInput input = AdvInput::Read();
   if (choice_window_.IsOpen()) {
     choice_window_.Update(input, AdvChoiceStory{}, AdvUiSound::Game());
-  } else if (message_view_.await_button != 0 &&
-             (input.decide || (auto_mode_ && (conversation_.TakeAutoAdvance() || !conversation_.GetReveal().HasLine())))) {
+  } else if (message_view_.await_button != 0 && (input.decide || (auto_mode_ && _AutoEndsTheWait()))) {
     message_view_.await_button = 0;
     message_done_ = true;
   }
+}
+
+// Auto mode ends a line's wait once the open window has let the line go on
+// after its voice; a line with no window to show it in (never placed, or
+// closed) would otherwise hold the story for good, so it goes on at once.
+bool TrialHud::_AutoEndsTheWait() {
+  if (conversation_.TakeAutoAdvance()) return true;
+  return !conversation_.GetReveal().HasLine() || conversation_.GetMessageState() == TrialConversationWindow::kClosed;
 }
 
 bool TrialHud::IsChoosing() const { return choice_window_.IsOpen() || choice_prompt_.IsRunning(); }

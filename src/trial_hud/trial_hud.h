@@ -151,6 +151,7 @@ class TrialHud : public TrialHudLink {
 
  private:
   void _StepScreens();
+  bool _AutoEndsTheWait();
   int32_t screen_frames_ = 0;
   bool screen_ended_ = false;
   TimedQuestion timed_question_;
