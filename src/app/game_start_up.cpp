@@ -208,6 +208,7 @@ class GameConfigRouting final : public GameServerConfigOwners {
     parameters_.y = window.y;
     parameters_.width = window.width;
     parameters_.height = window.height;
+    parameters_.window_source = GameConfig::kPath;
     parameters_.start_full_screen = window.full_screen ? 1 : 0;
     parameters_.full_screen_kind = window.borderless ? 1 : 0;
   }
@@ -395,7 +396,12 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   KtLog(KtLogLevel::kInfo, "data path %s", server_->data_path());
   if (platform::Window* window = server_->GetWindow()) {
     const std::string placement = window->GetPlacementNote();
-    if (!placement.empty()) KtLog(KtLogLevel::kWarning, "window: %s", placement.c_str());
+    // A place the settings gave names the file the player can mend.
+    const char* source = parameters_.window_source;
+    if (!placement.empty()) {
+      KtLog(KtLogLevel::kWarning, "window: %s%s%s", source != nullptr ? source : "", source != nullptr ? ": " : "",
+            placement.c_str());
+    }
     platform::Rect client = window->GetClientRect();
     KtLog(KtLogLevel::kInfo, "window \"%s\" %dx%d, presenting through %s", window->GetTitle().c_str(), client.Width(),
           client.Height(), PresentTarget());
