@@ -279,16 +279,19 @@ const char* ParseHostRoot(int argc, char** argv) {
   return root;
 }
 
-const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error) {
+const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error,
+                                                   bool* from_file) {
   // The table lives as long as the program: the descriptors point into it.
   static PartitionTableFile table;
   char message[512] = {};
+  if (from_file != nullptr) *from_file = false;
   if (!LoadPartitionTable(data_path, &table, message, sizeof message)) {
     if (error != nullptr) *error = message;
     *count = 0;
     return nullptr;
   }
   *count = table.count;
+  if (from_file != nullptr) *from_file = table.from_file;
   return table.records;
 }
 
@@ -422,7 +425,10 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
   const std::string data_path = EffectiveHostRoot(command_line_, parameters.host_root) + kDataDirectory;
   int32_t table_count = 0;
   std::string table_error;
-  const PartitionArchiveRecord* table = SelectPartitionTable(data_path.c_str(), &table_count, &table_error);
+  bool from_file = false;
+  const PartitionArchiveRecord* table =
+      SelectPartitionTable(data_path.c_str(), &table_count, &table_error, &from_file);
+  partitions_listed_ = from_file && options_.partitions == nullptr;
   if (table == nullptr && options_.partitions == nullptr) {
     FailStartUp(table_error);
     return;
