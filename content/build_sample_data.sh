@@ -123,6 +123,36 @@ english="$work/archives/us"
 mkdir -p "$common" "$language" "$adv" "$vodeza" "$trial" "$voice" "$voice_eng" "$prologue" "$sound" "$resident/game_resident" "$shared/sound" "$english/sound" "$data"
 
 # The independent steps run side by side (each q7tool run is short; starting it dominates).
+# Each runs as a job of its own (its own process group, so that it can be ended
+# whole) under set -e: a step on the left of && would not stop at a failing
+# command. A job that fails tells the build, which ends the other jobs and stops
+# (status 1) after the failing step's message.
+set -m
+build_pid=$$
+jobs_started=()
+stop_jobs() {
+  local job
+  # The job's shell first, so that it reports nothing of its ended command; then what it ran.
+  for job in "${jobs_started[@]}"; do
+    kill -KILL "$job" 2>/dev/null || true
+    kill -TERM -- "-$job" 2>/dev/null || true
+  done
+}
+trap 'stop_jobs' EXIT
+trap 'echo "build_sample_data.sh: a step failed; the data build stops" >&2; exit 1' USR1
+trap 'exit 130' INT
+trap 'exit 143' TERM
+# job NAME STEP...: runs the steps one after the other in the background.
+job() {
+  local name="$1"
+  shift
+  (
+    trap 'status=$?; if [ "$status" -ne 0 ]; then echo "build_sample_data.sh: $name failed (status $status)" >&2; kill -USR1 "$build_pid"; fi' EXIT
+    local step
+    for step in "$@"; do "$step"; done
+  ) &
+  jobs_started+=("$!")
+}
 tables() {
   for tsv in "$content"/tables/*.tsv "$content"/labels/*.tsv; do
     "$q7tool" dat build "$tsv" "$common/$(basename "$tsv" .tsv).dat"
@@ -177,7 +207,10 @@ scripts() {
     done
     case "$group" in
       chap[1-6] | Trial) ;;
-      *) mkdir -p "$shared/$folder" && "$q7tool" ktc pack "$work/scripts/$group" "$shared/$folder/$group.KTC" ;;
+      *)
+        mkdir -p "$shared/$folder"
+        "$q7tool" ktc pack "$work/scripts/$group" "$shared/$folder/$group.KTC"
+        ;;
     esac
   done
 }
@@ -442,29 +475,32 @@ sounds() {
   for wav in "${wavs[@]:$half}"; do encode "$wav"; done
   wait "$first"
 }
-tables & tables_job=$!
-texts & texts_job=$!
-fonts & fonts_job=$!
-{ scripts && story_data; } & story_job=$!
-{ flash && chapter6_menu && startup && name_pictures; } & flash_job=$!
-{ mkdir -p "$data/boot" "$shared/movie" "$english/movie" && "$make_movie" logo "$data/boot/movie_logo.mp4" &&
-  "$make_movie" bars "$shared/movie/movie_90.mp4" &&
-  "$make_movie" captioned "$english/movie/movie_03_US.mp4"; } & movie_job=$!
-{ test_packages && minigame_packages; } & test_job=$!
-anagram_package & anagram_job=$!
+movies() {
+  mkdir -p "$data/boot" "$shared/movie" "$english/movie"
+  "$make_movie" logo "$data/boot/movie_logo.mp4"
+  "$make_movie" bars "$shared/movie/movie_90.mp4"
+  "$make_movie" captioned "$english/movie/movie_03_US.mp4"
+}
 # The resident postprocess blocks (".ppp"), fixed records like the story's tables.
-for ppp in "$content"/postprocess/*.txt; do
-  "$content/make_records.sh" "$ppp" "$common/$(basename "$ppp" .txt).ppp"
-done
-sounds
-wait "$tables_job"
-wait "$texts_job"
-wait "$fonts_job"
-wait "$story_job"
-wait "$flash_job"
-wait "$test_job"
-wait "$movie_job"
-wait "$anagram_job"
+postprocess() {
+  local ppp
+  for ppp in "$content"/postprocess/*.txt; do
+    "$content/make_records.sh" "$ppp" "$common/$(basename "$ppp" .txt).ppp"
+  done
+}
+job tables tables
+job texts texts
+job fonts fonts
+job scripts scripts story_data
+job flash flash chapter6_menu startup name_pictures
+job movies movies
+job "test packages" test_packages minigame_packages
+job anagram anagram_package
+job postprocess postprocess
+job sounds sounds
+# The build waits while its jobs run (a signal from one that fails ends the wait).
+for started in "${jobs_started[@]}"; do wait "$started"; done
+jobs_started=()
 # The dig kit's packages, from the pictures make_flash_textures drew into
 # flash_textures/dig: the background minigame/imagination/bg_dig000.KTC
 # (bg_dig000.srd) and the pieces in minigame/imagination/imagination_US.KTC

@@ -81,6 +81,10 @@ void AdvFlashScreen::SetTexture(int32_t index, Kt2Texture* texture) {
   if (GameFlashManager* flash = Loaded(loaded_)) flash->SetTexture(slot_, index, texture);
 }
 
+void AdvFlashScreen::ClearTexture(int32_t index) {
+  if (GameFlashManager* flash = Loaded(loaded_)) flash->ClearTexture(slot_, index);
+}
+
 Kt2Texture* AdvFlashScreen::GetTexture(int32_t index) const {
   GameFlashManager* flash = Loaded(loaded_);
   return flash != nullptr ? flash->GetTexture(slot_, index) : nullptr;

@@ -41,6 +41,8 @@ class AdvFlashScreen {
   bool IsMissing() const { return missing_; }
   // Calls on the loaded package (nothing before the load or without a picture).
   void SetTexture(int32_t index, Kt2Texture* texture);
+  // Texture `index` shows nothing.
+  void ClearTexture(int32_t index);
   Kt2Texture* GetTexture(int32_t index) const;
   void RebindTextures();
   void SetVisible(int32_t visible);

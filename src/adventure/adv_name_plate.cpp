@@ -7,6 +7,8 @@
 #include "adventure/adv_message_story.h"
 #include "files/package_index.h"
 #include "flash/game_flash_manager.h"
+#include "kernel/log.h"
+#include "kernel/timer.h"
 #include "resource/resource_file.h"
 
 namespace {
@@ -39,15 +41,29 @@ bool AdvNamePlate::_LoadPictures(const Scene& scene) {
   PackageManager* packages = PackageManager::GetInstance();
   if (pictures_state_ == 0) {
     std::snprintf(pictures_, sizeof(pictures_), "flash/adv/ktcpack/chara_name_%s.ktc", scene.language);
-    pictures_state_ = packages != nullptr && packages->Request(pictures_, kPackageCategory) ? 1 : 3;
+    const bool asked = packages != nullptr && packages->Request(pictures_, kPackageCategory);
+    pictures_state_ = asked ? 1 : 3;
+    if (!asked) KtLog(KtLogLevel::kWarning, "name plate: \"%s\" cannot be loaded; the plate shows no names", pictures_);
   }
   if (pictures_state_ == 1 && packages->IsLoaded(pictures_)) pictures_state_ = 2;
-  if (pictures_state_ == 1 && packages->IsFailed(pictures_)) pictures_state_ = 3;
+  if (pictures_state_ == 1 && packages->IsFailed(pictures_)) {
+    KtLog(KtLogLevel::kWarning, "name plate: \"%s\" cannot be loaded; the plate shows no names", pictures_);
+    pictures_state_ = 3;
+  }
+  if (pictures_state_ == 1 && _WaitedTooLong(pictures_)) pictures_state_ = 3;
   return pictures_state_ == 2;
 }
 
-// False while the language's pictures load; a picture that can never come
-// fails the story (the plate would hold the line for ever).
+bool AdvNamePlate::_WaitedTooLong(const char* what) {
+  if (waited_frames_ < kLoadSeconds * GetFrameRate()) return false;
+  KtLog(KtLogLevel::kWarning, "name plate: \"%s\" has not loaded in %d seconds; the plate goes on without it", what,
+        kLoadSeconds);
+  waited_frames_ = 0;
+  return true;
+}
+
+// False while the language's pictures load. A picture that can never come
+// shows none, so the plate does not hold the line for ever.
 bool AdvNamePlate::_StartLoad(Buffer& buffer, const Scene& scene) {
   if (!PicturesWanted()) {
     buffer.state = 3;
@@ -62,10 +78,12 @@ bool AdvNamePlate::_StartLoad(Buffer& buffer, const Scene& scene) {
   void* image = index != nullptr ? index->GetData(entry) : nullptr;
   const int32_t size = index != nullptr ? index->GetSize(entry) : 0;
   if (image == nullptr || size <= 0) {
-    char text[160];
-    std::snprintf(text, sizeof(text), "the name picture \"%s\" of \"%s\" is missing", entry, pictures_);
-    if (scene.story != nullptr) scene.story->FailStory(text);
-    buffer.state = 4;  // nothing to show; the line goes on without it
+    // Without its package (told once) every picture is missing.
+    if (pictures_state_ == 2) {
+      KtLog(KtLogLevel::kWarning, "name plate: the name picture \"%s\" of \"%s\" is missing; the plate shows none",
+            entry, pictures_);
+    }
+    buffer.state = 3;  // applied as none: the previous name does not stay up
     return true;
   }
   MakeMemoryPackageName(buffer.package, image);
@@ -89,9 +107,16 @@ void AdvNamePlate::_Free(Buffer& buffer) {
   buffer.state = 0;
 }
 
-bool AdvNamePlate::Step(const Scene& scene) {
+bool AdvNamePlate::_Step(const Scene& scene, bool frame) {
   bool busy = false;
   PackageManager* packages = PicturesWanted() ? PackageManager::GetInstance() : nullptr;
+  if (frame) {
+    if (_IsLoading()) {
+      ++waited_frames_;
+    } else {
+      waited_frames_ = 0;
+    }
+  }
   for (int32_t i = 0; i < kBuffers; ++i) {
     Buffer& b = buffers_[i];
     if (b.id == -1) continue;
@@ -110,7 +135,10 @@ bool AdvNamePlate::Step(const Scene& scene) {
       case 2:
         busy = true;
         if (scene.story != nullptr) scene.story->SetMessageProgress(1);
-        if (packages == nullptr || packages->IsLoaded(b.package) || packages->IsFailed(b.package)) b.state = 3;
+        if (packages == nullptr || packages->IsLoaded(b.package) || packages->IsFailed(b.package) ||
+            _WaitedTooLong(b.package)) {
+          b.state = 3;
+        }
         break;
       case 3:
         if (i != current_) break;
@@ -132,7 +160,12 @@ void AdvNamePlate::_SetPicture(const Scene& scene, int32_t slot, const Buffer& b
   PackageManager* packages = PicturesWanted() ? PackageManager::GetInstance() : nullptr;
   PackageIndex* index = packages != nullptr && buffer.package[0] != '\0' ? packages->Find(buffer.package) : nullptr;
   Kt2ResourceFile* file = index != nullptr ? index->GetResourceFile("texture.srd") : nullptr;
-  if (file != nullptr && file->GetTextureCount() > 0 && scene.plate != nullptr) scene.plate->SetTexture(slot, file->GetTexture(0));
+  if (scene.plate == nullptr) return;
+  if (file != nullptr && file->GetTextureCount() > 0) {
+    scene.plate->SetTexture(slot, file->GetTexture(0));
+  } else {
+    scene.plate->ClearTexture(slot);  // a picture that did not come shows none
+  }
 }
 
 void AdvNamePlate::_Apply(const Scene& scene) {
@@ -180,7 +213,7 @@ void AdvNamePlate::_Apply(const Scene& scene) {
 }
 
 int32_t AdvNamePlate::SetSpeaker(int32_t plate, int32_t speaker, int32_t third, const Scene& scene) {
-  if (Step(scene) || swap_pending_) return 1;
+  if (_Step(scene, false) || swap_pending_) return 1;
   speaker_ = plate == kNeverHero && !scene.plain ? 1 : speaker;
   if (plate == -1) plate = kNobody;
   plate_ = plate;
@@ -199,8 +232,8 @@ int32_t AdvNamePlate::SetSpeaker(int32_t plate, int32_t speaker, int32_t third, 
   // Without pictures to wait for, the plate is in place at once: the story
   // never waits on it in tests and tools.
   if (!PicturesWanted()) {
-    Step(scene);
-    Step(scene);
+    _Step(scene, false);
+    _Step(scene, false);
   }
   return 0;
 }

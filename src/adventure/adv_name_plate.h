@@ -6,7 +6,9 @@
 // picture is a small package inside the language's name-picture package
 // ("flash/adv/ktcpack/chara_name_<language>.ktc", entry
 // "chara_name_<id>.ktc"), loaded from memory. Without the flash manager
-// (tests, tools) the pictures count as loaded at once.
+// (tests, tools) the pictures count as loaded at once. A picture that is
+// missing shows none (one warning); a picture package that has not loaded
+// in kLoadSeconds of game time is given up (one warning), so the line goes on.
 //
 // 998 is nobody (no plate; -1 becomes 998); 999 is a plate that never takes
 // the protagonist's look, its speaker taken as 1.
@@ -22,6 +24,7 @@ class AdvNamePlate {
   static constexpr int32_t kNobody = 998;
   static constexpr int32_t kNeverHero = 999;
   static constexpr int32_t kBuffers = 2;
+  static constexpr int32_t kLoadSeconds = 30;
 
   // Labels of a name change on the conversation window (null: none).
   struct Labels {
@@ -53,9 +56,9 @@ class AdvNamePlate {
   AdvNamePlate(const AdvNamePlate&) = delete;
   AdvNamePlate& operator=(const AdvNamePlate&) = delete;
 
-  // Once a frame (and from SetSpeaker): loads and applies the buffers; true
-  // while a buffer loads or was applied this frame.
-  bool Step(const Scene& scene);
+  // Once a game frame: loads and applies the buffers; true while a buffer
+  // loads or was applied this frame. Its calls are the game time a load waits.
+  bool Step(const Scene& scene) { return _Step(scene, true); }
   // 1 while the plate is busy (the caller asks again next frame), 0 taken.
   // `third` is the program world's animation value, kept with the plate.
   int32_t SetSpeaker(int32_t plate, int32_t speaker, int32_t third, const Scene& scene);
@@ -106,6 +109,9 @@ class AdvNamePlate {
       if (b.id != -1 && (b.state == 1 || b.state == 2)) return true;
     return false;
   }
+  bool _Step(const Scene& scene, bool frame);
+  // True once a load has waited kLoadSeconds (after its warning).
+  bool _WaitedTooLong(const char* what);
   bool _LoadPictures(const Scene& scene);
   bool _StartLoad(Buffer& buffer, const Scene& scene);
   void _Free(Buffer& buffer);
@@ -121,6 +127,7 @@ class AdvNamePlate {
   int32_t previous_plate_ = -1;
   int32_t third_ = 0;
   int32_t loads_ = 0;
+  int32_t waited_frames_ = 0;  // game frames the current load has waited
   // The language's name-picture package: 0 not asked, 1 asked, 2 loaded, 3 missing.
   int32_t pictures_state_ = 0;
   char pictures_[64] = {};

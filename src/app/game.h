@@ -137,7 +137,9 @@ const char* ParseHostRoot(int argc, char** argv);
 // The partition archive table for the data directory: the table file beside
 // the archives ("partition_table.txt") when there is one, else the built-in
 // table. Null, with the reason in `error`, when the file is there but broken.
-const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error);
+// `from_file` (when given): whether the records are the file's.
+const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error,
+                                                   bool* from_file = nullptr);
 
 class Game : public KtGame {
  public:
@@ -213,6 +215,9 @@ class Game : public KtGame {
   KtGameServerParameters parameters_;
   std::string command_line_;
   std::unique_ptr<GamePartitions> partitions_;
+  // The archives bound are those the data directory's own partition table
+  // lists: each must be there (the built-in table's may be loose files).
+  bool partitions_listed_ = false;
   LogicFrameGate* gate_ = nullptr;
   std::unique_ptr<Unpaced> unpaced_;
 };

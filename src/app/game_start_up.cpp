@@ -208,6 +208,7 @@ class GameConfigRouting final : public GameServerConfigOwners {
     parameters_.y = window.y;
     parameters_.width = window.width;
     parameters_.height = window.height;
+    parameters_.window_source = GameConfig::kPath;
     parameters_.start_full_screen = window.full_screen ? 1 : 0;
     parameters_.full_screen_kind = window.borderless ? 1 : 0;
   }
@@ -278,16 +279,19 @@ const char* ParseHostRoot(int argc, char** argv) {
   return root;
 }
 
-const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error) {
+const PartitionArchiveRecord* SelectPartitionTable(const char* data_path, int32_t* count, std::string* error,
+                                                   bool* from_file) {
   // The table lives as long as the program: the descriptors point into it.
   static PartitionTableFile table;
   char message[512] = {};
+  if (from_file != nullptr) *from_file = false;
   if (!LoadPartitionTable(data_path, &table, message, sizeof message)) {
     if (error != nullptr) *error = message;
     *count = 0;
     return nullptr;
   }
   *count = table.count;
+  if (from_file != nullptr) *from_file = table.from_file;
   return table.records;
 }
 
@@ -395,7 +399,12 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   KtLog(KtLogLevel::kInfo, "data path %s", server_->data_path());
   if (platform::Window* window = server_->GetWindow()) {
     const std::string placement = window->GetPlacementNote();
-    if (!placement.empty()) KtLog(KtLogLevel::kWarning, "window: %s", placement.c_str());
+    // A place the settings gave names the file the player can mend.
+    const char* source = parameters_.window_source;
+    if (!placement.empty()) {
+      KtLog(KtLogLevel::kWarning, "window: %s%s%s", source != nullptr ? source : "", source != nullptr ? ": " : "",
+            placement.c_str());
+    }
     platform::Rect client = window->GetClientRect();
     KtLog(KtLogLevel::kInfo, "window \"%s\" %dx%d, presenting through %s", window->GetTitle().c_str(), client.Width(),
           client.Height(), PresentTarget());
@@ -416,7 +425,10 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
   const std::string data_path = EffectiveHostRoot(command_line_, parameters.host_root) + kDataDirectory;
   int32_t table_count = 0;
   std::string table_error;
-  const PartitionArchiveRecord* table = SelectPartitionTable(data_path.c_str(), &table_count, &table_error);
+  bool from_file = false;
+  const PartitionArchiveRecord* table =
+      SelectPartitionTable(data_path.c_str(), &table_count, &table_error, &from_file);
+  partitions_listed_ = from_file && options_.partitions == nullptr;
   if (table == nullptr && options_.partitions == nullptr) {
     FailStartUp(table_error);
     return;

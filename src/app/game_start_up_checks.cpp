@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "shell/game_server.h"
+#include "shell/partition_table_file.h"
 #include "files/file_system_glue.h"
 #include "platform/file.h"
 
@@ -40,6 +41,15 @@ bool Game::CheckPartitions() {
     const std::string path = ArchivePath(server_->data_path(), descriptor->path);
     if (check.state == PartitionCheckState::kUnreadable) {
       FailStartUp("The data archive \"" + path + "\" is damaged: it cannot be read as an archive.");
+      return false;
+    }
+    // An archive the data's own table lists is part of that data: without it
+    // the game would start with no message and its story end at once. (A
+    // language archive of another language was left out before binding, and
+    // a missing one of the played language made the game play in English.)
+    if (check.state == PartitionCheckState::kAbsent && partitions_listed_) {
+      FailStartUp("The data archive \"" + path + "\" is missing: the data directory's " +
+                  kPartitionTableFileName + " lists it.");
       return false;
     }
     if (check.state != PartitionCheckState::kMismatch) continue;

@@ -130,6 +130,9 @@ class GameFlashManager final : public FlashSlots {
   void Set3DScale(int32_t slot, const float* xyzw) override;
   void SetRuby(int32_t slot, int32_t on, float scale);
   void SetTexture(int32_t slot, int32_t index, Kt2Texture* texture);
+  // Texture entry `index` holds no texture: what it textures is not drawn
+  // (until RebindTextures or SetTexture).
+  void ClearTexture(int32_t slot, int32_t index);
   // Texture entry `index` drawn with the game server's screen texture (kind 0-4, -1 none).
   void SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index) override;
   // Texture `index` shows entry `item` of the slot's list (entries outside: nothing).

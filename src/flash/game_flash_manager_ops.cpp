@@ -196,6 +196,13 @@ void GameFlashManager::SetTexture(int32_t slot, int32_t index, Kt2Texture* textu
   handle->PostPlayer(GameFlashHandle::kTexture, v);
 }
 
+void GameFlashManager::ClearTexture(int32_t slot, int32_t index) {
+  FLASH_HANDLE_OR_RETURN(slot);
+  Values v = Ints(index);
+  v.texture = nullptr;
+  handle->PostPlayer(GameFlashHandle::kTexture, v);
+}
+
 void GameFlashManager::SetTextureRemap(int32_t slot, int32_t index, int32_t kind, int32_t source_index) {
   FLASH_HANDLE_OR_RETURN(slot);
   handle->PostPlayer(GameFlashHandle::kTextureSource, Ints(index, kind, source_index));

@@ -44,10 +44,13 @@ constexpr SizeEntry kSizes[] = {{0, 0},       {3840, 2160}, {2880, 1620}, {2560,
                                 {1920, 1080}, {1600, 900},  {1280, 720}};
 constexpr SizeEntry kRenderSizes[] = {{0, 0}, {1920, 1080}, {1760, 990}, {1600, 900}, {1440, 810}, {1280, 720}};
 
-// An emptied heap entry: nothing in it points at memory any more.
+// An emptied heap entry: nothing in it points at memory any more, its free
+// index given back with the rest (its entries point into the heap's memory,
+// which the caller releases next).
 void ClearHeapEntry(KtHeapState* state) {
   KtHeapState::Unlink(state);
   std::lock_guard<KtHeapLock> lock(state->lock);
+  KtHeapState::ReleaseIndex(state);
   state->name = nullptr;
   state->base = nullptr;
   state->end = nullptr;

@@ -188,13 +188,16 @@ std::unique_ptr<platform::Window> KtGameServer::CreatePlatformWindow(const platf
 }
 
 platform::Window* KtGameServer::_createWindowInHardInit1st(const KtGameServerParameters& parameters) {
+  // An index outside the table takes the game's own choice, 1920 x 1080.
+  const int32_t index = parameters.size_index >= 0 && parameters.size_index < 7 ? parameters.size_index : 4;
+  const int32_t default_width = index == 0 ? parameters.custom_width : kSizeTable[index][0];
+  const int32_t default_height = index == 0 ? parameters.custom_height : kSizeTable[index][1];
   int32_t width = parameters.width;
   int32_t height = parameters.height;
-  if (width == 0 && height == 0) {
-    // An index outside the table takes the game's own choice, 1920 x 1080.
-    const int32_t index = parameters.size_index >= 0 && parameters.size_index < 7 ? parameters.size_index : 4;
-    width = index == 0 ? parameters.custom_width : kSizeTable[index][0];
-    height = index == 0 ? parameters.custom_height : kSizeTable[index][1];
+  const bool asked = width != 0 || height != 0;
+  if (!asked) {
+    width = default_width;
+    height = default_height;
   }
   platform::WindowDesc desc;
   desc.class_name = parameters.class_name != nullptr ? parameters.class_name : "";
@@ -207,6 +210,17 @@ platform::Window* KtGameServer::_createWindowInHardInit1st(const KtGameServerPar
   desc.visible = parameters.show_command != 0;
   std::string error;
   window_ = CreatePlatformWindow(desc, &error);
+  if (window_ == nullptr && asked && (width != default_width || height != default_height)) {
+    // A size the settings ask for that the platform cannot make (too large,
+    // say) does not stop the game: the window opens at the default size.
+    KtLog(KtLogLevel::kWarning, "window: %s asks for a window of %d x %d, which cannot be made (%s); it opens at %d x %d",
+          parameters.window_source != nullptr ? parameters.window_source : "the start-up", width, height,
+          error.empty() ? "no reason given" : error.c_str(), default_width, default_height);
+    desc.client_width = default_width;
+    desc.client_height = default_height;
+    error.clear();
+    window_ = CreatePlatformWindow(desc, &error);
+  }
   if (window_ == nullptr) {
     KtErrorReport report(KtErrorCategoryCreateWindow(), 0, kSourceFile, __LINE__,
                          "KtGameServer::_createWindowInHardInit1st");

@@ -73,6 +73,10 @@ struct KtGameServerParameters {
   int32_t y = kKtWindowUseDefault;
   int32_t width = 0;  // client size; both 0 = the size index
   int32_t height = 0;
+  // Where x, y, width and height came from (a settings file), named when no
+  // window of that size can be made: the window then opens at the size
+  // index's size.
+  const char* window_source = nullptr;
   int32_t start_full_screen = 0;
   int32_t full_screen_kind = 0;  // 1 = borderless pop-up; other values = exclusive
   int32_t output_index = 0;

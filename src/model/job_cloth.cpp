@@ -358,7 +358,16 @@ void KtJobCloth::Execute() {
       }
     }
   }
-  for (uint32_t i = 0; i < piece_count_; ++i) ClothStepPiece(i, pieces_, piece_count_, frame, carved_);
+  for (uint32_t step = 0; step < step_count_; ++step) {
+    if (step == 1) {
+      // The attach and model matrices moved in the first step; the later
+      // ones step the cloth where they now stand.
+      for (uint32_t i = 0; i < piece_count_; ++i) pieces_[i].previous_attach = pieces_[i].attach;
+      frame.Mp = &model_;
+      frame.d = KtVector{0, 0, 0, 0};
+    }
+    for (uint32_t i = 0; i < piece_count_; ++i) ClothStepPiece(i, pieces_, piece_count_, frame, carved_);
+  }
   for (uint32_t i = 0; i < piece_count_; ++i) ClothWriteOutput(&pieces_[i], carved_);
 }
 

@@ -163,6 +163,11 @@ class KtJobCloth : public KtJob {
   void SetAttachMatrix(uint32_t index, const KtMatrix& m);
   void SetModelMatrix(const KtMatrix& m);
   void SetTimeStep(float seconds) { time_step_ = seconds; }
+  // Steps of the time step one run makes (0: the particles stay, their
+  // output follows the attach matrices); the motion of the attach and model
+  // matrices since the last run is taken in the first.
+  void SetStepCount(uint32_t steps) { step_count_ = steps; }
+  uint32_t GetStepCount() const { return step_count_; }
   void SetWind(const KtVector& wind) { wind_vector_ = wind; }
   void SetReset(int32_t reset) { reset_ = reset; }
   int32_t GetReset() const { return reset_; }
@@ -180,6 +185,7 @@ class KtJobCloth : public KtJob {
 
   uint32_t piece_count_ = 0;
   float time_step_ = 0.016666668f;
+  uint32_t step_count_ = 1;
   uint32_t largest_particles_ = 0;
   uint32_t largest_triangles_ = 0;
   uint32_t largest_rows_ = 0;

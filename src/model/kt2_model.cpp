@@ -506,9 +506,9 @@ void Kt2Model::FinishSkeleton() {
   if (scene_ != nullptr && scene_->GetSkeletonManager() != nullptr) scene_->GetSkeletonManager()->WaitCalc();
 }
 
-void Kt2Model::UpdateCloth(float rate) {
+void Kt2Model::UpdateCloth(float rate, uint32_t steps) {
   if (scene_ != nullptr && scene_->GetClothManager() != nullptr) {
-    scene_->GetClothManager()->Update(rate, scene_->GetWorldMatrix());
+    scene_->GetClothManager()->Update(rate, scene_->GetWorldMatrix(), steps);
   }
 }
 

@@ -212,7 +212,8 @@ class Kt2Model {
   // without a skeleton or cloth. FlipSkeletonBuffers between frames.
   void UpdateSkeleton(int32_t mode = 0);
   void FinishSkeleton();
-  virtual void UpdateCloth(float rate);
+  // steps: the frames of `rate` the cloth goes on by (see the cloth manager).
+  virtual void UpdateCloth(float rate, uint32_t steps = 1);
   virtual void FinishCloth();
   void FlipSkeletonBuffers();
   // After the skeleton (and the cloth laid onto it): waits for the skeleton

@@ -149,7 +149,7 @@ bool Kt2ModelClothManager::Build() {
   return true;
 }
 
-void Kt2ModelClothManager::Update(float rate, const KtMatrix& model) {
+void Kt2ModelClothManager::Update(float rate, const KtMatrix& model, uint32_t steps) {
   if (job_ == nullptr || skeletons_ == nullptr) return;
   Kt2ModelSkeletonManager& s = *skeletons_;
   s.WaitCalc();
@@ -173,6 +173,7 @@ void Kt2ModelClothManager::Update(float rate, const KtMatrix& model) {
     job_->SetAttachMatrix(k, root);
   }
   job_->SetTimeStep(1.0f / rate);
+  job_->SetStepCount(steps);
   job_->SetModelMatrix(model);
   const float t = float(wind_counter_) / rate * wind_frequency_ * 0.1f;
   const float u = (t - 2.0f * std::floor(t * 0.5f + 0.5f)) * 6.2831855f;
@@ -181,7 +182,7 @@ void Kt2ModelClothManager::Update(float rate, const KtMatrix& model) {
                   wind_base_;
   wind_vector_ = v > 0.0f ? Mul(wind_direction_, v) : KtVector{0, 0, 0, 0};
   wind_vector_.w = 0.0f;
-  ++wind_counter_;
+  wind_counter_ += steps;
   job_->SetWind(wind_vector_);
   job_->Push(0);
   applied_ = 0;

@@ -26,8 +26,10 @@ class Kt2ModelClothManager {
   void ClearCloths();
   void AddCloth(Kt2ModelCloth* cloth);
   bool Build();
-  // rate: frames per second (0 or less is taken as 60).
-  void Update(float rate, const KtMatrix& model);
+  // rate: frames per second (0 or less is taken as 60); steps: the frames
+  // of that rate the cloth goes on by (a window frame that shows several game
+  // frames steps them all; none keeps the particles where they are).
+  void Update(float rate, const KtMatrix& model, uint32_t steps = 1);
   void Apply();
   // Applies every manager updated since the last call (the scene's end of frame).
   static void ApplyPending();

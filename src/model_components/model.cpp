@@ -294,8 +294,8 @@ void Model::ComputeAndSolveFootIk() {
   foot_ik_.UpdateBlend();
 }
 
-void Model::UpdateCloth(float rate) {
-  if (cloth_enabled != 0) Kt2Model::UpdateCloth(rate);
+void Model::UpdateCloth(float rate, uint32_t steps) {
+  if (cloth_enabled != 0) Kt2Model::UpdateCloth(rate, steps);
 }
 
 void Model::FinishCloth() {

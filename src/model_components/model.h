@@ -76,7 +76,7 @@ class Model : public ModelAbstract, public ModelUpdateTarget {
   void DrawAbilityEffect() override { ability_effect_.Draw(); }
   bool AddLightMapFile(const Kt2ResourceFile* file) override { return light_map_.AddFile(file); }
   // Nothing while the cloth is disabled (cloth_enabled 0).
-  void UpdateCloth(float rate) override;
+  void UpdateCloth(float rate, uint32_t steps = 1) override;
   void FinishCloth() override;
 
   // The number of materials that took (or lost) a toon texture.

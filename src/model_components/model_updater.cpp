@@ -147,9 +147,9 @@ void ModelUpdater::UpdateSkeletons() {
   });
 }
 
-void ModelUpdater::UpdateCloth(float rate) {
-  _Step(kCloth, [rate](ModelUpdateTarget& m) {
-    if (Kt2Model* model = m.GetEngineModel()) model->UpdateCloth(rate);
+void ModelUpdater::UpdateCloth(float rate, uint32_t steps) {
+  _Step(kCloth, [rate, steps](ModelUpdateTarget& m) {
+    if (Kt2Model* model = m.GetEngineModel()) model->UpdateCloth(rate, steps);
     return true;
   });
   _Step(kAbilityUpdate, [](ModelUpdateTarget& m) {

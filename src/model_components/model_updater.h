@@ -143,8 +143,9 @@ class ModelUpdater {
   virtual bool Add(ModelUpdateTarget* model);
   virtual void StartAnimations();
   virtual void UpdateSkeletons();
-  // `rate`: the engine's frame rate.
-  virtual void UpdateCloth(float rate);
+  // `rate`: the engine's frame rate; `steps`: the game frames the cloth goes
+  // on by this frame.
+  virtual void UpdateCloth(float rate, uint32_t steps = 1);
   virtual void FinishFrame();
   // The ability effects' draw step, the cloth managers' results laid onto
   // their joints, then the list emptied.

@@ -149,6 +149,7 @@ int32_t GameFontSpriteManager::_Take(int32_t slot, int32_t with_anime, const cha
     record->sprite = new GameFontSprite(slot, name);
     if (with_anime != 0) record->anime = new GameFontSpriteAnime(slot, record->sprite);
     slots_[slot] = record;
+    ++live_count_;
   }
   return slot;
 }
@@ -162,7 +163,6 @@ int32_t GameFontSpriteManager::Create(const char16_t* text, const uint8_t* style
     slot = _Take(slot, with_anime, name);
     if (slot < 0) return -1;
     sprite = slots_[slot]->sprite;
-    ++live_count_;
   }
   sprite->SetTextSimple(text, styles, length);
   return slot;
@@ -178,7 +178,6 @@ int32_t GameFontSpriteManager::CreateWithAttributes(const char16_t* text, const 
     slot = _Take(slot, with_anime, name);
     if (slot < 0) return -1;
     sprite = slots_[slot]->sprite;
-    ++live_count_;
   }
   sprite->SetText(text, styles, fonts, scales, length);
   return slot;

@@ -176,7 +176,9 @@ class GameFontSpriteManager {
   ~GameFontSpriteManager();
   Slot* _Live(int32_t slot) const;
   int32_t _FindFreeSlot() const;
-  // The slot's sprite, made when the slot was free (its anime too when asked); -1 when none is free.
+  // The slot's sprite, made when the slot was free (its anime too when asked,
+  // and the live count raised); a taken slot keeps its sprite and counts
+  // once. -1 when none is free.
   int32_t _Take(int32_t slot, int32_t with_anime, const char* name);
   void _Release(int32_t slot);
   // The slot's record taken out of the table (null for a free slot); freed

@@ -49,7 +49,8 @@ constexpr int32_t kAnimatedNodes = 128;
 constexpr int32_t kAnimatedValues = 32;
 constexpr int32_t kLessEqual = 3;
 // A character's animation: idle on frames 0-59 of its one motion (its walk
-// follows), played as a loop; the cloth steps at the engine's 60 frames a second.
+// follows), played as a loop; the cloth steps at the engine's 60 frames a
+// second, as many steps a window frame as the game frames it shows.
 constexpr uint32_t kIdleFrames = 60;
 constexpr float kFrameRate = 60.0f;
 constexpr int32_t kCharacterNodes = 256;
@@ -59,6 +60,9 @@ constexpr int32_t kCullFrontFaces = 1;
 // Steps a window frame far behind the game catches up at most (ten seconds):
 // the stage's animation and plants step one frame at a time.
 constexpr uint32_t kCatchUpFrames = 600;
+// The cloth catches up at most half a second a window frame (a window of 2
+// frames a second): a longer hitch is not stepped through frame by frame.
+constexpr uint32_t kClothCatchUpFrames = 30;
 // A stage of this many models or fewer is stepped on the window thread alone:
 // its animation, skeleton, foot, cloth and probe jobs take some tens of
 // microseconds each, less than a worker's wake and sleep cost the process,
@@ -564,7 +568,9 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   if (updater_.GetCount() == 0) return;
   updater_.StartAnimations();
   updater_.UpdateSkeletons();
-  updater_.UpdateCloth(kFrameRate);
+  // Skirts and hair go on by the game's clock: a window frame that shows
+  // several game frames steps each, one that shows none leaves them still.
+  updater_.UpdateCloth(kFrameRate, std::min(logic_frames, kClothCatchUpFrames));
   updater_.FinishFrame();
   // The plants lean from the world matrices of this frame.
   if (sway_ != nullptr) {

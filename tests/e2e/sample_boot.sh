@@ -5,8 +5,10 @@
 # threads stop when the title's End game ends the run, and nothing is missing (no
 # row a new game looks up, no package, no sound bank, no font file or pad-icon
 # picture); on the GPU the title screen's movie is on screen. An archive
-# that no longer matches the sample's own partition table, and a broken table
-# file, end the start-up with a message naming the file, and exit status 1.
+# that no longer matches the sample's own partition table, one the table lists
+# that the folder lacks, and a broken table file, end the start-up with a
+# message naming the file, and exit status 1; a missing archive of another
+# language than English leaves the game in English.
 q7="$1"
 data_dir="$2"
 png_check="$3"
@@ -51,3 +53,23 @@ expect_start_failure "archive grown by a byte" "$work/bad" "partition_data_win.c
 data="$(broken)"
 printf 'partition_resident_win.cpk\tlots\t3\t1\n' >"$data/partition_table.txt"
 expect_start_failure "broken partition table" "$work/bad" "partition_table.txt"
+
+# An archive the table lists that the folder lacks: the English texts' and the
+# common data's each end the start-up with the sentence naming the archive.
+for archive in partition_data_win_us.cpk partition_data_win.cpk; do
+  data="$(broken)"
+  rm "$data/$archive"
+  expect_start_failure "missing $archive" "$work/bad" \
+    "The data archive \"$data/$archive\" is missing: the data directory's partition_table.txt lists it."
+done
+# A language's own archive the table lists but the folder lacks: the game
+# plays in English, with one warning naming it.
+data="$(broken)"
+size=$(stat -c %s "$data/partition_data_win_us.cpk")
+printf 'partition_data_win_fr.cpk\t%s\t149\t0\n' "$size" >>"$data/partition_table.txt"
+timeout "$(e2e_seconds 120)" "$q7" --headless --gpu null --unpaced --frames 30 --verbose --language french -dir "$work/bad" \
+  >"$work/out" 2>&1 || fail "French without its archive: exit $?: $(cat "$work/out")"
+grep -qF "warning: no data for the language \"french\" ($data/partition_data_win_fr.cpk is missing): the game plays in English" \
+  "$work/out" || fail "French without its archive: no warning naming it: $(cat "$work/out")"
+rm -f config.txt
+echo "a language without its archive plays in English: ok"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The player's settings and the command line, headless on the sample game:
-# a headless run leaves config.txt's window keys as they were; a config.txt
+# a headless run leaves config.txt's window keys as they were; a window too
+# large to make opens at the default size (one warning naming config.txt); a config.txt
 # that cannot be read is kept as config.txt.bad (one warning naming both)
 # before the defaults are written; a French locale with English data only
 # reaches the title in English with one warning; every refused option ends
@@ -26,6 +27,21 @@ run_sample_game 300 --gpu null --frames 30 >"$work/out" 2>&1 || fail "headless r
 window_keys config.txt | diff "$work/keys_before" - >"$work/diff" || fail "a headless run moved the window: $(cat "$work/diff")"
 [ ! -e config.txt.bad ] || fail "a valid config.txt was kept aside"
 echo "headless window keys: ok"
+
+# A window the platform cannot make (20,000 x 20,000, past what a window may
+# be): the game starts at the default size with one warning naming config.txt,
+# and the file's window keys stay as the player left them.
+sed -i -e 's/^window_size_x = .*/window_size_x = 20000\r/' -e 's/^window_size_y = .*/window_size_y = 20000\r/' config.txt
+window_keys config.txt >"$work/keys_before"
+run_sample_game 300 --gpu null --frames 30 >"$work/out" 2>&1 || fail "a window too large: exit $?: $(cat "$work/out")"
+[ "$(grep -c 'warning:' "$work/out")" -eq 1 ] &&
+  grep -qF 'warning: window: ./config.txt asks for a window of 20000 x 20000, which cannot be made (' "$work/out" &&
+  grep -qF '); it opens at 1920 x 1080' "$work/out" ||
+  fail "a window too large: not one warning naming config.txt: $(cat "$work/out")"
+grep -q 'info: window "Briselvekto Q7: Quorava" 1920x1080,' "$work/out" ||
+  fail "a window too large: not opened at 1920x1080: $(cat "$work/out")"
+window_keys config.txt | diff "$work/keys_before" - >"$work/diff" || fail "a window too large: config.txt changed: $(cat "$work/diff")"
+echo "a window too large opens at the default size: ok"
 
 # Unreadable: a folder where the file should be, and a file of other bytes.
 # Each is kept as config.txt.bad, byte for byte, and the defaults written.

@@ -2,7 +2,7 @@
 # A windowed start under a virtual X server with a 1920x1200 screen, from a
 # config.txt whose window lies off screen (-448/-156) and is larger than the
 # screen (20000 x 20000): the window opens inside the screen, with one warning
-# saying so, and the place the game reads back through SDL when the run ends
+# saying so that names config.txt, and the place the game reads back through SDL when the run ends
 # (config.txt's window keys) lies on the screen. Skipped (77) without Xvfb.
 q7="$1"
 data_dir="$2"
@@ -21,8 +21,9 @@ sed -i -e 's/^window_top_x = .*/window_top_x = -448\r/' -e 's/^window_top_y = .*
 
 timeout 300 xvfb-run -a -s "-screen 0 1920x1200x24" "$q7" --frames 60 --verbose --language english -dir "$work/good" \
   >"$work/out" 2>&1 || fail "windowed start: exit $?: $(cat "$work/out")"
-grep -q 'warning: window: the window asked for (20000x20000 at -448,-156) lies off the displays or is larger than one' \
-  "$work/out" || fail "no warning on the window's place: $(cat "$work/out")"
+grep -q 'warning: window: ./config.txt: the window asked for (20000x20000 at -448,-156) lies off the displays or is larger than one' \
+  "$work/out" || fail "no warning on the window's place naming config.txt: $(cat "$work/out")"
+[ "$(grep -c 'config.txt' "$work/out")" -eq 1 ] || fail "not one line on config.txt: $(cat "$work/out")"
 grep -q 'info: window "Briselvekto Q7: Quorava" [0-9]*x[0-9]*, presenting through a Vulkan swap chain' "$work/out" ||
   fail "no window presenting: $(cat "$work/out")"
 

@@ -677,6 +677,7 @@ TEST(GraphicServerHeapTest, HeapsTwoAndThreeLiveWithTheServer) {
     EXPECT_EQ(KtHeapGetBase(heap), nullptr);
     EXPECT_STREQ(KtHeapGetName(heap), "");
     EXPECT_EQ(KtHeapAlloc(heap, 64, 16, kKtHeapFront), nullptr);
+    EXPECT_EQ(KtHeap::GetHeapTable()[heap].free_index, nullptr) << "its index went with the heap's memory";
   }
   EXPECT_EQ(KtHeapFindIndex(ioram_base), kKtHeapNone);
   EXPECT_STREQ(KtHeapGetNameOf(ioram_base), "");

@@ -178,6 +178,10 @@ class TestGameServer : public KtGameServer {
       *error = "no display";
       return nullptr;
     }
+    if (desc.client_width > largest_window || desc.client_height > largest_window) {
+      *error = "Window is too large.";
+      return nullptr;
+    }
     auto made = std::make_unique<TestWindow>(desc);
     window = made.get();
     window->foreground = foreground_at_start;
@@ -193,6 +197,7 @@ class TestGameServer : public KtGameServer {
   TestWindow* window = nullptr;
   platform::WindowDesc created_desc;
   bool fail_window = false;
+  int32_t largest_window = 1 << 30;  // a larger client size is refused
   bool foreground_at_start = false;
   std::vector<int32_t> events;
   int32_t yields = 0;

@@ -14,6 +14,7 @@
 #include "kernel/game.h"
 #include "kernel/log.h"
 #include "kernel/task_server.h"
+#include "support/log_capture.h"
 
 namespace gs_test {
 namespace {
@@ -141,6 +142,28 @@ TEST_F(GameServerStartTest, WindowFailureIsFatalAndStopsTheStart) {
   EXPECT_EQ(g_fatals[0].function, "KtGameServer::_createWindowInHardInit1st");
   EXPECT_TRUE(Only(GetTrace().Main(), "factory.").empty());
   EXPECT_EQ(server_->video_thread(), nullptr);
+}
+
+// A size the settings ask for that no window can have: the window opens at
+// the size index's size, with one warning naming the settings and the reason;
+// the start goes on.
+TEST_F(GameServerStartTest, AWindowTooLargeToMakeOpensAtTheDefaultSize) {
+  server_ = std::make_unique<TestGameServer>(&clock_);
+  server_->largest_window = 16384;
+  KtGameServerParameters parameters = TestParameters();
+  parameters.width = parameters.height = 20000;
+  parameters.window_source = "./config.txt";
+  bool started = false;
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { started = server_->HardInit(parameters); });
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(g_fatals.empty());
+  EXPECT_EQ(server_->created_desc.client_width, 1920);
+  EXPECT_EQ(server_->created_desc.client_height, 1080);
+  // The first line; the test's fakes give other warnings after it.
+  EXPECT_EQ(log.substr(0, log.find('\n')),
+            "q7: warning: window: ./config.txt asks for a window of 20000 x 20000, which cannot be made (Window is too "
+            "large.); it opens at 1920 x 1080");
+  EXPECT_EQ(log.find("window:", log.find('\n')), std::string::npos) << log;
 }
 
 TEST_F(GameServerStartTest, StartOrder) {

@@ -2,17 +2,23 @@
 // (tests/support/dxbc_writer) translated by vkd3d-shader into valid SPIR-V with
 // the layer's bindings in the caller's set and the inputs of the signature at
 // the locations the translation gives them; malformed containers refused with
-// one line.
+// one line; a helper process ended mid-translation or stalled past its
+// deadline costs that shader alone (one line), the next one a new helper.
 #include "platform/gpu/gpu_shader_dxbc.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/gpu/gpu_dxbc_translator.h"
 #include "platform/gpu/gpu_shader_module.h"
 #include "support/dxbc_writer.h"
 #include "support/spirv_facts.h"
@@ -269,6 +275,64 @@ TEST(GpuShaderDxbc, MalformedContainersAreRefusedWithOneLine) {
   std::vector<GpuShaderInput> inputs;
   EXPECT_FALSE(GpuReadShaderInputs(pixel.data(), pixel.size(), &inputs, &error));
   EXPECT_EQ(error, "DXBC shader is a pixel shader, not a vertex shader");
+}
+
+// The helper ended by a signal while it translates, and one that gives no
+// answer before its deadline: each costs that shader one line, and the next
+// shader is translated by a new helper.
+TEST(GpuShaderDxbc, AHelperEndedOrStalledRefusesThatShaderAndTheNextGetsANewOne) {
+  const DxbcBytes code = q7test::DxbcConstantColourPixelShader();
+  auto translate = [&](std::string* error) {
+    GpuShaderModule module;
+    return GpuPrepareShaderModule(code.data(), code.size(), GpuShaderStage::kPixel, 0, &module, error);
+  };
+  std::string error;
+  ASSERT_TRUE(translate(&error)) << error;
+  const int32_t first = GpuDxbcHelperProcess();
+  ASSERT_GT(first, 0);
+
+  GpuDxbcFaultNextTranslation(GpuDxbcFault::kKilled);
+  EXPECT_FALSE(translate(&error));
+  EXPECT_EQ(error, "vkd3d-shader stopped on the DXBC shader (signal 9)");
+  ASSERT_TRUE(translate(&error)) << error;
+  const int32_t second = GpuDxbcHelperProcess();
+  ASSERT_GT(second, 0);
+  EXPECT_NE(second, first);
+
+  GpuDxbcSetAnswerTime(std::chrono::milliseconds(200));
+  GpuDxbcFaultNextTranslation(GpuDxbcFault::kStalled);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(translate(&error));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  GpuDxbcSetAnswerTime(std::chrono::milliseconds(0));
+  EXPECT_EQ(error, "vkd3d-shader did not finish the DXBC shader in time");
+  EXPECT_EQ(GpuDxbcHelperProcess(), 0) << "the stalled helper was ended";
+  EXPECT_NE(::kill(second, 0), 0) << "and reaped";
+  ASSERT_TRUE(translate(&error)) << error;
+  EXPECT_NE(GpuDxbcHelperProcess(), second);
+
+  // A helper that ended between translations costs no shader: one started
+  // by a thread that has ended since (the helper ends with the thread that
+  // forked it), and one ended by a signal.
+  const auto gone = [](int32_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) == 0;  // until it has ended, left to its parent to reap
+  };
+  GpuDxbcFaultNextTranslation(GpuDxbcFault::kKilled);
+  EXPECT_FALSE(translate(&error));
+  std::thread starter([&] { EXPECT_TRUE(translate(&error)) << error; });
+  starter.join();
+  const int32_t orphan = GpuDxbcHelperProcess();
+  ASSERT_GT(orphan, 0);
+  ASSERT_TRUE(gone(orphan));
+  EXPECT_TRUE(translate(&error)) << error;
+  const int32_t idle = GpuDxbcHelperProcess();
+  ASSERT_GT(idle, 0);  // (a pid of 0 would signal the whole process group)
+  EXPECT_NE(idle, orphan);
+  ASSERT_EQ(::kill(idle, SIGKILL), 0);
+  ASSERT_TRUE(gone(idle));
+  EXPECT_TRUE(translate(&error)) << error;
+  EXPECT_NE(GpuDxbcHelperProcess(), idle);
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include "kernel/heap.h"
 #include "kernel/job_server.h"
 #include "model/kt2_model_animation.h"
+#include "model/kt2_model_cloth_manager.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_node_drawer.h"
+#include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model/kt2_model_skeleton_manager.h"
 #include "model/kt_light_probe.h"
 #include "model/sh_basis.h"
 #include "resource/model_data.h"
@@ -418,6 +421,71 @@ key WAIST 60 rotate 0 90 0
   stage_.Step(60 * 1000 + 5);
   jobs->EndFrame();
   EXPECT_EQ(stage_.GetCharacterModel(0)->GetAnimation()->GetTrack(0)->time, 36.0f);
+}
+
+// Hair blown by the wind goes on by game frames, not window frames: thirty
+// game frames leave its tip where thirty window frames of one game frame
+// each do, however few window frames show them.
+TEST_F(BgStageModelTest, ClothFollowsGameFramesHoweverManyWindowFramesDrawThem) {
+  PackageIndex* stage = LoadFloor("4 4");
+  ASSERT_NE(stage, nullptr);
+  KtcNode root;
+  root.directory = true;
+  AddModel(&root, "mika", R"(material mika_coat color 0.3 0.3 0.6
+joint RESERVE at 0 0 0
+joint HEAD parent RESERVE at 0 1.6 0
+joint H0 parent HEAD at 0 1.6 -0.1
+joint H1 parent H0 at 0 1.4 -0.1
+joint H2 parent H1 at 0 1.2 -0.1
+joint H3 parent H2 at 0 1.0 -0.1
+cloth hair 1 4 root HEAD thickness 0.02
+pin hair 0 0 H0 mobility 0
+pin hair 0 1 H1
+pin hair 0 2 H2
+pin hair 0 3 H3
+mesh mika_body box 0.3 1.6 0.2 material mika_coat joints RESERVE HEAD along y at 0 0.8 0
+tree mika
+node mika_root mesh mika_body
+)");
+  PackageIndex* chara = Load(root);
+  ASSERT_NE(chara, nullptr);
+  KtJobServer* jobs = EnsureTestJobServer();
+  // The tip's position after the first step and the listed window frames.
+  auto tip = [&](const std::vector<uint32_t>& window_frames, KtVector* at) {
+    stage_.Release();
+    ASSERT_TRUE(stage_.Make(*stage));
+    const float place[3] = {0, 0, 0};
+    ASSERT_TRUE(stage_.AddCharacter(*chara, 3, place, 0.0f, 1.0f));
+    Op::Model* mika = stage_.GetCharacterModel(0);
+    ASSERT_NE(mika, nullptr);
+    Kt2ModelClothManager* cloth = mika->GetModelScene()->GetClothManager();
+    ASSERT_NE(cloth, nullptr);
+    cloth->SetWind(KtVector{0, 0, -1, 0}, 4.0f, 0.0f, 1.0f);
+    stage_.Step(0);
+    jobs->EndFrame();
+    for (uint32_t frames : window_frames) {
+      stage_.Step(frames);
+      jobs->EndFrame();
+    }
+    Kt2ModelSkeletonManager& s = *mika->GetModelScene()->GetSkeletonManager();
+    const int32_t h3 = s.FindJoint("H3");
+    ASSERT_GE(h3, 0);
+    const KtMatrix& m = *s.GetMatrix(uint32_t(h3), Kt2ModelSkeletonManager::kModel);
+    *at = KtVector{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+  };
+  KtVector each{};
+  tip(std::vector<uint32_t>(30, 1), &each);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_LT(each.z, -0.1f - 0.02f) << "the wind blew the tip back";
+  const std::vector<uint32_t> cases[] = {{10, 10, 10}, {30}, {0, 7, 0, 0, 23, 0}};
+  for (const std::vector<uint32_t>& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c));
+    KtVector at{};
+    tip(c, &at);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(at.y, each.y, 1e-4f);
+    EXPECT_NEAR(at.z, each.z, 1e-4f);
+  }
 }
 
 // The game frames a window frame shows: those whose end marker ran since the

@@ -229,7 +229,8 @@ TEST_F(FontSpriteManagerTest, BreakTextShattersVisibleCharacters) {
   EXPECT_EQ(effects_.pieces.size(), 2u);
 }
 
-// Creating into a taken slot keeps its sprite and animation and replaces the text.
+// Creating into a taken slot keeps its sprite and animation and replaces the
+// text; the slot still counts once among the live ones.
 TEST_F(FontSpriteManagerTest, CreateVariantsAndTakenSlots) {
   const int32_t slot = manager_->CreateStyled(u"AB", 5, 0, -1, 1, "styled", -1);
   GameFontSprite* sprite = manager_->GetSprite(slot);
@@ -247,7 +248,10 @@ TEST_F(FontSpriteManagerTest, CreateVariantsAndTakenSlots) {
   const int32_t other = manager_->CreateWithAttributes(u"AB", styles, fonts, scales, 2, 0, nullptr, -1);
   EXPECT_EQ(manager_->GetSprite(other)->text_length, 1);  // 2 bytes: one unit
   EXPECT_STREQ(manager_->GetSprite(other)->name, "Name Unknown");
-  EXPECT_EQ(manager_->GetLiveCount(), 3);
+  EXPECT_EQ(manager_->GetLiveCount(), 2);
+  manager_->DeleteSlot(slot);
+  manager_->DeleteSlot(other);
+  EXPECT_EQ(manager_->GetLiveCount(), 0);
   EXPECT_EQ(manager_->CreateWindow(400, Package()), nullptr);
 }
 

@@ -28,11 +28,11 @@ constexpr uint32_t kSamplerBase = 16, kResourceBase = 32, kUavBase = 160;
 constexpr uint32_t kBindingCount = kConstantBufferSlots + kSamplerSlots + kResourceSlots + kUavSlots;
 // Larger byte code or SPIR-V is no shader of this game.
 constexpr uint64_t kMaxBytes = uint64_t(64) << 20;
-constexpr auto kAnswerTime = std::chrono::seconds(20);
+constexpr std::chrono::milliseconds kAnswerTime = std::chrono::seconds(20);
 
 struct Request {
   uint32_t descriptor_set;
-  uint32_t reserved;
+  uint32_t fault;  // GpuDxbcFault (tests)
   uint64_t size;
 };
 struct Answer {
@@ -156,6 +156,12 @@ Read ReadBefore(int fd, void* data, size_t size, std::chrono::steady_clock::time
     if (request.size > kMaxBytes) ::_exit(4);
     void* code = std::malloc(request.size != 0 ? size_t(request.size) : 1);
     if (code == nullptr || !ReadAll(fd, code, size_t(request.size))) ::_exit(5);
+    // The tests' faults, with the shader taken: ended at once, or held as a
+    // translation that never ends would be, until the game ends this process.
+    if (request.fault == uint32_t(GpuDxbcFault::kKilled)) ::kill(::getpid(), SIGKILL);
+    if (request.fault == uint32_t(GpuDxbcFault::kStalled)) {
+      for (;;) ::pause();
+    }
     for (uint32_t i = 0; i < kBindingCount; ++i) bindings[i].binding.set = request.descriptor_set;
     info.source.code = code;
     info.source.size = size_t(request.size);
@@ -181,9 +187,16 @@ class Helper {
                  std::vector<uint8_t>* spirv, std::string* message, std::string* error) {
     std::lock_guard<std::mutex> hold(lock_);
     if (size > kMaxBytes) return GpuShaderFail(error, "DXBC shader of %zu bytes is too large to translate", size);
+    // A helper that ended while idle (its forking thread ended, say) costs no
+    // shader: a new one takes the request.
+    if (fd_ >= 0 && Ended()) {
+      ::close(fd_);
+      fd_ = -1;
+    }
     if (fd_ < 0 && !Start(error)) return false;
-    const Request request{descriptor_set, 0, size};
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
+    const Request request{descriptor_set, uint32_t(fault_next_), size};
+    fault_next_ = GpuDxbcFault::kNone;
+    const auto deadline = std::chrono::steady_clock::now() + answer_time_;
     Answer answer{};
     Read read = Read::kClosed;
     if (WriteAll(fd_, &request, sizeof(request)) && WriteAll(fd_, byte_code, size))
@@ -205,7 +218,31 @@ class Helper {
     return Stop(read == Read::kLate, error);
   }
 
+  int32_t GetProcess() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return fd_ >= 0 ? int32_t(child_) : 0;
+  }
+  void FaultNext(GpuDxbcFault fault) {
+    std::lock_guard<std::mutex> hold(lock_);
+    fault_next_ = fault;
+  }
+  void SetAnswerTime(std::chrono::milliseconds time) {
+    std::lock_guard<std::mutex> hold(lock_);
+    answer_time_ = time.count() > 0 ? time : kAnswerTime;
+  }
+
  private:
+  // True (and reaped) when the helper has ended.
+  bool Ended() {
+    int status = 0;
+    pid_t got = -1;
+    while ((got = ::waitpid(child_, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (got == 0) return false;
+    child_ = -1;
+    return true;
+  }
+
   bool Start(std::string* error) {
     // vkd3d-shader writes its own diagnostics to standard error unless told
     // otherwise; the one-line error is ours to give.
@@ -248,15 +285,27 @@ class Helper {
   std::mutex lock_;
   int fd_ = -1;
   pid_t child_ = -1;
+  GpuDxbcFault fault_next_ = GpuDxbcFault::kNone;
+  std::chrono::milliseconds answer_time_ = kAnswerTime;
 };
+
+// Kept to the end of the process: its helper ends when the process does.
+Helper& TheHelper() {
+  static Helper* helper = new Helper;
+  return *helper;
+}
 
 }  // namespace
 
 bool GpuDxbcTranslate(const void* byte_code, size_t size, uint32_t descriptor_set, int32_t* result,
                       std::vector<uint8_t>* spirv, std::string* message, std::string* error) {
-  // Kept to the end of the process: its helper ends when the process does.
-  static Helper* helper = new Helper;
-  return helper->Translate(byte_code, size, descriptor_set, result, spirv, message, error);
+  return TheHelper().Translate(byte_code, size, descriptor_set, result, spirv, message, error);
 }
+
+int32_t GpuDxbcHelperProcess() { return TheHelper().GetProcess(); }
+
+void GpuDxbcFaultNextTranslation(GpuDxbcFault fault) { TheHelper().FaultNext(fault); }
+
+void GpuDxbcSetAnswerTime(std::chrono::milliseconds time) { TheHelper().SetAnswerTime(time); }
 
 }  // namespace platform
