@@ -86,6 +86,17 @@ head -c 200 "$work/out/test.acb" >"$work/cut.acb"
 if "$q7tool" acb list "$work/cut.acb" >/dev/null 2>&1; then fail "cut sheet listed"; fi
 head -c 20 "$work/bank.awb" >"$work/cut.awb"
 if "$q7tool" awb list "$work/cut.awb" >/dev/null 2>&1; then fail "cut bank listed"; fi
+# Cut inside its last waveform: the header reads, the waveform does not fit.
+head -c $(($(stat -c %s "$work/bank.awb") - 100)) "$work/bank.awb" >"$work/short.awb"
+for verb in list unpack; do
+  args=("$work/short.awb")
+  [ $verb = unpack ] && args+=("$work/short_waves" --layout "$work/short.layout")
+  if "$q7tool" awb $verb "${args[@]}" >/dev/null 2>"$work/err.txt"; then
+    fail "awb $verb took a bank cut inside its last waveform"
+  fi
+  [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "awb $verb: not one line: $(cat "$work/err.txt")"
+  grep -q "waveform 2 (ID 2): bytes .* run past the bank's" "$work/err.txt" || fail "awb $verb: $(cat "$work/err.txt")"
+done
 # A bank another writer laid out (a header byte the reader skips, bytes after
 # the last waveform) unpacks with its layout and packs back to the same bytes.
 cp "$work/bank.awb" "$work/foreign.awb"
