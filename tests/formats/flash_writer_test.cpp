@@ -525,6 +525,7 @@ TEST(FlashWriterAnime3D, RefusesOtherTables) {
   std::string error;
   const Bytes junk = {1, 2, 3};
   EXPECT_FALSE(FlashReadAnime3D(junk.data(), junk.size(), &keys, &error));
+  EXPECT_EQ(error, "not a readable data table: header cut short");
   Bytes table;
   ASSERT_TRUE(FlashWriteAnime3D({FlashAnime3DKey()}, &table, &error)) << error;
   // Rename the first column: the table parses, but is not a 3D animation table.

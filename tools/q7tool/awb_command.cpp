@@ -78,18 +78,16 @@ int List(int argc, char** argv) {
   AwbHandle* bank = compressed ? AwbHandle::CreateOnMemory(image.data(), int64_t(image.size()), nullptr, 0)
                                : AwbHandle::CreateFromFile(&binder, argv[0], nullptr, 0);
   if (bank == nullptr) {
-    const std::string message = ToolLastKitMessage();
-    return ToolError("awb list: %s: not a readable wave bank%s%s", argv[0], message.empty() ? "" : ": ",
-                     message.c_str());
+    return ToolError("awb list: %s: not a readable wave bank: %s", argv[0],
+                     ToolRefusalReason(nullptr, "the bank file does not open").c_str());
   }
   // Reads complete at once; the bound only guards against a load that stops moving.
   int32_t status = kAwbStatusLoading;
   for (int poll = 0; poll < 64 && status == kAwbStatusLoading; ++poll) status = bank->GetTocStatus();
   if (status != kAwbStatusComplete) {
-    const std::string message = ToolLastKitMessage();
     AwbHandle::Destroy(bank);
-    return ToolError("awb list: %s: not a readable wave bank%s%s", argv[0], message.empty() ? "" : ": ",
-                     message.c_str());
+    return ToolError("awb list: %s: not a readable wave bank: %s", argv[0],
+                     ToolRefusalReason(nullptr, "its header does not load").c_str());
   }
   std::string text;
   char line[160];
@@ -112,9 +110,8 @@ int List(int argc, char** argv) {
     const int32_t id = bank->GetWaveformId(static_cast<uint32_t>(i));
     AwbWaveformInfo info{};
     if (id < 0 || bank->GetWaveformInfo(static_cast<uint32_t>(id), &info) != 1) {
-      const std::string message = ToolLastKitMessage();
       result = ToolError("awb list: %s: waveform %d: %s", argv[0], i,
-                         message.empty() ? "not found in the bank" : message.c_str());
+                         ToolRefusalReason(nullptr, "not found in the bank").c_str());
       break;
     }
     if (info.position > bank_size || info.size > bank_size - info.position) {
