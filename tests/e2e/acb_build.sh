@@ -83,7 +83,15 @@ grep -q 'line 4: unknown wave 2' "$work/err.txt" || fail "error line: $(cat "$wo
 printf 'wave 1 missing.hca\n' >"$work/src/missing.txt"
 if "$q7tool" acb build "$work/src/missing.txt" "$work/out/m.acb" 2>/dev/null; then fail "missing wave file built"; fi
 head -c 200 "$work/out/test.acb" >"$work/cut.acb"
-if "$q7tool" acb list "$work/cut.acb" >/dev/null 2>&1; then fail "cut sheet listed"; fi
+if "$q7tool" acb list "$work/cut.acb" >/dev/null 2>"$work/err.txt"; then fail "cut sheet listed"; fi
+[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "cut sheet: not one line: $(cat "$work/err.txt")"
+grep -q 'not a readable cue sheet: its header is not an "@UTF" table the reader takes' "$work/err.txt" ||
+  fail "cut sheet: $(cat "$work/err.txt")"
+head -c 100 "$work/src/settings.acf" >"$work/cut.acf"
+if "$q7tool" acf list "$work/cut.acf" >/dev/null 2>"$work/err.txt"; then fail "cut settings listed"; fi
+[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "cut settings: not one line: $(cat "$work/err.txt")"
+grep -q 'not a readable settings file: its header is not an "@UTF" table the reader takes' "$work/err.txt" ||
+  fail "cut settings: $(cat "$work/err.txt")"
 head -c 20 "$work/bank.awb" >"$work/cut.awb"
 if "$q7tool" awb list "$work/cut.awb" >/dev/null 2>&1; then fail "cut bank listed"; fi
 # Cut inside its last waveform: the header reads, the waveform does not fit.
