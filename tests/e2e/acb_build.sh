@@ -132,5 +132,6 @@ cmp -s "$work/src/settings.acf" "$work/settings_again.acf" || fail "the settings
 if "$q7tool" acb unpack "$work/cut.acb" "$work/cut" --layout "$work/cut.layout" 2>"$work/err.txt"; then
   fail "a cut sheet unpacked"
 fi
-grep -q 'not a cue sheet the reader loads' "$work/err.txt" || fail "cut sheet: $(cat "$work/err.txt")"
+grep -q 'not a cue sheet the reader loads: its header' "$work/err.txt" || fail "cut sheet: $(cat "$work/err.txt")"
+[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "acb unpack of a cut sheet: not one line: $(cat "$work/err.txt")"
 echo "PASS"
