@@ -117,7 +117,8 @@ bool Checker::ReadRecords(const GameFlashSectionView& section) {
   for (uint32_t r = 0; r < walker.count(); ++r) {
     GameFlashRecordView record;
     if (!walker.Next(&record)) return false;
-    if (r >= room) return Fail("%s section: record %u lies past the room its bytes give", ff::SectionName(section.type), r);
+    if (r >= room)
+      return Fail("%s section: record %u lies past the room its bytes give", ff::SectionName(section.type), r);
     records[r] = record;
   }
   return true;

@@ -97,8 +97,9 @@ bool CheckTreeShape(const KtLightProbeSet* set, std::string* error) {
       const int32_t child = children[belowFirst ? k : 1 - k];
       if (child < 0) continue;
       if (child != next) {
-        *error = at + "child " + std::to_string(child) + (child < next ? " overlaps another subtree" : " leaves a gap") +
-                 " (its place is node " + std::to_string(next) + ")";
+        *error = at + "child " + std::to_string(child) +
+                 (child < next ? " overlaps another subtree" : " leaves a gap") + " (its place is node " +
+                 std::to_string(next) + ")";
         return false;
       }
       probes += below[child];

@@ -42,7 +42,8 @@ bool AwbUnpackWithLayout(const uint8_t* bank, size_t size, std::vector<AwbLayout
     // The reader refuses such a waveform when it is played: so does the unpack,
     // which would otherwise leave it out.
     if (!header.Locate(i, &start, &length)) {
-      *error = "waveform " + std::to_string(i) + " (ID " + std::to_string(header.IdAt(i)) + "): its positions run backwards";
+      *error =
+          "waveform " + std::to_string(i) + " (ID " + std::to_string(header.IdAt(i)) + "): its positions run backwards";
       return false;
     }
     if (start > size || length > size - start) {

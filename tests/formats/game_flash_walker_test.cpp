@@ -122,18 +122,19 @@ TEST(GameFlashWalker, KeepsALabelPaddingThatIsNotZero) {
 // and the dump keeps the section as its count and bytes, so that building the
 // dump gives the same file again.
 TEST(GameFlashWalker, KeepsSectionsThePlayerSkipsUnread) {
-  constexpr char kSections[] = "section place\nsection texture\nsection shape\nsection text\nsection sprite\n"
-                               "section main\n";
+  constexpr char kSections[] =
+      "section place\nsection texture\nsection shape\nsection text\nsection sprite\n"
+      "section main\n";
   const struct {
     const char* what;
     std::string source;
-    uint32_t count;     // written into the unknown section's header
-    const char* kept;   // how the dump keeps it
+    uint32_t count;    // written into the unknown section's header
+    const char* kept;  // how the dump keeps it
   } kCases[] = {
       {"4 bytes counted as one record", std::string(kSections) + "section 99 pool=0a0b0c0d\n" + kMovie, 1,
        "section 99 count=1 pool=0a0b0c0d"},
-      {"a record and a count of two", std::string(kSections) + "section 42 unused=3\nrecord 42 data=0102\n" + kMovie,
-       2, "section 42 unused=3 count=2 pool="},
+      {"a record and a count of two", std::string(kSections) + "section 42 unused=3\nrecord 42 data=0102\n" + kMovie, 2,
+       "section 42 unused=3 count=2 pool="},
       {"no bytes, counting 70000 records", std::string("section 7\n") + kSections + kMovie, 70000,
        "section 7 count=70000\n"},
   };

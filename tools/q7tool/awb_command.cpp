@@ -102,9 +102,10 @@ int List(int argc, char** argv) {
   text += "ID POSITION SIZE\n";
   // A streamed bank's waveforms are read from its file when played: one that
   // runs past the file's end (a bank cut short) is refused here, as on memory.
-  const uint64_t bank_size = bank->IsOnMemory() ? bank->GetImageSize()
-                             : bank->GetFile() != nullptr ? uint64_t(std::max<int64_t>(bank->GetFile()->GetFileSize(), 0))
-                                                          : 0;
+  uint64_t bank_size = bank->GetImageSize();
+  if (!bank->IsOnMemory()) {
+    bank_size = bank->GetFile() != nullptr ? uint64_t(std::max<int64_t>(bank->GetFile()->GetFileSize(), 0)) : 0;
+  }
   int result = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = bank->GetWaveformId(static_cast<uint32_t>(i));
@@ -115,8 +116,8 @@ int List(int argc, char** argv) {
       break;
     }
     if (info.position > bank_size || info.size > bank_size - info.position) {
-      result = ToolError("awb list: %s: waveform %d (ID %d): bytes %llu to %llu run past the bank's %llu bytes", argv[0],
-                         i, id, static_cast<unsigned long long>(info.position),
+      result = ToolError("awb list: %s: waveform %d (ID %d): bytes %llu to %llu run past the bank's %llu bytes",
+                         argv[0], i, id, static_cast<unsigned long long>(info.position),
                          static_cast<unsigned long long>(info.position + info.size),
                          static_cast<unsigned long long>(bank_size));
       break;
