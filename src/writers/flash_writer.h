@@ -176,7 +176,9 @@ struct FlashRawRecord {
   bool operator==(const FlashRawRecord&) const = default;
 };
 
-// A section's place in the file; sections of unknown types carry raw records.
+// A section's place in the file; a section of an unknown type carries raw
+// records (as a description gives them) or its stated count and its bytes (as
+// a file is read).
 struct FlashSection {
   uint32_t type = 0;
   uint32_t unused = 0;  // header offset 12
