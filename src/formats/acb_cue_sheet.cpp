@@ -1,5 +1,7 @@
 #include "formats/acb_cue_sheet.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -129,8 +131,19 @@ template <uint16_t kMax>
 bool CriAtomTblCsb::_BindColumn(uint32_t header_column, AcbTable<kMax>* table) {
   uint32_t size = 0;
   uint8_t* block = Data(tables_.header, 0, header_column, &size);
-  return _Bind(block, size, &table->view, kMax, table->row_offsets, table->constant_offsets, table->types,
-               &table->present);
+  if (_Bind(block, size, &table->view, kMax, table->row_offsets, table->constant_offsets, table->types,
+            &table->present)) {
+    return true;
+  }
+  return _Fault("the table in header column %u is not one the reader takes", header_column);
+}
+
+bool CriAtomTblCsb::_Fault(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(load_fault_, sizeof(load_fault_), format, args);
+  va_end(args);
+  return false;
 }
 
 void CriAtomTblCsb::_Clear() {
@@ -234,10 +247,12 @@ void CriAtomTblCsb::_ConsistencyCheck() {
 int32_t CriAtomTblCsb::Load(uint8_t* buffer, size_t length, bool without_stream) {
   if (loaded_) Release();
   _Clear();
-  if (buffer == nullptr || length == 0) return 0;
+  load_fault_[0] = '\0';
+  if (buffer == nullptr || length == 0) return _Fault("no bytes");
   Tables& t = tables_;
   if (IndexedUtfTable::Init(&t.header.view, buffer, length, 64, t.header.row_offsets, t.header.constant_offsets,
                             t.header.types) == nullptr) {
+    _Fault("its header is not an \"@UTF\" table the reader takes");
     CriErrorReport("E2011053001:ACB file is made by newer format. Please update sound library.");
     return 0;
   }
@@ -323,10 +338,12 @@ int32_t CriAtomTblCsb::Load(uint8_t* buffer, size_t length, bool without_stream)
                                                  version_ <= 0x00200000   ? kHStreamWorkOld
                                                  : version_ <= 0x00600000 ? kHStreamWorkSize
                                                                           : kHStreamWork)) {
+    _Fault("its stream work area shares bytes with other data of the file");
     _Clear();
     return 0;
   }
   if (!_PrepareCueLimits()) {
+    _Fault("its cue limit area lies over other data of the file or cannot hold its lists");
     _Clear();
     return 0;
   }
@@ -392,10 +409,12 @@ int32_t CriAtomTblCsb::Load(uint8_t* buffer, size_t length, bool without_stream)
     memory_bank_ = AwbHandle::CreateOnMemory(image, static_cast<int64_t>(bank_size), memory_bank_work_,
                                              static_cast<int32_t>(sizeof(memory_bank_work_)));
     if (memory_bank_ == nullptr) {
+      _Fault("its memory wave bank is not one the reader takes");
       _Clear();
       return 0;
     }
   }
+  load_fault_[0] = '\0';  // a name table that did not bind only loses the names
   loaded_ = true;
   _Link();
   return 1;

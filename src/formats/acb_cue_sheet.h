@@ -189,6 +189,9 @@ class CriAtomTblCsb {
   // 1, or 0 when the file is refused (the object stays unloaded). The buffer
   // must be writable and outlive the object.
   int32_t Load(uint8_t* buffer, size_t length, bool without_stream);
+  // Why the last Load refused the file where the kit reports nothing (a table
+  // or work area of the file the reader does not take); "" otherwise.
+  const char* GetLoadFault() const { return load_fault_; }
   // Load with the kit's reporting; refuses a second load on the same object.
   int32_t Set(uint8_t* buffer, size_t length);
   // Format version after a trial load on a scratch copy of the object (the
@@ -354,6 +357,7 @@ class CriAtomTblCsb {
              uint8_t* ty, bool* present);
   template <uint16_t kMax>
   bool _BindColumn(uint32_t header_column, AcbTable<kMax>* table);
+  bool _Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void _ResetRuntimeCells();
   bool _PrepareCueLimits();
   bool _WorkAreasApart(const uint8_t* area, uint32_t size, uint32_t own_column) const;
@@ -369,6 +373,7 @@ class CriAtomTblCsb {
 
   Tables tables_{};
   bool loaded_ = false;
+  char load_fault_[96] = {};
   bool without_stream_ = false;
   uint8_t* buffer_ = nullptr;
   size_t length_ = 0;

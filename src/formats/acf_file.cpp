@@ -1,6 +1,8 @@
 #include "formats/acf_file.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -243,7 +245,10 @@ void CriAtomTblAcf::Reset() {
 bool CriAtomTblAcf::Load(uint8_t* bytes, size_t length) {
   Reset();
   if (!_Load(bytes, length)) {
+    char fault[sizeof(load_fault_)];
+    std::memcpy(fault, load_fault_, sizeof(fault));
     Reset();
+    std::memcpy(load_fault_, fault, sizeof(fault));
     return false;
   }
   loaded_ = true;
@@ -260,12 +265,21 @@ bool CriAtomTblAcf::_BindColumn(uint32_t column, uint32_t gate, uint8_t** out, u
   return true;
 }
 
+bool CriAtomTblAcf::_Fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(load_fault_, sizeof(load_fault_), format, args);
+  va_end(args);
+  return false;
+}
+
 template <uint16_t N>
 bool CriAtomTblAcf::_BindTable(AcfTable<N>* table, uint32_t column, uint32_t gate) {
   uint8_t* block;
   uint32_t size;
   _BindColumn(column, gate, &block, &size);
-  return table->Bind(block, size);
+  if (!table->Bind(block, size)) return _Fail("the table in header column %u is not one the reader takes", column);
+  return true;
 }
 
 bool CriAtomTblAcf::_Load(uint8_t* bytes, size_t length) {
@@ -273,8 +287,10 @@ bool CriAtomTblAcf::_Load(uint8_t* bytes, size_t length) {
     CriErrorReportCode("E2015042302", kCriErrorInvalidParameter);
     return false;
   }
-  if (!header_.Bind(bytes, static_cast<uint32_t>(length > UINT32_MAX ? UINT32_MAX : length))) return false;
-  if (!header_.bound || header_.Rows() == 0) return false;
+  if (!header_.Bind(bytes, static_cast<uint32_t>(length > UINT32_MAX ? UINT32_MAX : length))) {
+    return _Fail("its header is not an \"@UTF\" table the reader takes");
+  }
+  if (!header_.bound || header_.Rows() == 0) return _Fail("its header table has no row");
   bytes_ = bytes;
   length_ = length;
   const IndexedUtfTable& h = header_.view;

@@ -206,6 +206,9 @@ class CriAtomTblAcf {
 
   // --- One object ------------------------------------------------------------
   bool Load(uint8_t* bytes, size_t length);
+  // Why the last Load failed where the kit reports nothing (a table of the
+  // file that is not one the view takes); "" when it loaded or the kit said.
+  const char* GetLoadFault() const { return load_fault_; }
   void Reset();
   bool IsLoaded() const { return loaded_; }
   void AddUse() { ++use_count_; }
@@ -295,6 +298,7 @@ class CriAtomTblAcf {
 
  private:
   bool _Load(uint8_t* bytes, size_t length);
+  bool _Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool _BindColumn(uint32_t column, uint32_t gate, uint8_t** out, uint32_t* size) const;
   template <uint16_t N>
   bool _BindTable(AcfTable<N>* table, uint32_t column, uint32_t gate);
@@ -306,6 +310,7 @@ class CriAtomTblAcf {
   bool _DspPlace(AcfDspValueKind kind, uint16_t row, uint32_t* offset, uint32_t* size) const;
 
   bool loaded_ = false;
+  char load_fault_[96] = {};
   uint8_t* bytes_ = nullptr;
   size_t length_ = 0;
   AcfTable<kAcfMaxHeaderColumns> header_;

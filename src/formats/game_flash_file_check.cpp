@@ -107,14 +107,19 @@ bool Checker::ReadSections() {
 }
 
 bool Checker::ReadRecords(const GameFlashSectionView& section) {
-  // Every record takes at least its header, so a count past that fails in
-  // the walk before it needs more room than this.
+  // Every record takes at least its header, so room for more than this is
+  // never needed: a count past it fails in the walk at the record that does
+  // not fit, which is read aside and never stored.
   const size_t room = std::min<size_t>(section.record_count, section.size / ff::kRecordHeaderSize);
   std::vector<GameFlashRecordView>& records = sections_[section.type].records;
   if (!KtTryResize(&records, room)) return Fail("no memory to check %zu records", room);
   GameFlashRecordWalker walker(section, &fault_);
   for (uint32_t r = 0; r < walker.count(); ++r) {
-    if (!walker.Next(&records[r])) return false;
+    GameFlashRecordView record;
+    if (!walker.Next(&record)) return false;
+    if (r >= room)
+      return Fail("%s section: record %u lies past the room its bytes give", ff::SectionName(section.type), r);
+    records[r] = record;
   }
   return true;
 }

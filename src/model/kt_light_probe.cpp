@@ -19,6 +19,14 @@ T Get(const uint8_t* p) {
   return value;
 }
 
+// The byte of a texel value: its integer part of 0 to 1 times 255. Finite
+// coefficients can still sum past the float range, and infinity times the
+// scale 0 is no number: such a value gives 0, one past 1 gives 255.
+uint8_t TexelByte(float value) {
+  if (!(value > 0.0f)) return 0;
+  return value < 1.0f ? static_cast<uint8_t>(value * 255.0f) : uint8_t{255};
+}
+
 void InsertNearest(const KtLightProbeSet& set, const float q[3], int32_t probe, KtLightProbeNearest* out) {
   const float* p = set.probes[probe].position;
   const float dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
@@ -65,6 +73,65 @@ void VisitSubtree(const KtLightProbeSet& set, const float q[3], int32_t root, bo
   }
 }
 
+// The search walks a subtree as the run of nodes it spans and skips one by
+// its size, so the stored tree must be laid out depth first: a node's
+// children follow it, the first right after it, the second right after the
+// first's subtree, and the two fill its subtree with nothing shared or left
+// over; a node without children spans itself alone. Each child lies on the
+// side of the split it is taken for, the probe counts are those below, and
+// every probe sits in one node. Otherwise a probe could be offered twice, or
+// a pruned walk skip the nearest (the wrong light).
+bool CheckTreeShape(const KtLightProbeSet* set, std::string* error) {
+  const int32_t count = static_cast<int32_t>(set->nodes.size());
+  std::vector<int32_t> holder(set->probes.size(), -1);
+  // Probes below each node, summed from the last node back (children follow their parent).
+  std::vector<uint32_t> below(set->nodes.size(), 0);
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const KtLightProbeNode& n = set->nodes[i];
+    const std::string at = "tree node " + std::to_string(i) + ": ";
+    int32_t next = i + 1;  // where the next child must start
+    uint32_t probes = n.probe >= 0 ? 1 : 0;
+    const int32_t children[2] = {n.below, n.above};
+    const bool belowFirst = n.above < 0 || (n.below >= 0 && n.below < n.above);
+    for (int32_t k = 0; k < 2; ++k) {
+      const int32_t child = children[belowFirst ? k : 1 - k];
+      if (child < 0) continue;
+      if (child != next) {
+        *error = at + "child " + std::to_string(child) +
+                 (child < next ? " overlaps another subtree" : " leaves a gap") + " (its place is node " +
+                 std::to_string(next) + ")";
+        return false;
+      }
+      probes += below[child];
+      next = child + set->nodes[child].size;
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+      if (children[side] >= 0 && set->nodes[children[side]].side != side) {
+        *error = at + "child " + std::to_string(children[side]) + " is marked for the other side of the split";
+        return false;
+      }
+    }
+    if (next != i + n.size) {
+      *error = at + "its children span " + std::to_string(next - i - 1) + " of the " + std::to_string(n.size - 1) +
+               " nodes below it";
+      return false;
+    }
+    if (probes != n.probes) {
+      *error = at + "counts " + std::to_string(n.probes) + " probes below it, it has " + std::to_string(probes);
+      return false;
+    }
+    below[i] = probes;
+    if (n.probe >= 0) {
+      if (holder[n.probe] >= 0) {
+        *error = at + "probe " + std::to_string(n.probe) + " sits in node " + std::to_string(holder[n.probe]) + " too";
+        return false;
+      }
+      holder[n.probe] = i;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadLightProbeSet(const uint8_t* bytes, size_t size, KtLightProbeSet* set, std::string* error) {
@@ -97,8 +164,23 @@ bool ReadLightProbeSet(const uint8_t* bytes, size_t size, KtLightProbeSet* set, 
   set->probes.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* p = bytes + probe_offset + i * kProbeSize;
-    std::memcpy(set->probes[i].position, p, 16);
-    std::memcpy(set->probes[i].sh, p + 16, 192);
+    KtLightProbeRecord& probe = set->probes[i];
+    std::memcpy(probe.position, p, 16);
+    std::memcpy(probe.sh, p + 16, 192);
+    // A value that is no number would make every distance or light it meets
+    // none either.
+    for (int32_t a = 0; a < 3; ++a) {
+      if (!std::isfinite(probe.position[a])) {
+        *error = "probe " + std::to_string(i) + ": position " + "xyz"[a] + " is not a finite number";
+        return false;
+      }
+    }
+    for (int32_t k = 0; k < 48; ++k) {
+      if (!std::isfinite(probe.sh[k])) {
+        *error = "probe " + std::to_string(i) + ": coefficient " + std::to_string(k) + " is not a finite number";
+        return false;
+      }
+    }
   }
   set->nodes.resize(node_count);
   for (uint32_t i = 0; i < node_count; ++i) {
@@ -151,7 +233,7 @@ bool ReadLightProbeSet(const uint8_t* bytes, size_t size, KtLightProbeSet* set, 
     *error = "the root does not span the tree";
     return false;
   }
-  return true;
+  return CheckTreeShape(set, error);
 }
 
 void FindNearestProbes(const KtLightProbeSet& set, const float q[3], KtLightProbeNearest* out) {
@@ -215,12 +297,10 @@ void EvaluateLightProbe(const KtLightProbeSet& set, const float* basis, const fl
     }
     const float m = std::max({value[0], value[1], value[2]});
     const float d = 1.0f / std::max(m, 1.0f);
-    uint8_t channel[3];
-    for (int32_t c = 0; c < 3; ++c) channel[c] = static_cast<uint8_t>(std::max(value[c] * d, 0.0f) * 255.0f);
-    texels[t * 4 + 0] = channel[2];
-    texels[t * 4 + 1] = channel[1];
-    texels[t * 4 + 2] = channel[0];
-    texels[t * 4 + 3] = static_cast<uint8_t>(d * 255.0f);
+    texels[t * 4 + 0] = TexelByte(value[2] * d);
+    texels[t * 4 + 1] = TexelByte(value[1] * d);
+    texels[t * 4 + 2] = TexelByte(value[0] * d);
+    texels[t * 4 + 3] = TexelByte(d);
   }
 }
 

@@ -33,7 +33,10 @@ struct KtLightProbeNode {
 };
 
 // A probe set read from its bytes and checked: offsets, counts, child and
-// probe indexes, axes and subtree bounds, so the search never leaves it.
+// probe indexes, axes and subtree bounds, so the search never leaves it; a
+// depth-first tree (sibling subtrees side by side, filling their parent's,
+// each probe in one node), so it finds the nearest four; positions and
+// coefficients finite numbers. False with a one-line reason.
 struct KtLightProbeSet {
   std::vector<KtLightProbeRecord> probes;
   std::vector<KtLightProbeNode> nodes;

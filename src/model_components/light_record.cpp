@@ -1,9 +1,37 @@
 #include "model_components/light_record.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Op {
 namespace Light {
+
+namespace {
+
+// The first field a light reads that holds no finite number (a colour, place
+// or range that is none lights nothing sensibly), or null.
+const char* NonFiniteField(const LightRecord& r) {
+  const auto finite = [](const KtVector& v, bool w) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && (!w || std::isfinite(v.w));
+  };
+  if (!finite(r.color, true)) return "colour";
+  if (!finite(r.euler, false)) return "Euler angles";  // w is not read
+  if (!finite(r.position, true)) return "position";
+  if (!finite(r.position2, true)) return "second position";
+  if (!finite(r.attenuation, true)) return "attenuation";
+  if (!finite(r.direction, true)) return "direction";
+  const struct {
+    const char* name;
+    float value;
+  } kScalars[] = {{"intensity", r.intensity}, {"cone angle", r.cone_angle}, {"dispersion", r.dispersion},
+                  {"penumbra", r.penumbra},   {"range", r.range},           {"cut-off", r.cut_off}};
+  for (const auto& f : kScalars) {
+    if (!std::isfinite(f.value)) return f.name;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool ReadLightArrayBlock(const uint8_t* bytes, size_t size, LightArrayBlock* block, std::string* error) {
   *block = LightArrayBlock{};
@@ -19,7 +47,15 @@ bool ReadLightArrayBlock(const uint8_t* bytes, size_t size, LightArrayBlock* blo
              " bytes) but holds " + std::to_string(size) + " bytes";
     return false;
   }
-  block->records = reinterpret_cast<const LightRecord*>(bytes + kLightArrayHeaderSize);
+  const auto* records = reinterpret_cast<const LightRecord*>(bytes + kLightArrayHeaderSize);
+  for (uint32_t i = 0; i < count; ++i) {
+    const char* field = NonFiniteField(records[i]);
+    if (field != nullptr) {
+      *error = "light record " + std::to_string(i) + ": its " + field + " is not a finite number";
+      return false;
+    }
+  }
+  block->records = records;
   block->count = count;
   return true;
 }

@@ -54,7 +54,8 @@ struct LightArrayBlock {
 };
 
 // False with a one-line reason when the bytes cannot hold the header or the
-// records the header counts.
+// records the header counts, or a record's colour, angles, places,
+// attenuation, direction or scalars hold a value that is not a finite number.
 bool ReadLightArrayBlock(const uint8_t* bytes, size_t size, LightArrayBlock* block, std::string* error);
 
 // The outer half angle of a record's cone: cone / 2 plus the penumbra when

@@ -134,8 +134,15 @@ const char* DataColumnTypeName(DataColumnType type) {
 // The checked walk over an image; fills the table only once all of it is known
 // to lie inside the image.
 struct DataTableParser {
-  static bool Fail(const char* reason) {
-    KtLog(KtLogLevel::kError, "DataTable: refused image: %s", reason);
+  // Null: a refusal is logged; else it is handed back here.
+  const char** reason_out = nullptr;
+
+  bool Fail(const char* reason) const {
+    if (reason_out != nullptr) {
+      *reason_out = reason;
+    } else {
+      KtLog(KtLogLevel::kError, "DataTable: refused image: %s", reason);
+    }
     return false;
   }
 
@@ -147,7 +154,7 @@ struct DataTableParser {
     return nul == nullptr ? 0 : static_cast<size_t>(static_cast<const uint8_t*>(nul) - image);
   }
 
-  static bool Parse(DataTable& table, const uint8_t* image, size_t size) {
+  bool Parse(DataTable& table, const uint8_t* image, size_t size) const {
     if (size < kHeaderSize) return Fail("header cut short");
     const uint32_t rowCount = ReadLe32(image + 0);
     const uint32_t rowSize = ReadLe32(image + 4);
@@ -289,11 +296,17 @@ DataTable::~DataTable() { KtHeapFree(index_block_); }
 
 int32_t DataTable::SlotOffset(int32_t) const { return -1; }
 
-bool DataTable::Parse(const void* image, size_t size) {
-  if (image == nullptr) return false;
+bool DataTable::Parse(const void* image, size_t size) { return Parse(image, size, nullptr); }
+
+bool DataTable::Parse(const void* image, size_t size, const char** reason) {
+  if (image == nullptr) {
+    if (reason != nullptr) *reason = "no image";
+    return false;
+  }
   if (index_block_ != nullptr || row_base_ != nullptr) Unload();
   row_count_ = column_count_ = row_size_ = string_count_ = wide_string_count_ = label_count_ = 0;
-  return DataTableParser::Parse(*this, static_cast<const uint8_t*>(image), size);
+  const DataTableParser parser{reason};
+  return parser.Parse(*this, static_cast<const uint8_t*>(image), size);
 }
 
 void DataTable::Unload() {

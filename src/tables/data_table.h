@@ -82,6 +82,9 @@ class DataTable {
   // line and the table left empty, when the image is null, malformed or does
   // not fit in `size`, or the index block cannot be allocated.
   bool Parse(const void* image, size_t size);
+  // The same, but a refusal's reason is handed back in `*reason` (a static
+  // text) instead of logged; null: logged.
+  bool Parse(const void* image, size_t size, const char** reason);
   // Frees the index block and forgets the rows; the counts stay.
   void Unload();
 

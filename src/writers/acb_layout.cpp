@@ -12,16 +12,24 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-bool SheetLoads(const uint8_t* sheet, size_t size) {
+// `refused`: the reason to give when it does not, with the reader's own
+// account of the step it stopped at where it has one.
+bool SheetLoads(const uint8_t* sheet, size_t size, const char* refused, std::string* error) {
   Bytes copy(sheet, sheet + size);
   CriAtomTblCsb csb;
-  return !copy.empty() && csb.Load(copy.data(), copy.size(), false) == 1;
+  if (!copy.empty() && csb.Load(copy.data(), copy.size(), false) == 1) return true;
+  const std::string fault = copy.empty() ? "no bytes" : csb.GetLoadFault();
+  *error = fault.empty() ? std::string(refused) : refused + (": " + fault);
+  return false;
 }
 
-bool SettingsLoad(const uint8_t* settings, size_t size) {
+bool SettingsLoad(const uint8_t* settings, size_t size, const char* refused, std::string* error) {
   Bytes copy(settings, settings + size);
   CriAtomTblAcf acf;
-  return !copy.empty() && acf.Load(copy.data(), copy.size());
+  if (!copy.empty() && acf.Load(copy.data(), copy.size())) return true;
+  const std::string fault = copy.empty() ? "no bytes" : acf.GetLoadFault();
+  *error = fault.empty() ? std::string(refused) : refused + (": " + fault);
+  return false;
 }
 
 // The waveforms of the memory bank held in a cell, as entries of the sheet.
@@ -60,10 +68,7 @@ void MemoryBank(const uint8_t* sheet, const UtfSpanCell& cell, std::map<std::str
 bool AcbUnpackWithLayout(const uint8_t* sheet, size_t size, std::vector<AcbLayoutFile>* files, std::string* layout,
                          std::string* error) {
   files->clear();
-  if (!SheetLoads(sheet, size)) {
-    *error = "not a cue sheet the reader loads";
-    return false;
-  }
+  if (!SheetLoads(sheet, size, "not a cue sheet the reader loads", error)) return false;
   std::vector<SpanMark> marks;
   std::vector<UtfSpanCell> cells;
   UtfSpanMarks(sheet, size, 0, &marks, &cells);
@@ -82,8 +87,7 @@ bool AcbPackWithLayout(std::string_view layout, const SpanFileReader& read, std:
                        std::string* error) {
   Bytes sheet;
   if (!SpanLayoutBuild(layout, read, &sheet, nullptr, error)) return false;
-  if (!SheetLoads(sheet.data(), sheet.size())) {
-    *error = "the layout does not make a cue sheet the reader loads";
+  if (!SheetLoads(sheet.data(), sheet.size(), "the layout does not make a cue sheet the reader loads", error)) {
     return false;
   }
   *out = std::move(sheet);
@@ -91,10 +95,7 @@ bool AcbPackWithLayout(std::string_view layout, const SpanFileReader& read, std:
 }
 
 bool AcfLayout(const uint8_t* settings, size_t size, std::string* layout, std::string* error) {
-  if (!SettingsLoad(settings, size)) {
-    *error = "not a settings file the reader loads";
-    return false;
-  }
+  if (!SettingsLoad(settings, size, "not a settings file the reader loads", error)) return false;
   std::vector<SpanMark> marks;
   std::vector<UtfSpanCell> cells;
   UtfSpanMarks(settings, size, 0, &marks, &cells);
@@ -109,8 +110,8 @@ bool AcfPackWithLayout(std::string_view layout, std::vector<uint8_t>* out, std::
   };
   Bytes settings;
   if (!SpanLayoutBuild(layout, none, &settings, nullptr, error)) return false;
-  if (!SettingsLoad(settings.data(), settings.size())) {
-    *error = "the layout does not make a settings file the reader loads";
+  if (!SettingsLoad(settings.data(), settings.size(), "the layout does not make a settings file the reader loads",
+                    error)) {
     return false;
   }
   *out = std::move(settings);

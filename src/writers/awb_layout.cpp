@@ -39,7 +39,19 @@ bool AwbUnpackWithLayout(const uint8_t* bank, size_t size, std::vector<AwbLayout
   for (uint32_t i = 0; positions && i < header.count; ++i) {
     uint64_t start = 0;
     uint32_t length = 0;
-    if (!header.Locate(i, &start, &length) || start > size || length > size - start) continue;
+    // The reader refuses such a waveform when it is played: so does the unpack,
+    // which would otherwise leave it out.
+    if (!header.Locate(i, &start, &length)) {
+      *error =
+          "waveform " + std::to_string(i) + " (ID " + std::to_string(header.IdAt(i)) + "): its positions run backwards";
+      return false;
+    }
+    if (start > size || length > size - start) {
+      *error = "waveform " + std::to_string(i) + " (ID " + std::to_string(header.IdAt(i)) + "): bytes " +
+               std::to_string(start) + " to " + std::to_string(start + length) + " run past the bank's " +
+               std::to_string(size) + " bytes";
+      return false;
+    }
     char name[32];
     std::snprintf(name, sizeof(name), "%05u.hca", header.IdAt(i));
     marks.push_back({start, std::string("waveform ") + name});

@@ -19,7 +19,9 @@ struct AwbLayoutFile {
 };
 
 // Reads `bank` as the game's on-memory bank does and gives its waveforms and
-// its layout. False with a one-line reason when the reader refuses it.
+// its layout. False with a one-line reason when the reader refuses it, or
+// would refuse a waveform when it is played: one whose positions run
+// backwards or whose bytes run past the bank (a bank cut short).
 bool AwbUnpackWithLayout(const uint8_t* bank, size_t size, std::vector<AwbLayoutFile>* files, std::string* layout,
                          std::string* error);
 

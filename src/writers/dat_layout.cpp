@@ -122,8 +122,9 @@ void LayoutForm(const DataTable& table, const uint8_t* image, size_t size, DatTa
 
 bool DatDumpImage(const uint8_t* image, size_t size, std::string* text, std::string* error) {
   DataTable table;
-  if (image == nullptr || !table.Parse(image, size)) {
-    *error = "not a data table, or a damaged one";
+  const char* refusal = nullptr;
+  if (!table.Parse(image, size, &refusal)) {
+    *error = std::string("not a readable data table: ") + (refusal != nullptr ? refusal : "refused");
     return false;
   }
   DatTableForm plain;

@@ -552,9 +552,13 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
         }
         break;
     }
+    if (section.count && section.type >= ff::kSectionPlace && section.type <= ff::kSectionMain) {
+      *error = "section " + std::to_string(s) + ": a stated record count is for a type other than 1 to 6";
+      return false;
+    }
     AppendLe32(&file, section.type);
     AppendLe32(&file, uint32_t(records.bytes.size() + section.pool.size()));
-    AppendLe32(&file, records.count);
+    AppendLe32(&file, section.count ? *section.count : records.count);
     AppendLe32(&file, section.unused);
     file.insert(file.end(), records.bytes.begin(), records.bytes.end());
     file.insert(file.end(), section.pool.begin(), section.pool.end());

@@ -176,7 +176,9 @@ struct FlashRawRecord {
   bool operator==(const FlashRawRecord&) const = default;
 };
 
-// A section's place in the file; sections of unknown types carry raw records.
+// A section's place in the file; a section of an unknown type carries raw
+// records (as a description gives them) or its stated count and its bytes (as
+// a file is read).
 struct FlashSection {
   uint32_t type = 0;
   uint32_t unused = 0;  // header offset 12
@@ -187,6 +189,11 @@ struct FlashSection {
   // Where an unknown type has several sections: how many of its records (in
   // the order the description lists them) this one holds; unset: all left.
   std::optional<uint32_t> take;
+  // The record count an unknown type's header states, where the section is
+  // kept as bytes (the pool) rather than as records: the player skips such a
+  // section by its size, and the reader keeps it so, unread. Unset: the
+  // number of records laid.
+  std::optional<uint32_t> count;
   bool operator==(const FlashSection&) const = default;
 };
 
@@ -229,9 +236,10 @@ bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string*
 // bytes the description could not write again (an empty tag block before the
 // last frame, a second section of one type).
 // Bytes the walk skips after a section's last record, a timeline's last
-// frame, a frame's last tag or the last section are kept. What the player
-// demands on top (every section, a main timeline) is not asked for. The 3D
-// table is left alone.
+// frame, a frame's last tag or the last section are kept; a section of a type
+// other than 1 to 6 is kept whole as its bytes and record count, unread, as
+// the player skips it. What the player demands on top (every section, a main
+// timeline) is not asked for. The 3D table is left alone.
 bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* error);
 
 // "data_3d.dat": a data table with the columns Frame (s32), PosX PosY PosZ

@@ -45,8 +45,9 @@ bool FlashWriteAnime3D(const std::vector<FlashAnime3DKey>& keys, std::vector<uin
 
 bool FlashReadAnime3D(const uint8_t* image, size_t size, std::vector<FlashAnime3DKey>* out, std::string* error) {
   DataTable table;
-  if (!table.Parse(image, size)) {
-    *error = "not a data table, or a damaged one";
+  const char* reason = nullptr;
+  if (!table.Parse(image, size, &reason)) {
+    *error = std::string("not a readable data table: ") + (reason != nullptr ? reason : "refused");
     return false;
   }
   if (table.GetColumnCount() != kColumnCount) {

@@ -1,8 +1,9 @@
 // Reads a flash file back into its description (flash_writer.h) through the
 // game's walker (formats/game_flash_walker.h), which checks every size, count
 // and offset. On top of it this accounts for every byte, since the description
-// must write the same file again: bytes the player would skip after records,
-// frames or tags are refused. Tags are decoded into their forms and encoded
+// must write the same file again: bytes the player skips after records,
+// frames or tags are kept, and a section of a type it does not read is kept
+// whole, its body unread. Tags are decoded into their forms and encoded
 // again; a tag whose bytes the form would not reproduce (a matrix with wider
 // fields than needed, bytes after an action list) is kept as bytes.
 #include <algorithm>
@@ -222,7 +223,7 @@ bool DecodeText(const GameFlashSectionView& section, const GameFlashRecordView& 
 }
 
 bool DecodeRecord(const GameFlashSectionView& section, const GameFlashRecordView& record, GameFlashWalkFault* fault,
-                  FlashMovie* movie, FlashSection* raw) {
+                  FlashMovie* movie) {
   const uint8_t* body = record.body;
   const uint8_t* bodyEnd = body + record.body_size;
   switch (section.type) {
@@ -263,8 +264,7 @@ bool DecodeRecord(const GameFlashSectionView& section, const GameFlashRecordView
       return true;
     }
     default:
-      raw->records.push_back({Header(record), Bytes(body, bodyEnd)});
-      return true;
+      return fault->Fail("section %u (type %u): not a type whose records are read", section.index, section.type);
   }
 }
 
@@ -296,24 +296,25 @@ bool FlashRead(const uint8_t* image, size_t size, FlashMovie* out, std::string* 
         return fail();
       }
     }
-    FlashSection section{view.type, view.unused, {}, {}, {}};
+    FlashSection section{view.type, view.unused, {}, {}, {}, {}};
+    if (view.type < ff::kSectionPlace || view.type > ff::kSectionMain) {
+      // The player skips a section of another type by its size, its body
+      // unread: it is kept as its record count and its bytes.
+      if (view.record_count != 0) section.count = view.record_count;
+      section.pool.assign(view.body, view.body + view.size);
+      movie.sections.push_back(std::move(section));
+      continue;
+    }
     GameFlashRecordWalker records(view, &fault);
-    section.take = records.count();
     for (uint32_t r = 0; r < records.count(); ++r) {
       GameFlashRecordView record;
-      if (!records.Next(&record) || !DecodeRecord(view, record, &fault, &movie, &section)) return fail();
+      if (!records.Next(&record) || !DecodeRecord(view, record, &fault, &movie)) return fail();
     }
     // Texts pooled after the last record (or any other bytes there) stay as they are.
     section.pool.assign(view.body + view.size - records.trailing(), view.body + view.size);
     movie.sections.push_back(std::move(section));
   }
   movie.trailing.assign(image + size - sections.trailing(), image + size);
-  // Only a section followed by another of its type says how many records it holds.
-  for (size_t s = 0; s < movie.sections.size(); ++s) {
-    const auto later = std::find_if(movie.sections.begin() + ptrdiff_t(s) + 1, movie.sections.end(),
-                                    [&](const FlashSection& other) { return other.type == movie.sections[s].type; });
-    if (later == movie.sections.end()) movie.sections[s].take.reset();
-  }
   // The writer's default order needs no section list.
   bool standard = movie.sections.size() == 6;
   for (size_t i = 0; standard && i < 6; ++i)

@@ -228,8 +228,9 @@ std::string FlashFormatText(const FlashMovie& movie) {
     const char* name = ff::SectionName(section.type);
     std::string s = "section " + (name != nullptr ? std::string(name) : std::to_string(section.type));
     if (section.unused != 0) s += " unused=" + std::to_string(section.unused);
-    if (!section.pool.empty()) s += " pool=" + Hex(section.pool);
     if (section.take) s += " take=" + std::to_string(*section.take);
+    if (section.count) s += " count=" + std::to_string(*section.count);
+    if (!section.pool.empty()) s += " pool=" + Hex(section.pool);
     p.Line(0, s);
   }
   for (const FlashSection& section : movie.sections) {

@@ -197,6 +197,13 @@ class Parser {
         if (!args.Int("take", 0, 0xFFFFFFFFll, &take)) return false;
         section.take = take;
       }
+      if (args.Key("count") != nullptr) {
+        if (section.type >= 1 && section.type <= 6)
+          return args.Fail("count= states the record count of a section of a type other than 1 to 6");
+        uint32_t count = 0;
+        if (!args.Int("count", 0, 0xFFFFFFFFll, &count)) return false;
+        section.count = count;
+      }
       movie_->sections.push_back(section);
       return args.Check();
     }

@@ -11,14 +11,17 @@
 //
 //   header HEX                 the 12 free bytes at the start of the file
 //   trailing HEX               bytes after the last section
-//   section TYPE [unused=N] [pool=HEX] [take=N]  sections in file order (TYPE: place
-//                              texture shape text sprite main, or a number);
-//                              without these lines the six known types in that
-//                              order; pool: bytes after the section's last record
-//                              (where other writers pool the initial texts);
-//                              take: where an unknown type has several sections,
-//                              how many of its records (in listed order) this
-//                              one holds
+//   section TYPE [unused=N] [pool=HEX] [take=N] [count=N]  sections in file order
+//                              (TYPE: place texture shape text sprite main, or a
+//                              number); without these lines the six known types
+//                              in that order; pool: bytes after the section's
+//                              last record (where other writers pool the initial
+//                              texts); take: where an unknown type has several
+//                              sections, how many of its records (in listed
+//                              order) this one holds; count: the record count an
+//                              unknown type's header states, where its bytes are
+//                              given as the pool (a dump keeps such a section so,
+//                              unread, as the player skips it)
 //   record TYPE [RECORD] [data=HEX]    a record of a section of an unknown type
 //   texture [NAME] [RECORD] [data=HEX]          a texture slot (slot i: texture i
 //                                               of the package's "texture.srd")

@@ -1,5 +1,6 @@
 #include "writers/light_array_writer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "writers/description_text.h"
@@ -11,7 +12,7 @@ constexpr size_t kRecordSize = 144;
 void PutFloat(uint8_t* record, size_t offset, float value) { std::memcpy(record + offset, &value, 4); }
 void PutInt(uint8_t* record, size_t offset, int32_t value) { std::memcpy(record + offset, &value, 4); }
 
-// "a,b,c[,d]": at least `least` and at most 4 floats into `out` (the rest kept).
+// "a,b,c[,d]": at least `least` and at most 4 finite floats into `out` (the rest kept).
 bool Floats(const std::string& text, size_t least, float out[4]) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -23,7 +24,7 @@ bool Floats(const std::string& text, size_t least, float out[4]) {
   }
   if (parts.size() < least || parts.size() > 4) return false;
   for (size_t i = 0; i < parts.size(); ++i) {
-    if (!DescriptionFloat(parts[i], &out[i])) return false;
+    if (!DescriptionFloat(parts[i], &out[i]) || !std::isfinite(out[i])) return false;
   }
   return true;
 }
@@ -76,7 +77,8 @@ bool BuildLightArrayFromDescription(const std::string& text, std::vector<uint8_t
       for (int32_t k = 0; k < 6 && !known; ++k) {
         if (key != kScalarKeys[k]) continue;
         known = true;
-        if (!DescriptionFloat(value, &scalars[k])) return lines.Fail(error, "bad " + key + ": " + value);
+        if (!DescriptionFloat(value, &scalars[k]) || !std::isfinite(scalars[k]))
+          return lines.Fail(error, "bad " + key + ": " + value);
       }
       for (int32_t k = 0; k < 5 && !known; ++k) {
         if (key != kIntKeys[k]) continue;

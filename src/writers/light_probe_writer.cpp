@@ -1,6 +1,7 @@
 #include "writers/light_probe_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -84,6 +85,15 @@ bool BuildLightProbeSet(const std::vector<LightProbeSource>& probes, std::vector
   if (probes.size() > 16384) {
     *error = "at most 16384 probes fit one set (" + std::to_string(probes.size()) + " given)";
     return false;
+  }
+  for (size_t i = 0; i < probes.size(); ++i) {
+    bool finite = true;
+    for (float v : probes[i].position) finite = finite && std::isfinite(v);
+    for (float v : probes[i].sh) finite = finite && std::isfinite(v);
+    if (!finite) {
+      *error = "probe " + std::to_string(i) + ": a position or coefficient that is not a finite number";
+      return false;
+    }
   }
   std::vector<int32_t> members(probes.size());
   for (size_t i = 0; i < probes.size(); ++i) members[i] = static_cast<int32_t>(i);

@@ -15,5 +15,6 @@ struct LightProbeSource {
   std::array<float, 48> sh;
 };
 
-// False with a reason for fewer than 4 probes or more than the 16-bit counts hold.
+// False with a reason for fewer than 4 probes, more than the 16-bit counts
+// hold, or a position or coefficient that is not a finite number.
 bool BuildLightProbeSet(const std::vector<LightProbeSource>& probes, std::vector<uint8_t>* out, std::string* error);

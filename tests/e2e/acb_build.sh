@@ -83,9 +83,28 @@ grep -q 'line 4: unknown wave 2' "$work/err.txt" || fail "error line: $(cat "$wo
 printf 'wave 1 missing.hca\n' >"$work/src/missing.txt"
 if "$q7tool" acb build "$work/src/missing.txt" "$work/out/m.acb" 2>/dev/null; then fail "missing wave file built"; fi
 head -c 200 "$work/out/test.acb" >"$work/cut.acb"
-if "$q7tool" acb list "$work/cut.acb" >/dev/null 2>&1; then fail "cut sheet listed"; fi
+if "$q7tool" acb list "$work/cut.acb" >/dev/null 2>"$work/err.txt"; then fail "cut sheet listed"; fi
+[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "cut sheet: not one line: $(cat "$work/err.txt")"
+grep -q 'not a readable cue sheet: its header is not an "@UTF" table the reader takes' "$work/err.txt" ||
+  fail "cut sheet: $(cat "$work/err.txt")"
+head -c 100 "$work/src/settings.acf" >"$work/cut.acf"
+if "$q7tool" acf list "$work/cut.acf" >/dev/null 2>"$work/err.txt"; then fail "cut settings listed"; fi
+[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "cut settings: not one line: $(cat "$work/err.txt")"
+grep -q 'not a readable settings file: its header is not an "@UTF" table the reader takes' "$work/err.txt" ||
+  fail "cut settings: $(cat "$work/err.txt")"
 head -c 20 "$work/bank.awb" >"$work/cut.awb"
 if "$q7tool" awb list "$work/cut.awb" >/dev/null 2>&1; then fail "cut bank listed"; fi
+# Cut inside its last waveform: the header reads, the waveform does not fit.
+head -c $(($(stat -c %s "$work/bank.awb") - 100)) "$work/bank.awb" >"$work/short.awb"
+for verb in list unpack; do
+  args=("$work/short.awb")
+  [ $verb = unpack ] && args+=("$work/short_waves" --layout "$work/short.layout")
+  if "$q7tool" awb $verb "${args[@]}" >/dev/null 2>"$work/err.txt"; then
+    fail "awb $verb took a bank cut inside its last waveform"
+  fi
+  [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "awb $verb: not one line: $(cat "$work/err.txt")"
+  grep -q "waveform 2 (ID 2): bytes .* run past the bank's" "$work/err.txt" || fail "awb $verb: $(cat "$work/err.txt")"
+done
 # A bank another writer laid out (a header byte the reader skips, bytes after
 # the last waveform) unpacks with its layout and packs back to the same bytes.
 cp "$work/bank.awb" "$work/foreign.awb"
@@ -113,5 +132,6 @@ cmp -s "$work/src/settings.acf" "$work/settings_again.acf" || fail "the settings
 if "$q7tool" acb unpack "$work/cut.acb" "$work/cut" --layout "$work/cut.layout" 2>"$work/err.txt"; then
   fail "a cut sheet unpacked"
 fi
-grep -q 'not a cue sheet the reader loads' "$work/err.txt" || fail "cut sheet: $(cat "$work/err.txt")"
+grep -q 'not a cue sheet the reader loads: its header' "$work/err.txt" || fail "cut sheet: $(cat "$work/err.txt")"
+[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "acb unpack of a cut sheet: not one line: $(cat "$work/err.txt")"
 echo "PASS"

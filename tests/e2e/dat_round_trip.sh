@@ -28,7 +28,8 @@ cmp -s "$work/table.dat" "$work/again.dat" || fail "the dump builds other bytes"
 # Faults: a cut table, a cell that does not fit its type, a row of too few cells.
 head -c 100 "$work/table.dat" >"$work/cut.dat"
 if "$q7tool" dat dump "$work/cut.dat" >/dev/null 2>"$work/cut.err"; then fail "a cut table was dumped"; fi
-[ -s "$work/cut.err" ] || fail "no message for a cut table"
+[ "$(wc -l <"$work/cut.err")" -eq 1 ] || fail "a cut table gives other than one line: $(cat "$work/cut.err")"
+grep -q "cut.dat: not a readable data table: .* cut short" "$work/cut.err" || fail "no reason for a cut table: $(cat "$work/cut.err")"
 printf 'v:u8\n256\n' >"$work/range.tsv"
 if "$q7tool" dat build "$work/range.tsv" "$work/range.dat" 2>"$work/range.err"; then fail "256 was taken as a u8"; fi
 grep -q "row 1" "$work/range.err" || fail "no row named for a value out of range"

@@ -136,6 +136,8 @@ TEST(AcbCueSheetLoad, RefusedSubTables) {
     Loaded l;
     EXPECT_EQ(l.Load(s), 0);
     EXPECT_TRUE(capture.Has("E2010090700B:The number of Field exceeds the number of MAX Field."));
+    EXPECT_NE(std::string(l.sheet.GetLoadFault()).find("is not one the reader takes"), std::string::npos)
+        << l.sheet.GetLoadFault();
   }
   {
     Sheet s = MinimalSheet();
@@ -143,6 +145,7 @@ TEST(AcbCueSheetLoad, RefusedSubTables) {
     Loaded l;
     EXPECT_EQ(l.Load(s), 1);
     EXPECT_EQ(l.sheet.GetTables().cue_name.rows(), 0u);
+    EXPECT_STREQ(l.sheet.GetLoadFault(), "");
   }
 }
 
@@ -290,6 +293,9 @@ TEST(AcbCueSheetLoad, CueLimitWorkArea) {
     s.limit_work = Bytes(c.size, 0xEE);
     Loaded l;
     EXPECT_EQ(l.Load(s), c.loads) << c.size;
+    // Refused where the kit says nothing: the load says why.
+    EXPECT_STREQ(l.sheet.GetLoadFault(),
+                 c.loads ? "" : "its cue limit area lies over other data of the file or cannot hold its lists");
     if (c.loads && c.lists) {
       EXPECT_EQ(l.sheet.CountLimitHolders(0), 0);
       EXPECT_EQ(l.sheet.CountLimitHolders(c.lists), -1);
@@ -312,6 +318,7 @@ TEST(AcbCueSheetLoad, WorkAreasMustNotShareBytes) {
     l.sheet.Release();
     AliasBlock(&l.bytes, column, 14);
     EXPECT_EQ(l.sheet.Load(l.bytes.data(), l.bytes.size(), false), 0) << column;
+    EXPECT_STRNE(l.sheet.GetLoadFault(), "") << column;
   }
 }
 

@@ -451,7 +451,25 @@ TEST(AcfFile, TablesClaimingMoreRowsThanBytesAreRefused) {
   ASSERT_LT(table.size(), 5000u);
   AcfWriterDescription d = AcfSample();
   d.raw_columns = {{18, table}};
-  EXPECT_FALSE(Loaded(d).ok);
+  CriMessageCapture messages;
+  const Loaded refused(d);
+  EXPECT_FALSE(refused.ok);
+  // The kit says nothing of it: the load says why.
+  EXPECT_TRUE(messages.texts().empty());
+  EXPECT_STREQ(refused.acf->GetLoadFault(), "the table in header column 18 is not one the reader takes");
+}
+
+// A file cut inside its header table is refused with its reason, and a file
+// that loads has none.
+TEST(AcfFile, ARefusedLoadSaysWhy) {
+  Bytes cut = WriteAcf(AcfSample());
+  cut.resize(40);
+  CriAtomTblAcf acf;
+  EXPECT_FALSE(acf.Load(cut.data(), cut.size()));
+  EXPECT_STREQ(acf.GetLoadFault(), "its header is not an \"@UTF\" table the reader takes");
+  Loaded whole(AcfSample());
+  ASSERT_TRUE(whole.ok);
+  EXPECT_STREQ(whole.acf->GetLoadFault(), "");
 }
 
 TEST(AcfFile, RegistrationHoldsOneFile) {

@@ -133,6 +133,37 @@ TEST(AwbForeignLayoutTest, ABankTheReaderRefusesHasNoLayout) {
   EXPECT_NE(error.find("the layout does not make a bank the reader takes"), std::string::npos) << error;
 }
 
+// A bank cut short, and one whose positions run backwards, are refused with
+// the waveform the reader would refuse when it is played (the unpack once left
+// such a waveform out and succeeded).
+TEST(AwbForeignLayoutTest, AWaveformTheReaderWouldRefuseIsNamed) {
+  CriMessageCapture quiet;
+  Bytes ours;
+  std::string error;
+  ASSERT_TRUE(AwbWrite({{4, Wave(100, 6)}, {7, Wave(33, 7)}}, AwbWriterOptions{}, &ours, &error)) << error;
+  Bytes cut(ours.begin(), ours.end() - 10);
+  ForeignAwb backwards;
+  backwards.ids = {0, 1};
+  backwards.positions = {64, 200, 100};
+  backwards.size = 256;
+  const struct {
+    const char* what;
+    Bytes bank;
+    std::string says;
+  } kCases[] = {
+      {"cut short", cut,
+       "waveform 1 (ID 7): bytes " + std::to_string(ours.size() - 33) + " to " + std::to_string(ours.size()) +
+           " run past the bank's " + std::to_string(cut.size()) + " bytes"},
+      {"positions backwards", backwards.Image(), "waveform 1 (ID 1): its positions run backwards"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<AwbLayoutFile> files;
+    std::string layout;
+    EXPECT_FALSE(AwbUnpackWithLayout(c.bank.data(), c.bank.size(), &files, &layout, &error)) << c.what;
+    EXPECT_EQ(error, c.says) << c.what;
+  }
+}
+
 // Writes awb_bank_fuzz's seeds of banks laid out by other writers:
 //   Q7_AWB_BANK_SEEDS=fuzz/corpus/awb_bank_fuzz build/release/tests/formats/q7_formats_tests
 //     --gtest_filter=AwbForeignSeeds.*   (one command line)

@@ -178,7 +178,9 @@ TEST(FlashForeignLayout, EmptyTagBlocksAndRepeatedSkippedSectionsDumpAndBuildThe
        "section place\nsection texture\nsection shape\nsection text\nsection sprite\nsection main\n"
        "section 9 take=1\nsection 9 unused=3\nrecord 9 data=0102\nrecord 9 data=03\n"
        "main depths=1\n  frame\n    do stop\nend\n",
-       "section 9 take=1\nsection 9 unused=3\n"},
+       // Kept unread, as the player skips them: each its count and bytes.
+       "section 9 count=1 pool=000000000200000000000000000000000102\n"
+       "section 9 unused=3 count=1 pool=0000000001000000000000000000000003\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -429,6 +429,7 @@ TEST(FlashWriterText, ErrorsNameTheirLine) {
       {"header 0102\n", "line 1: header takes 12 bytes"},
       {"record 3\n", "line 1: record takes the number of a section type other than 1 to 6"},
       {"record 9\n", "line 1: no \"section 9\" line before this record"},
+      {"section text count=2\n", "line 1: count= states the record count of a section of a type other than 1 to 6"},
       {"instance\n", "line 1: instance takes the sprite"},
       {"texture 5\n", "line 1: unexpected word \"5\""},
       {"anime3d\n  key pos=1,2\nend\n", "line 2: the field frame= is missing"},
@@ -525,6 +526,7 @@ TEST(FlashWriterAnime3D, RefusesOtherTables) {
   std::string error;
   const Bytes junk = {1, 2, 3};
   EXPECT_FALSE(FlashReadAnime3D(junk.data(), junk.size(), &keys, &error));
+  EXPECT_EQ(error, "not a readable data table: header cut short");
   Bytes table;
   ASSERT_TRUE(FlashWriteAnime3D({FlashAnime3DKey()}, &table, &error)) << error;
   // Rename the first column: the table parses, but is not a 3D animation table.

@@ -117,18 +117,85 @@ TEST(GameFlashWalker, KeepsALabelPaddingThatIsNotZero) {
   EXPECT_EQ(again, file);
 }
 
-// Records of a section the player skips are walked for the description, and
-// a fault among them names the section by its place and type.
-TEST(GameFlashWalker, NamesSectionsThePlayerSkips) {
-  Bytes file;
+// The player skips a section of a type other than 1 to 6 by its size, its
+// body unread, whatever its header counts: the game's check takes such a file,
+// and the dump keeps the section as its count and bytes, so that building the
+// dump gives the same file again.
+TEST(GameFlashWalker, KeepsSectionsThePlayerSkipsUnread) {
+  constexpr char kSections[] =
+      "section place\nsection texture\nsection shape\nsection text\nsection sprite\n"
+      "section main\n";
+  const struct {
+    const char* what;
+    std::string source;
+    uint32_t count;    // written into the unknown section's header
+    const char* kept;  // how the dump keeps it
+  } kCases[] = {
+      {"4 bytes counted as one record", std::string(kSections) + "section 99 pool=0a0b0c0d\n" + kMovie, 1,
+       "section 99 count=1 pool=0a0b0c0d"},
+      {"a record and a count of two", std::string(kSections) + "section 42 unused=3\nrecord 42 data=0102\n" + kMovie, 2,
+       "section 42 unused=3 count=2 pool="},
+      {"no bytes, counting 70000 records", std::string("section 7\n") + kSections + kMovie, 70000,
+       "section 7 count=70000\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Bytes file;
+    std::string error;
+    ASSERT_TRUE(FlashBuildFromText(c.source, &file, &error)) << error;
+    GameFlashWalkFault fault(nullptr, 0);
+    GameFlashSectionWalker sections(file.data(), file.size(), &fault);
+    ASSERT_TRUE(sections.Start());
+    for (uint32_t s = 0; s < sections.count(); ++s) {
+      GameFlashSectionView section;
+      ASSERT_TRUE(sections.Next(&section));
+      if (section.type > flash_format::kSectionMain) WriteLe32(const_cast<uint8_t*>(section.body) - 8, c.count);
+    }
+    char reason[160];
+    EXPECT_TRUE(GameFlashCheckFile(file.data(), file.size(), reason, sizeof reason)) << reason;
+    FlashMovie read;
+    ASSERT_TRUE(FlashRead(file.data(), file.size(), &read, &error)) << error;
+    const std::string text = FlashFormatText(read);
+    EXPECT_NE(text.find(c.kept), std::string::npos) << text;
+    Bytes again;
+    ASSERT_TRUE(FlashBuildFromText(text, &again, &error)) << error << "\n" << text;
+    EXPECT_EQ(again, file) << text;
+  }
+}
+
+// A section the player reads whose header counts more records than its bytes
+// hold is refused by the game's check with the record that does not fit
+// (found by fuzzing: the check once stored that record past its list).
+TEST(GameFlashWalker, TheCheckRefusesMoreRecordsThanASectionHolds) {
+  Bytes movie;
   std::string error;
-  ASSERT_TRUE(FlashBuildFromText("section 99\nrecord 99 data=0102\n", &file, &error)) << error;
-  WriteLe32(file.data() + 16 + 8, 2);  // the first section (99) claims two records
-  FlashMovie read;
-  EXPECT_FALSE(FlashRead(file.data(), file.size(), &read, &error));
-  EXPECT_NE(error.find("section 0 (type 99): record 1 of 2: its header lies past the end of the section"),
-            std::string::npos)
-      << error;
+  ASSERT_TRUE(FlashBuildFromText(kMovie, &movie, &error)) << error;
+  const struct {
+    uint32_t type;
+    uint32_t count;
+    const char* says;
+  } kCases[] = {
+      {flash_format::kSectionPlace, 1, "place section: record 0 of 1: its header lies past the end of the section"},
+      {flash_format::kSectionText, 4, "text section: record 1 of 4: its header lies past the end of the section"},
+      {flash_format::kSectionMain, 0xFFFFFFFFu, "main section: record 1 of 4294967295: its header lies past"},
+  };
+  for (const auto& c : kCases) {
+    Bytes file = movie;
+    GameFlashWalkFault fault(nullptr, 0);
+    GameFlashSectionWalker sections(file.data(), file.size(), &fault);
+    ASSERT_TRUE(sections.Start());
+    for (uint32_t s = 0; s < sections.count(); ++s) {
+      GameFlashSectionView section;
+      ASSERT_TRUE(sections.Next(&section));
+      if (section.type == c.type) WriteLe32(const_cast<uint8_t*>(section.body) - 8, c.count);
+    }
+    char reason[160];
+    EXPECT_FALSE(GameFlashCheckFile(file.data(), file.size(), reason, sizeof reason)) << c.says;
+    EXPECT_NE(std::string(reason).find(c.says), std::string::npos) << reason;
+    FlashMovie read;
+    EXPECT_FALSE(FlashRead(file.data(), file.size(), &read, &error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
 }
 
 }  // namespace

@@ -201,6 +201,15 @@ TEST(KtLightProbeTest, DamagedSetsAreRefused) {
       {"child before its parent", tree + 6, {0, 0}, 0},
       {"child outside the tree", tree + 8, {0x30, 0}, 0},
       {"split axis 3", tree + 14, {3}, 0},
+      // The tree of 6: root 0 (below 1, above 6), node 1 (below leaf 2, above 3 with leaves 4 and 5).
+      {"the root's two children the same subtree", tree + 8, {1, 0}, 0},
+      {"a leaf taken for both sides", tree + 20 + 8, {2, 0}, 0},
+      {"a child marked for the other side", tree + 20 + 17, {1}, 0},
+      {"the root counting 5 probes", tree + 12, {5, 0}, 0},
+      {"a probe in two leaves", tree + 40 + 4, {good[tree + 80 + 4], good[tree + 80 + 5]}, 0},
+      // Found by fuzzing: a coefficient that is no number reached the texel bytes.
+      {"a coefficient that is no number", 16 + 2 * 208 + 16 + 5 * 4, {0x00, 0x00, 0xC0, 0xFF}, 0},
+      {"an infinite position", 16 + 3 * 208 + 4, {0x00, 0x00, 0x80, 0x7F}, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
@@ -210,12 +219,37 @@ TEST(KtLightProbeTest, DamagedSetsAreRefused) {
     std::string error;
     EXPECT_FALSE(probe.SetUp(2, bytes.data(), bytes.size(), &error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": " << error;
     EXPECT_EQ(probe.GetInstanceCount(), 0) << c.what;
     EXPECT_EQ(probe.Acquire(), -1) << c.what;
   }
   KtLightProbe probe;
   std::string error;
   EXPECT_TRUE(probe.SetUp(2, good.data(), good.size(), &error)) << error;
+}
+
+// Finite coefficients whose light sums past the float range still give
+// bytes: straight up (row 0) bands 0 to 2 of channel 0 add up to infinity,
+// whose scale is 0 and whose channel is then no number: every byte there is
+// 0, and no conversion of a value that is no number is made.
+TEST(KtLightProbeTest, LightPastTheFloatRangeGivesBytes) {
+  BuildShBasisTable();
+  auto probes = RandomProbes(6, 5);
+  const auto bytes = Build(probes);
+  KtLightProbeSet set;
+  std::string error;
+  ASSERT_TRUE(ReadLightProbeSet(bytes.data(), bytes.size(), &set, &error)) << error;
+  float history[48] = {};
+  for (int k : {0, 2, 6}) history[k] = 3.0e38f;
+  uint8_t texels[256];
+  const float pos[3] = {1, 0, 1};
+  EvaluateLightProbe(set, KtGetShBasisTable(), pos, 4, 0.0f, history, texels);  // rate 0 keeps the history
+  for (int b = 0; b < 32; ++b) EXPECT_EQ(texels[b], 0) << "byte " << b << " of row 0";
+  // A probe set with a coefficient that is no number is not written.
+  probes[1].sh[7] = std::nanf("");
+  std::vector<uint8_t> refused;
+  EXPECT_FALSE(BuildLightProbeSet(probes, &refused, &error));
+  EXPECT_NE(error.find("probe 1"), std::string::npos) << error;
 }
 
 TEST(KtLightProbeTest, InstancesAndTheBufferAJobIsWriting) {

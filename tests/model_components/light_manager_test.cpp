@@ -186,6 +186,24 @@ TEST_F(LightManagerTest, DamagedBlocksAreRefused) {
   bytes[8] = 1, bytes[9] = bytes[10] = bytes[11] = 0;
   EXPECT_TRUE(Op::Light::ReadLightArrayBlock(bytes, sizeof(bytes), &block, &error));
   EXPECT_EQ(block.count, 1u);
+  // A field the light reads that holds no finite number; the Euler angles' w is not read.
+  const struct {
+    size_t offset;
+    float value;
+    const char* says;
+  } kFields[] = {{16 + 4, std::nanf(""), "its colour"},
+                 {16 + 68, -INFINITY, "its attenuation"},
+                 {16 + 116, INFINITY, "its range"}};
+  for (const auto& f : kFields) {
+    alignas(16) uint8_t bad[sizeof(bytes)];
+    std::memcpy(bad, bytes, sizeof(bytes));
+    std::memcpy(bad + f.offset, &f.value, 4);
+    EXPECT_FALSE(Op::Light::ReadLightArrayBlock(bad, sizeof(bad), &block, &error)) << f.says;
+    EXPECT_EQ(error, std::string("light record 0: ") + f.says + " is not a finite number");
+  }
+  const float nan = std::nanf("");
+  std::memcpy(bytes + 16 + 16 + 12, &nan, 4);
+  EXPECT_TRUE(Op::Light::ReadLightArrayBlock(bytes, sizeof(bytes), &block, &error)) << error;
 }
 
 TEST_F(LightManagerTest, CountsAndSelectionUseTheLastManager) {

@@ -411,6 +411,11 @@ TEST(DataTableFaults, RefusesEveryCutImage) {
     Bytes cut(sound.begin(), sound.begin() + std::ptrdiff_t(size));
     DataTable table;
     EXPECT_FALSE(table.Parse(cut.data(), cut.size())) << size;
+    // Handed back rather than logged, for a tool's one line.
+    const char* reason = nullptr;
+    EXPECT_FALSE(table.Parse(cut.data(), cut.size(), &reason)) << size;
+    ASSERT_NE(reason, nullptr) << size;
+    if (size > 0 && size < 12) EXPECT_STREQ(reason, "header cut short");
     DataTableReader reader;
     // The last UTF-16 string (row 1's) is cut in every one of them.
     if (reader.Attach(cut.data(), cut.size()) && reader.SelectRow(1)) {

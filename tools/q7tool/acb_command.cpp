@@ -76,9 +76,11 @@ int Build(int argc, char** argv) {
     Bytes settings;
     if (!ToolReadFile(path, &settings, &error)) return ToolError("acb build: %s", error.c_str());
     CriAtomTblAcf acf;
-    if (!acf.Load(settings.data(), settings.size()) || acf.GetHash() == nullptr) {
-      return ToolError("acb build: %s: not a readable settings file", path.c_str());
+    if (!acf.Load(settings.data(), settings.size())) {
+      return ToolError("acb build: %s: not a readable settings file: %s", path.c_str(),
+                       ToolRefusalReason(acf.GetLoadFault(), "refused").c_str());
     }
+    if (acf.GetHash() == nullptr) return ToolError("acb build: %s: a settings file without its hash", path.c_str());
     std::memcpy(sheet.acf_hash.data(), acf.GetHash(), sheet.acf_hash.size());
   }
   Bytes acb;
@@ -154,7 +156,8 @@ int List(int argc, char** argv) {
   // The game's reader decides whether the sheet loads at all.
   CriAtomTblCsb csb;
   if (csb.Load(bytes.data(), bytes.size(), false) != 1) {
-    return ToolError("acb list: %s: not a readable cue sheet: %s", argv[0], ToolLastKitMessage().c_str());
+    return ToolError("acb list: %s: not a readable cue sheet: %s", argv[0],
+                     ToolRefusalReason(csb.GetLoadFault(), "refused").c_str());
   }
   const IndexedUtfTableView header_view(bytes.data(), bytes.size());
   const IndexedUtfTable& header = header_view.table;

@@ -43,7 +43,8 @@ int List(int argc, char** argv) {
   // The game's reader decides whether the file loads at all.
   CriAtomTblAcf acf;
   if (!acf.Load(bytes.data(), bytes.size())) {
-    return ToolError("acf list: %s: not a readable settings file: %s", argv[0], ToolLastKitMessage().c_str());
+    return ToolError("acf list: %s: not a readable settings file: %s", argv[0],
+                     ToolRefusalReason(acf.GetLoadFault(), "refused").c_str());
   }
   std::string text;
   Append(&text, "settings file %s: version 0x%08X\n", acf.GetName(), acf.GetFormatVersion());

@@ -2,6 +2,7 @@
 // own bank reader (streamed, as the sound library opens a bank file); unpack
 // and pack with --layout give any bank the reader takes byte for byte
 // (writers/awb_layout.h).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,15 +77,17 @@ int List(int argc, char** argv) {
   AwbFileBinder binder;
   AwbHandle* bank = compressed ? AwbHandle::CreateOnMemory(image.data(), int64_t(image.size()), nullptr, 0)
                                : AwbHandle::CreateFromFile(&binder, argv[0], nullptr, 0);
-  if (bank == nullptr) return ToolError("awb list: %s: %s", argv[0], ToolLastKitMessage().c_str());
+  if (bank == nullptr) {
+    return ToolError("awb list: %s: not a readable wave bank: %s", argv[0],
+                     ToolRefusalReason(nullptr, "the bank file does not open").c_str());
+  }
   // Reads complete at once; the bound only guards against a load that stops moving.
   int32_t status = kAwbStatusLoading;
   for (int poll = 0; poll < 64 && status == kAwbStatusLoading; ++poll) status = bank->GetTocStatus();
   if (status != kAwbStatusComplete) {
-    const std::string message = ToolLastKitMessage();
     AwbHandle::Destroy(bank);
-    return ToolError("awb list: %s: not a readable wave bank%s%s", argv[0], message.empty() ? "" : ": ",
-                     message.c_str());
+    return ToolError("awb list: %s: not a readable wave bank: %s", argv[0],
+                     ToolRefusalReason(nullptr, "its header does not load").c_str());
   }
   std::string text;
   char line[160];
@@ -97,12 +100,26 @@ int List(int argc, char** argv) {
   }
   text += line;
   text += "ID POSITION SIZE\n";
+  // A streamed bank's waveforms are read from its file when played: one that
+  // runs past the file's end (a bank cut short) is refused here, as on memory.
+  uint64_t bank_size = bank->GetImageSize();
+  if (!bank->IsOnMemory()) {
+    bank_size = bank->GetFile() != nullptr ? uint64_t(std::max<int64_t>(bank->GetFile()->GetFileSize(), 0)) : 0;
+  }
   int result = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = bank->GetWaveformId(static_cast<uint32_t>(i));
     AwbWaveformInfo info{};
     if (id < 0 || bank->GetWaveformInfo(static_cast<uint32_t>(id), &info) != 1) {
-      result = ToolError("awb list: waveform %d: %s", i, ToolLastKitMessage().c_str());
+      result = ToolError("awb list: %s: waveform %d: %s", argv[0], i,
+                         ToolRefusalReason(nullptr, "not found in the bank").c_str());
+      break;
+    }
+    if (info.position > bank_size || info.size > bank_size - info.position) {
+      result = ToolError("awb list: %s: waveform %d (ID %d): bytes %llu to %llu run past the bank's %llu bytes",
+                         argv[0], i, id, static_cast<unsigned long long>(info.position),
+                         static_cast<unsigned long long>(info.position + info.size),
+                         static_cast<unsigned long long>(bank_size));
       break;
     }
     std::snprintf(line, sizeof(line), "%d %llu %u\n", id, static_cast<unsigned long long>(info.position), info.size);

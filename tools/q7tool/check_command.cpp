@@ -246,12 +246,12 @@ class Checker {
     } else if (ext == ".acf") {
       CriAtomTblAcf acf;
       ok = acf.Load(bytes.data(), bytes.size());
-      if (!ok) error = "sound settings: " + KitReason("not readable");
+      if (!ok) error = "sound settings: not readable: " + ToolRefusalReason(acf.GetLoadFault(), "refused");
     } else if (ext == ".acb") {
       CriAtomTblCsb csb;
       ok = csb.Load(bytes.data(), bytes.size(), false) == 1;
       if (ok) csb.Release();
-      if (!ok) error = "cue sheet: " + KitReason("not readable");
+      if (!ok) error = "cue sheet: not readable: " + ToolRefusalReason(csb.GetLoadFault(), "refused");
     } else if (ext == ".awb") {
       ok = CheckAwb(bytes, &error);
     } else if (ext == ".hca") {

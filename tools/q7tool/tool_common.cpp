@@ -158,6 +158,12 @@ std::string ToolLastKitMessage() { return g_last_message; }
 
 void ToolClearKitMessage() { g_last_message.clear(); }
 
+std::string ToolRefusalReason(const char* fault, const char* otherwise) {
+  const std::string own = fault != nullptr ? fault : "";
+  if (own.empty()) return g_last_message.empty() ? otherwise : g_last_message;
+  return g_last_message.empty() ? own : own + " (" + g_last_message + ")";
+}
+
 int ToolPrint(const std::string& text, const char* command) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
     return ToolError("%s: write error", command);

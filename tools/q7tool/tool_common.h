@@ -26,6 +26,10 @@ void ToolCaptureKitMessages();
 std::string ToolLastKitMessage();
 // Forgets the last message (before a read whose own message is wanted).
 void ToolClearKitMessage();
+// Why a reader refused a file, never empty: its own account of the step that
+// failed (`fault`, may be null or "") and the kit's last message, either or
+// both ("fault (message)"), else `otherwise`.
+std::string ToolRefusalReason(const char* fault, const char* otherwise);
 
 // Game files as the game reads them: a "$CMP" container (bare, or behind the
 // 16-byte compressed-package prefix) is expanded the way the file server
