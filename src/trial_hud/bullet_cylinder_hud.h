@@ -79,7 +79,6 @@ class BulletCylinderHud final : private BulletCylinderTurn {
   void _Play(int32_t p, const char* label);
   void _Active(int32_t p, int32_t on);
   BulletCylinderRows* _Rows() override { return wheel_; }
-  void _PlayCylinder(const char* label) override { _Play(kCylinder, label); }
   void _FanRows() override;
   void _CloseRows() override;
   void _Fire(float speed) override;

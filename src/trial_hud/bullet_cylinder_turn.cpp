@@ -64,7 +64,7 @@ void BulletCylinderTurn::_TurnStep(const char* turn_label) {
   if (open_percent_ <= 0) {
     cursor_ = pending_cursor_;
     _Texts();
-    _PlayCylinder(turn_label);
+    _TurnPlay(roles_.cylinder, turn_label);
     _ShowCursor(cursor_);
     phase_ = 13;
   }
@@ -100,7 +100,7 @@ void BulletCylinderTurn::_StepInExplanation(int32_t kind, const char* label) {
   story_->PlaySe("Q7_SE_300", 1.0f);
   pending_cursor_ = cursor_;
   _Texts();
-  _PlayCylinder(label);
+  _TurnPlay(roles_.cylinder, label);
   _ShowCursor(cursor_);
 }
 

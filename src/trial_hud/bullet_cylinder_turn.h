@@ -8,11 +8,11 @@
 // sword list) and its own players. Logic thread only.
 #include <cstdint>
 
-class FlashSlots;
-
 #include "trial_hud/bullet_cylinder_rows.h"
 #include "trial_hud/trial_hud_element.h"
 #include "trial_hud/trial_hud_story.h"
+
+class FlashSlots;
 
 class BulletCylinderTurn {
  public:
@@ -42,10 +42,9 @@ class BulletCylinderTurn {
       : story_(&story), turn_flash_(&flash), turn_players_(players), roles_(roles) {}
   virtual ~BulletCylinderTurn() = default;
 
-  // The cylinder's own side: its rows (null while it has none), a label of
-  // its cylinder player, and the texts of the bullet under the cursor.
+  // The cylinder's own side: its rows (null while it has none) and the texts
+  // of the bullet under the cursor.
   virtual BulletCylinderRows* _Rows() = 0;
-  virtual void _PlayCylinder(const char* label) = 0;
   virtual void _Texts() = 0;
   // The rows fanned out for the explanation, and closed again.
   virtual void _FanRows() = 0;
