@@ -127,7 +127,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     ASSERT_TRUE(maps.Create(server, kMap, kMap));
     CrateCaster crate;
 
-    q7test::RecordedFrame recorded_frame("light pass frame");
+    q7test::RecordedFrame recorded_frame("light pass frame", 1 << 22);
     KtEnv& env = recorded_frame.env();
     recorded_frame.Open();
     KtPassNode* render = env.GetPassNode(kKtPassRender);

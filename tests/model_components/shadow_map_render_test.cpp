@@ -99,7 +99,7 @@ TEST_P(ShadowMapRenderTest, ACratesShadowInBothCascades) {
     KtRenderTargetTextures<2> textures(KtRenderTargetTextureCache::WhenFull::kRefuse,
                                        KtRenderTargetTextureCache::Release::kAtOnce);
 
-    q7test::RecordedFrame frame("shadow maps");
+    q7test::RecordedFrame frame("shadow maps", 1 << 22);
     KtEnv& env = frame.env();
     frame.Open();
     KtPassNode* shadow = env.GetPassNode(kKtPassShadow);

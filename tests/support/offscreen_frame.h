@@ -24,9 +24,11 @@ namespace q7test {
 
 class RecordedFrame {
  public:
-  // `name` names the environment and its frame memory (not copied).
-  explicit RecordedFrame(const char* name)
-      : packet_(name, 1 << 21),
+  // `name` names the environment and its frame memory (not copied); each of
+  // the frame memory's three pools holds `pool_size` bytes.
+  explicit RecordedFrame(const char* name, int32_t pool_size = 1 << 24)
+      : pool_(pool_size),
+        packet_(name, 1 << 21),
         env_(name, &packet_),
         previous_env_(KtGraphicGetCurrentEnv()),
         previous_packet_(KtGraphicGetCurrentPacket()),
@@ -58,7 +60,7 @@ class RecordedFrame {
   KtEnv& env() { return env_; }
 
  private:
-  KtDynamicPacketServer pool_{1 << 24};
+  KtDynamicPacketServer pool_;
   KtDynamicPacket packet_;
   KtEnv env_;
   KtEnv* const previous_env_;
