@@ -37,10 +37,12 @@ struct CrateScene {
     return MakeLightCamera(view, projection, kEye);
   }
 
-  // The crate's 12 triangles (36 positions), as a caster draws them.
-  static std::vector<float> Triangles() {
-    const float c[8][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f},
-                           {-0.5f, 0, 0.5f},  {0.5f, 0, 0.5f},  {0.5f, 1, 0.5f},  {-0.5f, 1, 0.5f}};
+  // The crate's 12 triangles (36 positions), as a caster draws them; its
+  // foot's centre at (x, 0, z).
+  static std::vector<float> Triangles(float x = 0.0f, float z = 0.0f) {
+    const float c[8][3] = {{x - 0.5f, 0, z - 0.5f}, {x + 0.5f, 0, z - 0.5f}, {x + 0.5f, 1, z - 0.5f},
+                           {x - 0.5f, 1, z - 0.5f}, {x - 0.5f, 0, z + 0.5f}, {x + 0.5f, 0, z + 0.5f},
+                           {x + 0.5f, 1, z + 0.5f}, {x - 0.5f, 1, z + 0.5f}};
     const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
     std::vector<float> out;
     for (const auto& f : faces) {
@@ -116,11 +118,12 @@ inline void AddLightScreenQuad(KtEnv& env, KtPassNode* node, float key = 0.0f) {
   env.AddDrawCommand(node, key, 0);
 }
 
-// A caster that records the crate on the calling thread's environment with
-// the shadow depth vertex shader and no pixel shader, through the env's
-// camera; it counts its draws.
+// A caster that records the crate (its foot's centre at (x, 0, z)) on the
+// calling thread's environment with the shadow depth vertex shader and no
+// pixel shader, through the env's camera; it counts its recorded draws.
 class CrateCaster : public Op::ShadowCaster {
  public:
+  explicit CrateCaster(float x = 0.0f, float z = 0.0f) : triangles_(CrateScene::Triangles(x, z)) {}
   int32_t HasCasters(int32_t, int32_t) override { return 1; }
   void DrawShadowDepth(const KtFrustum&, int32_t, int32_t) override {
     KtEnv* env = KtEnv::GetCurrent();
@@ -136,14 +139,13 @@ class CrateCaster : public Op::ShadowCaster {
     if (KtRenderState* state = env->current_state())
       state->SetConstantMatrix(KtShaderParameterManager::GetInstance()->GetIndex("_kt_world_view_projection_matrix"),
                                env->camera()->matrices[kKtCameraViewProjection]);
-    env->AddDrawCommand(nullptr, 0.0f, 0);
+    if (env->AddDrawCommand(nullptr, 0.0f, 0) != nullptr) ++draws;
     env->PopState();
-    ++draws;
   }
-  int32_t draws = 0;
+  int64_t draws = 0;
 
  private:
-  std::vector<float> triangles_ = CrateScene::Triangles();
+  std::vector<float> triangles_;
 };
 
 }  // namespace q7test
