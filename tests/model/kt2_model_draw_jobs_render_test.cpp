@@ -23,10 +23,9 @@
 #include "model/kt2_model_scene_tree.h"
 #include "model/model_shaders.h"
 #include "model/model_vertex_declaration_manager.h"
-#include "resource/resource_factory.h"
 #include "resource/resource_file.h"
+#include "support/model_picture.h"
 #include "support/render_engine.h"
-#include "writers/model_description.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace kt2_model_draw_jobs_render_test {
@@ -48,11 +47,6 @@ node b mesh b
 tree right
 node c translate 1.1 0 0 mesh c
 )";
-
-bool NoPicture(const std::string&, uint32_t*, uint32_t*, std::vector<uint8_t>*, std::string* error) {
-  *error = "no picture";
-  return false;
-}
 
 class ModelDrawJobsRenderTest : public ::testing::Test {
  protected:
@@ -100,11 +94,7 @@ TEST_F(ModelDrawJobsRenderTest, TheDrawWorkersPictureIsTheDrawingThreadsPicture)
   ASSERT_EQ(KtJobServer::GetInstance(), nullptr) << "a job server of another test is still running";
   SrdImages images;
   Kt2ResourceFile file;
-  std::string error;
-  ASSERT_TRUE(BuildModelFromDescription(kThreeTrees, "", NoPicture, &images, &error)) << error;
-  ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
-                                    images.srdi.size(), images.srdv.data(), images.srdv.size(),
-                                    Kt2ResourceFactory::GetInstance()));
+  ASSERT_NO_FATAL_FAILURE(q7test::LoadModelDescription(kThreeTrees, nullptr, &images, &file));
   Kt2ModelMeshDraw drawer;
   Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
   ASSERT_EQ(model.AddResourceFile(&file, nullptr, 0), 1);
@@ -122,6 +112,7 @@ TEST_F(ModelDrawJobsRenderTest, TheDrawWorkersPictureIsTheDrawingThreadsPicture)
       if (c != channel) EXPECT_GT(p[channel], p[c] + 40) << "x " << x << " channel " << channel;
   }
 
+  std::string error;
   ASSERT_TRUE(workers_.Start(2, &error)) << error;
   // The batch's three runs: this thread's and one for each draw worker.
   const std::vector<uint8_t> batched = Render(model, true, 3);

@@ -1,8 +1,9 @@
 #pragma once
-// A model's picture as the model render tests take it: a view of a size from
-// an eye point to a target point, drawn offscreen by Kt2ModelRenderOffscreen
-// through the caller's draw or through one of the game model's passes, its
-// size checked (a fatal test failure otherwise).
+// A model's picture as the model render tests take it: the model's file
+// built from its description and loaded as the game loads it, a view of a
+// size from an eye point to a target point, drawn offscreen by
+// Kt2ModelRenderOffscreen through the caller's draw or through one of the game
+// model's passes, its size checked (a fatal test failure otherwise).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,8 +13,22 @@
 #include "model/kt2_model_offscreen_render.h"
 #include "model_components/model.h"
 #include "model_components/model_pass_render.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "writers/model_description.h"
 
 namespace q7test {
+
+// `description` built (its pictures through `read_picture`) into `images` and
+// loaded into `file`, which reads the images in place.
+inline void LoadModelDescription(const std::string& description, const ModelPictureReader& read_picture,
+                                 SrdImages* images, Kt2ResourceFile* file) {
+  std::string error;
+  ASSERT_TRUE(BuildModelFromDescription(description, "", read_picture, images, &error)) << error;
+  ASSERT_TRUE(Kt2ResourceFile::Load(file, images->srd.data(), images->srd.size(), images->srdi.data(),
+                                    images->srdi.size(), images->srdv.data(), images->srdv.size(),
+                                    Kt2ResourceFactory::GetInstance()));
+}
 
 inline Kt2ModelRenderView ModelView(int32_t width, int32_t height, const float (&eye)[3], const float (&target)[3]) {
   Kt2ModelRenderView view;
