@@ -66,6 +66,7 @@
 #include "model_components/shadow_map_targets.h"
 #include "resource/builtin_shader.h"
 #include "resource/render_target_textures.h"
+#include "support/crate_scene.h"
 #include "model/kt_light_probe.h"
 #include "model/light_module.h"
 #include "model/sh_basis.h"
@@ -541,41 +542,6 @@ void BM_LightPass_EightPointLights(benchmark::State& state) {
 }
 BENCHMARK(BM_LightPass_EightPointLights)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
-// A crate of 12 triangles at a place of its own, drawn through the env's camera.
-class BenchCrate : public Op::ShadowCaster {
- public:
-  BenchCrate(float x, float z) {
-    const float c[8][3] = {{x - 0.5f, 0, z - 0.5f}, {x + 0.5f, 0, z - 0.5f}, {x + 0.5f, 1, z - 0.5f},
-                           {x - 0.5f, 1, z - 0.5f}, {x - 0.5f, 0, z + 0.5f}, {x + 0.5f, 0, z + 0.5f},
-                           {x + 0.5f, 1, z + 0.5f}, {x - 0.5f, 1, z + 0.5f}};
-    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
-    for (const auto& f : faces)
-      for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) triangles_.insert(triangles_.end(), c[k], c[k] + 3);
-  }
-  int32_t HasCasters(int32_t, int32_t) override { return 1; }
-  void DrawShadowDepth(const KtFrustum&, int32_t, int32_t) override {
-    KtEnv* env = KtEnv::GetCurrent();
-    if (env == nullptr) return;
-    env->UpdateViewProjection();
-    env->PushState();
-    env->SetVertexShader(GetLightVertexShader(kKt2LightVsShadowDepth));
-    env->SetPixelShader(nullptr);
-    env->SetDefaultDrawCallback();
-    env->SetVertexDeclaration(GetVertexDeclarationP3());
-    env->SetVertexStream(0, triangles_.data(), 12, uint32_t(triangles_.size() / 3));
-    env->SetPrimitive(0, 4, 0, uint32_t(triangles_.size() / 3));
-    if (KtRenderState* state = env->current_state())
-      state->SetConstantMatrix(q7bench::GraphicsBenchScene::Param("_kt_world_view_projection_matrix"),
-                               env->camera()->matrices[kKtCameraViewProjection]);
-    if (env->AddDrawCommand(nullptr, 0.0f, 0) != nullptr) ++drawn;
-    env->PopState();
-  }
-  int64_t drawn = 0;
-
- private:
-  std::vector<float> triangles_;
-};
-
 void BM_ShadowDepthPass_FortyCasters(benchmark::State& state) {
   q7bench::GraphicsBenchScene scene;
   const char* error = nullptr;
@@ -601,8 +567,8 @@ void BM_ShadowDepthPass_FortyCasters(benchmark::State& state) {
     view.eye = KtVector{0, 6, -12, 1};
     view.target = KtVector{0, 0, 4, 1};
     if (!server.Update(0, &view)) q7bench::SetupFailed("the shadow server could not fit the view");
-    std::vector<std::unique_ptr<BenchCrate>> crates;
-    for (int32_t i = 0; i < 40; ++i) crates.push_back(std::make_unique<BenchCrate>(float(i % 8) * 2 - 7, float(i / 8) * 2));
+    std::vector<std::unique_ptr<q7test::CrateCaster>> crates;
+    for (int32_t i = 0; i < 40; ++i) crates.push_back(std::make_unique<q7test::CrateCaster>(float(i % 8) * 2 - 7, float(i / 8) * 2));
     Op::ShadowMapTargets maps;
     if (!maps.Create(server, 2048, 2048)) q7bench::SetupFailed("the shadow maps could not be made");
     KtEnv& env = *scene.envs[0];
@@ -627,7 +593,7 @@ void BM_ShadowDepthPass_FortyCasters(benchmark::State& state) {
     }
     const double ms = iterations > 0 ? total / double(iterations) : 0.0;
     int64_t drawn = 0;
-    for (const auto& crate : crates) drawn += crate->drawn;
+    for (const auto& crate : crates) drawn += crate->draws;
     // Every crate into both cascades each pass, warm-up passes included.
     if (drawn != int64_t(crates.size()) * 2 * (iterations + q7bench::GraphicsBenchScene::kWarmUpFrames))
       state.SkipWithError("not every caster was drawn into both cascades");

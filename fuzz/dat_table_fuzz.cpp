@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tables/data_table.h"
+#include "kernel/byte_order.h"
 #include "writers/dat_layout.h"
 #include "writers/data_table_form.h"
 #include "tables/data_table_reader.h"
@@ -56,7 +57,7 @@ class AnyTable : public DataTable {
 };
 
 const char* LabelAt(const DataTable& table, const uint8_t* row, uint32_t offset) {
-  return table.GetString(static_cast<uint16_t>(row[offset] | (row[offset + 1] << 8)));
+  return table.GetString(ReadLe16(row + offset));
 }
 
 void CheckTable(const AnyTable& table, const Bounds& image) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/font_block.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "resource/texture.h"
 #include "text/font.h"
@@ -73,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   if (size < 5) return 0;
   const size_t shift = data[0] & 3;
-  const uint32_t width = uint32_t(data[1]) | uint32_t(data[2]) << 8;
-  const uint32_t height = uint32_t(data[3]) | uint32_t(data[4]) << 8;
+  const uint32_t width = ReadLe16(data + 1);
+  const uint32_t height = ReadLe16(data + 3);
   std::vector<uint8_t> storage(size - 5 + shift + 1);
   uint8_t* block = storage.data() + shift;
   if (size > 5) std::memcpy(block, data + 5, size - 5);

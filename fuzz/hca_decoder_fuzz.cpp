@@ -9,6 +9,7 @@
 
 #include "formats/cri_error.h"
 #include "formats/hca_decoder.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ Fixture& Shared() {
 void Reseal(std::vector<uint8_t>* bytes) {
   std::vector<uint8_t>& b = *bytes;
   if (b.size() < 8) return;
-  const size_t header_size = size_t(b[6]) << 8 | b[7];
+  const size_t header_size = ReadBe16(b.data() + 6);
   if (header_size < 2 || header_size > b.size()) return;
   uint16_t crc = HcaCrc16(b.data(), header_size - 2);
   b[header_size - 2] = uint8_t(crc >> 8);

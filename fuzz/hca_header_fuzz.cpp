@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/hca_header.h"
+#include "kernel/byte_order.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   ParseOne(bytes.data(), bytes.size());
   if (size >= 8) {
-    const size_t header_size = size_t(data[6]) << 8 | data[7];
+    const size_t header_size = ReadBe16(data + 6);
     if (header_size >= 2 && header_size <= size) {
       const uint16_t crc = HcaCrc16(bytes.data(), header_size - 2);
       bytes[header_size - 2] = uint8_t(crc >> 8);

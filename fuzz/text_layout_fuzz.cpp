@@ -11,6 +11,7 @@
 #include <string>
 
 #include "graphics/graphic_thread_hook.h"
+#include "kernel/byte_order.h"
 #include "kernel/dynamic_packet.h"
 #include "support/font_fixture.h"
 #include "text/font.h"
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       text += char16_t(b);
     } else if (b == 0x7F) {
       if (i + 2 < size) {
-        const char16_t unit = char16_t(data[i + 1] | (data[i + 2] << 8));
+        const char16_t unit = char16_t(ReadLe16(data + i + 1));
         if (unit != 0) text += unit;
       }
       i += 2;

@@ -1,4 +1,5 @@
 #include "files/lz8.h"
+#include "kernel/byte_order.h"
 
 #include <cstring>
 
@@ -20,7 +21,7 @@ int32_t Lz8Decode(uint8_t* out, size_t capacity, const uint8_t* in, size_t inSiz
         out[written++] = in[pos++];
       } else {
         if (inSize - pos < 2) return -1;
-        const uint32_t token = uint32_t(in[pos]) | (uint32_t(in[pos + 1]) << 8);
+        const uint32_t token = ReadLe16(in + pos);
         pos += 2;
         const size_t low = token & 0x3FF;
         const size_t distance = low == 0 ? size_t(kLz8Window) : size_t(kLz8Window) - low;

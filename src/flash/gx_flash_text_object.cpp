@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "flash/game_flash_data.h"
 #include "flash/game_flash_database.h"
 #include "flash/game_flash_draw_params.h"
@@ -42,16 +43,16 @@ int32_t HexDigit(char c) {
 // any other length gives white. Packed bytes red, green, blue, alpha.
 uint32_t ReadShadowColor(const char* value) {
   const size_t length = std::strlen(value);
-  uint32_t bytes[4] = {0, 0, 0, 0xFF};
+  uint8_t bytes[4] = {0, 0, 0, 0xFF};
   if (length == 3 || length == 4) {
-    for (size_t i = 0; i < length; ++i) bytes[i] = uint32_t(HexDigit(value[i]) * 0x11);
+    for (size_t i = 0; i < length; ++i) bytes[i] = uint8_t(HexDigit(value[i]) * 0x11);
   } else if (length == 6 || length == 8) {
     for (size_t i = 0; i < length / 2; ++i)
-      bytes[i] = uint32_t(HexDigit(value[2 * i]) * 16 + HexDigit(value[2 * i + 1]));
+      bytes[i] = uint8_t(HexDigit(value[2 * i]) * 16 + HexDigit(value[2 * i + 1]));
   } else {
     return 0xFFFFFFFFu;
   }
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+  return ReadLe32(bytes);
 }
 
 int32_t ReadShadowType(const char* value, int32_t current) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "flash/game_flash_draw_params.h"
 #include "flash/game_flash_draw_record.h"
 #include "flash/game_flash_text_filter.h"
@@ -104,8 +105,12 @@ bool GxFlashTextObject::PrepareDraw(const GameFlashDrawParams* parent, GxFlashTe
   const uint32_t alpha = uint32_t(a * 255.0f);
   if (alpha == 0) return false;
   std::memcpy(input->corners, record.corners, sizeof(input->corners));
-  // Colour transforms reach only the alpha of flash text.
-  input->color = channels[0] | channels[1] << 8 | channels[2] << 16 | alpha << 24;
+  // Colour transforms reach only the alpha of flash text: the field's red,
+  // green and blue bytes with the composed alpha, red first in memory.
+  uint8_t bytes[4];
+  WriteBe32(bytes, color);
+  bytes[3] = uint8_t(alpha);
+  input->color = ReadLe32(bytes);
   input->flags = record.flags;
   input->parent_ruby = parent != nullptr ? parent->ruby : 0;
   input->parent_ruby_scale = parent != nullptr ? parent->ruby_scale : 0.5f;

@@ -1,14 +1,9 @@
 #include "formats/climax_data.h"
 
 #include "formats/format_error.h"
+#include "kernel/byte_order.h"
 
 namespace {
-
-int16_t I16At(const uint8_t* p) { return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8); }
-void PutI16(uint8_t* p, int16_t v) {
-  p[0] = static_cast<uint8_t>(uint16_t(v) & 0xFF);
-  p[1] = static_cast<uint8_t>(uint16_t(v) >> 8);
-}
 
 // Every i16 of the file in order, through `visit(word pointer)`.
 template <typename Visit>
@@ -87,13 +82,13 @@ bool ReadClimaxData(const uint8_t* bytes, size_t size, ClimaxData* out, char* er
   ClimaxHeader& h = out->header;
   int16_t* header[6] = {&h.time_limit, &h.page_count, &h.piece_count, &h.slot_count, &h.replay_page_count,
                         &h.piece_record_count};
-  for (int32_t i = 0; i < 6; ++i) *header[i] = I16At(bytes + 2 * i);
+  for (int32_t i = 0; i < 6; ++i) *header[i] = static_cast<int16_t>(ReadLe16(bytes + 2 * i));
   if (!CheckCounts(h, error, error_size)) return false;
   if (out->FileSize() != size)
     return FormatRefuse(error, error_size, "%zu bytes where the counts give %zu", size, out->FileSize());
   const uint8_t* p = bytes;
   ForEachWord(*out, [&](int16_t* w) {
-    *w = I16At(p);
+    *w = static_cast<int16_t>(ReadLe16(p));
     p += 2;
   });
   return CheckNumbers(*out, error, error_size);
@@ -110,7 +105,7 @@ size_t WriteClimaxData(const ClimaxData& data, uint8_t* out, size_t out_size) {
   ClimaxData words = data;
   uint8_t* p = out;
   ForEachWord(words, [&](int16_t* w) {
-    PutI16(p, *w);
+    WriteLe16(p, static_cast<uint16_t>(*w));
     p += 2;
   });
   return size;

@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "formats/format_error.h"
+#include "kernel/byte_order.h"
 
 namespace dl = debate_layout;
 
 namespace {
-
-uint32_t U32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // Where value `index` of field `name` lies in a record; null when absent.
 const uint8_t* FieldAt(const uint8_t* record, const DebateRecordLayout& layout, const char* name, int32_t index,
@@ -232,12 +231,12 @@ int32_t DebateIntField(const uint8_t* record, const DebateRecordLayout& layout, 
     case DebateFieldType::kI8:
       return static_cast<int8_t>(p[0]);
     case DebateFieldType::kU16:
-      return uint16_t(p[0] | p[1] << 8);
+      return ReadLe16(p);
     case DebateFieldType::kI16:
-      return static_cast<int16_t>(uint16_t(p[0] | p[1] << 8));
+      return static_cast<int16_t>(ReadLe16(p));
     case DebateFieldType::kI32:
     case DebateFieldType::kU32:
-      return static_cast<int32_t>(U32At(p));
+      return static_cast<int32_t>(ReadLe32(p));
     default:
       return 0;
   }
@@ -247,7 +246,7 @@ float DebateFloatField(const uint8_t* record, const DebateRecordLayout& layout, 
   DebateFieldType type{};
   const uint8_t* p = FieldAt(record, layout, name, index, &type);
   if (!p || type != DebateFieldType::kF32) return 0.0f;
-  const uint32_t bits = U32At(p);
+  const uint32_t bits = ReadLe32(p);
   float value;
   std::memcpy(&value, &bits, sizeof(value));
   return value;

@@ -24,8 +24,6 @@ struct CrcTable {
 };
 constexpr CrcTable kCrcTable;
 
-uint32_t Be24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
-
 // Tags compare on the low 7 bits; `tag` is 4 bytes ("fmt" includes its zero).
 bool TagIs(const uint8_t* p, const char* tag) {
   for (int i = 0; i < 4; ++i) {
@@ -96,7 +94,7 @@ int32_t HcaHeader::Parse(const uint8_t* data, size_t length, HcaHeader* out) {
   h.header_size = size;
   if (!TagIs(data + 8, kTagFmt)) return kHcaHeaderInvalid;
   h.channels = data[12];
-  h.sample_rate = int32_t(Be24(data + 13));
+  h.sample_rate = int32_t(ReadBe24(data + 13));
   h.block_count = int32_t(ReadBe32(data + 16));
   h.start_drop = int32_t(ReadBe16(data + 20));
   h.end_drop = int32_t(ReadBe16(data + 22));

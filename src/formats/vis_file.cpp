@@ -5,8 +5,6 @@
 
 namespace {
 
-uint32_t U24(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
-
 void Zero(float out[kVisLevelCount]) {
   for (int32_t i = 0; i < kVisLevelCount; ++i) out[i] = 0.0f;
 }
@@ -54,7 +52,7 @@ void VisDecodeFloatFrame(const uint8_t* frame, float out[kVisLevelCount]) {
 
 void VisUnpackFrame(const uint8_t* frame, uint32_t out[kVisLevelCount]) {
   for (int32_t word = 0; word < 2; ++word) {
-    const uint32_t bits = U24(frame + 3 * word);
+    const uint32_t bits = ReadLe24(frame + 3 * word);
     for (int32_t i = 0; i < 4; ++i) out[4 * word + i] = (bits >> (18 - 6 * i)) & 0x3F;
   }
 }

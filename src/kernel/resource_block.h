@@ -13,9 +13,11 @@
 #include <cstdint>
 
 // "$CT0" -> 0x24435430: the tag as the big-endian word the blocks are compared by.
+// (A loop, not ReadBe32: this one is made at compile time.)
 constexpr uint32_t Kt2Tag(const char (&tag)[5]) {
-  return (uint32_t(uint8_t(tag[0])) << 24) | (uint32_t(uint8_t(tag[1])) << 16) | (uint32_t(uint8_t(tag[2])) << 8) |
-         uint32_t(uint8_t(tag[3]));
+  uint32_t word = 0;
+  for (int i = 0; i < 4; ++i) word = word << 8 | uint8_t(tag[i]);
+  return word;
 }
 
 constexpr uint32_t kKt2BlockHeaderSize = 16;

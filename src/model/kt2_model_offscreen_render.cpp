@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
 #include "graphics/graphic_thread_hook.h"
 #include "graphics/render_target.h"
 #include "kernel/dynamic_packet.h"
+#include "kernel/job_server.h"
+#include "kernel/thread.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
@@ -18,6 +21,10 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// Each pool of the frame memory, as the picture's frame has always had it.
+constexpr int32_t kFramePoolSize = 1 << 22;
+// A draw worker's chunks of frame memory, as the game server gives its own.
+constexpr int32_t kWorkerChunkSize = 0x10000;
 
 void Normalize(float v[3]) {
   const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -171,7 +178,11 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
     const float far_z = std::fmax(reach * 1.5f, 1.0f);
     const float near_z = std::fmax(far_z / 2000.0f, 0.01f);
 
-    KtDynamicPacketServer pool(1 << 22);
+    // The workers' frame memory when they have some (their packets draw from
+    // it), else the frame's own.
+    const bool shared_pool = KtDynamicPacketServer::GetInstance() != nullptr;
+    std::optional<KtDynamicPacketServer> own_pool;
+    if (!shared_pool) own_pool.emplace(kFramePoolSize);
     KtDynamicPacket packet("model render", 1 << 20);
     KtEnv env("model render", &packet);
     // Draw jobs (and a job-less run of them) take the thread's environment;
@@ -181,6 +192,20 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
     const int32_t previous_slot = KtGraphicGetCurrentSlot();
     KtGraphicBindThread(&env, &packet, 0);
     env.BeginFrame();
+    // The draw workers' environments take this frame's tree, as the game
+    // server's frame start attaches its workers. Without them (no job server,
+    // or one whose draw workers have no environments and would lose the
+    // draws) the model draws in place.
+    const KtJobServer* job_server = KtJobServer::GetInstance();
+    const KtGraphicThreadTables& tables = KtGraphicGetThreadTables();
+    KtEnv* workers[kKtGraphicWorkerCount] = {};
+    int32_t worker_count = 0;
+    if (job_server != nullptr) {
+      for (KtEnv* worker : tables.worker_envs)
+        if (worker != nullptr) workers[worker_count++] = worker;
+    }
+    for (int32_t i = 0; i < worker_count; ++i) workers[i]->AttachWorker(&env);
+    const bool through_jobs = worker_count > 0;
     KtPassNode* pass = env.GetPassNode(kKtPassRender);
     env.SetPassNode(pass);
     env.SetRenderTarget(kKtRenderTargetColor0, color);
@@ -199,23 +224,35 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
     env.SetDefaultDrawCallback();
     if (!ok) *error = "the frame could not be recorded (frame memory)";
     if (ok) {
-      // The model's draws are recorded here: a job server's workers would
-      // record them into their own environments, which this frame never
-      // gathers (the picture came out empty once any job server ran).
       const uint32_t options = model.GetOptions();
-      model.SetOptions(options & ~uint32_t(Kt2Model::kOptionDrawJobs));
+      if (!through_jobs) model.SetOptions(options & ~uint32_t(Kt2Model::kOptionDrawJobs));
       Kt2IModelRenderDraw plain;
-      (view.draw != nullptr ? view.draw : &plain)->Draw(env, model, view.mask_set);
+      Kt2IModelRenderDraw* draw = view.draw != nullptr ? view.draw : &plain;
+      if (view.batch) {
+        // As the stage draws its models: the trees' draw jobs gathered, then
+        // posted as runs, one drawn here; one wait for the rest.
+        Kt2ModelSceneTreeDrawBatch batch(view.draw_runs);
+        draw->Draw(env, model, view.mask_set);
+        batch.Wait();
+      } else {
+        draw->Draw(env, model, view.mask_set);
+      }
       model.WaitJobs();
       model.SetOptions(options);
-      const KtDrawCommandList lists[1] = {env.commands()};
-      KtEnv::GatherCommands(env.root(), lists, 1);
+      // This thread's commands first, then each worker's, as the video thread gathers a frame.
+      KtDrawCommandList lists[1 + kKtGraphicWorkerCount];
+      lists[0] = env.commands();
+      for (int32_t i = 0; i < worker_count; ++i) lists[1 + i] = workers[i]->commands();
+      KtEnv::GatherCommands(env.root(), lists, 1 + worker_count);
       KtEnv::ExecuteNodes(env.root());
       ok = server->FinishAndExecuteCommandList(true);
       if (!ok) *error = "the deferred context's command list could not be run";
     }
     env.EndFrame();
     KtGraphicBindThread(previous_env, previous_packet, previous_slot);
+    // The shared frame memory ends its frame: every packet, the workers'
+    // included, lets go of its chunks before the next picture.
+    if (shared_pool) KtDynamicPacketServer::GetInstance()->EndFrame();
     int32_t width = 0, height = 0;
     if (ok && !server->ReadBackTarget(color, rgba, &width, &height)) {
       ok = false;
@@ -225,4 +262,56 @@ bool Kt2ModelRenderOffscreen(KtGraphicServer* server, Kt2Model& model, const Kt2
   KtReleaseRenderTarget(depth);
   KtReleaseRenderTarget(color);
   return ok;
+}
+
+Kt2ModelRenderWorkers::Kt2ModelRenderWorkers() = default;
+Kt2ModelRenderWorkers::~Kt2ModelRenderWorkers() { Stop(); }
+
+bool Kt2ModelRenderWorkers::Start(int32_t threads_per_class, std::string* error) {
+  Stop();
+  if (KtJobServer::GetInstance() != nullptr || KtDynamicPacketServer::GetInstance() != nullptr) {
+    *error = "a job server or frame memory exists already (its draw workers would have no environments)";
+    return false;
+  }
+  pool_ = std::make_unique<KtDynamicPacketServer>(kFramePoolSize);
+  previous_tables_ = KtGraphicGetThreadTables();
+  KtGraphicThreadTables tables = previous_tables_;
+  for (int32_t i = 0; i < kKtGraphicWorkerCount; ++i) {
+    packets_[i] = std::make_unique<KtDynamicPacket>("thread", kWorkerChunkSize);
+    envs_[i] = std::make_unique<KtEnv>("thread", packets_[i].get());
+    tables.worker_envs[i] = envs_[i].get();
+    tables.worker_packets[i] = packets_[i].get();
+  }
+  KtGraphicSetThreadTables(tables);
+  // Each draw worker takes the next environment as it starts.
+  KtSetThreadHook(0, &KtGraphicThreadHook, nullptr);
+  started_ = true;
+  KtJobServerParameters parameters;
+  parameters.threads_per_class = threads_per_class;
+  jobs_ = std::make_unique<KtJobServer>(&parameters);
+  if (KtJobServer::GetInstance() != jobs_.get() || !jobs_->usable()) {
+    *error = "the job server could not be made";
+    Stop();
+    return false;
+  }
+  jobs_->CreateCpuThreads();
+  return true;
+}
+
+void Kt2ModelRenderWorkers::Stop() {
+  if (!started_) return;
+  // The workers may still be bound to the environments: they go first.
+  jobs_.reset();
+  KtSetThreadHook(0, nullptr, nullptr);
+  KtGraphicSetThreadTables(previous_tables_);
+  for (int32_t i = kKtGraphicWorkerCount - 1; i >= 0; --i) {
+    envs_[i].reset();
+    packets_[i].reset();
+  }
+  pool_.reset();
+  started_ = false;
+}
+
+int32_t Kt2ModelRenderWorkers::GetRecordedCount(int32_t i) const {
+  return i >= 0 && i < kKtGraphicWorkerCount && envs_[i] != nullptr ? envs_[i]->commands().count : 0;
 }

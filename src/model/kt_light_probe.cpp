@@ -5,19 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "model/sh_basis.h"
 
 namespace {
 
 constexpr size_t kProbeSize = 208;
 constexpr size_t kNodeSize = 20;
-
-template <typename T>
-T Get(const uint8_t* p) {
-  T value;
-  std::memcpy(&value, p, sizeof(T));
-  return value;
-}
 
 // The byte of a texel value: its integer part of 0 to 1 times 255. Finite
 // coefficients can still sum past the float range, and infinity times the
@@ -140,9 +134,9 @@ bool ReadLightProbeSet(const uint8_t* bytes, size_t size, KtLightProbeSet* set, 
     *error = "probe set shorter than its 16-byte header";
     return false;
   }
-  const uint32_t probe_offset = Get<uint32_t>(bytes + 4);
-  const uint32_t tree_offset = Get<uint32_t>(bytes + 8);
-  const uint16_t count = Get<uint16_t>(bytes + 12);
+  const uint32_t probe_offset = ReadLe<uint32_t>(bytes + 4);
+  const uint32_t tree_offset = ReadLe<uint32_t>(bytes + 8);
+  const uint16_t count = ReadLe<uint16_t>(bytes + 12);
   if (count < 4) {
     *error = "probe set has " + std::to_string(count) + " probes (at least 4 needed)";
     return false;
@@ -156,7 +150,7 @@ bool ReadLightProbeSet(const uint8_t* bytes, size_t size, KtLightProbeSet* set, 
     *error = "tree offset " + std::to_string(tree_offset) + " leaves no room for the root";
     return false;
   }
-  const uint16_t node_count = Get<uint16_t>(bytes + tree_offset + 10);
+  const uint16_t node_count = ReadLe<uint16_t>(bytes + tree_offset + 10);
   if (node_count == 0 || uint64_t{tree_offset} + uint64_t{node_count} * kNodeSize > size) {
     *error = "tree of " + std::to_string(node_count) + " nodes runs past the set's bytes";
     return false;
@@ -186,8 +180,8 @@ bool ReadLightProbeSet(const uint8_t* bytes, size_t size, KtLightProbeSet* set, 
   for (uint32_t i = 0; i < node_count; ++i) {
     const uint8_t* p = bytes + tree_offset + i * kNodeSize;
     KtLightProbeNode& n = set->nodes[i];
-    n = KtLightProbeNode{Get<float>(p), Get<int16_t>(p + 4), Get<int16_t>(p + 6), Get<int16_t>(p + 8),
-                         Get<uint16_t>(p + 10), Get<uint16_t>(p + 12), p[14], static_cast<int8_t>(p[15]),
+    n = KtLightProbeNode{ReadLe<float>(p), ReadLe<int16_t>(p + 4), ReadLe<int16_t>(p + 6), ReadLe<int16_t>(p + 8),
+                         ReadLe<uint16_t>(p + 10), ReadLe<uint16_t>(p + 12), p[14], static_cast<int8_t>(p[15]),
                          static_cast<int8_t>(p[16]), p[17]};
   }
   // Every index the search follows stays inside the set: children after

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "kernel/string_hash.h"
 #include "model_components/model_scene_tree.h"
@@ -17,18 +18,6 @@ const uint8_t* Value(const Kt2ResourceItem* item, const char* name, uint32_t siz
   if (a == nullptr || a->value_size < size) return nullptr;
   if (value_size != nullptr) *value_size = a->value_size;
   return a->value;
-}
-
-int32_t Int(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-float Float(const uint8_t* p) {
-  float v;
-  std::memcpy(&v, p, 4);
-  return v;
 }
 
 uint32_t NameHash(const char* text) { return text != nullptr ? KtStringHash(text) : 0; }
@@ -96,35 +85,35 @@ void ModelMaterial::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem
   for (int k = 0; k < 2; ++k) {
     if (const uint8_t* c = Value(resource, rims[k].colour, 16)) {
       flags_ |= rims[k].flag;
-      for (int i = 0; i < 4; ++i) rim_[k][i] = default_rim_[k][i] = Float(c + i * 4);
+      for (int i = 0; i < 4; ++i) rim_[k][i] = default_rim_[k][i] = ReadLeF32(c + i * 4);
     }
     const uint8_t* intensity = Value(resource, rims[k].intensity, 4);
-    rim_intensity_[k] = default_rim_intensity_[k] = intensity != nullptr ? Float(intensity) : 1.0f;
+    rim_intensity_[k] = default_rim_intensity_[k] = intensity != nullptr ? ReadLeF32(intensity) : 1.0f;
   }
   SetFlag(kAoColor, resource->FindAttribute("AOColor") != nullptr);
   const uint8_t* threshold = Value(resource, "OpBinaryThreshold", 4);
-  binary_threshold_ = threshold != nullptr ? Float(threshold) : 0.5f;
+  binary_threshold_ = threshold != nullptr ? ReadLeF32(threshold) : 0.5f;
   SetFlag(kToon, resource->FindAttribute("ToonRendering") != nullptr);
   SetFlag(kToonHatching, resource->FindAttribute("ToonHatchingRendering") != nullptr);
 
   if (const uint8_t* config = Value(resource, "Op2AbilityEffectConfig", 16)) {
-    for (int i = 0; i < 4; ++i) ability_config_[i] = Int(config + i * 4);
+    for (int i = 0; i < 4; ++i) ability_config_[i] = ReadLe<int32_t>(config + i * 4);
   }
   _ReadAbilityEffects(resource);
   if (const uint8_t* id = Value(resource, "Op2MaterialEikyouId", 4)) {
-    influence_id_ = Int(id);
+    influence_id_ = ReadLe<int32_t>(id);
     // The id modulo 32 as a bit number: a negative id still names one of the 32 bits.
     influence_mask_ = 1u << (uint32_t(influence_id_) & 31u);
   }
   const uint8_t* type = Value(resource, "VertexAnimationType", 4);
-  vertex_animation_type_ = type != nullptr ? Int(type) : -1;
+  vertex_animation_type_ = type != nullptr ? ReadLe<int32_t>(type) : -1;
   const uint8_t* edge = Value(resource, "EdgeComputeType", 4);
-  edge_compute_type_ = edge != nullptr ? Int(edge) : 0;
+  edge_compute_type_ = edge != nullptr ? ReadLe<int32_t>(edge) : 0;
 
   if (const uint8_t* enable = Value(resource, "OpEnableFlag", 12)) {
-    flags_ |= uint32_t(Int(enable));
-    point_lights_ = Int(enable + 4);
-    third_enable_ = Int(enable + 8);
+    flags_ |= uint32_t(ReadLe<int32_t>(enable));
+    point_lights_ = ReadLe<int32_t>(enable + 4);
+    third_enable_ = ReadLe<int32_t>(enable + 8);
     // The draw hooks keep four point-light slots.
     if (point_lights_ < 0 || point_lights_ > 4) {
       KtLog(KtLogLevel::kWarning, "model: material \"%s\" asks for %d point lights; kept to 0-4",
@@ -148,10 +137,10 @@ void ModelMaterial::_ReadAbilityEffects(const Kt2ResourceItem* resource) {
   uint32_t at = 0;
   for (uint32_t r = 0; r < kAbilityRecords; ++r) {
     if (uint64_t(at) + 4 > size) break;
-    const int32_t id = Int(data + at);
+    const int32_t id = ReadLe<int32_t>(data + at);
     if (id == -1) break;
     if (uint64_t(at) + 8 > size) break;
-    const int32_t kind = Int(data + at + 4);
+    const int32_t kind = ReadLe<int32_t>(data + at + 4);
     const uint32_t n = kind != 0 ? 5 : 2;
     const uint32_t entry = 8 + n * 16;
     if (uint64_t(at) + entry > size) {
@@ -229,14 +218,14 @@ void ModelScene::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* p
     return;
   }
   const uint8_t* version = Value(resource, "OpMdlVersion", 4);
-  version_ = version != nullptr ? Int(version) : 1;
+  version_ = version != nullptr ? ReadLe<int32_t>(version) : 1;
 }
 
 void ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) {
   ReleaseCells();
   Kt2ModelCollisionMesh::SetUp(resource, previous);
   const uint8_t* parameter = resource != nullptr ? Value(resource, "Op2MapCollisionParameter", 4) : nullptr;
-  map_collision_parameter_ = parameter != nullptr ? Int(parameter) : 0;
+  map_collision_parameter_ = parameter != nullptr ? ReadLe<int32_t>(parameter) : 0;
 }
 
 void ModelCollisionMesh::ReleaseCells() {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "resource/resource_item.h"
 
@@ -13,12 +14,6 @@ static_assert(sizeof(ModelNodeRecord) <= ModelSceneTree::kUserDataSize);
 
 constexpr uint32_t kAlways = Kt2ModelSceneTreeNode::kAlwaysDrawn;
 constexpr uint32_t kNever = Kt2ModelSceneTreeNode::kNeverDrawn;
-
-int32_t Word(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return int32_t(v);
-}
 
 // One attribute array of a tree: one word per node. An array shorter than
 // the node count would be read past its end: it counts as absent.
@@ -35,7 +30,7 @@ class NodeArray {
     value_ = a->value;
   }
   bool present() const { return value_ != nullptr; }
-  int32_t at(uint32_t i, int32_t absent) const { return value_ != nullptr ? Word(value_ + size_t(i) * 4) : absent; }
+  int32_t at(uint32_t i, int32_t absent) const { return value_ != nullptr ? ReadLe<int32_t>(value_ + size_t(i) * 4) : absent; }
 
  private:
   const uint8_t* value_ = nullptr;
@@ -48,7 +43,7 @@ const uint8_t* LightMapWords(const Kt2ResourceItem* item, uint32_t nodes) {
   uint64_t at = 0;
   for (uint32_t i = 0; i < nodes; ++i) {
     if (at + 4 > a->value_size) break;
-    at += Word(a->value + at) != 0 ? 8 : 4;
+    at += ReadLe<int32_t>(a->value + at) != 0 ? 8 : 4;
     if (at > a->value_size) break;
     if (i + 1 == nodes) return a->value;
   }
@@ -138,10 +133,10 @@ void ModelSceneTree::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceIte
 
     r.light_map_slot = nullptr;
     if (light_map != nullptr) {
-      const int32_t word = Word(light_map + light_map_at);
+      const int32_t word = ReadLe<int32_t>(light_map + light_map_at);
       if (word != 0) r.flags |= ModelNodeRecord::kLightMapData;
       if (word != 0 || (r.flags & ModelNodeRecord::kLightMapData) != 0) {
-        r.light_map_data = Word(light_map + light_map_at + 4);
+        r.light_map_data = ReadLe<int32_t>(light_map + light_map_at + 4);
         light_map_at += 8;
       } else {
         r.light_map_data = 0;

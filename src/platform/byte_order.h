@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace _kt_byte_order {
@@ -56,9 +57,29 @@ inline uint16_t ReadBe16(const uint8_t* p) { return _kt_byte_order::FromBig(_kt_
 inline uint32_t ReadBe32(const uint8_t* p) { return _kt_byte_order::FromBig(_kt_byte_order::Load<uint32_t>(p)); }
 inline uint64_t ReadBe64(const uint8_t* p) { return _kt_byte_order::FromBig(_kt_byte_order::Load<uint64_t>(p)); }
 
+// Three-byte words (sound-bank counts, packed visibility levels).
+inline uint32_t ReadLe24(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16; }
+inline uint32_t ReadBe24(const uint8_t* p) { return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]; }
+
 // IEEE floats stored in either order.
 inline float ReadLeF32(const uint8_t* p) { return std::bit_cast<float>(ReadLe32(p)); }
 inline float ReadBeF32(const uint8_t* p) { return std::bit_cast<float>(ReadBe32(p)); }
+
+// Any integer or IEEE float of 1, 2, 4 or 8 bytes stored little-endian, for
+// readers that take the field's type as a parameter (table columns, records).
+template <class T>
+inline T ReadLe(const uint8_t* p) {
+  static_assert(std::is_arithmetic_v<T> && (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+  if constexpr (sizeof(T) == 1) {
+    return std::bit_cast<T>(p[0]);
+  } else if constexpr (sizeof(T) == 2) {
+    return std::bit_cast<T>(ReadLe16(p));
+  } else if constexpr (sizeof(T) == 4) {
+    return std::bit_cast<T>(ReadLe32(p));
+  } else {
+    return std::bit_cast<T>(ReadLe64(p));
+  }
+}
 
 inline void WriteLe16(uint8_t* p, uint16_t v) { _kt_byte_order::Store(p, _kt_byte_order::FromLittle(v)); }
 inline void WriteLe32(uint8_t* p, uint32_t v) { _kt_byte_order::Store(p, _kt_byte_order::FromLittle(v)); }

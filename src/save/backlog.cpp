@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "save/save_data.h"
 #include "tables/character_tables.h"
@@ -18,13 +19,12 @@ constexpr uint32_t kHeadWords = 3;
 
 uint16_t Word(const BacklogRing& ring, uint32_t i) {
   i &= kMask;
-  return static_cast<uint16_t>(ring.buffer[2 * i] | ring.buffer[2 * i + 1] << 8);
+  return ReadLe16(ring.buffer + 2 * i);
 }
 
 void SetWord(BacklogRing* ring, uint32_t i, uint16_t value) {
   i &= kMask;
-  ring->buffer[2 * i] = static_cast<uint8_t>(value);
-  ring->buffer[2 * i + 1] = static_cast<uint8_t>(value >> 8);
+  WriteLe16(ring->buffer + 2 * i, value);
 }
 
 BacklogFault HeaderFault(const BacklogRing& ring) {

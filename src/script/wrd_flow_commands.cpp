@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "adventure/adv_ui_manager.h"
+#include "kernel/byte_order.h"
 #include "kernel/log.h"
 #include "kernel/random.h"
 #include "save/save_data.h"
@@ -145,7 +146,7 @@ int32_t RunIfw(WrdInterpreter* in) {
     const int16_t number = static_cast<int16_t>(in->GetNumber(2));
     const char* op = in->GetText(1);
     if (op == nullptr || op[0] == '\0' || op[1] == '\0' || op[2] != '\0') return false;
-    switch (op[0] << 8 | op[1]) {
+    switch (ReadBe16(reinterpret_cast<const uint8_t*>(op))) {
       case '=' << 8 | '=':
         return value == number;
       case '!' << 8 | '=':
@@ -477,8 +478,8 @@ int32_t RunSwi(WrdInterpreter* in) {
     if (!WrdSkipCommand(code, length, position, &next)) {
       return Fault(in, WrdFault::kCommand, "the switch has no closing CAS 65535 before the code ends");
     }
-    if (next - position == 4 && (code[position] << 8 | code[position + 1]) == (kWrdOpcodeHigh | kWrdCAS)) {
-      const uint16_t case_value = static_cast<uint16_t>(code[position + 2] << 8 | code[position + 3]);
+    if (next - position == 4 && ReadBe16(code + position) == (kWrdOpcodeHigh | kWrdCAS)) {
+      const uint16_t case_value = ReadBe16(code + position + 2);
       if (count == WrdInterpreter::kTableEntries - 1 && case_value != kNoCase) {
         return Fault(in, WrdFault::kCommand, "the switch has more than 199 cases");
       }

@@ -4,8 +4,7 @@
 // rebuilt from the three map-point tables of the story data whenever the
 // scene place changes. Every row is read through bounds the table's size
 // gives; a word index outside 0-999 is skipped.
-#include <cstring>
-
+#include "kernel/byte_order.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_world_commands.h"
 
@@ -18,9 +17,7 @@ constexpr int32_t kFixedJumpMaps[17] = {450, 451, 452, 455, 456, 460, 461, 465, 
 constexpr int32_t kMapTableFlagRows = 8;  // the last rows drive script flags
 
 int16_t At(const uint8_t* rows, int32_t width, int32_t row, int32_t column) {
-  int16_t value;
-  std::memcpy(&value, rows + (static_cast<size_t>(row) * width + column) * 2, 2);
-  return value;
+  return ReadLe<int16_t>(rows + (static_cast<size_t>(row) * width + column) * 2);
 }
 
 struct Key {

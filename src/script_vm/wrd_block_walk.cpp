@@ -1,6 +1,7 @@
 // The code readers of the forward block walk (WrdInterpreter::WalkBlock,
 // in the header as it takes a visitor): they read only inside the code of the
 // interpreter's script and its parameter table.
+#include "kernel/byte_order.h"
 #include "script_vm/wrd_interpreter.h"
 #include "script_vm/wrd_opcodes.h"
 #include "script_vm/wrd_script_file.h"
@@ -17,7 +18,7 @@ uint32_t WrdInterpreter::OpcodeAt(uint32_t position) const {
 
 uint16_t WrdInterpreter::CodeWordAt(uint32_t position) const {
   if (code_ == nullptr || uint64_t{position} + 2 > code_length_) return 0;
-  return static_cast<uint16_t>(code_[position] << 8 | code_[position + 1]);
+  return ReadBe16(code_ + position);
 }
 
 const char* WrdInterpreter::ParamTextAt(uint32_t position) const {

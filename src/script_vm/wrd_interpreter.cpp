@@ -4,15 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "script_vm/wrd_machine_handlers.h"
 #include "script_vm/wrd_opcodes.h"
 #include "script_vm/wrd_script_file.h"
 
 namespace {
-
-inline uint16_t ReadWord(const uint8_t* code, uint32_t position) {
-  return static_cast<uint16_t>(code[position] << 8 | code[position + 1]);
-}
 
 const char* Mnemonic(uint32_t op) {
   const WrdOpcodeInfo* info = WrdGetOpcodeInfo(op);
@@ -73,7 +70,7 @@ WrdHandlerList WrdInterpreterCommandHandlers() {
 bool WrdFindConditionEnd(const uint8_t* code, uint32_t length, uint32_t position, uint32_t* after) {
   if (code != nullptr) {
     for (uint64_t p = position; p + 2 <= length; p += 2) {
-      if (ReadWord(code, static_cast<uint32_t>(p)) == kWrdConditionEnd) {
+      if (ReadBe16(code + static_cast<uint32_t>(p)) == kWrdConditionEnd) {
         *after = static_cast<uint32_t>(p + 2);
         return true;
       }
@@ -88,7 +85,7 @@ bool WrdSkipCommand(const uint8_t* code, uint32_t length, uint32_t position, uin
     *next = length;
     return false;
   }
-  uint32_t op = ReadWord(code, position) - uint32_t{kWrdOpcodeHigh};
+  uint32_t op = ReadBe16(code + position) - uint32_t{kWrdOpcodeHigh};
   uint64_t p = uint64_t{position} + 2;
   if (op < kWrdOpcodeCount) {
     if (op == kWrdIFF || op == kWrdIFW) return WrdFindConditionEnd(code, length, static_cast<uint32_t>(p), next);
@@ -202,7 +199,7 @@ bool WrdInterpreter::Decode(uint32_t position, uint32_t byte_count, uint32_t num
   }
   const uint8_t* p = code_ + position;
   for (uint32_t i = 0; i < words; ++i, p += 2) {
-    uint16_t word = static_cast<uint16_t>(p[0] << 8 | p[1]);
+    uint16_t word = ReadBe16(p);
     if ((number_mask >> i & 1) != 0) {
       numbers_[i] = word;
       continue;
@@ -231,7 +228,7 @@ void WrdInterpreter::Trace() {
     // Their own condition lists: four words a condition (name, operator, value,
     // then a connective or the closing word); IFW's value is a number.
     for (uint32_t p = pc_, k = 0; p + 2 <= code_length_ && writer.used + 1 < sizeof(trace_line_); p += 2, ++k) {
-      uint16_t word = ReadWord(code_, p);
+      uint16_t word = ReadBe16(code_ + p);
       if (k % 4 == 3 && word == kWrdConditionEnd) break;
       if (op_ == kWrdIFW && k % 4 == 2) {
         writer.Number(word);
@@ -276,7 +273,7 @@ uint16_t WrdInterpreter::Execute(const uint8_t* code, uint16_t* pc) {
       }
       break;
     }
-    const uint32_t op = ReadWord(code, position) - uint32_t{kWrdOpcodeHigh};
+    const uint32_t op = ReadBe16(code + position) - uint32_t{kWrdOpcodeHigh};
     pc_ = static_cast<uint16_t>(position + 2);
     // Not a command: the run ends just past the word.
     if (op >= kOps) break;

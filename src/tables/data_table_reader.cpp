@@ -8,11 +8,10 @@
 
 namespace {
 
+// Zero for an element that is not there.
 template <typename T>
 T ReadValue(const uint8_t* p) {
-  T value{};
-  if (p != nullptr) std::memcpy(&value, p, sizeof value);
-  return value;
+  return p != nullptr ? ReadLe<T>(p) : T{};
 }
 
 bool Refuse(const char* reason) {

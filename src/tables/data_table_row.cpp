@@ -1,16 +1,14 @@
 #include "tables/data_table_row.h"
 
-#include <cstring>
-
+#include "kernel/byte_order.h"
 #include "tables/stx_table.h"
 
 namespace {
 
+// Zero for an element that is not there.
 template <typename T>
 T ReadValue(const uint8_t* p) {
-  T value{};
-  if (p != nullptr) std::memcpy(&value, p, sizeof value);
-  return value;
+  return p != nullptr ? ReadLe<T>(p) : T{};
 }
 
 }  // namespace

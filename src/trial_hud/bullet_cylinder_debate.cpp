@@ -9,13 +9,6 @@
 #include "trial_hud/debate_hud.h"
 #include "trial_hud/trial_status_hud.h"
 
-namespace {
-
-constexpr int32_t kFlyFramesPerBullet = 20;
-constexpr int32_t kFlyFramesMore = 110;
-
-}  // namespace
-
 void BulletCylinderHud::_DebateFlow(const TrialHudInput& input) {
   const bool koko = story_->DebateKind() == 3;
   switch (phase_) {
@@ -72,20 +65,10 @@ void BulletCylinderHud::_DebateFlow(const TrialHudInput& input) {
       input_ready_ = 1;
       break;
     case 13:
-      open_percent_ = std::min(open_percent_ + 10, 100);
-      if (open_percent_ >= 100) phase_ = 15, input_ready_ = 1;
-      if (wheel_ != nullptr) wheel_->SetOpenPercent(open_percent_);
+      _OpenStep();
       break;
     case 14:
-      open_percent_ = std::max(open_percent_ - 30, 0);
-      if (open_percent_ <= 0) {
-        cursor_ = pending_cursor_;
-        _Texts();
-        _Play(kCylinder, "fl_change");
-        if (wheel_ != nullptr) wheel_->SetCursor(cursor_);
-        phase_ = 13;
-      }
-      if (wheel_ != nullptr) wheel_->SetOpenPercent(open_percent_);
+      _TurnStep("fl_change");
       break;
     case 16:
       if (players_[kCylinder].slot >= 0 && !flash_->IsPlayEnd(players_[kCylinder].slot)) break;
@@ -94,13 +77,7 @@ void BulletCylinderHud::_DebateFlow(const TrialHudInput& input) {
       _ReleaseImages();
       _Active(kAfterimage, 0);
       phase_ = 18;
-      if (cursor_ != pending_cursor_) {
-        cursor_ = pending_cursor_;
-        _Texts();
-        if (wheel_ != nullptr) wheel_->SetCursor(cursor_);
-      }
-      open_percent_ = 100;
-      if (wheel_ != nullptr) wheel_->SetOpenPercent(100);
+      _SettleOpen();
       break;
     case 17: {
       float at[3];
@@ -139,15 +116,7 @@ void BulletCylinderHud::_DebateLoaded() {
   wheel_->SetLieMode(0);
   for (int32_t p = kDetailImage; p <= kLoadEffectPanic; ++p)
     if (players_[p].state >= kLoaded) _Active(p, 1);
-  for (int32_t i = 0; i < bullet_count_; ++i) {
-    bullet_ids_[i] = story_->DebateBullet(i);
-    wheel_->SetRow(i, bullet_ids_[i], i);
-  }
-  wheel_->SetVisibleCount(visible_count_);
-  wheel_->SetCursor(cursor_);
-  phase_ = 7;
-  fly_frames_ = 0;
-  input_ready_ = 0;
+  _TakeDebateBullets(bullet_ids_);
 }
 
 void BulletCylinderHud::_FlyIn(const TrialHudInput& input) {
@@ -171,8 +140,7 @@ void BulletCylinderHud::_FlyIn(const TrialHudInput& input) {
     flash_->SetPosition(players_[p].slot, at[0], at[1]);
     flash_->SetRotation(players_[p].slot, at[2]);
   }
-  if (++fly_frames_ < visible_count_ * kFlyFramesPerBullet + kFlyFramesMore && !input.cancel_held) return;
-  fly_frames_ = 0;
+  if (!_FlyInDone(input)) return;
   if (wheel_ != nullptr) {
     wheel_->SetCursor(cursor_);
     wheel_->SetState(TruthBulletList::kClosed);
@@ -187,75 +155,39 @@ void BulletCylinderHud::_FlyIn(const TrialHudInput& input) {
 }
 
 void BulletCylinderHud::Input(int32_t kind, float speed) {
-  const bool koko = story_->DebateKind() == 3;
-  if (phase_ >= 13 && phase_ <= 15) {
-    if ((kind == 3 || kind == 4) && phase_ == 15 && !story_->ReadInput().lb_held && visible_count_ >= 2) {
-      pending_cursor_ = (cursor_ + (kind == 4 ? 1 : -1) + visible_count_) % visible_count_;
-      story_->PlaySe("Q7_SE_300", 1.0f);
-      phase_ = 14;
-    } else if (kind == 0 && phase_ == 15) {
-      _Play(kCylinder, "fl_giron_grow");
-      _Play(kDetailDebate, "fl_in");
-      _Play(kDetailImage, "fl_in");
-      if (players_[kDetailImage].slot >= 0) flash_->SetVisible(players_[kDetailImage].slot, 0);
-      _Play(kGun, "fl_out");
-      players_[kCylinder].state = players_[kDetailDebate].state = players_[kDetailImage].state = kShown;
-      _Texts();
-      phase_ = 19;
-      story_->SetDebateMenu(false);
-      if (wheel_ != nullptr) wheel_->SetState(TruthBulletList::kFan);
-    } else if (kind == 1) {
-      cursor_ = pending_cursor_;
-      _Texts();
-      open_percent_ = 100;
-      if (wheel_ != nullptr) {
-        wheel_->SetOpenPercent(100);
-        wheel_->SetCursor(cursor_);
-      }
-      _Play(kCylinder, lie_ != 0 ? "fl_shot_uso" : "fl_shot");
-      _Play(kGun, lie_ != 0 ? "fl_uso_shot" : koko ? "fl_shot_koko" : "fl_shot");
-      story_->SetFiredBullet(_BulletAtCursor());
-      if (wheel_ != nullptr) {
-        wheel_->SetState(TruthBulletList::kFire);
-        wheel_->SetShotSpeed(speed);
-      }
-      _Active(kAfterimage, 1);
-      _Play(kAfterimage, "fl_in_shot");
-      float at[3];
-      if (wheel_ != nullptr && players_[kAfterimage].slot >= 0 && wheel_->GetRowPosition(cursor_, at))
-        flash_->SetPosition(players_[kAfterimage].slot, at[0], at[1]);
-      phase_ = 17;
-      fly_frames_ = 0;
-    } else {
-      return;
-    }
-    input_ready_ = 0;
-  } else if (phase_ == 19) {
-    if ((kind == 3 || kind == 4) && visible_count_ >= 2) {
-      if (wheel_ != nullptr && wheel_->IsScrolling()) wheel_->FinishScroll();
-      cursor_ = (cursor_ + (kind == 4 ? 1 : -1) + visible_count_) % visible_count_;
-      story_->PlaySe("Q7_SE_300", 1.0f);
-      pending_cursor_ = cursor_;
-      _Texts();
-      _Play(kCylinder, "fl_giron_l_change");
-      if (wheel_ != nullptr) wheel_->SetCursor(cursor_);
-    } else if (kind == 2) {
-      _Play(kCylinder, "fl_shrink");
-      _Play(kDetailDebate, "fl_out");
-      _Play(kDetailImage, "fl_stop");
-      _Play(kGun, koko ? "fl_in_koko" : "fl_in");
-      players_[kCylinder].state = players_[kGun].state = kShown;
-      players_[kDetailDebate].state = players_[kDetailImage].state = kLoaded;
-      _ReleaseImages();
-      story_->SetDebateMenu(true);
-      if (wheel_ != nullptr) {
-        wheel_->SetState(TruthBulletList::kClosed);
-        wheel_->SetOpenPercent(0);
-      }
-      open_percent_ = 0;
-      phase_ = 13;
-    }
+  _RouteInput(kind, speed, {"fl_giron_grow", "fl_shrink", "fl_giron_l_change", "fl_giron_l_change"});
+}
+
+void BulletCylinderHud::_FanRows() {
+  if (wheel_ != nullptr) wheel_->SetState(TruthBulletList::kFan);
+}
+
+void BulletCylinderHud::_CloseRows() {
+  if (wheel_ != nullptr) wheel_->SetState(TruthBulletList::kClosed);
+}
+
+void BulletCylinderHud::_Fire(float speed) {
+  _Play(kCylinder, lie_ != 0 ? "fl_shot_uso" : "fl_shot");
+  _Play(kGun, lie_ != 0 ? "fl_uso_shot" : story_->DebateKind() == 3 ? "fl_shot_koko" : "fl_shot");
+  story_->SetFiredBullet(_BulletAtCursor());
+  if (wheel_ != nullptr) {
+    wheel_->SetState(TruthBulletList::kFire);
+    wheel_->SetShotSpeed(speed);
   }
+  _Active(kAfterimage, 1);
+  _Play(kAfterimage, "fl_in_shot");
+  float at[3];
+  if (wheel_ != nullptr && players_[kAfterimage].slot >= 0 && wheel_->GetRowPosition(cursor_, at))
+    flash_->SetPosition(players_[kAfterimage].slot, at[0], at[1]);
+}
+
+void BulletCylinderHud::_BeforeExplanationStep() {
+  if (wheel_ != nullptr && wheel_->IsScrolling()) wheel_->FinishScroll();
+}
+
+void BulletCylinderHud::_ExplanationClosing() {
+  _Play(kGun, story_->DebateKind() == 3 ? "fl_in_koko" : "fl_in");
+  players_[kGun].state = kShown;
 }
 
 void BulletCylinderHud::SetLieMode(int32_t on) {

@@ -52,15 +52,7 @@ void BulletCylinderHud::_Texts() {
     return;
   }
   // The debate's window reveals the text as one paragraph.
-  int32_t n = 0;
-  for (const char16_t* c = text; c != nullptr && *c != 0 && n < kDetailCapacity - 1; ++c) {
-    if (c[0] == u'\r' && c[1] == u'\n') {
-      ++c;
-      continue;
-    }
-    detail_text_[n++] = *c;
-  }
-  detail_text_[n] = 0;
+  JoinParagraph(text, detail_text_, kDetailCapacity);
   _Dictionary(kDetailDebate, "t_ktdm_detail_title", story_->Text("Kotodama", id));
   _Dictionary(kDetailDebate, "t_ktdm_detail", detail_text_);
   if (players_[kDetailDebate].slot >= 0) flash_->RestartText(players_[kDetailDebate].slot, "p_ktdm_detail");

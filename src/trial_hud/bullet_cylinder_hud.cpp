@@ -47,7 +47,14 @@ constexpr const char* kStripes[7] = {"t_gun_stripe_nonstop.png", "t_gun_stripe_u
 
 BulletCylinderHud::BulletCylinderHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& draw,
                                      TrialStatusHud& status, DebateHud& debate, TextScrollItem& items)
-    : flash_(&flash), story_(&story), draw_(&draw), status_(&status), debate_(&debate), items_(&items) {}
+    : BulletCylinderTurn(flash, story, players_, {kCylinder, kDetailImage, kDetailDebate}),
+      flash_(&flash),
+      draw_(&draw),
+      status_(&status),
+      debate_(&debate),
+      items_(&items) {
+  static_assert(kLoaded == kTurnLoaded && kShown == kTurnShown);
+}
 
 BulletCylinderHud::~BulletCylinderHud() {
   delete scroll_box_;

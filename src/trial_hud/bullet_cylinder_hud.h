@@ -9,6 +9,7 @@
 // debate HUDs beside it take its lie look.
 #include <cstdint>
 
+#include "trial_hud/bullet_cylinder_turn.h"
 #include "trial_hud/text_scroll_box.h"
 #include "trial_hud/trial_hud_element.h"
 #include "trial_hud/trial_hud_story.h"
@@ -18,7 +19,7 @@ class DebateHud;
 class FlashSlots;
 class TrialStatusHud;
 
-class BulletCylinderHud {
+class BulletCylinderHud final : private BulletCylinderTurn {
  public:
   static constexpr int32_t kPlayers = 25;
   static constexpr int32_t kMostBullets = 100;
@@ -38,7 +39,7 @@ class BulletCylinderHud {
   // `items` draw the question's explanation text (TextScrollBox).
   BulletCylinderHud(FlashSlots& flash, TrialHudStory& story, TruthBulletDraw& draw, TrialStatusHud& status,
                     DebateHud& debate, TextScrollItem& items = NoTextScrollItem());
-  ~BulletCylinderHud();
+  ~BulletCylinderHud() override;
   BulletCylinderHud(const BulletCylinderHud&) = delete;
   BulletCylinderHud& operator=(const BulletCylinderHud&) = delete;
 
@@ -77,6 +78,15 @@ class BulletCylinderHud {
   void _StepPlayers();
   void _Play(int32_t p, const char* label);
   void _Active(int32_t p, int32_t on);
+  BulletCylinderRows* _Rows() override { return wheel_; }
+  void _FanRows() override;
+  void _CloseRows() override;
+  void _Fire(float speed) override;
+  bool _MayTurn() override { return !story_->ReadInput().lb_held; }
+  void _ExplanationOpening() override { _Play(kGun, "fl_out"); }
+  void _BeforeExplanationStep() override;
+  void _ExplanationClosing() override;
+  void _ExplanationClosed() override { _ReleaseImages(); }
   void _ScriptFlow(const TrialHudInput& input);
   void _DebateFlow(const TrialHudInput& input);
   void _ScriptLoaded();
@@ -93,7 +103,7 @@ class BulletCylinderHud {
   int32_t _BulletAtCursor() const;
   // The explanation (bullet_cylinder_explain.cpp): texts, the question's
   // refresh and page turn, the two picture buffers, the skill hint.
-  void _Texts();
+  void _Texts() override;
   void _Refresh(const TrialHudInput& input);
   void _TurnPage(bool back);
   void _Images();
@@ -107,25 +117,18 @@ class BulletCylinderHud {
   };
 
   FlashSlots* flash_;
-  TrialHudStory* story_;
   TruthBulletDraw* draw_;
   TrialStatusHud* status_;
   DebateHud* debate_;
   TextScrollItem* items_;
   TrialHudElement players_[kPlayers];
   TruthBulletList* wheel_ = nullptr;
-  int32_t phase_ = 0;
-  int32_t fly_frames_ = 0;
   int32_t mode_ = 6;
   int32_t debate_flag_ = 0;
-  int32_t cursor_ = 0, pending_cursor_ = 0;
-  int32_t visible_count_ = 0, bullet_count_ = 0;
   int32_t bullet_ids_[kMostBullets] = {};
   int32_t wheel_top_ = 0, list_top_ = 0;
-  int32_t input_ready_ = 0;
   int32_t start_request_ = 0;
   int32_t lie_ = 0;
-  int32_t open_percent_ = 0;
   const char16_t* question_ = nullptr;
   int32_t time_limit_ = -1;
   int32_t question_shown_ = 0;

@@ -10,6 +10,8 @@
 // nothing loads, nothing is drawn). Logic thread only.
 #include <cstdint>
 
+#include "trial_hud/bullet_cylinder_rows.h"
+
 // One sprite of a sword as drawn this frame.
 struct BulletPlateSprite {
   float x = 0.0f, y = 0.0f;  // the piece's left edge; pivot (0, 128)
@@ -56,7 +58,7 @@ class BulletPlateHost {
   virtual void SetDebateMenuPage(int32_t /*page*/) {}
 };
 
-class BulletPlateList {
+class BulletPlateList final : public BulletCylinderRows {
  public:
   static constexpr int32_t kEntries = 10;
   static constexpr int32_t kSprites = 18;
@@ -114,6 +116,12 @@ class BulletPlateList {
     if (_In(index)) entries_[index].arrived = 0;
   }
   void SetLengthPercent(int32_t p) { length_percent_ = p; }
+  // The cylinder's rows are the entries: its cursor the highlight, its
+  // opening the list's length.
+  void SetRow(int32_t row, int32_t bullet, int32_t order) override { SetEntry(row, bullet, order); }
+  void SetVisibleCount(int32_t n) override { SetCount(n); }
+  void SetCursor(int32_t cursor) override { SetHighlight(cursor); }
+  void SetOpenPercent(int32_t percent) override { SetLengthPercent(percent); }
   void ReleaseEntry(int32_t index);
   void ReleaseEntries();
   void Release();

@@ -23,8 +23,6 @@ constexpr TrialHudPackage kRebuttalPlayers[RebuttalCylinderHud::kPlayers] = {
     {"flash/trial/t_skill_shishinpui_%s.ktc", 5000, 0, 0},
 };
 
-constexpr int32_t kFlyFramesPerBullet = 20;
-constexpr int32_t kFlyFramesMore = 110;
 constexpr int32_t kFirstOtherId = 200;  // bullets that are no truth bullet's row
 // The sword list's commands.
 constexpr int32_t kListCollapse = 8, kListSlide = 12, kListHide = 14, kListFan = 16, kListArrive = 19;
@@ -32,7 +30,11 @@ constexpr int32_t kListCollapse = 8, kListSlide = 12, kListHide = 14, kListFan =
 }  // namespace
 
 RebuttalCylinderHud::RebuttalCylinderHud(FlashSlots& flash, TrialHudStory& story, BulletPlateHost& plates)
-    : flash_(&flash), story_(&story), plates_(&plates) {}
+    : BulletCylinderTurn(flash, story, players_, {kCylinder, kDetailImage, kDetailDebate}),
+      flash_(&flash),
+      plates_(&plates) {
+  static_assert(kLoaded == kTurnLoaded && kShown == kTurnShown);
+}
 
 RebuttalCylinderHud::~RebuttalCylinderHud() {
   delete list_;
@@ -146,35 +148,15 @@ void RebuttalCylinderHud::_Flow(const TrialHudInput& input) {
       phase_ = 13;
       input_ready_ = 1;
       break;
-    case 13:
-      open_percent_ = std::min(open_percent_ + 10, 100);
-      if (open_percent_ >= 100) phase_ = 15, input_ready_ = 1;
-      if (list_ != nullptr) list_->SetLengthPercent(open_percent_);
-      break;
-    case 14:
-      open_percent_ = std::max(open_percent_ - 30, 0);
-      if (open_percent_ <= 0) {
-        cursor_ = pending_cursor_;
-        _Texts();
-        _Play(kCylinder, "fl_switch");
-        if (list_ != nullptr) list_->SetHighlight(cursor_);
-        phase_ = 13;
-      }
-      if (list_ != nullptr) list_->SetLengthPercent(open_percent_);
-      break;
+    case 13: _OpenStep(); break;
+    case 14: _TurnStep("fl_switch"); break;
     case 16:
       if (players_[kCylinder].slot >= 0 && !flash_->IsPlayEnd(players_[kCylinder].slot)) break;
       for (int32_t p = kDetailImage; p <= kSelect; ++p)
         if (players_[p].state == kShown) _Play(p, "fl_out");
       if (list_ != nullptr) list_->state = kListHide;
       phase_ = 18;
-      if (cursor_ != pending_cursor_) {
-        cursor_ = pending_cursor_;
-        _Texts();
-        if (list_ != nullptr) list_->SetHighlight(cursor_);
-      }
-      open_percent_ = 100;
-      if (list_ != nullptr) list_->SetLengthPercent(100);
+      _SettleOpen();
       break;
     case 17:
       if (list_ == nullptr || !list_->IsMoving()) {
@@ -195,15 +177,7 @@ void RebuttalCylinderHud::_Loaded() {
   cursor_ = pending_cursor_ = 0;
   for (int32_t p = kDetailImage; p <= kLoadEffect; ++p)
     if (players_[p].state >= kLoaded) _Active(p, 1);
-  for (int32_t i = 0; i < bullet_count_; ++i) {
-    bullet_ids_[i] = story_->DebateBullet(i);
-    list_->SetEntry(i, bullet_ids_[i], i);
-  }
-  list_->SetCount(visible_count_);
-  list_->SetHighlight(cursor_);
-  phase_ = 7;
-  fly_frames_ = 0;
-  input_ready_ = 0;
+  _TakeDebateBullets(bullet_ids_);
 }
 
 void RebuttalCylinderHud::_FlyIn(const TrialHudInput& input) {
@@ -212,8 +186,7 @@ void RebuttalCylinderHud::_FlyIn(const TrialHudInput& input) {
     _Play(kCylinder, "fl_sele_dn");
     list_->ClearArrived(i);
   }
-  if (++fly_frames_ < visible_count_ * kFlyFramesPerBullet + kFlyFramesMore && !input.cancel_held) return;
-  fly_frames_ = 0;
+  if (!_FlyInDone(input)) return;
   if (list_ != nullptr) {
     list_->SetHighlight(cursor_);
     list_->state = kListCollapse;
@@ -225,63 +198,22 @@ void RebuttalCylinderHud::_FlyIn(const TrialHudInput& input) {
 }
 
 void RebuttalCylinderHud::Input(int32_t kind, float speed) {
-  if (phase_ >= 13 && phase_ <= 15) {
-    if ((kind == 3 || kind == 4) && phase_ == 15 && visible_count_ >= 2) {
-      pending_cursor_ = (cursor_ + (kind == 4 ? 1 : -1) + visible_count_) % visible_count_;
-      story_->PlaySe("Q7_SE_300", 1.0f);
-      phase_ = 14;
-    } else if (kind == 0 && phase_ == 15) {
-      _Play(kCylinder, "fl_switch_open");
-      _Play(kDetailDebate, "fl_in");
-      _Play(kDetailImage, "fl_in");
-      // The picture shows once it has loaded.
-      if (players_[kDetailImage].slot >= 0) flash_->SetVisible(players_[kDetailImage].slot, 0);
-      players_[kCylinder].state = players_[kDetailDebate].state = players_[kDetailImage].state = kShown;
-      _Texts();
-      phase_ = 19;
-      story_->SetDebateMenu(false);
-      if (list_ != nullptr) list_->state = kListFan;
-    } else if (kind == 1) {
-      cursor_ = pending_cursor_;
-      _Texts();
-      open_percent_ = 100;
-      if (list_ != nullptr) {
-        list_->SetLengthPercent(100);
-        list_->SetHighlight(cursor_);
-      }
-      _Play(kCylinder, "fl_ok");
-      if (list_ != nullptr) {
-        list_->slide_speed = speed;
-        list_->state = kListSlide;
-      }
-      phase_ = 17;
-      fly_frames_ = 0;
-    } else {
-      return;
-    }
-    input_ready_ = 0;
-  } else if (phase_ == 19) {
-    if ((kind == 3 || kind == 4) && visible_count_ >= 2) {
-      cursor_ = (cursor_ + (kind == 4 ? 1 : -1) + visible_count_) % visible_count_;
-      story_->PlaySe("Q7_SE_300", 1.0f);
-      pending_cursor_ = cursor_;
-      _Texts();
-      _Play(kCylinder, kind == 3 ? "fl_sele_dn" : "fl_sele_up");
-      if (list_ != nullptr) list_->SetHighlight(cursor_);
-    } else if (kind == 2) {
-      _Play(kCylinder, "fl_switch_close");
-      _Play(kDetailDebate, "fl_out");
-      _Play(kDetailImage, "fl_stop");
-      players_[kCylinder].state = kShown;
-      players_[kDetailDebate].state = players_[kDetailImage].state = kLoaded;
-      story_->SetDebateMenu(true);
-      if (list_ != nullptr) {
-        list_->state = kListCollapse;
-        list_->SetLengthPercent(0);
-      }
-      open_percent_ = 0;
-      phase_ = 13;
-    }
+  _RouteInput(kind, speed, {"fl_switch_open", "fl_switch_close", "fl_sele_dn", "fl_sele_up"});
+}
+
+void RebuttalCylinderHud::_FanRows() {
+  if (list_ != nullptr) list_->state = kListFan;
+}
+
+void RebuttalCylinderHud::_CloseRows() {
+  if (list_ != nullptr) list_->state = kListCollapse;
+}
+
+void RebuttalCylinderHud::_Fire(float speed) {
+  _Play(kCylinder, "fl_ok");
+  if (list_ != nullptr) {
+    list_->slide_speed = speed;
+    list_->state = kListSlide;
   }
 }
 
@@ -295,16 +227,7 @@ void RebuttalCylinderHud::_Texts() {
   char table[24];
   std::snprintf(table, sizeof(table), "KotodamaSetumei%d", id >= kFirstOtherId ? 1 : story_->BulletUpgrade(id) % 10 + 1);
   const char16_t* text = story_->Text(table, id);
-  // The window reveals the explanation as one paragraph.
-  int32_t n = 0;
-  for (const char16_t* c = text; c != nullptr && *c != 0 && n < kDetailCapacity - 1; ++c) {
-    if (c[0] == u'\r' && c[1] == u'\n') {
-      ++c;
-      continue;
-    }
-    detail_text_[n++] = *c;
-  }
-  detail_text_[n] = 0;
+  JoinParagraph(text, detail_text_, kDetailCapacity);
   if (players_[kDetailDebate].slot >= 0) flash_->RestartText(players_[kDetailDebate].slot, "p_ktdm_detail");
   _Dictionary(kDetailDebate, "t_ktdm_detail", detail_text_);
 }

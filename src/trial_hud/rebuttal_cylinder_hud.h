@@ -7,13 +7,14 @@
 // only; the facade steps it once a logic frame.
 #include <cstdint>
 
+#include "trial_hud/bullet_cylinder_turn.h"
 #include "trial_hud/bullet_plate_list.h"
 #include "trial_hud/trial_hud_element.h"
 #include "trial_hud/trial_hud_story.h"
 
 class FlashSlots;
 
-class RebuttalCylinderHud {
+class RebuttalCylinderHud final : private BulletCylinderTurn {
  public:
   static constexpr int32_t kPlayers = 9;
   static constexpr int32_t kBullets = BulletPlateList::kEntries;
@@ -24,7 +25,7 @@ class RebuttalCylinderHud {
 
   // `plates` draws the swords (the list is made and deleted here).
   RebuttalCylinderHud(FlashSlots& flash, TrialHudStory& story, BulletPlateHost& plates);
-  ~RebuttalCylinderHud();
+  ~RebuttalCylinderHud() override;
   RebuttalCylinderHud(const RebuttalCylinderHud&) = delete;
   RebuttalCylinderHud& operator=(const RebuttalCylinderHud&) = delete;
 
@@ -55,23 +56,20 @@ class RebuttalCylinderHud {
   void _FlyIn(const TrialHudInput& input);
   void _Play(int32_t p, const char* label);
   void _Active(int32_t p, int32_t on);
-  void _Texts();
+  BulletCylinderRows* _Rows() override { return list_; }
+  void _FanRows() override;
+  void _CloseRows() override;
+  void _Fire(float speed) override;
+  void _Texts() override;
   void _Dictionary(int32_t p, const char* key, const char16_t* text);
   void _ReleaseFlow();
   int32_t _BulletAtCursor() const;
 
   FlashSlots* flash_;
-  TrialHudStory* story_;
   BulletPlateHost* plates_;
   TrialHudElement players_[kPlayers];
   BulletPlateList* list_ = nullptr;
-  int32_t phase_ = 0;
-  int32_t fly_frames_ = 0;
-  int32_t cursor_ = 0, pending_cursor_ = 0;
-  int32_t visible_count_ = 0, bullet_count_ = 0;
   int32_t bullet_ids_[kBullets] = {};
-  int32_t input_ready_ = 0;
   int32_t start_request_ = 0;
-  int32_t open_percent_ = 0;
   char16_t detail_text_[kDetailCapacity] = {};
 };

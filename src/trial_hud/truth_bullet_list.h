@@ -7,6 +7,7 @@
 // its rows and moves it between its states; it draws through TruthBulletDraw.
 #include <cstdint>
 
+#include "trial_hud/bullet_cylinder_rows.h"
 #include "trial_hud/trial_hud_story.h"
 
 // One plate as drawn this frame.
@@ -31,7 +32,7 @@ class TruthBulletDraw {
   virtual void ReleasePlate(int32_t /*row*/) {}
 };
 
-class TruthBulletList {
+class TruthBulletList final : public BulletCylinderRows {
  public:
   static constexpr int32_t kRows = 10;
   static constexpr int32_t kPopRow = 9;
@@ -53,16 +54,16 @@ class TruthBulletList {
   void Update();
   // Row 0-9 holds the bullet; order -1 or 9 scroll the column by a row.
   // Rows, orders and negative ids outside their ranges are ignored.
-  void SetRow(int32_t row, int32_t bullet, int32_t order);
+  void SetRow(int32_t row, int32_t bullet, int32_t order) override;
   void ClearRows();
   void ClearRow(int32_t row);
   void FinishScroll();
   // 0-10 rows; other counts are ignored.
-  void SetVisibleCount(int32_t n);
+  void SetVisibleCount(int32_t n) override;
   // -1 highlights every row; other values outside the rows are ignored.
-  void SetCursor(int32_t cursor);
+  void SetCursor(int32_t cursor) override;
   void SetLieMode(int32_t on);
-  void SetOpenPercent(int32_t p) { open_percent_ = p; }
+  void SetOpenPercent(int32_t p) override { open_percent_ = p; }
   bool IsRowArrived(int32_t row) const { return _In(row) && rows_[row].arrived; }
   void SetRowArrived(int32_t row, bool value) {
     if (_In(row)) rows_[row].arrived = value;

@@ -107,7 +107,7 @@ class MatchFinder {
 
  private:
   size_t Hash(int64_t i) const {
-    const uint32_t key = uint32_t(_bytes[i]) | uint32_t(_bytes[i + 1]) << 8 | uint32_t(_bytes[i + 2]) << 16;
+    const uint32_t key = ReadLe24(_bytes + i);
     return size_t((key * 2654435761u) >> (32 - _hash_bits));
   }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/byte_order.h"
 #include "writers/description_text.h"
 
 namespace dl = debate_layout;
@@ -35,8 +36,6 @@ std::vector<Block> BlocksOf(DebateKind kind, int32_t statements) {
 bool IsCount(const DebateRecordLayout& layout, const DebateField& f) {
   return std::strcmp(layout.name, "header") == 0 && std::strcmp(f.name, "count") == 0;
 }
-
-uint32_t U32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 std::string FloatText(uint32_t bits) {
   float value;
@@ -80,16 +79,16 @@ std::string ValueText(DebateFieldType type, const uint8_t* p) {
     case DebateFieldType::kI8:
       return std::to_string(static_cast<int8_t>(p[0]));
     case DebateFieldType::kU16:
-      return std::to_string(uint16_t(p[0] | p[1] << 8));
+      return std::to_string(ReadLe16(p));
     case DebateFieldType::kI16:
-      return std::to_string(static_cast<int16_t>(uint16_t(p[0] | p[1] << 8)));
+      return std::to_string(static_cast<int16_t>(ReadLe16(p)));
     case DebateFieldType::kI32:
-      return std::to_string(static_cast<int32_t>(U32At(p)));
+      return std::to_string(static_cast<int32_t>(ReadLe32(p)));
     case DebateFieldType::kU32:
-      std::snprintf(text, sizeof(text), "0x%08" PRIx32, U32At(p));
+      std::snprintf(text, sizeof(text), "0x%08" PRIx32, ReadLe32(p));
       return text;
     case DebateFieldType::kF32:
-      return FloatText(U32At(p));
+      return FloatText(ReadLe32(p));
     case DebateFieldType::kName32:
     case DebateFieldType::kName64:
       return NameText(p, DebateFieldWidth(type));

@@ -1,4 +1,5 @@
 #include "writers/lz8_encoder.h"
+#include "kernel/byte_order.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,7 +61,7 @@ class Matcher {
   // The window holds 1024 positions, so a small table of buckets keeps chains
   // short; positions of another pair sharing a bucket are skipped by Find.
   uint32_t Key(size_t pos) const {
-    const uint32_t pair = uint32_t(data_[pos]) | (uint32_t(data_[pos + 1]) << 8);
+    const uint32_t pair = ReadLe16(data_ + pos);
     return (pair * 2654435761u) >> (32 - kBucketBits);
   }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-uint16_t ReadWord(const uint8_t* code, uint32_t at) { return uint16_t(code[at] << 8 | code[at + 1]); }
-
 // One entry of a name or string table as it lies in the image.
 struct TableEntry {
   uint32_t text;    // offset of the text
@@ -75,7 +73,7 @@ class Disassembler {
       const uint32_t next = Command(pc);
       if (next == 0) {
         out_ += "    word 0x";
-        WrdAppendHex(&out_, ReadWord(code_, pc), 4);
+        WrdAppendHex(&out_, ReadBe16(code_ + pc), 4);
         out_ += "\n";
         pc += 2;
       } else {
@@ -103,16 +101,16 @@ class Disassembler {
   // Prints the command at `pc` and returns the position after it; 0 when the
   // words there do not make a whole command of this file.
   uint32_t Command(uint32_t pc) {
-    const uint32_t op = ReadWord(code_, pc) - kWrdOpcodeHigh;
+    const uint32_t op = ReadBe16(code_ + pc) - kWrdOpcodeHigh;
     const WrdOpcodeInfo* info = WrdGetOpcodeInfo(op);
-    if (info == nullptr || ReadWord(code_, pc) < kWrdOpcodeHigh) return 0;
+    if (info == nullptr || ReadBe16(code_ + pc) < kWrdOpcodeHigh) return 0;
     std::string line;
     uint32_t at = pc + 2;
     if (op == kWrdIFF || op == kWrdIFW) {
       for (;;) {
         if (at + 8 > length_) return 0;
         for (int i = 0; i < 3; ++i) {
-          const uint16_t word = ReadWord(code_, at + 2 * i);
+          const uint16_t word = ReadBe16(code_ + at + 2 * i);
           // The scans over a condition list stop at the first word of CED.
           if (word == kWrdConditionEnd) return 0;
           line.push_back(' ');
@@ -122,7 +120,7 @@ class Disassembler {
             return 0;
           }
         }
-        const uint16_t connective = ReadWord(code_, at + 6);
+        const uint16_t connective = ReadBe16(code_ + at + 6);
         at += 8;
         if (connective == kWrdConditionEnd) break;
         line.push_back(' ');
@@ -131,7 +129,7 @@ class Disassembler {
     } else {
       if (at + info->words * 2u > length_) return 0;
       for (int i = 0; i < info->words; ++i) {
-        const uint16_t word = ReadWord(code_, at + 2 * i);
+        const uint16_t word = ReadBe16(code_ + at + 2 * i);
         line.push_back(' ');
         if (op == kWrdLAB) {
           if (!Name(kLabels, word, &line)) return 0;

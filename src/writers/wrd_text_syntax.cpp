@@ -1,5 +1,6 @@
 #include "writers/wrd_text_syntax.h"
 
+#include "kernel/byte_order.h"
 #include "writers/description_text.h"
 #include "writers/stx_writer.h"
 
@@ -238,7 +239,7 @@ void WrdAppendName(std::string* out, std::string_view s) {
 
 void WrdAppendUtf16(std::string* out, const uint8_t* bytes, uint32_t length) {
   std::u16string units;
-  for (uint32_t i = 0; i + 1 < length; i += 2) units.push_back(char16_t(bytes[i] | bytes[i + 1] << 8));
+  for (uint32_t i = 0; i + 1 < length; i += 2) units.push_back(char16_t(ReadLe16(bytes + i)));
   out->push_back('"');
   for (size_t i = 0; i < units.size(); ++i) {
     const char16_t u = units[i];

@@ -85,7 +85,8 @@ class LayerCheckTest(unittest.TestCase):
 
     def test_a_clean_tree_passes(self):
         self.assertEqual(run("check_layers.py", self.root),
-                         (0, ["check_layers: every include follows the folder dependencies"]))
+                         (0, ["check_layers: every include follows the folder dependencies and byte-order reads stay in "
+                              "their home"]))
 
     def test_upward_includes_are_reported_with_file_and_line(self):
         write_tree(self.root, {
@@ -126,6 +127,71 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith(f"src/formats/crilayla.cpp:{count + 1}: includes files/file_server.h, "
                                             "but src/formats does not depend on src/files"), lines[0])
+
+
+# Byte readers planted around LAYERED_TREE, and look-alikes that read no bytes.
+BYTE_READERS = {
+    "src/platform/byte_order.h": "inline uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }\n",
+    "src/kernel/heap.cpp": """\
+        // return p[0] | p[1] << 8;   (a comment)
+        uint32_t U32At(const uint8_t* p) {
+          return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        }
+        uint32_t Key(const uint16_t* row) { return uint32_t(row[0]) << 16 | row[1]; }
+        uint32_t Pack(const uint8_t* from, const uint8_t* to) {
+          return uint32_t(from[0]) | uint32_t(to[0]) << 8 | uint32_t(from[1]) << 16 | uint32_t(to[1]) << 24;
+        }
+        """,
+    "src/graphics/hash.h": """\
+        #pragma once
+        template <typename T>
+        T Get(const uint8_t* p) {
+          T value;
+          std::memcpy(&value, p, sizeof(T));
+          return value;
+        }
+        Record Load(const uint8_t* p) {
+          Record record;
+          std::memcpy(&record, p, sizeof(record));
+          return record;
+        }
+        """,
+    "tools/q7tool/dump.cpp": "void Walk(const Ring& ring, uint32_t i) {\n"
+                             "  Use(ring.buffer[2 * i] | ring.buffer[2 * i + 1] << 8);\n}\n",
+    "fuzz/code_fuzz.cpp": "uint16_t Word(const uint8_t* code, uint32_t at) { return code[at] << 8 | code[at + 1]; }\n",
+    "tests/kernel/heap_test.cpp": "uint16_t Word(const uint8_t* p) { return p[0] | p[1] << 8; }\n",
+}
+
+
+class ByteOrderCheckTest(unittest.TestCase):
+    def test_byte_readers_outside_platform_are_named(self):
+        root = temp_tree(self, "q7_bytes_", LAYERED_TREE, BYTE_READERS)
+        code, lines = run("check_layers.py", root)
+        self.assertEqual(code, 1)
+        self.assertEqual([line.split(": ")[0] for line in lines], [
+            "src/graphics/hash.h:3",
+            "src/kernel/heap.cpp:3",
+            "tools/q7tool/dump.cpp:2",
+            "fuzz/code_fuzz.cpp:1",
+        ], lines)
+        self.assertIn("a byte-order reader of its own (memcpy from a byte pointer); use "
+                      "src/platform/byte_order.h's loads", lines[0])
+        self.assertIn("puts a number together from bytes by hand; read it with src/platform/byte_order.h's loads",
+                      lines[1])
+
+    def test_a_reader_planted_in_a_copy_of_this_checkout_is_caught(self):
+        root = temp_tree(self, "q7_bytes_")
+        copy = copy_of_checkout(root)
+        self.assertEqual(check_layers.byte_order_problems(copy), [])
+        target = os.path.join(copy, "src", "formats", "debate_file.cpp")
+        with open(target, encoding="utf-8") as f:
+            count = f.read().count("\n")
+        with open(target, "a", encoding="utf-8") as f:
+            f.write("uint16_t U16At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }\n")
+        lines = check_layers.check(copy)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith(f"src/formats/debate_file.cpp:{count + 1}: puts a number together"),
+                        lines[0])
 
 
 # READMEs of LAYERED_TREE's folders whose Uses lines match their targets.

@@ -46,6 +46,7 @@
 #include "platform/gpu/gpu_context.h"
 #include "resource/builtin_shader.h"
 #include "resource/render_target_textures.h"
+#include "support/crate_scene.h"
 #include "support/golden_image.h"
 #include "support/render_engine.h"
 
@@ -198,11 +199,7 @@ class LightPassRenderTest : public ::testing::TestWithParam<platform::GpuBackend
     env.SetColorWriteMask(0, 0);
     env.SetDepthTest(1, 7);
     env.SetDepthWrite(1);
-    env.SetVertexDeclaration(GetVertexDeclarationP3());
-    const Kt2LightMesh* quad = GetLightScreenGeometry(0);
-    env.SetVertexStream(0, quad->vertices.data(), 12, quad->GetVertexCount());
-    env.SetPrimitive(0, quad->primitive, 0, quad->GetVertexCount());
-    env.AddDrawCommand(pass, 0.0f, 0);
+    q7test::AddLightScreenQuad(env, pass);
     // The light pass: both targets added to, depth read only.
     env.SetColorWriteMask(0, 0xF);
     env.SetColorWriteMask(1, 0xF);

@@ -29,6 +29,7 @@
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
@@ -62,12 +63,9 @@ class CharacterRenderTest : public ::testing::Test {
     std::stringstream text;
     text << in.rdbuf();
     SrdImages images;
-    std::string error;
-    ASSERT_TRUE(BuildModelFromDescription(text.str(), "", nullptr, &images, &error)) << error;
     Kt2ResourceFile file;
-    ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
-                                      images.srdi.size(), images.srdv.data(), images.srdv.size(),
-                                      Kt2ResourceFactory::GetInstance()));
+    ASSERT_NO_FATAL_FAILURE(q7test::LoadModelDescription(text.str(), nullptr, &images, &file));
+    std::string error;
     Kt2ModelMeshDraw drawer;
     Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
     ASSERT_EQ(model.AddResourceFile(&file, nullptr, 0), 1);

@@ -43,6 +43,7 @@
 #include "resource/shader.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
@@ -181,11 +182,8 @@ class ModelRenderTest : public ::testing::TestWithParam<platform::GpuBackendKind
   void Draw(const Case& c, std::vector<uint8_t>* rgba, int32_t* draws, int32_t* dispatches) {
     SrdImages images;
     Kt2ResourceFile file;
+    ASSERT_NO_FATAL_FAILURE(q7test::LoadModelDescription(c.description, Kt2ModelReadChecker, &images, &file));
     std::string error;
-    ASSERT_TRUE(BuildModelFromDescription(c.description, "", Kt2ModelReadChecker, &images, &error)) << error;
-    ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
-                                      images.srdi.size(), images.srdv.data(), images.srdv.size(),
-                                      Kt2ResourceFactory::GetInstance()));
     Kt2ModelMeshDraw drawer;
     Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
     ASSERT_EQ(model.AddResourceFile(&file, nullptr, 0), 1);
@@ -262,11 +260,8 @@ TEST_P(ModelRenderTest, DeclarationsFollowTheShaderAndDrawSlotsStayInTheTable) {
   if (GetParam() != platform::GpuBackendKind::kNull) GTEST_SKIP() << "the null GPU's record";
   SrdImages images;
   Kt2ResourceFile file;
+  ASSERT_NO_FATAL_FAILURE(q7test::LoadModelDescription(kMaterials, Kt2ModelReadChecker, &images, &file));
   std::string error;
-  ASSERT_TRUE(BuildModelFromDescription(kMaterials, "", Kt2ModelReadChecker, &images, &error)) << error;
-  ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(), images.srdi.data(),
-                                    images.srdi.size(), images.srdv.data(), images.srdv.size(),
-                                    Kt2ResourceFactory::GetInstance()));
   Kt2ModelMeshDraw drawer;
   Kt2Model model(Kt2ModelItemFactory::GetDefault(), 0);
   ASSERT_EQ(model.AddResourceFile(&file, nullptr, 0), 1);

@@ -45,11 +45,14 @@
 #include "resource/resource_file.h"
 #include "resource/shader.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "writers/model_description.h"
 
 namespace {
 
 constexpr int32_t kSize = 128;
+// The crate's front seen from a little above.
+constexpr float kEye[3] = {0.0f, 0.9f, -2.4f}, kTarget[3] = {0.0f, 0.0f, 0.0f};
 constexpr uint32_t kPicture = 64;
 
 // The crate's material names the effect's type in its slot 0 (colour pass only).
@@ -198,18 +201,9 @@ class AbilityEffectPhasesRenderTest : public ::testing::Test {
       EXPECT_EQ(active->GetPhase(), phases[p]);
       EXPECT_EQ(active->GetSubPhase(), p);  // each phase plays its own material
 
-      Op::ModelPassRender draw(model, Op::ModelPass::kColour);
-      draw.Prepare();
-      Kt2ModelRenderView view;
-      view.width = view.height = kSize;
-      view.has_eye = view.has_target = true;
-      const float eye[3] = {0.0f, 0.9f, -2.4f}, target[3] = {0.0f, 0.0f, 0.0f};
-      for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
-      view.draw = &draw;
       std::vector<uint8_t> rgba;
-      std::string error;
-      ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
-      ASSERT_EQ(rgba.size(), size_t(kSize) * kSize * 4);
+      ASSERT_NO_FATAL_FAILURE(q7test::RenderModelPass(engine_.server(), model, Op::ModelPass::kColour,
+                                                      q7test::ModelView(kSize, kSize, kEye, kTarget), &rgba));
       for (int32_t y = 0; y < kSize; ++y) {
         std::memcpy(&strip[(size_t(y) * kSize * 3 + size_t(p) * kSize) * 4], &rgba[size_t(y) * kSize * 4],
                     size_t(kSize) * 4);

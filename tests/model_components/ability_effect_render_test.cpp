@@ -49,6 +49,7 @@
 #include "resource/resource_file.h"
 #include "resource/shader.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
@@ -58,6 +59,8 @@ namespace ability_effect_render_test {
 namespace {
 
 constexpr int32_t kSize = 128;
+// The crate's front seen from a little above.
+constexpr float kEye[3] = {0.0f, 0.9f, -2.4f}, kTarget[3] = {0.0f, 0.0f, 0.0f};
 
 const char* const kCrate = R"(material wood color 0.55 0.35 0.2
 attribute wood Op2ShaderAbilityEffect 0 2 @ @ @ @ @ @ @ @ @ @ -1
@@ -178,18 +181,9 @@ TEST_F(AbilityEffectRenderTest, IceOverACrate) {
   component.Draw();  // the decal's projection
 
   model.UpdateWorldMatrices();
-  Op::ModelPassRender draw(model, Op::ModelPass::kColour);
-  draw.Prepare();
-  Kt2ModelRenderView view;
-  view.width = view.height = kSize;
-  view.has_eye = view.has_target = true;
-  const float eye[3] = {0.0f, 0.9f, -2.4f}, target[3] = {0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
-  view.draw = &draw;
   std::vector<uint8_t> rgba;
-  std::string error;
-  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
-  ASSERT_EQ(rgba.size(), size_t(kSize) * kSize * 4);
+  ASSERT_NO_FATAL_FAILURE(q7test::RenderModelPass(engine_.server(), model, Op::ModelPass::kColour,
+                                                  q7test::ModelView(kSize, kSize, kEye, kTarget), &rgba));
   // The front face's upper right is ice (blue above red), its lower left wood.
   auto pixel = [&](int32_t x, int32_t y) { return &rgba[(size_t(y) * kSize + size_t(x)) * 4]; };
   const uint8_t* frozen = pixel(kSize * 5 / 8, kSize * 9 / 16);
@@ -273,21 +267,12 @@ TEST_F(AbilityEffectRenderTest, TwoDecalItemsMaskTheIce) {
   EXPECT_EQ(component.GetActive()->GetTextureOverride(Op::kAbilityTextureTransparency), mask.GetTargetTexture());
 
   model.UpdateWorldMatrices();
-  Kt2ModelRenderView view;
-  view.width = view.height = kSize;
-  view.has_eye = view.has_target = true;
-  const float eye[3] = {0.0f, 0.9f, -2.4f}, target[3] = {0.0f, 0.0f, 0.0f};
-  for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
+  Kt2ModelRenderView view = q7test::ModelView(kSize, kSize, kEye, kTarget);
   std::vector<uint8_t> rgba;
-  std::string error;
   MaskDraw mask_draw(mask);
   view.draw = &mask_draw;
-  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
-  Op::ModelPassRender draw(model, Op::ModelPass::kColour);
-  draw.Prepare();
-  view.draw = &draw;
-  ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, &rgba, &error)) << error;
-  ASSERT_EQ(rgba.size(), size_t(kSize) * kSize * 4);
+  ASSERT_NO_FATAL_FAILURE(q7test::RenderModelView(engine_.server(), model, view, &rgba));
+  ASSERT_NO_FATAL_FAILURE(q7test::RenderModelPass(engine_.server(), model, Op::ModelPass::kColour, view, &rgba));
   EXPECT_TRUE(q7test::MatchesGolden("model_game_ability_decals", kSize, kSize, rgba.data()));
 }
 

@@ -38,98 +38,33 @@
 #include "resource/builtin_shader.h"
 #include "resource/render_target_textures.h"
 #include "resource/shader_parameter_manager.h"
+#include "support/crate_scene.h"
 #include "support/golden_image.h"
+#include "support/offscreen_frame.h"
 #include "support/render_engine.h"
-#include "support/shadow_view.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace light_pass_frame_render_test {
 
 namespace {
 
-constexpr int32_t kSize = 96;
-constexpr int32_t kMap = 2048;
-constexpr float kNear = 0.5f, kFar = 40.0f, kFov = 50.0f;
-const KtVector kEye{3.0f, 3.5f, -5.0f, 1.0f}, kTarget{0.0f, 0.3f, 0.0f, 1.0f};
+using q7test::CrateCaster;
+using Scene = q7test::CrateScene;
+constexpr int32_t kSize = Scene::kSize, kMap = Scene::kMap;
+constexpr float kNear = Scene::kNear, kFar = Scene::kFar, kFov = Scene::kFov;
+const KtVector kEye = Scene::kEye, kTarget = Scene::kTarget;
 
 KtVector V(float x, float y, float z, float w = 1.0f) { return KtVector{x, y, z, w}; }
 
-Kt2LightCamera Camera() {
-  KtMatrix view, projection;
-  const KtVector up{0, 1, 0, 0};
-  MatrixLookAt(&view, &kEye, &kTarget, &up);
-  MatrixPerspectiveFov(&projection, kFov, 1.0f, 1.0f, kNear, kFar);
-  return MakeLightCamera(view, projection, kEye);
-}
-
-// The crate's 12 triangles, drawn into the cascades through the env's camera.
-class CrateCaster : public Op::ShadowCaster {
- public:
-  CrateCaster() {
-    const float c[8][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f},
-                           {-0.5f, 0, 0.5f},  {0.5f, 0, 0.5f},  {0.5f, 1, 0.5f},  {-0.5f, 1, 0.5f}};
-    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
-    for (const auto& f : faces)
-      for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) triangles_.insert(triangles_.end(), c[k], c[k] + 3);
-  }
-  int32_t HasCasters(int32_t, int32_t) override { return 1; }
-  void DrawShadowDepth(const KtFrustum&, int32_t, int32_t) override {
-    KtEnv* env = KtEnv::GetCurrent();
-    if (env == nullptr) return;
-    env->UpdateViewProjection();
-    env->PushState();
-    env->SetVertexShader(GetLightVertexShader(kKt2LightVsShadowDepth));
-    env->SetPixelShader(nullptr);
-    env->SetDefaultDrawCallback();
-    env->SetVertexDeclaration(GetVertexDeclarationP3());
-    env->SetVertexStream(0, triangles_.data(), 12, uint32_t(triangles_.size() / 3));
-    env->SetPrimitive(0, 4, 0, uint32_t(triangles_.size() / 3));
-    env->current_state()->SetConstantMatrix(
-        KtShaderParameterManager::GetInstance()->GetIndex("_kt_world_view_projection_matrix"),
-        env->camera()->matrices[kKtCameraViewProjection]);
-    env->AddDrawCommand(nullptr, 0.0f, 0);
-    env->PopState();
-  }
-
- private:
-  std::vector<float> triangles_;
-};
+Kt2LightCamera Camera() { return Scene::Camera(); }
 
 // The scene's depth (1 where nothing is) and colour (floor pale, crate brown,
 // `background` where nothing is), ray-cast.
 std::vector<float> LitSceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour,
-                              const uint8_t background[4]) {
-  colour->resize(size_t(kSize) * kSize * 4);
-  for (size_t i = 0; i < colour->size(); i += 4) std::memcpy(&(*colour)[i], background, 4);
-  KtMatrix inverse_vp;
-  MatrixInverse(&inverse_vp, &camera.view_projection, true);
-  std::vector<float> depth(size_t(kSize) * kSize, 1.0f);
-  for (int32_t y = 0; y < kSize; ++y) {
-    for (int32_t x = 0; x < kSize; ++x) {
-      const float nx = (x + 0.5f) / kSize * 2 - 1, ny = 1 - (y + 0.5f) / kSize * 2;
-      const KtVector a = Kt2LightTransform(V(nx, ny, 0), inverse_vp);
-      const KtVector b = Kt2LightTransform(V(nx, ny, 1), inverse_vp);
-      const float o[3] = {a.x / a.w, a.y / a.w, a.z / a.w};
-      const float d[3] = {b.x / b.w - o[0], b.y / b.w - o[1], b.z / b.w - o[2]};
-      float t = d[1] < 0 ? -o[1] / d[1] : 1e30f;
-      const float lo[3] = {-0.5f, 0, -0.5f}, hi[3] = {0.5f, 1, 0.5f};
-      float t0 = 0, t1 = 1e30f;
-      for (int k = 0; k < 3; ++k) {
-        float ta = (lo[k] - o[k]) / d[k], tb = (hi[k] - o[k]) / d[k];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-      }
-      const bool crate = t0 <= t1 && t0 < t;
-      if (crate) t = t0;
-      if (t >= 1e29f) continue;
-      const uint8_t floor_colour[4] = {200, 196, 180, 255}, crate_colour[4] = {170, 115, 60, 255};
-      std::memcpy(&(*colour)[(size_t(y) * kSize + x) * 4], crate ? crate_colour : floor_colour, 4);
-      const KtVector clip = Kt2LightTransform(V(o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t), camera.view_projection);
-      depth[size_t(y) * kSize + x] = clip.z / clip.w;
-    }
-  }
-  return depth;
+                                 const uint8_t background[4]) {
+  Scene::Colours colours{{200, 196, 180, 255}, {170, 115, 60, 255}, {}};
+  std::memcpy(colours.background, background, 4);
+  return Scene::Depth(camera, kSize, colours, colour);
 }
 
 struct Lights {
@@ -187,24 +122,14 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
                                        KtRenderTargetTextureCache::Release::kAtOnce);
 
     Op::ShadowServer server(kNear, kFar, kFov, 2);
-    server.GetCascade(0)->SetSplit(0.0f, 0.3f);
-    server.GetCascade(1)->SetSplit(0.0f, 1.0f);
-    for (int32_t i = 0; i < 2; ++i)
-      server.GetCascade(i)->SetBounds(V(-12.0f, -1.0f, -12.0f), V(12.0f, 6.0f, 12.0f));
-    server.SetLightDirection(V(0.55f, -1.0f, -0.35f, 0.0f));
-    ASSERT_TRUE(q7test::FitShadowServerToView(server, kEye, kTarget, kFov));
+    ASSERT_TRUE(Scene::FitShadows(server));
     Op::ShadowMapTargets maps;
     ASSERT_TRUE(maps.Create(server, kMap, kMap));
     CrateCaster crate;
 
-    KtDynamicPacketServer pool(1 << 22);
-    KtDynamicPacket packet("light pass frame", 1 << 20);
-    KtEnv env("light pass frame", &packet);
-    KtEnv* const previous_env = KtGraphicGetCurrentEnv();
-    KtDynamicPacket* const previous_packet = KtGraphicGetCurrentPacket();
-    const int32_t previous_slot = KtGraphicGetCurrentSlot();
-    KtGraphicBindThread(&env, &packet, 0);
-    env.BeginFrame();
+    q7test::RecordedFrame recorded_frame("light pass frame", 1 << 22);
+    KtEnv& env = recorded_frame.env();
+    recorded_frame.Open();
     KtPassNode* render = env.GetPassNode(kKtPassRender);
     env.SetPassNode(render);
     env.SetScreenSize(float(kSize), float(kSize));
@@ -223,11 +148,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
     env.SetDefaultDrawCallback();
     env.SetDepthTest(1, 7);
     env.SetDepthWrite(1);
-    env.SetVertexDeclaration(GetVertexDeclarationP3());
-    const Kt2LightMesh* quad = GetLightScreenGeometry(0);
-    env.SetVertexStream(0, quad->vertices.data(), 12, quad->GetVertexCount());
-    env.SetPrimitive(0, quad->primitive, 0, quad->GetVertexCount());
-    env.AddDrawCommand(render, 0.0f, 0);
+    q7test::AddLightScreenQuad(env, render);
     env.PopState();
     // The casters into the cascades, in nodes of their own under the pass's node.
     Op::LightPassFrame::Shadow shadow;
@@ -261,12 +182,7 @@ class LightPassFrameRenderTest : public ::testing::TestWithParam<platform::GpuBa
                                 Op::LightPassFrame::Scene{scene_colour, scene_depth}, Op::LightPassFrame::Shadow{}));
     }
     env.PopState();
-    const KtDrawCommandList lists[1] = {env.commands()};
-    KtEnv::GatherCommands(env.root(), lists, 1);
-    KtEnv::ExecuteNodes(env.root());
-    EXPECT_TRUE(graphic->FinishAndExecuteCommandList(true));
-    env.EndFrame();
-    KtGraphicBindThread(previous_env, previous_packet, previous_slot);
+    recorded_frame.Run(graphic);
     textures.Clear();
     int32_t w = 0, h = 0;
     if (GetParam() == platform::GpuBackendKind::kVulkan) {

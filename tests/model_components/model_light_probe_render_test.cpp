@@ -38,6 +38,7 @@
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "support/job_server_fixture.h"
 #include "writers/light_probe_writer.h"
 #include "writers/model_description.h"
@@ -105,17 +106,10 @@ class LightProbeRenderTest : public ::testing::Test {
 
   void Render(Op::Model& model, std::vector<uint8_t>* rgba) {
     ProbeDraw draw(model);
-    Kt2ModelRenderView view;
-    view.width = kWidth;
-    view.height = kHeight;
-    view.has_eye = view.has_target = true;
     // In front of the character (it faces -z), at its chest's height.
-    const float eye[3] = {0.0f, 1.0f, -3.6f}, target[3] = {0.0f, 0.85f, 0.0f};
-    for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
+    Kt2ModelRenderView view = q7test::ModelView(kWidth, kHeight, {0.0f, 1.0f, -3.6f}, {0.0f, 0.85f, 0.0f});
     view.draw = &draw;
-    std::string error;
-    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, rgba, &error)) << error;
-    ASSERT_EQ(rgba->size(), size_t(kWidth) * kHeight * 4);
+    q7test::RenderModelView(engine_.server(), model, view, rgba);
   }
 
   GameModelEngine engine_;

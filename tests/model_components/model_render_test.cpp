@@ -63,6 +63,7 @@
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 #include "writers/srd_texture_writer.h"
@@ -155,21 +156,11 @@ class GameModelRenderTest : public ::testing::Test {
   // One picture of `model` through `pass`.
   void Render(Op::Model& model, Op::ModelPass pass, Kt2ModelRenderView view, std::vector<uint8_t>* rgba) {
     model.UpdateWorldMatrices();
-    Op::ModelPassRender draw(model, pass);
-    draw.Prepare();
-    view.draw = &draw;
-    std::string error;
-    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, rgba, &error)) << error;
-    ASSERT_EQ(rgba->size(), size_t(view.width) * view.height * 4);
+    q7test::RenderModelPass(engine_.server(), model, pass, view, rgba);
   }
 
   static Kt2ModelRenderView View(float ex, float ey, float ez, float tx, float ty, float tz) {
-    Kt2ModelRenderView view;
-    view.width = view.height = kSize;
-    view.has_eye = view.has_target = true;
-    const float e[3] = {ex, ey, ez}, t[3] = {tx, ty, tz};
-    for (int k = 0; k < 3; ++k) view.eye[k] = e[k], view.target[k] = t[k];
-    return view;
+    return q7test::ModelView(kSize, kSize, {ex, ey, ez}, {tx, ty, tz});
   }
 
   GameModelEngine engine_;

@@ -28,6 +28,7 @@
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "writers/model_description.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
@@ -50,19 +51,9 @@ class PlantsRenderTest : public ::testing::Test {
   void TearDown() override { engine_.Stop(); }
 
   void Render(Op::Model& model, std::vector<uint8_t>* rgba) {
-    Op::ModelPassRender draw(model, Op::ModelPass::kColour);
-    draw.Prepare();
-    Kt2ModelRenderView view;
-    view.width = kWidth;
-    view.height = kHeight;
-    view.has_eye = view.has_target = true;
     // From the quay, facing the row of reeds beyond the kerb.
-    const float eye[3] = {2.6f, 0.9f, 1.0f}, target[3] = {2.6f, 0.4f, 4.4f};
-    for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
-    view.draw = &draw;
-    std::string error;
-    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, rgba, &error)) << error;
-    ASSERT_EQ(rgba->size(), size_t(kWidth) * kHeight * 4);
+    q7test::RenderModelPass(engine_.server(), model, Op::ModelPass::kColour,
+                            q7test::ModelView(kWidth, kHeight, {2.6f, 0.9f, 1.0f}, {2.6f, 0.4f, 4.4f}), rgba);
   }
 
   GameModelEngine engine_;

@@ -31,6 +31,7 @@
 #include "resource/resource_file.h"
 #include "resource/shader.h"
 #include "support/golden_image.h"
+#include "support/model_picture.h"
 #include "support/render_engine.h"
 #include "writers/model_description.h"
 
@@ -72,17 +73,8 @@ class SwayRenderTest : public ::testing::Test {
   }
 
   void Render(Op::Model& model, std::vector<uint8_t>* rgba) {
-    Op::ModelPassRender draw(model, Op::ModelPass::kColour);
-    draw.Prepare();
-    Kt2ModelRenderView view;
-    view.width = view.height = kSize;
-    view.has_eye = view.has_target = true;
-    const float eye[3] = {0.0f, 0.8f, -2.6f}, target[3] = {0.0f, 0.55f, 0.0f};
-    for (int k = 0; k < 3; ++k) view.eye[k] = eye[k], view.target[k] = target[k];
-    view.draw = &draw;
-    std::string error;
-    ASSERT_TRUE(Kt2ModelRenderOffscreen(engine_.server(), model, view, rgba, &error)) << error;
-    ASSERT_EQ(rgba->size(), size_t(kSize) * kSize * 4);
+    q7test::RenderModelPass(engine_.server(), model, Op::ModelPass::kColour,
+                            q7test::ModelView(kSize, kSize, {0.0f, 0.8f, -2.6f}, {0.0f, 0.55f, 0.0f}), rgba);
   }
 
   GameModelEngine engine_;

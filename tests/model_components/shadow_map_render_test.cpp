@@ -35,98 +35,20 @@
 #include "resource/builtin_shader.h"
 #include "resource/render_target_textures.h"
 #include "resource/shader_parameter_manager.h"
+#include "support/crate_scene.h"
 #include "support/golden_image.h"
+#include "support/offscreen_frame.h"
 #include "support/render_engine.h"
-#include "support/shadow_view.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace shadow_map_render_test {
 
 namespace {
 
-constexpr int32_t kSize = 96;
-constexpr int32_t kMap = 2048;
-constexpr float kNear = 0.5f, kFar = 40.0f, kFov = 50.0f;
-const KtVector kEye{3.0f, 3.5f, -5.0f, 1.0f}, kTarget{0.0f, 0.3f, 0.0f, 1.0f};
-
-// The crate's 12 triangles (36 positions), as a caster draws them.
-std::vector<float> CrateTriangles() {
-  const float c[8][3] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 1, -0.5f}, {-0.5f, 1, -0.5f},
-                         {-0.5f, 0, 0.5f},  {0.5f, 0, 0.5f},  {0.5f, 1, 0.5f},  {-0.5f, 1, 0.5f}};
-  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {3, 7, 6, 2}, {0, 1, 5, 4}};
-  std::vector<float> out;
-  for (const auto& f : faces) {
-    for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) out.insert(out.end(), c[k], c[k] + 3);
-  }
-  return out;
-}
-
-// A caster that records the crate on the calling thread's environment with
-// the shadow depth vertex shader and no pixel shader, through the env's camera.
-class CrateCaster : public Op::ShadowCaster {
- public:
-  int32_t HasCasters(int32_t, int32_t) override { return 1; }
-  void DrawShadowDepth(const KtFrustum&, int32_t, int32_t) override {
-    KtEnv* env = KtEnv::GetCurrent();
-    if (env == nullptr) return;
-    env->UpdateViewProjection();
-    env->PushState();
-    env->SetVertexShader(GetLightVertexShader(kKt2LightVsShadowDepth));
-    env->SetPixelShader(nullptr);
-    env->SetDefaultDrawCallback();
-    env->SetVertexDeclaration(GetVertexDeclarationP3());
-    env->SetVertexStream(0, triangles_.data(), 12, uint32_t(triangles_.size() / 3));
-    env->SetPrimitive(0, 4, 0, uint32_t(triangles_.size() / 3));
-    if (KtRenderState* state = env->current_state())
-      state->SetConstantMatrix(KtShaderParameterManager::GetInstance()->GetIndex("_kt_world_view_projection_matrix"),
-                               env->camera()->matrices[kKtCameraViewProjection]);
-    env->AddDrawCommand(nullptr, 0.0f, 0);
-    env->PopState();
-    ++draws;
-  }
-  int32_t draws = 0;
-
- private:
-  std::vector<float> triangles_ = CrateTriangles();
-};
-
-// The scene's depth (floor and crate) as the camera sees it, 1 where nothing
-// is; each surface's colour in `colour` (RGBA8: the floor pale, the crate brown).
-std::vector<float> ShadowSceneDepth(const Kt2LightCamera& camera, std::vector<uint8_t>* colour) {
-  colour->assign(size_t(kSize) * kSize * 4, 0);
-  KtMatrix inverse_vp;
-  MatrixInverse(&inverse_vp, &camera.view_projection, true);
-  std::vector<float> depth(size_t(kSize) * kSize, 1.0f);
-  for (int32_t y = 0; y < kSize; ++y) {
-    for (int32_t x = 0; x < kSize; ++x) {
-      const float nx = (x + 0.5f) / kSize * 2 - 1, ny = 1 - (y + 0.5f) / kSize * 2;
-      const KtVector a = Kt2LightTransform(KtVector{nx, ny, 0, 1}, inverse_vp);
-      const KtVector b = Kt2LightTransform(KtVector{nx, ny, 1, 1}, inverse_vp);
-      const float o[3] = {a.x / a.w, a.y / a.w, a.z / a.w};
-      float d[3] = {b.x / b.w - o[0], b.y / b.w - o[1], b.z / b.w - o[2]};
-      float t = d[1] < 0 ? -o[1] / d[1] : 1e30f;  // the floor
-      // The crate: slabs.
-      const float lo[3] = {-0.5f, 0, -0.5f}, hi[3] = {0.5f, 1, 0.5f};
-      float t0 = 0, t1 = 1e30f;
-      for (int k = 0; k < 3; ++k) {
-        const float inv = 1.0f / d[k];
-        float ta = (lo[k] - o[k]) * inv, tb = (hi[k] - o[k]) * inv;
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-      }
-      const bool crate = t0 <= t1 && t0 < t;
-      if (crate) t = t0;
-      if (t >= 1e29f) continue;
-      const uint8_t floor_colour[4] = {235, 228, 205, 255}, crate_colour[4] = {200, 140, 80, 255};
-      std::memcpy(&(*colour)[(size_t(y) * kSize + x) * 4], crate ? crate_colour : floor_colour, 4);
-      const KtVector clip = Kt2LightTransform(KtVector{o[0] + d[0] * t, o[1] + d[1] * t, o[2] + d[2] * t, 1},
-                                              camera.view_projection);
-      depth[size_t(y) * kSize + x] = clip.z / clip.w;
-    }
-  }
-  return depth;
-}
+using q7test::CrateCaster;
+using Scene = q7test::CrateScene;
+constexpr int32_t kSize = Scene::kSize, kMap = Scene::kMap;
+constexpr float kNear = Scene::kNear, kFar = Scene::kFar, kFov = Scene::kFov;
 
 class ShadowMapRenderTest : public ::testing::TestWithParam<platform::GpuBackendKind> {
  protected:
@@ -142,22 +64,13 @@ class ShadowMapRenderTest : public ::testing::TestWithParam<platform::GpuBackend
 };
 
 TEST_P(ShadowMapRenderTest, ACratesShadowInBothCascades) {
-  KtMatrix view, projection;
-  const KtVector up{0, 1, 0, 0};
-  MatrixLookAt(&view, &kEye, &kTarget, &up);
-  MatrixPerspectiveFov(&projection, kFov, 1.0f, 1.0f, kNear, kFar);
-  const Kt2LightCamera camera = MakeLightCamera(view, projection, kEye);
+  const Kt2LightCamera camera = Scene::Camera();
   std::vector<uint8_t> colour;
-  const std::vector<float> depth = ShadowSceneDepth(camera, &colour);
+  // The floor pale, the crate brown.
+  const std::vector<float> depth = Scene::Depth(camera, kSize, {{235, 228, 205, 255}, {200, 140, 80, 255}, {}}, &colour);
 
   Op::ShadowServer server(kNear, kFar, kFov, 2);
-  server.GetCascade(0)->SetSplit(0.0f, 0.3f);
-  server.GetCascade(1)->SetSplit(0.0f, 1.0f);
-  // The world the casters stand in: the body's points are followed along the light up to it.
-  for (int32_t i = 0; i < 2; ++i)
-    server.GetCascade(i)->SetBounds(KtVector{-12.0f, -1.0f, -12.0f, 1.0f}, KtVector{12.0f, 6.0f, 12.0f, 1.0f});
-  server.SetLightDirection(KtVector{0.55f, -1.0f, -0.35f, 0.0f});
-  ASSERT_TRUE(q7test::FitShadowServerToView(server, kEye, kTarget, kFov));
+  ASSERT_TRUE(Scene::FitShadows(server));
   CrateCaster crate;
   server.AddCaster(&crate, 0);
 
@@ -186,14 +99,9 @@ TEST_P(ShadowMapRenderTest, ACratesShadowInBothCascades) {
     KtRenderTargetTextures<2> textures(KtRenderTargetTextureCache::WhenFull::kRefuse,
                                        KtRenderTargetTextureCache::Release::kAtOnce);
 
-    KtDynamicPacketServer pool(1 << 22);
-    KtDynamicPacket packet("shadow maps", 1 << 20);
-    KtEnv env("shadow maps", &packet);
-    KtEnv* const previous_env = KtGraphicGetCurrentEnv();
-    KtDynamicPacket* const previous_packet = KtGraphicGetCurrentPacket();
-    const int32_t previous_slot = KtGraphicGetCurrentSlot();
-    KtGraphicBindThread(&env, &packet, 0);
-    env.BeginFrame();
+    q7test::RecordedFrame frame("shadow maps", 1 << 22);
+    KtEnv& env = frame.env();
+    frame.Open();
     KtPassNode* shadow = env.GetPassNode(kKtPassShadow);
     KtPassNode* render = env.GetPassNode(kKtPassRender);
     maps.ClearMaps(env, shadow);
@@ -220,17 +128,8 @@ TEST_P(ShadowMapRenderTest, ACratesShadowInBothCascades) {
     env.SetVertexShader(GetBuiltinVertexShader(56));
     env.SetPixelShader(GetLightPixelShader(kKt2LightPsShadowReceive));
     env.SetDefaultDrawCallback();
-    env.SetVertexDeclaration(GetVertexDeclarationP3());
-    const Kt2LightMesh* quad = GetLightScreenGeometry(0);
-    env.SetVertexStream(0, quad->vertices.data(), 12, quad->GetVertexCount());
-    env.SetPrimitive(0, quad->primitive, 0, quad->GetVertexCount());
-    env.AddDrawCommand(render, 0.0f, 0);
-    const KtDrawCommandList lists[1] = {env.commands()};
-    KtEnv::GatherCommands(env.root(), lists, 1);
-    KtEnv::ExecuteNodes(env.root());
-    EXPECT_TRUE(graphic->FinishAndExecuteCommandList(true));
-    env.EndFrame();
-    KtGraphicBindThread(previous_env, previous_packet, previous_slot);
+    q7test::AddLightScreenQuad(env, render);
+    frame.Run(graphic);
     textures.Clear();
     std::vector<uint8_t> rgba;
     int32_t w = 0, h = 0;

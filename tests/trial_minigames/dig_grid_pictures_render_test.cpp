@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,13 +18,11 @@
 
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
-#include "graphics/graphic_thread_hook.h"
-#include "graphics/render_target.h"
-#include "kernel/dynamic_packet.h"
 #include "resource/game_shader_set.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/offscreen_frame.h"
 #include "support/recording_flash_slots.h"
 #include "support/render_engine.h"
 #include "trial_minigames/dig_game_image_task.h"
@@ -164,17 +161,7 @@ class DigGridPicturesRenderTest : public testing::Test {
   // Lays the grid, digs the holes, and draws one window frame the way the
   // task server walks the tasks: the pictures' task beside the grid's.
   Bytes Draw() {
-    KtDynamicPacketServer pool(1 << 24);
-    KtDynamicPacket packet("main", 1 << 21);
-    KtEnv env("main", &packet);
-    KtGraphicBindThread(&env, &packet, 0);
-    KtRenderTargetRecord record;
-    record.name = "dig grid with pictures";
-    record.kind = kKtRenderTargetKindColor;
-    record.width = record.pitch = kWidth;
-    record.height = kHeight;
-    record.image_size = uint64_t{4} * kWidth * kHeight;
-    auto* target = new KtRenderTarget(record);
+    q7test::OffscreenFrame frame("dig grid with pictures", kWidth, kHeight);
 
     DigRenderHost host;
     RecordingFlashSlots flash;
@@ -208,15 +195,8 @@ class DigGridPicturesRenderTest : public testing::Test {
     }
     pictures.SetRecord(shown);
 
-    env.BeginFrame();
-    KtPassNode* node = env.GetPassNode(kKtPassRender);  // larger key first: the clear leads
-    env.SetPassNode(node);
-    env.SetRenderTarget(0, target);
-    env.SetClearColor(0.08f, 0.07f, 0.10f, 1.0f);
-    env.SetDrawCallback(&KtEngineClearColorCallback);
-    EXPECT_NE(env.AddDrawCommand(node, FLT_MAX, 0), nullptr);
-    env.SetDefaultDrawCallback();
-    host.place = {&env, node, target, nullptr};
+    KtPassNode* node = frame.Begin(KtPackColor(0.08f, 0.07f, 0.10f, 1.0f));
+    host.place = {&frame.env(), node, frame.target(), nullptr};
 
     pictures.PrePhase3();
     EXPECT_EQ(pictures.GetLastDraws(), int32_t(std::size(kPictures)));
@@ -228,18 +208,7 @@ class DigGridPicturesRenderTest : public testing::Test {
       for (KtTask* t = draw->GetFirstChild(); t != nullptr; t = t->GetNext()) t->PrePhase3();
       draw->PostPhase3();
     }
-    const KtDrawCommandList lists[1] = {env.commands()};
-    KtEnv::GatherCommands(env.root(), lists, 1);
-    KtEnv::ExecuteNodes(env.root());
-    EXPECT_TRUE(engine_.server()->FinishAndExecuteCommandList(true));
-    env.EndFrame();
-    Bytes rgba;
-    int32_t width = 0, height = 0;
-    EXPECT_TRUE(engine_.server()->ReadBackTarget(target, &rgba, &width, &height));
-    KtReleaseRenderTarget(target);
-    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-    if (width != kWidth || height != kHeight) return Bytes(size_t{kWidth} * kHeight * 4);
-    return rgba;
+    return frame.Finish(engine_.server());
   }
 
   q7test::RenderEngine engine_;

@@ -6,20 +6,17 @@
 // its golden (dig_grid_<case>.png); a tile's centre is checked by hand.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
-#include "graphics/graphic_thread_hook.h"
-#include "graphics/render_target.h"
-#include "kernel/dynamic_packet.h"
 #include "resource/game_shader_set.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/offscreen_frame.h"
 #include "support/pixel_grid.h"
 #include "support/recording_flash_slots.h"
 #include "support/render_engine.h"
@@ -129,17 +126,7 @@ class DigGridRenderTest : public testing::Test {
   // Lays the grid, plays the case's logic frames and draws one window frame
   // the way the task server walks the tasks.
   Bytes Draw(const DigRenderCase& c, DigGameDraw** draw_out = nullptr) {
-    KtDynamicPacketServer pool(1 << 24);
-    KtDynamicPacket packet("main", 1 << 21);
-    KtEnv env("main", &packet);
-    KtGraphicBindThread(&env, &packet, 0);
-    KtRenderTargetRecord record;
-    record.name = "dig grid picture";
-    record.kind = kKtRenderTargetKindColor;
-    record.width = record.pitch = kWidth;
-    record.height = kHeight;
-    record.image_size = uint64_t{4} * kWidth * kHeight;
-    auto* target = new KtRenderTarget(record);
+    q7test::OffscreenFrame frame("dig grid picture", kWidth, kHeight);
 
     DigRenderHost host;
     RecordingFlashSlots flash;
@@ -154,15 +141,8 @@ class DigGridRenderTest : public testing::Test {
     c.play(pannel);
     pannel.Step();  // the frame's display records
 
-    env.BeginFrame();
-    KtPassNode* node = env.GetPassNode(kKtPassRender);  // larger key first: the clear leads
-    env.SetPassNode(node);
-    env.SetRenderTarget(0, target);
-    env.SetClearColor(0.08f, 0.07f, 0.10f, 1.0f);
-    env.SetDrawCallback(&KtEngineClearColorCallback);
-    EXPECT_NE(env.AddDrawCommand(node, FLT_MAX, 0), nullptr);
-    env.SetDefaultDrawCallback();
-    host.place = {&env, node, target, nullptr};
+    KtPassNode* node = frame.Begin(KtPackColor(0.08f, 0.07f, 0.10f, 1.0f));
+    host.place = {&frame.env(), node, frame.target(), nullptr};
 
     DigGameDraw* draw = pannel.GetDrawTask();
     EXPECT_NE(draw, nullptr);
@@ -174,18 +154,7 @@ class DigGridRenderTest : public testing::Test {
       EXPECT_LE(draw->GetBatchedDraws(), DigGameDraw::kBufferCount);
       if (draw_out != nullptr) *draw_out = draw;
     }
-    const KtDrawCommandList lists[1] = {env.commands()};
-    KtEnv::GatherCommands(env.root(), lists, 1);
-    KtEnv::ExecuteNodes(env.root());
-    EXPECT_TRUE(engine_.server()->FinishAndExecuteCommandList(true));
-    env.EndFrame();
-    Bytes rgba;
-    int32_t width = 0, height = 0;
-    EXPECT_TRUE(engine_.server()->ReadBackTarget(target, &rgba, &width, &height));
-    KtReleaseRenderTarget(target);
-    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-    if (width != kWidth || height != kHeight) return Bytes(size_t{kWidth} * kHeight * 4);
-    return rgba;
+    return frame.Finish(engine_.server());
   }
 
   q7test::RenderEngine engine_;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,14 +19,12 @@
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "graphics/graphic_server.h"
-#include "graphics/graphic_thread_hook.h"
-#include "graphics/render_target.h"
-#include "kernel/dynamic_packet.h"
 #include "kernel/matrix_functions.h"
 #include "resource/builtin_shader.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "support/golden_image.h"
+#include "support/offscreen_frame.h"
 #include "support/render_engine.h"
 #include "trial_minigames/theory_arming_chain_task.h"
 #include "writers/srd_writer.h"
@@ -113,30 +110,12 @@ class TheoryChainRenderTest : public testing::Test {
   }
 
   Bytes Draw(float progress, int32_t* strips) {
-    KtDynamicPacketServer pool(1 << 24);
-    KtDynamicPacket packet("main", 1 << 21);
-    KtEnv env("main", &packet);
-    KtGraphicBindThread(&env, &packet, 0);
-    KtRenderTargetRecord record;
-    record.name = "chain picture";
-    record.kind = kKtRenderTargetKindColor;
-    record.width = record.pitch = kWidth;
-    record.height = kHeight;
-    record.image_size = uint64_t{4} * kWidth * kHeight;
-    auto* target = new KtRenderTarget(record);
-
-    env.BeginFrame();
-    KtPassNode* node = env.GetPassNode(kKtPassRender);
-    env.SetPassNode(node);
-    env.SetRenderTarget(0, target);
-    env.SetClearColor(0.10f, 0.08f, 0.14f, 1.0f);
-    env.SetDrawCallback(&KtEngineClearColorCallback);
-    EXPECT_NE(env.AddDrawCommand(node, FLT_MAX, 0), nullptr);
-    env.SetDefaultDrawCallback();
+    q7test::OffscreenFrame frame("chain picture", kWidth, kHeight);
+    KtPassNode* node = frame.Begin(KtPackColor(0.10f, 0.08f, 0.14f, 1.0f));
 
     ChainWorld world;
     const float eye[3] = {0.0f, 1.2f, 5.0f}, at[3] = {0.0f, 0.8f, 0.0f};
-    world.place = {&env, node, target, nullptr, ViewProjection(eye, at), {eye[0], eye[1], eye[2]}};
+    world.place = {&frame.env(), node, frame.target(), nullptr, ViewProjection(eye, at), {eye[0], eye[1], eye[2]}};
     TheoryArmingChainEp6Task task(nullptr, world);
     task.SetTexture(file_->GetTexture(0));
     task.SetModelSlot(2);
@@ -166,19 +145,7 @@ class TheoryChainRenderTest : public testing::Test {
     task.SetRecords(records);
     task.PrePhase3();
     *strips = task.GetDrawnStrips();
-
-    const KtDrawCommandList lists[1] = {env.commands()};
-    KtEnv::GatherCommands(env.root(), lists, 1);
-    KtEnv::ExecuteNodes(env.root());
-    EXPECT_TRUE(engine_.server()->FinishAndExecuteCommandList(true));
-    env.EndFrame();
-    Bytes rgba;
-    int32_t width = 0, height = 0;
-    EXPECT_TRUE(engine_.server()->ReadBackTarget(target, &rgba, &width, &height));
-    KtReleaseRenderTarget(target);
-    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-    if (width != kWidth || height != kHeight) return Bytes(size_t{kWidth} * kHeight * 4);
-    return rgba;
+    return frame.Finish(engine_.server());
   }
 
   // A quad over the whole picture in one colour at depth z, in virtual-screen
@@ -210,55 +177,20 @@ class TheoryChainRenderTest : public testing::Test {
   // draw: its depth reset alone), then green at mid depth tested "less": the
   // green shows only where the depth went back to its clear value (1).
   Bytes DrawOverReset(int32_t* resets) {
-    KtDynamicPacketServer pool(1 << 22);
-    KtDynamicPacket packet("main", 1 << 20);
-    KtEnv env("main", &packet);
-    KtGraphicBindThread(&env, &packet, 0);
-    KtRenderTargetRecord record;
-    record.name = "chain picture";
-    record.kind = kKtRenderTargetKindColor;
-    record.width = record.pitch = kWidth;
-    record.height = kHeight;
-    record.image_size = uint64_t{4} * kWidth * kHeight;
-    auto* target = new KtRenderTarget(record);
-    record.name = "chain depth";
-    record.kind = kKtRenderTargetKindDepth;
-    record.format = platform::GpuFormat::kUnknown;
-    auto* depth = new KtRenderTarget(record);
-
-    env.BeginFrame();
-    KtPassNode* node = env.GetPassNode(kKtPassRender);
-    env.SetPassNode(node);
-    env.SetRenderTarget(0, target);
-    env.SetRenderTarget(kKtRenderTargetDepth, depth);
-    env.SetClearColor(0u);
-    env.SetDrawCallback(&KtEngineClearColorDepthCallback);
-    EXPECT_NE(env.AddDrawCommand(node, FLT_MAX, 0), nullptr);
-    env.SetDefaultDrawCallback();
+    q7test::OffscreenFrame frame("chain picture", kWidth, kHeight, "chain depth");
+    KtPassNode* node = frame.Begin(0u);
+    KtEnv& env = frame.env();
     // Keys run from the largest: clear, courtroom, the task's reset (2^126), green.
     Quad(env, node, 1e38f, 0.0f, 0xFF0000FFu, 7);
 
     ChainWorld world;
     const float eye[3] = {0.0f, 1.2f, 5.0f}, at[3] = {0.0f, 0.8f, 0.0f};
-    world.place = {&env, node, target, depth, ViewProjection(eye, at), {eye[0], eye[1], eye[2]}};
+    world.place = {&env, node, frame.target(), frame.depth(), ViewProjection(eye, at), {eye[0], eye[1], eye[2]}};
     TheoryArmingChainEp6Task task(nullptr, world);
     task.PrePhase3();
     *resets = task.GetDepthResets();
     Quad(env, node, 1.0f, 0.5f, 0xFF00FF00u, 1);
-
-    const KtDrawCommandList lists[1] = {env.commands()};
-    KtEnv::GatherCommands(env.root(), lists, 1);
-    KtEnv::ExecuteNodes(env.root());
-    EXPECT_TRUE(engine_.server()->FinishAndExecuteCommandList(true));
-    env.EndFrame();
-    Bytes rgba;
-    int32_t width = 0, height = 0;
-    EXPECT_TRUE(engine_.server()->ReadBackTarget(target, &rgba, &width, &height));
-    KtReleaseRenderTarget(depth);
-    KtReleaseRenderTarget(target);
-    KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
-    if (width != kWidth || height != kHeight) return Bytes(size_t{kWidth} * kHeight * 4);
-    return rgba;
+    return frame.Finish(engine_.server());
   }
 
   q7test::RenderEngine engine_;

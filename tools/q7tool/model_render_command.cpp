@@ -1,7 +1,10 @@
 // q7tool model render: an engine model's resource container set up as the
 // game sets a model up (items, scene trees, materials with their shaders,
 // the model declaration manager) and drawn through it into an offscreen
-// picture: the trees' draws, the mesh drawer's commands, the GPU.
+// picture as the game draws its models: the trees' draw jobs in a draw batch
+// on the job server's draw workers (each with its environment, as the game
+// server gives them), the mesh drawer's commands gathered from every
+// drawing thread, the GPU.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include "platform/gpu/gpu_context.h"
 #include "platform/png.h"
 #include "graphics/graphic_server.h"
+#include "kernel/job.h"
 #include "resource/model_data.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
@@ -171,6 +175,9 @@ int ModelRenderCommand(int argc, char** argv) {
 
   ToolRenderEngine engine;
   if (!engine.Start(backend, "model render", &error)) return ToolError("model render: %s", error.c_str());
+  // The game's draw workers, before anything draws; gone after the model.
+  Kt2ModelRenderWorkers workers;
+  if (!workers.Start(kKtJobThreadsPerClass, &error)) return ToolError("model render: %s", error.c_str());
   // Read before the model is made and gone after it: the model's drawer and
   // probe instance are its.
   ModelRenderLights lights;

@@ -212,13 +212,13 @@ bool ToRgba(uint32_t formatId, const uint8_t* pixels, uint32_t size, uint32_t wi
           out[0] = row[2 * x], out[1] = row[2 * x + 1], out[3] = 255;
           break;
         case platform::GpuFormat::kB5G6R5Unorm: {
-          const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+          const uint32_t v = ReadLe16(row + 2 * x);
           out[0] = uint8_t(((v >> 11) & 31) * 255 / 31), out[1] = uint8_t(((v >> 5) & 63) * 255 / 63);
           out[2] = uint8_t((v & 31) * 255 / 31), out[3] = 255;
           break;
         }
         case platform::GpuFormat::kB5G5R5A1Unorm: {
-          const uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+          const uint32_t v = ReadLe16(row + 2 * x);
           out[0] = uint8_t(((v >> 10) & 31) * 255 / 31), out[1] = uint8_t(((v >> 5) & 31) * 255 / 31);
           out[2] = uint8_t((v & 31) * 255 / 31), out[3] = (v & 0x8000) ? 255 : 0;
           break;
