@@ -408,7 +408,7 @@ bool FlashEncodeTagBody(const FlashTag& tag, std::vector<uint8_t>* body, std::st
 bool FlashWrite(const FlashMovie& movie, std::vector<uint8_t>* out, std::string* error) {
   std::vector<FlashSection> order = movie.sections;
   if (order.empty()) {
-    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}, {}, {}});
+    for (uint32_t type = ff::kSectionPlace; type <= ff::kSectionMain; ++type) order.push_back({type, 0, {}, {}, {}, {}});
   }
   // The game refuses a second section of a type it reads; it skips the others.
   for (size_t i = 0; i < order.size(); ++i) {
