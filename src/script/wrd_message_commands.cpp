@@ -172,10 +172,6 @@ int32_t RunLoc(WrdInterpreter* in) {
   } else if (kind == 2 && cx->scene.GetTrialHud() != nullptr) {
     const wrd_message::TrialPlate shown = wrd_message::ShownTrialPlate(*state);
     TrialHud* hud = cx->scene.GetTrialHud();
-    // As the adventure's window: a line into a closed window takes the player's auto-mode toggle
-    // (a scene that shows its lines without placing the window first).
-    if (hud->Conversation().GetMessageState() == TrialConversationWindow::kClosed)
-      manager->SetAutoMode(SaveOptions::IsAutoMode());
     if (hud->SetNamePlate(shown.speaker, shown.plate) != 0) return in->Wait();
     hud->SetConversationText(text, wrd_message::LineSpeed(*state, true));
   }
