@@ -1,0 +1,6 @@
+#pragma once
+// The seed sets fuzz_seeds writes, one function a group of fuzz targets; each
+// adds its seeds to `out` (fuzz/README.md says what they are).
+#include "seed_writer.h"
+
+void WriteFormatsSeeds(SeedWriter& out);
