@@ -4,3 +4,4 @@
 #include "seed_writer.h"
 
 void WriteFormatsSeeds(SeedWriter& out);
+void WriteFilesSeeds(SeedWriter& out);
