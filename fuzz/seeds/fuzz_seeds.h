@@ -5,3 +5,4 @@
 
 void WriteFormatsSeeds(SeedWriter& out);
 void WriteFilesSeeds(SeedWriter& out);
+void WriteTablesSeeds(SeedWriter& out);
