@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
   WriteFormatsSeeds(out);
   WriteFilesSeeds(out);
   WriteTablesSeeds(out);
+  WriteEngineSeeds(out);
+  WriteScriptSeeds(out);
   // The fixtures check what they build with GoogleTest's expectations; one
   // that failed (its message printed) writes nothing.
   if (testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed()) out.Fail("a fixture's check failed");

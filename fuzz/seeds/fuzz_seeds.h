@@ -6,3 +6,5 @@
 void WriteFormatsSeeds(SeedWriter& out);
 void WriteFilesSeeds(SeedWriter& out);
 void WriteTablesSeeds(SeedWriter& out);
+void WriteEngineSeeds(SeedWriter& out);
+void WriteScriptSeeds(SeedWriter& out);

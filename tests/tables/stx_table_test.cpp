@@ -455,7 +455,4 @@ TEST(StxTextForm, FormatsWhatParsesBackUnchanged) {
   EXPECT_EQ(StxFormatText(read), text);
 }
 
-// ---------------------------------------------------------------------------
-// Fuzz seeds: written into fuzz/corpus when Q7_STX_SEEDS names that folder.
-
 }  // namespace
