@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -329,7 +330,8 @@ struct Node {
   // it is plain digits below 2^31, else kOddNumber with its place in `odd`,
   // its text (a sign, a float, a word, a larger number).
   std::string_view numbers;
-  std::vector<uint32_t> plain;
+  std::unique_ptr<uint32_t[]> plain;  // number_count of them
+  size_t number_count = 0;
   std::vector<std::string_view> odd;
   static constexpr uint32_t kOddNumber = uint32_t(1) << 31;
 };
@@ -409,8 +411,16 @@ Q7_EVERY_NUMBER NumberScan ScanNumbers(const char* at, uint32_t* plain, size_t r
     }
   }
   scan.next = at;
-  if (scan.count > room) scan.all_numbers = false;  // cannot happen; read as any array then
+  if (scan.count > room) scan.all_numbers = false;  // cannot happen: read as any array then
   return scan;
+}
+
+// The bytes from `at` that stand for themselves in a text: up to a quote, a
+// backslash or a control byte (the text's closing zero byte among them).
+Q7_EVERY_NUMBER size_t PlainTextRun(const char* at) {
+  const char* end = at;
+  while (static_cast<unsigned char>(*end) >= 0x20 && *end != '"' && *end != '\\') ++end;
+  return size_t(end - at);
 }
 
 // The first `n` plain values that fit T into `values`; how many were taken.
@@ -514,6 +524,9 @@ class JsonReader {
   bool ReadString(std::string* out) {
     ++pos_;  // the quote
     for (;;) {
+      const size_t run = PlainTextRun(s_.c_str() + pos_);
+      out->append(s_, pos_, run);
+      pos_ += run;
       if (pos_ >= s_.size()) return Fail("a text without its closing quote");
       const unsigned char c = static_cast<unsigned char>(s_[pos_++]);
       if (c == '"') return true;
@@ -561,15 +574,16 @@ class JsonReader {
     // but the last); a scan of numbers, commas and spaces stops there.
     const void* close = std::memchr(first, ']', s_.size() - pos_);
     const size_t room = (close != nullptr ? size_t(static_cast<const char*>(close) - first) : s_.size() - pos_) / 2 + 1;
-    out->plain.resize(room);
-    const NumberScan scan = ScanNumbers(first, out->plain.data(), room, &out->odd);
+    out->plain.reset(new (std::nothrow) uint32_t[room]);
+    if (out->plain == nullptr) return false;  // read as any array then
+    const NumberScan scan = ScanNumbers(first, out->plain.get(), room, &out->odd);
     if (!scan.all_numbers) {
-      out->plain.clear();
+      out->plain.reset();
       out->odd.clear();
       return false;
     }
-    out->plain.resize(scan.count);
     out->numbers = std::string_view(first, size_t(scan.last_end - first));
+    out->number_count = scan.count;
     pos_ += size_t(scan.next - first);
     return true;
   }
@@ -674,7 +688,7 @@ std::string_view NumberText(const Node& node, size_t i) {
 template <typename T, size_t N>
 bool ReadField(const Node& node, T (&values)[N], FormError* error) {
   if (node.kind != Node::kArray) return error->what = "an array of " + std::to_string(N) + " expected", false;
-  const size_t count = node.items.size() + node.plain.size();
+  const size_t count = node.items.size() + node.number_count;
   if (count != N) {
     error->what = std::to_string(count) + " values, the field has " + std::to_string(N);
     return false;
@@ -682,11 +696,11 @@ bool ReadField(const Node& node, T (&values)[N], FormError* error) {
   NumberTexts numbers(node.numbers);
   for (size_t i = 0; i < N; ++i) {
     bool ok = true;
-    if (node.plain.empty()) {
+    if (node.number_count == 0) {
       ok = ReadField(node.items[i], values[i], error);
     } else if constexpr (std::is_integral_v<T>) {
       // Plain digits in range are the value; anything else is read as its text.
-      i += TakePlain(node.plain.data() + i, N - i, values + i);
+      i += TakePlain(node.plain.get() + i, N - i, values + i);
       if (i == N) break;
       ok = ReadNumber(NumberText(node, i), values[i], error);
     } else if constexpr (std::is_arithmetic_v<T>) {
@@ -740,6 +754,9 @@ class Builder {
   // False when a member failed, was missing, unknown or repeated.
   bool Close() {
     if (failed_) return false;
+    // Every member found where it lies, in the order the fields were read: each
+    // named once (the fields' names differ), none unknown.
+    if (in_order_ && used_.size() == node_.members.size()) return true;
     for (const auto& member : node_.members) {
       size_t seen = 0;
       for (const auto& other : node_.members) seen += other.first == member.first ? 1 : 0;
@@ -755,6 +772,14 @@ class Builder {
   const Node* Find(const char* name) {
     if (failed_) return nullptr;
     used_.emplace_back(name);
+    // Members in the order the fields are read (as the dump writes them): the
+    // next one is the field's first member, as the others before it are named
+    // after other fields.
+    const size_t next = used_.size() - 1;
+    if (in_order_ && next < node_.members.size() && node_.members[next].first == name) {
+      return &node_.members[next].second;
+    }
+    in_order_ = false;
     for (const auto& member : node_.members) {
       if (member.first == name) return &member.second;
     }
@@ -772,6 +797,7 @@ class Builder {
   const Node& node_;
   FormError* error_;
   std::vector<const char*> used_;  // the fields' names, which outlive the builder
+  bool in_order_ = true;  // every field so far found at its place in the members
   bool failed_ = false;
 };
 
@@ -803,11 +829,11 @@ bool ReadSpare(const Node& node, std::vector<uint8_t>* bytes, FormError* error) 
   // Numbers where the runs should be are refused as any other item that is no run.
   Node number;
   NumberTexts numbers(node.numbers);
-  for (size_t i = 0; i < node.items.size() + node.plain.size(); ++i) {
-    if (!node.plain.empty()) number.text = std::string(numbers.Next());
+  for (size_t i = 0; i < node.items.size() + node.number_count; ++i) {
+    if (node.number_count > 0) number.text = std::string(numbers.Next());
     uint32_t at = 0;
     std::string hex;
-    Builder b(node.plain.empty() ? node.items[i] : number, error);
+    Builder b(node.number_count == 0 ? node.items[i] : number, error);
     b.Field("at", at).String("bytes", &hex);
     bool ok = b.Close();
     if (ok && (hex.empty() || hex.size() % 2 != 0 ||
