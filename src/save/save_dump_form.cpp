@@ -914,20 +914,20 @@ bool BuildSave(const std::string& text, std::vector<uint8_t>* bytes, std::string
   return true;
 }
 
-// The runs where `file` differs from `fields` (what the named fields give),
-// near runs joined, as the dump's "spare" array.
-std::string SpareRuns(const std::vector<uint8_t>& file, const std::vector<uint8_t>& fields) {
+// The runs where `file` (as long as `fields`) differs from `fields` (what the
+// named fields give), near runs joined, as the dump's "spare" array.
+std::string SpareRuns(const uint8_t* file, const std::vector<uint8_t>& fields) {
   constexpr size_t kJoin = 8;
   std::string out = "[";
   bool first = true;
-  for (size_t i = 0; i < file.size(); ++i) {
+  for (size_t i = 0; i < fields.size(); ++i) {
     // Most of a file is what its fields give: skipped a block at a time.
     constexpr size_t kBlock = 64;
-    while (i + kBlock <= file.size() && std::memcmp(&file[i], &fields[i], kBlock) == 0) i += kBlock;
-    if (i == file.size()) break;
+    while (i + kBlock <= fields.size() && std::memcmp(&file[i], &fields[i], kBlock) == 0) i += kBlock;
+    if (i == fields.size()) break;
     if (file[i] == fields[i]) continue;
     size_t end = i + 1;
-    for (size_t k = end; k < file.size() && k < end + kJoin; ++k) {
+    for (size_t k = end; k < fields.size() && k < end + kJoin; ++k) {
       if (file[k] != fields[k]) end = k + 1;
     }
     out += first ? "\n    " : ",\n    ";
@@ -947,11 +947,10 @@ bool SaveDumpForm(const uint8_t* file, size_t size, std::string* text, std::stri
     *error = std::to_string(size) + " bytes, a save file has " + std::to_string(kSaveFileSize);
     return false;
   }
-  const std::vector<uint8_t> bytes(file, file + size);
   SaveSlotHeader header;
-  std::memcpy(&header, bytes.data(), sizeof(header));
+  std::memcpy(&header, file, sizeof(header));
   std::unique_ptr<SaveImage> image(new SaveImage);
-  std::memcpy(image.get(), bytes.data() + sizeof(header), sizeof(SaveImage));
+  std::memcpy(image.get(), file + sizeof(header), sizeof(SaveImage));
   std::string fields = "{\n  \"header\": " + DumpHeader(header, 2) + ",\n  \"image\": " + DumpImage(*image, 2);
   // What the fields alone give back; every byte where the file differs is spare.
   // (Computed from the fields, not by reading the dump back: reading is most of
@@ -971,7 +970,10 @@ bool SaveDumpForm(const uint8_t* file, size_t size, std::string* text, std::stri
     VisitImage(copy, *image);
     std::memcpy(kept.data() + sizeof(header), kept_image.get(), sizeof(SaveImage));
   }
-  *text = std::move(fields) + ",\n  \"spare\": " + SpareRuns(bytes, kept) + "\n}\n";
+  fields += ",\n  \"spare\": ";
+  fields += SpareRuns(file, kept);
+  fields += "\n}\n";
+  *text = std::move(fields);
   return true;
 }
 
