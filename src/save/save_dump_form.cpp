@@ -61,6 +61,10 @@ Q7_EVERY_NUMBER char* WriteWholeNumbers(char* at, const T* values, size_t n) {
         magnitude = static_cast<U>(U(0) - magnitude);
       }
     }
+    if (magnitude < 10) {  // most of a dump
+      *at++ = char('0' + magnitude);
+      continue;
+    }
     char digits[24];
     int count = 0;
     do {
@@ -388,6 +392,14 @@ Q7_EVERY_NUMBER NumberScan ScanNumbers(const char* at, uint32_t* plain, size_t r
                                        std::vector<std::string_view>* odd) {
   NumberScan scan;
   for (;;) {
+    // Most of a dump: one digit, a comma, the next number's first digit.
+    if (unsigned(static_cast<unsigned char>(at[0])) - '0' < 10 && at[1] == ',' &&
+        unsigned(static_cast<unsigned char>(at[2])) - '0' < 10 && scan.count < room) {
+      plain[scan.count++] = uint32_t(at[0] - '0');
+      scan.last_end = at + 1;
+      at += 2;
+      continue;
+    }
     const char* start = at;
     uint64_t value = 0;
     for (unsigned digit; (digit = unsigned(static_cast<unsigned char>(*at)) - '0') < 10 && at - start < 10; ++at) {
