@@ -24,6 +24,9 @@ struct ModelBlockData {
   bool Fits(uint64_t offset, uint64_t bytes) const { return Fits(offset, 1, bytes); }
 
   const uint8_t* At(uint64_t offset) const { return data + offset; }
+  // Floats at `offset` can be read where they lie (a reader that points at
+  // them refuses a table that is not 4-byte aligned).
+  bool FloatsAt(uint64_t offset) const { return (reinterpret_cast<uintptr_t>(data + offset) & 3) == 0; }
   uint8_t U8(uint64_t offset) const { return data[offset]; }
   uint16_t U16(uint64_t offset) const { return ReadLe16(data + offset); }
   uint32_t U32(uint64_t offset) const { return ReadLe32(data + offset); }

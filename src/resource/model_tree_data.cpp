@@ -87,7 +87,7 @@ bool Kt2ModelSceneTreeData::ReadBlock(uint8_t* block, const uint8_t* end, const 
     node.owner = this;
     const uint32_t link_table = ReadLe32(entry + 4);
     const uint64_t matrix = matrices + uint64_t(ReadLe32(entry + 12)) * 64;
-    valid = node.name != nullptr && d.Fits(link_table, node.link_count, 8) && d.Fits(matrix, 64) &&
+    valid = node.name != nullptr && d.Fits(link_table, node.link_count, 8) && d.Fits(matrix, 64) && d.FloatsAt(matrix) &&
             node.depth <= deepest && IsNextDepthValid(node.depth, i ? nodes[i - 1].depth : 0, i == 0);
     // The step of every node but the last is its depth minus the next one's.
     if (valid && i + 1 < count) valid = node.depth - int32_t(d.U8(table + (i + 1) * 16 + 9)) == node.depth_step;
@@ -150,7 +150,7 @@ bool Kt2ModelSkeletonData::ReadBlock(uint8_t* block, const uint8_t* end, const K
   const uint32_t count = d.U16(6);
   const uint32_t max_depth = d.U16(8);
   const char* attach_name = d.Text(d.U16(10));
-  if (attach_name == nullptr || !d.Fits(table, count, 128)) return false;
+  if (attach_name == nullptr || !d.Fits(table, count, 128) || (count != 0 && !d.FloatsAt(table))) return false;
 
   SkeletonBone* bones = ModelAllocArray<SkeletonBone>(count);
   // The last bone seen at each depth; entry depth + 1 is cleared after each bone.
@@ -217,7 +217,9 @@ bool Kt2ModelCollisionMeshData::ReadBlock(uint8_t* block, const uint8_t* end, co
   const uint32_t table = d.U32(4);
   const uint32_t count = d.U16(8);
   const uint32_t mesh_count = d.U16(10);
-  if (!d.Fits(table, count, 32) || !AreDepthStepsValid(d, table, count, 32, 29)) return false;
+  if (!d.Fits(table, count, 32) || (count != 0 && !d.FloatsAt(table)) || !AreDepthStepsValid(d, table, count, 32, 29)) {
+    return false;
+  }
   // Mesh records go to the shapes that have one, in shape order: exactly the stored number.
   uint32_t with_mesh = 0;
   for (uint32_t i = 0; i < count; ++i) with_mesh += d.U32(table + i * 32 + 24) != 0;

@@ -121,9 +121,13 @@ bool ReadDescriptor(const uint8_t* d, uint32_t size, const char* item, Descripto
     const uint32_t end = uint32_t(e[2]) + uint32_t(KtVertexFormatSize(format));
     if (end > x.Stride(e[3]))
       return Refuse(item, "element %u ends at byte %u, past its stream's %u-byte stride", i, end, x.Stride(e[3]));
+    // The declaration holds one element per usage and index; usages 0 and 9
+    // are both its "Unknown", so they count as one here too.
     for (uint32_t j = 0; j < i; ++j) {
       const uint8_t* f = x.Element(j);
-      if (f[4] == e[4] && f[5] == e[5])
+      if (Kt2VertexDeclaration::ModelUsageToDeclarationUsage(f[4]) ==
+              Kt2VertexDeclaration::ModelUsageToDeclarationUsage(e[4]) &&
+          f[5] == e[5])
         return Refuse(item, "elements %u and %u share usage %u index %u", j, i, e[4], e[5]);
     }
   }

@@ -5,6 +5,7 @@
 #include "support/sample_data.h"
 #include "support/temp_folder.h"
 #include "kernel/byte_order.h"
+#include "support/cmp_codecs_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,31 +19,11 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace cmp_codecs_fixture;
 using q7test::NoRepeats;
 using q7test::RandomData;
 using q7test::RunData;
 using q7test::TextData;
-
-using DecodeFn = int32_t (*)(uint8_t*, size_t, const uint8_t*, size_t);
-using EncodeFn = size_t (*)(uint8_t*, size_t, const uint8_t*, size_t);
-using EstimateFn = size_t (*)(const uint8_t*, size_t);
-
-struct Codec {
-  const char* tag;
-  DecodeFn decode;
-  EncodeFn encode;
-  EstimateFn estimate;
-  int32_t window;  // LZ window, 0 for the others
-};
-
-const Codec kCodecs[] = {
-    {"$CR0", Cr0Decode, Cr0Encode, Cr0EstimateSize, 0},    {"$CLN", ClnDecode, ClnEncode, ClnEstimateSize, 255},
-    {"$CL1", Cl1Decode, Cl1Encode, Cl1EstimateSize, 511},  {"$CL0", Cl0Decode, Cl0Encode, Cl0EstimateSize, 1023},
-    {"$CL2", Cl2Decode, Cl2Encode, Cl2EstimateSize, 1023}, {"$CH0", Ch0Decode, Ch0Encode, Ch0EstimateSize, 0},
-};
-
-// Largest chunk any codec writes for n bytes: LZ run headers or a full Huffman table.
-size_t ChunkRoom(size_t n) { return n + n / 127 + 1 + 16 + 1024; }
 
 Bytes Chunk(const char* tag, uint32_t n, const Bytes& payload, uint32_t field = 0) {
   Bytes b(tag, tag + 4);
@@ -74,13 +55,6 @@ std::vector<Item> LzItems(const Bytes& chunk, int32_t window) {
     }
   }
   return items;
-}
-
-Bytes Encode(const Codec& codec, const Bytes& input) {
-  Bytes chunk(ChunkRoom(input.size()));
-  const size_t length = codec.encode(chunk.data(), chunk.size(), input.data(), input.size());
-  chunk.resize(length);
-  return chunk;
 }
 
 // Decodes into a buffer of exactly n bytes followed by guard bytes.
@@ -322,32 +296,6 @@ TEST(CmpCodecs, HuffmanWithLargeTableNeedingTooManyNodesFails) {
   const Bytes chunk = HuffChunk(1, words, Bytes(8, 0));
   Bytes out(1);
   EXPECT_EQ(Ch0Decode(out.data(), 1, chunk.data(), chunk.size()), 0);
-}
-
-// Writes the seeds of the chunk fuzz target into the folder named by
-// Q7_CMP_CHUNK_SEEDS (fuzz/corpus/cmp_chunk_fuzz); skipped otherwise.
-TEST(CmpCodecSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_CMP_CHUNK_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_CMP_CHUNK_SEEDS not set";
-  const Bytes text = TextData(2000, 1);
-  const Bytes runs = RunData(1500, 2);
-  const Bytes random = RandomData(300, 3);
-  std::vector<std::pair<std::string, Bytes>> seeds;
-  for (const Codec& codec : kCodecs) {
-    std::string name = std::string(codec.tag + 1);
-    for (auto& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    seeds.emplace_back(name + "_text.chunk", Encode(codec, text));
-    seeds.emplace_back(name + "_runs.chunk", Encode(codec, runs));
-  }
-  seeds.emplace_back("cr0_random.chunk", Encode(kCodecs[0], random));
-  Bytes work(ChunkRoom(text.size()));
-  Bytes clh(ChunkRoom(text.size()) + 1024);
-  clh.resize(ClhEncode(clh.data(), clh.size(), work.data(), work.size(), text.data(), text.size(), nullptr));
-  seeds.emplace_back("clh_text.chunk", clh);
-  for (const auto& [name, bytes] : seeds) {
-    ASSERT_FALSE(bytes.empty()) << name;
-    q7test::WriteFile(std::filesystem::path(folder) / name, bytes);
-  }
 }
 
 }  // namespace

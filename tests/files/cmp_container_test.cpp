@@ -19,6 +19,7 @@
 
 #include "files/cmp_codecs.h"
 #include "kernel/byte_order.h"
+#include "support/cmp_container_fixture.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace cmp_container_test {
@@ -26,6 +27,7 @@ namespace cmp_container_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace cmp_container_fixture;
 using q7test::NoRepeats;
 using q7test::RandomData;
 using q7test::RunData;
@@ -33,29 +35,6 @@ using q7test::TextData;
 
 constexpr uint8_t kGuard = 0xE7;
 constexpr size_t kGuardSize = 16;
-
-// Mixed content: text, runs and noise in turn.
-Bytes CmpContainerMixedData(size_t n, uint32_t seed) {
-  Bytes b;
-  for (uint32_t k = 0; b.size() < n; ++k) {
-    const Bytes part = k % 3 == 0   ? TextData(3000, seed + k)
-                       : k % 3 == 1 ? RunData(2500, seed + k)
-                                    : RandomData(1500, seed + k);
-    b.insert(b.end(), part.begin(), part.end());
-  }
-  b.resize(n);
-  return b;
-}
-
-Bytes CmpContainerEncode(const Bytes& input, int32_t blockKB, int32_t codec) {
-  size_t outSize = 0;
-  size_t workSize = 0;
-  CmpGetBufferSizes(&outSize, &workSize, codec, input.size());
-  Bytes out(outSize);
-  Bytes work(workSize);
-  out.resize(CmpEncode(out.data(), out.size(), work.data(), work.size(), input.data(), input.size(), blockKB, codec));
-  return out;
-}
 
 // Decodes into buffers of exactly the announced sizes followed by guard bytes.
 bool Decode(const Bytes& container, Bytes* result, size_t outCapacity = SIZE_MAX, size_t workCapacity = SIZE_MAX) {
@@ -417,25 +396,6 @@ TEST(CmpContainer, BufferSizesAndTags) {
     EXPECT_EQ(IsCompressedTag(bytes, 4, true), withChunks) << tag;
   }
   EXPECT_FALSE(IsCompressedTag(reinterpret_cast<const uint8_t*>("$CMP"), 3, true));
-}
-
-// Writes the fuzz target's seed containers into the folder named by
-// Q7_CMP_CONTAINER_SEEDS (skipped otherwise).
-TEST(CmpContainerSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_CMP_CONTAINER_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_CMP_CONTAINER_SEEDS not set";
-  const std::pair<std::string, Bytes> seeds[] = {
-      {"best_mixed_blocks.cmp", CmpContainerEncode(CmpContainerMixedData(6000, 91), 1, kCmpCodecBest)},
-      {"bestlz_text_single.cmp", CmpContainerEncode(TextData(3000, 92), 0, kCmpCodecBestLz)},
-      {"clh_text_blocks.cmp", CmpContainerEncode(TextData(5000, 93), 2, kCmpCodecClh)},
-      {"cr0_random.cmp", CmpContainerEncode(RandomData(500, 94), 0, kCmpCodecStored)},
-      {"cln_runs_blocks.cmp", CmpContainerEncode(RunData(4000, 95), 1, kCmpCodecCln)},
-      {"empty.cmp", CmpContainerEncode(Bytes(), 0, kCmpCodecBest)},
-  };
-  for (const auto& [name, bytes] : seeds) {
-    ASSERT_FALSE(bytes.empty()) << name;
-    q7test::WriteFile(std::filesystem::path(folder) / name, bytes);
-  }
 }
 
 }  // namespace

@@ -173,44 +173,4 @@ TEST(PackageTable, MalformedTablesReadAsEmpty) {
   EXPECT_FALSE(KtcWriteTable({{std::string(32, 'x'), {}}}, &table, &error));
 }
 
-// Writes the seeds of the package fuzz targets into <Q7_PACKAGE_SEEDS>/
-// package_index_fuzz and <Q7_PACKAGE_SEEDS>/lz8_entry_fuzz (fuzz/corpus);
-// skipped otherwise.
-TEST(PackageSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_PACKAGE_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_PACKAGE_SEEDS not set";
-  std::vector<std::pair<std::string, Bytes>> seeds;
-  seeds.emplace_back("package_index_fuzz/empty.ktc", Write(KtcDir("", {})));
-  seeds.emplace_back(
-      "package_index_fuzz/nested.ktc",
-      Write(KtcDir("", {KtcFile("a.txt", TextData(200, 1), KtcStorage::kStored),
-                        KtcDir("model", {KtcFile("m.srd", RandomData(64, 2), KtcStorage::kStored),
-                                         KtcFile("m.srdi", RandomData(48, 3), KtcStorage::kStored, 8),
-                                         KtcFile("m.srdv", RunData(300, 4), KtcStorage::kLz, 12), KtcDir("empty", {})}),
-                        KtcFile("walk.san", RunData(120, 5), KtcStorage::kLz)})));
-  seeds.emplace_back("package_index_fuzz/lz_entries.ktc",
-                     Write(KtcDir("", {KtcFile("text.lz", TextData(1500, 6), KtcStorage::kLz),
-                                       KtcFile("runs.lz", RunData(1200, 7), KtcStorage::kLz),
-                                       KtcFile("noise.lz", RandomData(80, 8), KtcStorage::kLz)})));
-  seeds.emplace_back("package_index_fuzz/copy_job.ktc",
-                     Write(KtcDir("", {KtcFile("k1024.bin", RandomData(1024, 9), KtcStorage::kStored, 6),
-                                       KtcFile("k1023.bin", RunData(1023, 10), KtcStorage::kStored)})));
-  seeds.emplace_back("package_index_fuzz/separate.ktc",
-                     Write(KtcDir("", {KtcFile("far.bin", RandomData(100, 11), KtcStorage::kSeparate),
-                                       KtcDir("d", {KtcFile("far.srd", RandomData(50, 12), KtcStorage::kSeparate)})})));
-  const Bytes text = TextData(2000, 13);
-  const Bytes runs = RunData(1500, 14);
-  const Bytes random = RandomData(300, 15);
-  for (const auto& [name, input] : {std::pair{"text", &text}, std::pair{"runs", &runs}, std::pair{"random", &random}}) {
-    Bytes stream;
-    Lz8Encode(input->data(), input->size(), &stream);
-    seeds.emplace_back(std::string("lz8_entry_fuzz/") + name + ".lz", stream);
-  }
-  seeds.emplace_back("lz8_entry_fuzz/run_of_seven.lz", Bytes{0x80, 0x41, 0xFF, 0x13});
-  for (const auto& [name, bytes] : seeds) {
-    ASSERT_FALSE(bytes.empty()) << name;
-    q7test::WriteFile(std::filesystem::path(folder) / name, bytes);
-  }
-}
-
 }  // namespace

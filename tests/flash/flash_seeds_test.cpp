@@ -1,90 +1,27 @@
-// Writes the seeds of the flash-reader fuzz target into
-// <Q7_FLASH_SEEDS>/flash_reader_fuzz (fuzz/corpus) when asked: movies that
-// place shapes, texts and nested named sprites, mask, move, remove, jump by
-// label and frame, set targets and call URLs; and one cut short.
+// The seeds of the flash-reader fuzz target (fuzz_seeds writes them): the
+// sound movies are read, the cut one refused.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include "flash/game_flash_resource.h"
-#include "support/flash_file_builder.h"
-#include "support/temp_folder.h"
+#include "support/flash_movie_seeds.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace flash_seeds_test {
 
 namespace {
 
-using namespace q7test;
-// The writers' own types of these names are at global scope too.
-using q7test::FlashColorTransform;
-using q7test::FlashFrame;
-using q7test::FlashMatrix;
-using q7test::FlashQuad;
-using q7test::FlashSignedBits;
-using q7test::FlashTag;
-using q7test::FlashTimeline;
-
-std::vector<uint8_t> Nested() {
-  FlashFileBuilder b;
-  b.SetTextureCount(1);
-  b.AddShape({FlashQuad{0, 0xFFFFFFFFu, -8, 8, -8, 8}, FlashQuad{}});
-  b.AddText(FlashText{.initial_text = "<?msg?>"});
-  FlashTimeline leaf{.character_id = 2, .depth_count = 2};
-  leaf.frames.push_back({"", {FlashPlaceObject(1, 3, 0, FlashMatrix(0.5f, 0.5f, 3, 4), FlashColorMultiply(1, 1, 1, 0.5f))}});
-  leaf.frames.push_back({"spin", {FlashPlaceObject2({.depth = 1, .matrix = FlashTranslate(-2, 9)}),
-                                  FlashDoAction(FlashActions().GotoLabel("spin"))}});
-  FlashTimeline holder{.character_id = 1, .depth_count = 3};
-  holder.frames.push_back({"", {FlashPlaceObject2({.depth = 1, .kind = 3, .id = 0, .clip_depth = 3}),
-                                FlashPlaceObject2({.depth = 2, .kind = 5, .id = 2, .name = "leaf"}),
-                                FlashPlaceObject2({.depth = 3, .kind = 4, .id = 0, .name = "_a_text"})}});
-  holder.frames.push_back({"", {FlashDoAction(FlashActions().Stop())}});
-  b.AddSprite(holder).AddSprite(leaf).AddPlace(0).AddPlace(1).AddPlace(1);
-  FlashTimeline main{.depth_count = 4};
-  main.frames.push_back({"fl_in", {FlashPlaceObject2({.depth = 1, .kind = 5, .id = 1, .name = "holder"}),
-                                   FlashPlaceObject(2, 5, 2)}});
-  main.frames.push_back({"", {FlashDoAction(FlashActions().SetTarget("leaf").Stop().SetTarget("").GetUrl("SE", "7"))}});
-  main.frames.push_back({"fl_wait", {FlashRemoveObject(2, 5), FlashDoAction(FlashActions().Stop())}});
-  main.frames.push_back({"fl_ok", {FlashRemoveObject2(1), FlashDoAction(FlashActions().GotoFrame(1).Play())}});
-  main.frames.push_back({"fl_out", {FlashDoInitAction(FlashActions().Previous().Next())}});
-  b.AddMain(main);
-  return b.Build();
-}
-
-std::vector<uint8_t> Flat() {
-  FlashFileBuilder b;
-  b.AddShape({FlashQuad{}});
-  FlashTimeline main{.depth_count = 2};
-  main.frames.push_back({"", {FlashPlaceObject(1, 3, 0)}});
-  main.frames.push_back({"", {FlashShowFrame()}});
-  main.frames.push_back({"loop", {FlashRemoveObject(1, 3), FlashDoAction(FlashActions().GotoLabel("loop"))}});
-  b.AddMain(main);
-  return b.Build();
-}
-
-TEST(FlashSeeds, WriteWhenAsked) {
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
-  seeds.emplace_back("nested.bin", Nested());
-  seeds.emplace_back("flat.bin", Flat());
-  std::vector<uint8_t> cut = Nested();
-  cut.resize(cut.size() - 5);
-  seeds.emplace_back("nested_cut.bin", cut);
-  // The sound seeds must be read, the cut one refused.
+TEST(FlashSeeds, SoundMoviesAreReadAndTheCutOneRefused) {
+  const auto seeds = flash_movie_seeds::Seeds();
+  ASSERT_EQ(seeds.size(), 3u);
   for (size_t i = 0; i < 2; ++i) {
     GameFlashResource* r = GameFlashResource::Create(seeds[i].second.data(), seeds[i].second.size());
     EXPECT_NE(r, nullptr) << seeds[i].first;
     delete r;
   }
-  EXPECT_EQ(GameFlashResource::Create(cut.data(), cut.size()), nullptr);
-  const char* folder = std::getenv("Q7_FLASH_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_FLASH_SEEDS not set";
-  for (const auto& [name, bytes] : seeds) {
-    WriteFile(std::filesystem::path(folder) / "flash_reader_fuzz" / name, bytes);
-  }
+  EXPECT_EQ(GameFlashResource::Create(seeds[2].second.data(), seeds[2].second.size()), nullptr);
 }
 
 }  // namespace

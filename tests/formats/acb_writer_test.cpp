@@ -12,6 +12,7 @@
 #include "formats/acf_file.h"
 #include "formats/awb_bank.h"
 #include "formats/utf_table.h"
+#include "support/acb_writer_fixture.h"
 #include "writers/acf_writer.h"
 #include "writers/awb_writer.h"
 #include "writers/cpk_writer.h"
@@ -19,62 +20,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-const char kDescription[] = R"(# Sample sheet
-sheet BGM
-version 0x01280200
-acf_hash 00112233445566778899AABBCCDDEEFF
-acf settings.acf
-wave 0 title.hca stream loop channels=2 rate=48000 samples=480000
-wave 1 field.hca stream rate=44100 samples=44100
-wave 7 click.hca channels=1 rate=24000 samples=2400
-wave 0x10 step.hca memory
-
-cue 5 bgm_title sequence=sequential
-  track wave=0
-  track wave=1
-  volume 0.8
-  category 10
-  category 0x20
-  user title screen # not a comment
-cue 2 se_click wave=7
-  length 123
-cue 9 se_step synth=random
-  track wave=16 weight=30
-  track wave=7 weight=70
-cue 3 bgm_field   # default: polyphonic sequence
-  track wave=1
-)";
-
-AcbWriterSheet Parse(const std::string& text) {
-  AcbWriterSheet sheet;
-  std::string error;
-  EXPECT_TRUE(AcbParseDescription(text, &sheet, &error)) << error;
-  return sheet;
-}
-
-// The sample with bytes for every wave (any bytes do for the writer).
-AcbWriterSheet Sample() {
-  AcbWriterSheet sheet = Parse(kDescription);
-  for (AcbWriterWaveform& wave : sheet.waveforms) {
-    wave.data.assign(100 + wave.id * 10, static_cast<uint8_t>(wave.id + 1));
-    if (wave.channels == 0) wave.channels = 1;
-    if (wave.sampling_rate == 0) wave.sampling_rate = 48000;
-  }
-  return sheet;
-}
-
-struct Built {
-  Bytes acb;
-  Bytes awb;
-};
-
-Built Write(const AcbWriterSheet& sheet) {
-  Built out;
-  std::string error;
-  EXPECT_TRUE(AcbWrite(sheet, &out.acb, &out.awb, &error)) << error;
-  return out;
-}
+using namespace acb_writer_fixture;
 
 // A position-addressed view of one table (the sheet's or a nested one).
 using View = IndexedUtfTableView;
@@ -337,57 +283,6 @@ TEST(AcbWriter, RefusesInconsistentSheets) {
     EXPECT_FALSE(AcbWrite(sheet, &acb, &awb, &error)) << c.what;
     EXPECT_EQ(error, c.error) << c.what;
   }
-}
-
-// Q7_SOUND_SEEDS=<repo>/fuzz/corpus build/.../q7_formats_tests --gtest_filter=SoundSeeds.*
-// Seeds of the cue sheet, wave bank and settings targets.
-TEST(SoundSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_SOUND_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_SOUND_SEEDS not set";
-  const std::string root(folder);
-  AcbWriterSheet sheet = Sample();
-  for (AcbWriterWaveform& wave : sheet.waveforms) wave.data.resize(24);
-  Built built = Write(sheet);
-  EXPECT_TRUE(WriteSeedFile(root + "/acb_file_fuzz", "sample.acb", built.acb));
-  AcbWriterSheet old = sheet;
-  old.version = 0x01150000;
-  old.cue_limit_lists = 1;
-  old.cue_limit_nodes = 2;
-  EXPECT_TRUE(WriteSeedFile(root + "/acb_file_fuzz", "old_with_limits.acb", Write(old).acb));
-  AcbWriterSheet memory_only = sheet;
-  for (AcbWriterWaveform& wave : memory_only.waveforms) wave.stream = false;
-  EXPECT_TRUE(WriteSeedFile(root + "/acb_file_fuzz", "memory_only.acb", Write(memory_only).acb));
-
-  EXPECT_TRUE(WriteSeedFile(root + "/awb_bank_fuzz", "stream.awb", built.awb));
-  Bytes wide;
-  std::string error;
-  AwbWriterOptions options;
-  options.id_width = 4;
-  options.position_width = 8;
-  options.alignment = 16;
-  ASSERT_TRUE(AwbWrite({{3, Bytes(40, 1)}, {70000, Bytes(5, 2)}, {9, {}}}, options, &wide, &error)) << error;
-  EXPECT_TRUE(WriteSeedFile(root + "/awb_bank_fuzz", "wide.awb", wide));
-  options = AwbWriterOptions{};
-  options.crip_magic = true;
-  options.alignment = 0;
-  Bytes crip;
-  ASSERT_TRUE(AwbWrite({{1, Bytes(10, 3)}, {2, Bytes(3, 4)}}, options, &crip, &error)) << error;
-  EXPECT_TRUE(WriteSeedFile(root + "/awb_bank_fuzz", "crip_unaligned.awb", crip));
-  // A CPK bank with an ID table (converted in place when opened on memory).
-  std::vector<CpkWriterEntry> entries(2);
-  entries[0].path = "a";
-  entries[0].id = 2;
-  entries[0].data = Bytes(30, 5);
-  entries[1].path = "b";
-  entries[1].id = 4;
-  entries[1].data = Bytes(9, 6);
-  CpkWriterOptions cpk;
-  cpk.toc = false;
-  cpk.id_table = CpkIdTable::kDataLH;
-  cpk.align = 16;
-  Bytes archive;
-  ASSERT_TRUE(CpkWrite(entries, cpk, &archive, &error)) << error;
-  EXPECT_TRUE(WriteSeedFile(root + "/awb_bank_fuzz", "cpk_bank.awb", archive));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format_test_support.h"
+#include "support/acf_fixture.h"
 #include "writers/acf_writer.h"
 #include "writers/utf_writer.h"
 
@@ -18,28 +19,7 @@ namespace acf_file_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-AcfWriterDescription AcfSample() {
-  AcfWriterDescription d;
-  d.name = "BriselQ7";
-  d.categories = {{30, "voice", 1}, {10, "bgm", 0}, {20, "se", 0}, {40, "jingle", 2}};
-  d.selectors = {{"weather", {"sun", "rain", "snow"}}, {"area", {"inside", "outside"}}};
-  d.game_variables = {{3, "speed", 0.25f}, {1, "depth", 1.0f}, {7, "mood", -2.0f}};
-  d.voice_limit_groups = {{"voices", 4}, {"footsteps", 2}};
-  d.global_aisacs = {"fade", "lowpass"};
-  d.aisac_controls = {"Any", "Distance"};
-  d.dsp_setting.name = "DspBusSetting_0";
-  d.dsp_setting.buses = {{"MasterOut", {1.0f, 0, 0, 0}}, {"BusReverb", {0.5f, 0, 0, 0}}, {"Aux", {0.25f, 0, 0, 0}}};
-  d.dsp_setting.snapshots = {"night", "day"};
-  return d;
-}
-
-Bytes WriteAcf(const AcfWriterDescription& d) {
-  Bytes out;
-  std::string error;
-  EXPECT_TRUE(AcfWrite(d, &out, &error)) << error;
-  return out;
-}
+using namespace acf_fixture;
 
 // The loaded object and its bytes, which must outlive it.
 struct Loaded {
@@ -288,22 +268,6 @@ TEST(AcfFile, CategoriesPerPlaybackAboveTheKitsAreRefused) {
   CriAtomTblAcf::SetKitConfig(nullptr);
 }
 
-// A DSP effect table built by hand: code, parameter block, work offset.
-Bytes EffectTable(const std::vector<std::pair<uint8_t, uint32_t>>& effects, uint16_t columns) {
-  UtfWriter table("effects");
-  table.AddColumn(nullptr, kUtfUint8);
-  table.AddColumn(nullptr, kUtfVLData);
-  if (columns >= 3) table.AddColumn(nullptr, kUtfUint16);
-  for (const auto& [code, size] : effects) {
-    const uint32_t row = table.AddRow();
-    table.SetUint(row, 0, code);
-    table.SetData(row, 1, Bytes(size, 0x11));
-  }
-  Bytes out;
-  EXPECT_TRUE(table.Build(&out));
-  return out;
-}
-
 TEST(AcfFile, EffectsCheckTheirCodesAndParameterSizes) {
   AcfWriterDescription d = AcfSample();
   // Code 16 is the kit's effect 17, which needs 256 parameter bytes.
@@ -536,24 +500,6 @@ TEST(AcfFile, FoldedControlIds) {
                                                  {19999, 10999},  {20005, 2005}, {30005, 3005},
                                                  {32767, 32767 - 27000}, {0x8000 | 10005, 0x8000 | 1005}};
   for (const auto& [folded, id] : cases) EXPECT_EQ(CriAtomUnfoldControlId(folded), id) << folded;
-}
-
-// Q7_SOUND_SEEDS=<repo>/fuzz/corpus build/.../q7_formats_tests --gtest_filter=AcfSeeds.*
-TEST(AcfSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_SOUND_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_SOUND_SEEDS not set";
-  const std::string dir = std::string(folder) + "/acf_file_fuzz";
-  AcfWriterDescription full = AcfSample();
-  full.cue_limit_lists = 2;
-  full.cue_limit_nodes = 3;
-  EXPECT_TRUE(WriteSeedFile(dir, "full.acf", WriteAcf(full)));
-  AcfWriterDescription old = AcfSample();
-  old.version = 0x01090000;
-  EXPECT_TRUE(WriteSeedFile(dir, "old_bus_names.acf", WriteAcf(old)));
-  AcfWriterDescription effects = AcfSample();
-  effects.raw_columns = {{10, EffectTable({{16, 255}, {1, 32}, {70, 8}}, 3)}};
-  EXPECT_TRUE(WriteSeedFile(dir, "effects.acf", WriteAcf(effects)));
-  EXPECT_TRUE(WriteSeedFile(dir, "empty.acf", WriteAcf(AcfWriterDescription{})));
 }
 
 }  // namespace

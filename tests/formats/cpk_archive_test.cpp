@@ -14,6 +14,7 @@
 #include "writers/cpk_writer.h"
 #include "writers/utf_writer.h"
 #include "format_test_support.h"
+#include "support/cpk_archive_fixture.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace cpk_archive_test {
@@ -21,36 +22,8 @@ namespace cpk_archive_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace cpk_archive_fixture;
 
-
-Bytes CpkPattern(size_t size, uint32_t seed) {
-  Bytes bytes(size);
-  std::mt19937 random(seed);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
-
-CpkWriterEntry Entry(std::string path, Bytes data, int64_t id = -1) {
-  CpkWriterEntry entry;
-  entry.path = std::move(path);
-  entry.data = std::move(data);
-  entry.id = id;
-  return entry;
-}
-
-// (String concatenation with a literal in front trips a false -Wrestrict in GCC 12.)
-std::string Numbered(const char* prefix, int number) {
-  std::string text(prefix);
-  text += std::to_string(number);
-  return text;
-}
-
-Bytes WriteCpk(const std::vector<CpkWriterEntry>& entries, const CpkWriterOptions& options = {}) {
-  Bytes out;
-  std::string error;
-  EXPECT_TRUE(CpkWrite(entries, options, &out, &error)) << error;
-  return out;
-}
 
 Bytes DataAt(const Bytes& archive, const CpkFileInfo& info) {
   return Bytes(archive.begin() + static_cast<std::ptrdiff_t>(info.position),
@@ -737,56 +710,6 @@ TEST(CpkWriter, RefusesEntriesItCannotWrite) {
 }  // namespace
 
 namespace {
-
-// Writes the seeds of the archive fuzz target into the folder named by
-// Q7_CPK_ARCHIVE_SEEDS (fuzz/corpus/cpk_archive_fuzz); skipped otherwise.
-TEST(CpkArchiveSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_CPK_ARCHIVE_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_CPK_ARCHIVE_SEEDS not set";
-  std::vector<CpkWriterEntry> entries;
-  Bytes text;
-  for (int i = 0; i < 40; ++i) {
-    const std::string line = Numbered("line ", i % 5) + " again and again\n";
-    text.insert(text.end(), line.begin(), line.end());
-  }
-  const char* paths[] = {"a/b/one.bin", "a/Two.tex", "three", "DIR/FILE.BIN", "a/b/four.snd"};
-  for (int i = 0; i < 5; ++i) {
-    entries.push_back(
-        Entry(paths[i], i == 0 ? text : CpkPattern(static_cast<size_t>(i * 11), static_cast<uint32_t>(i)), i * 2 + 1));
-    entries.back().group = i % 2 ? "a/b" : "a/c";
-    entries.back().attribute = i % 3 ? "tex" : "snd";
-  }
-  CpkWriterOptions toc_only;
-  toc_only.id_table = CpkIdTable::kNone;
-  CpkWriterOptions full;
-  full.gtoc = true;
-  full.etoc = true;
-  full.local_dir = "local";
-  CpkWriterOptions id_map;
-  id_map.id_table = CpkIdTable::kIdMap;
-  id_map.scramble = true;
-  id_map.crc_table = true;
-  CpkWriterOptions ids_only;
-  ids_only.toc = false;
-  ids_only.write_mode = false;
-  CpkWriterOptions compressed;
-  compressed.compress = true;
-  compressed.sorted = false;
-  const struct {
-    const char* name;
-    CpkWriterOptions options;
-  } seeds[] = {{"toc_only.cpk", toc_only},
-               {"full.cpk", full},
-               {"id_map.cpk", id_map},
-               {"ids_only.cpk", ids_only},
-               {"compressed.cpk", compressed}};
-  for (const auto& seed : seeds) {
-    CpkWriterOptions options = seed.options;
-    options.align = 16;  // keeps the seeds small
-    const Bytes archive = WriteCpk(entries, options);
-    ASSERT_TRUE(WriteSeedFile(folder, seed.name, archive));
-  }
-}
 
 }  // namespace
 

@@ -13,11 +13,13 @@
 #include "writers/cpk_writer.h"
 #include "writers/utf_writer.h"
 #include "format_test_support.h"
+#include "support/cpk_mount_fixture.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace cpk_mount_test {
 
 namespace {
+using namespace cpk_mount_fixture;
 
 // Reads from memory, each of them on demand held back, refused, failed or cut short.
 class ScriptedReader final : public CpkBlockReader {
@@ -58,42 +60,6 @@ class ScriptedReader final : public CpkBlockReader {
   uint64_t loaded_ = 0;
   bool pending_error_ = false;
 };
-
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-std::vector<CpkWriterEntry> Entries() {
-  std::vector<CpkWriterEntry> entries(3);
-  entries[0].path = "DIR/FILE.BIN";
-  entries[0].data = Bytes("first entry");
-  entries[0].id = 1;
-  entries[0].group = "g";
-  entries[0].attribute = "a";
-  entries[1].path = "top.bin";
-  entries[1].data = std::vector<uint8_t>(5000, 0x42);
-  entries[1].id = 2;
-  entries[1].group = "g";
-  entries[1].attribute = "a";
-  entries[2].path = "other/sub/third.dat";
-  entries[2].data = Bytes("third");
-  entries[2].id = 3;
-  return entries;
-}
-
-std::vector<uint8_t> Archive(const CpkWriterOptions& options, std::vector<CpkWriterEntry> entries = Entries()) {
-  std::vector<uint8_t> out;
-  std::string error;
-  EXPECT_TRUE(CpkWrite(entries, options, &out, &error)) << error;
-  return out;
-}
-
-// TOC, DataL/DataH ITOC and GTOC (and an ETOC, which the mount never reads).
-CpkWriterOptions FullOptions() {
-  CpkWriterOptions options;
-  options.id_table = CpkIdTable::kDataLH;
-  options.gtoc = true;
-  options.etoc = true;
-  return options;
-}
 
 // A header block around a hand-made header table.
 std::vector<uint8_t> HeaderOnlyArchive(const UtfWriter& table) {
@@ -483,40 +449,6 @@ TEST_F(CpkMountTest, PrimaryCheck) {
     } else {
       EXPECT_TRUE(Said(c.message)) << AllMessages();
     }
-  }
-}
-
-// Writes the seeds of the mount's fuzz target into the folder named by
-// Q7_CPK_MOUNT_SEEDS (fuzz/corpus/cpk_mount_fuzz); skipped otherwise.
-TEST(CpkMountSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_CPK_MOUNT_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_CPK_MOUNT_SEEDS not set";
-  CpkWriterOptions scrambled = FullOptions();
-  scrambled.scramble = true;
-  scrambled.crc_table = true;
-  CpkWriterOptions id_map;
-  id_map.id_table = CpkIdTable::kIdMap;
-  id_map.sorted = false;
-  CpkWriterOptions itoc_only;
-  itoc_only.toc = false;
-  itoc_only.id_table = CpkIdTable::kDataLH;
-  CpkWriterOptions compressed;
-  compressed.compress = true;
-  compressed.write_mode = false;
-  const struct {
-    const char* name;
-    CpkWriterOptions options;
-  } seeds[] = {{"full.cpk", FullOptions()},
-               {"scrambled.cpk", scrambled},
-               {"id_map.cpk", id_map},
-               {"itoc_only.cpk", itoc_only},
-               {"compressed.cpk", compressed}};
-  for (const auto& seed : seeds) {
-    // Small alignment keeps the seeds small.
-    CpkWriterOptions options = seed.options;
-    options.align = 16;
-    const std::vector<uint8_t> archive = Archive(options);
-    ASSERT_TRUE(WriteSeedFile(folder, seed.name, archive));
   }
 }
 

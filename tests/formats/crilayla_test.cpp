@@ -12,10 +12,12 @@
 #include "formats/cri_error.h"
 #include "writers/crilayla_compressor.h"
 #include "format_test_support.h"
+#include "support/crilayla_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using namespace crilayla_fixture;
 
 
 // Writes tokens in decoding order, independently of the compressor: bits most
@@ -53,40 +55,12 @@ class StreamBuilder {
   std::vector<uint8_t> _bits;
 };
 
-Bytes Prefix() {
-  Bytes prefix(kLaylaPrefixSize);
-  for (size_t i = 0; i < prefix.size(); ++i) prefix[i] = uint8_t(i * 7 + 1);
-  return prefix;
-}
-
 // Decodes into a separate buffer of `size` bytes; the decoder's result and the bytes.
 int64_t DecodeTo(const Bytes& image, int64_t size, Bytes* out) {
   alignas(16) unsigned char work[kLaylaDecoderWorkSize];
   LaylaDecoder* decoder = crifsdecomplayla_Create(work, sizeof(work));
   out->assign(size_t(size), 0xEE);
   return decoder->Decode(image.data(), int64_t(image.size()), out->data(), size);
-}
-
-Bytes RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(size);
-  for (uint8_t& b : bytes) b = uint8_t(random());
-  return bytes;
-}
-
-Bytes TextLike(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"the ",  "trial ", "class ",    "<color=red>", "</color>", "window ",
-                                       "said ", "\n",     "evidence ", "12345 ",      "... ",     "OK? "};
-  std::mt19937 random(seed);
-  std::string text;
-  while (text.size() < size) text += kWords[random() % std::size(kWords)];
-  return Bytes(text.begin(), text.begin() + ptrdiff_t(size));
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
 }
 
 TEST(Crilayla, ReferenceWithDistanceZeroRepeatsAPeriodOfThree) {
@@ -464,31 +438,6 @@ TEST(Crilayla, RandomTokenStreamsMatchAByteByByteModel) {
     ASSERT_EQ(DecodeTo(builder.Image(uint32_t(produced.size()), Prefix()), int64_t(expected.size()), &out),
               int64_t(expected.size()));
     EXPECT_EQ(out, expected);
-  }
-}
-
-// Writes the fuzz target's seed images: Q7_SEED_DIR=fuzz/corpus/crilayla_fuzz
-// q7_formats_tests --gtest_also_run_disabled_tests --gtest_filter='CrilaylaSeeds.*'
-TEST(CrilaylaSeeds, DISABLED_Write) {
-  const char* directory = std::getenv("Q7_SEED_DIR");
-  if (directory == nullptr) GTEST_SKIP() << "Q7_SEED_DIR not set";
-  Bytes period(3000);
-  for (size_t i = 0; i < period.size(); ++i) period[i] = uint8_t(i % 5 * 40);
-  struct Seed {
-    const char* name;
-    Bytes data;
-  };
-  const Seed seeds[] = {
-      {"text.layla", TextLike(4000, 20)},
-      {"zero_run.layla", Concat({Prefix(), Bytes(20000, 0)})},
-      {"period_five.layla", period},
-      {"run_after_random.layla", Concat({Prefix(), Bytes(400, 0), RandomBytes(2000, 21)})},
-      {"mixed.layla", Concat({TextLike(1500, 22), RandomBytes(600, 23), Bytes(3000, 9), TextLike(1500, 24)})},
-  };
-  for (const Seed& seed : seeds) {
-    Bytes image;
-    ASSERT_TRUE(CrilaylaCompress(seed.data.data(), seed.data.size(), &image)) << seed.name;
-    ASSERT_TRUE(WriteSeedFile(directory, seed.name, image));
   }
 }
 

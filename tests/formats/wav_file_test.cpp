@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format_test_support.h"
+#include "support/wav_fixture.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace wav_file_test {
@@ -20,75 +21,7 @@ namespace wav_file_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void PutLe(Bytes* out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(uint8_t(value >> (8 * i)));
-}
-
-// A chunk with its pad byte when the size is odd.
-Bytes Chunk(const char* tag, const Bytes& body, int64_t claimed_size = -1) {
-  Bytes out(tag, tag + 4);
-  PutLe(&out, claimed_size >= 0 ? uint64_t(claimed_size) : body.size(), 4);
-  out.insert(out.end(), body.begin(), body.end());
-  if (body.size() % 2 == 1) out.push_back(0);
-  return out;
-}
-
-Bytes Riff(const std::vector<Bytes>& chunks, int64_t claimed_size = -1) {
-  Bytes body = {'W', 'A', 'V', 'E'};
-  for (const Bytes& chunk : chunks) body.insert(body.end(), chunk.begin(), chunk.end());
-  Bytes out = {'R', 'I', 'F', 'F'};
-  PutLe(&out, claimed_size >= 0 ? uint64_t(claimed_size) : body.size(), 4);
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
-
-Bytes Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, int32_t align = -1) {
-  Bytes out;
-  const uint16_t block_align = align >= 0 ? uint16_t(align) : uint16_t(channels * bits / 8);
-  PutLe(&out, tag, 2);
-  PutLe(&out, channels, 2);
-  PutLe(&out, rate, 4);
-  PutLe(&out, uint64_t(rate) * block_align, 4);
-  PutLe(&out, block_align, 2);
-  PutLe(&out, bits, 2);
-  return Chunk("fmt ", out);
-}
-
-Bytes FmtExtensible(uint16_t subformat, uint16_t channels, uint32_t rate, uint16_t bits, uint8_t guid_byte = 0x00) {
-  Bytes out;
-  PutLe(&out, 0xFFFE, 2);
-  PutLe(&out, channels, 2);
-  PutLe(&out, rate, 4);
-  PutLe(&out, uint64_t(rate) * channels * bits / 8, 4);
-  PutLe(&out, channels * bits / 8, 2);
-  PutLe(&out, bits, 2);
-  PutLe(&out, 22, 2);    // extension size
-  PutLe(&out, bits, 2);  // valid bits
-  PutLe(&out, 0, 4);     // channel mask
-  PutLe(&out, subformat, 2);
-  const uint8_t tail[14] = {guid_byte, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-  out.insert(out.end(), tail, tail + 14);
-  return Chunk("fmt ", out);
-}
-
-Bytes Data(const Bytes& samples, int64_t claimed_size = -1) { return Chunk("data", samples, claimed_size); }
-
-Bytes Le(const std::vector<int64_t>& values, int bytes) {
-  Bytes out;
-  for (int64_t v : values) PutLe(&out, uint64_t(v), bytes);
-  return out;
-}
-
-Bytes WavFloats(const std::vector<float>& values) {
-  Bytes out;
-  for (float v : values) {
-    uint32_t word;
-    std::memcpy(&word, &v, 4);
-    PutLe(&out, word, 4);
-  }
-  return out;
-}
+using namespace wav_fixture;
 
 TEST(WavFileTest, ReadsEachSampleFormat) {
   struct Case {
@@ -368,32 +301,6 @@ TEST(WavFileTest, ReadsTheSpeechSample) {
   EXPECT_GT(wav.FrameCount(), 22050);
 }
 #endif
-
-// Writes the WAV reader's fuzz seeds:
-// Q7_WAV_SEEDS=<repo>/fuzz/corpus build/.../q7_formats_tests --gtest_filter=WavSeeds.*
-TEST(WavSeeds, WriteWhenAsked) {
-  const char* root = std::getenv("Q7_WAV_SEEDS");
-  if (root == nullptr) GTEST_SKIP() << "Q7_WAV_SEEDS not set";
-  const std::string folder = std::string(root) + "/wav_file_fuzz";
-  std::filesystem::create_directories(folder);
-  std::vector<float> wave(96);
-  for (size_t i = 0; i < wave.size(); ++i) wave[i] = std::sin(float(i) * 0.3f) * 0.8f;
-  Bytes pcm16, float32;
-  ASSERT_TRUE(WavWrite(wave.data(), 48, 2, 44100, WavSampleFormat::kPcm16, &pcm16));
-  ASSERT_TRUE(WavWrite(wave.data(), 32, 3, 48000, WavSampleFormat::kFloat32, &float32));
-  const std::vector<std::pair<std::string, Bytes>> seeds = {
-      {"pcm16_stereo.wav", pcm16},
-      {"float_3ch.wav", float32},
-      {"pcm8.wav", Riff({Fmt(1, 1, 8000, 8), Data(Bytes{0, 64, 128, 200, 255})})},
-      {"pcm24_list.wav",
-       Riff({Chunk("LIST", Bytes{'I', 'N', 'F', 'O', 'x'}), Fmt(1, 1, 96000, 24), Data(Le({-8388608, 5, 8388607}, 3))})},
-      {"pcm32_data_first.wav", Riff({Data(Le({1 << 30, -(1 << 30)}, 4)), Fmt(1, 2, 22050, 32)})},
-      {"extensible_pcm16.wav", Riff({FmtExtensible(1, 2, 44100, 16), Data(Le({1, -1, 300, -300}, 2))})},
-      {"extensible_float.wav", Riff({FmtExtensible(3, 1, 32000, 32), Data(WavFloats({0.5f, -2.0f}))})},
-      {"cut.wav", Bytes(pcm16.begin(), pcm16.begin() + 60)},
-  };
-  for (const auto& [name, bytes] : seeds) ASSERT_TRUE(WriteSeedFile(folder, name, bytes));
-}
 
 }  // namespace
 

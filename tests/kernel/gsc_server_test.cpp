@@ -734,38 +734,3 @@ TEST_F(GscServerGameTest, GameServerMakesTheServer) {
 }
 
 }  // namespace
-
-// Writes the seed corpus of fuzz/gsc_program_fuzz when Q7_GSC_SEEDS names the
-// corpus folder (fuzz/corpus); skipped otherwise.
-TEST(GscProgramSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_GSC_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_GSC_SEEDS not set";
-  std::vector<std::pair<std::string, GscProgramWriter>> programs(4);
-  programs[0].first = "empty_entry";
-  programs[0].second.Entry(-1).End();
-  programs[1].first = "calls_with_values";
-  {
-    GscProgramWriter& w = programs[1].second;
-    w.Entry(-1).Call(1, {w.AddInt(5), w.AddFloat(2.5f), w.AddString("text")}).Call(2).End();
-  }
-  programs[2].first = "branches_and_sub_actions";
-  {
-    GscProgramWriter& w = programs[2].second;
-    w.Entry(-1).Call(0, {w.AddInt(1)}).Branch(1, {w.AddInt(2)}).Branch(-3, {}).Run(1).Wait(2).End();
-    w.Entry(1).Call(1).End();
-    w.Entry(2).Call(2, {w.AddInt(3)}).End();
-  }
-  programs[3].first = "no_data_block";
-  programs[3].second.SetWriteData(false);
-  programs[3].second.Entry(-1).Call(1).Call(0x7FFF).End();
-  for (const auto& [name, writer] : programs) {
-    std::vector<uint8_t> image;
-    std::string error;
-    ASSERT_TRUE(writer.Write(&image, &error)) << error;
-    const std::string path = std::string(folder) + "/gsc_program_fuzz/" + name + ".gsc";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fwrite(image.data(), 1, image.size(), out);
-    std::fclose(out);
-  }
-}

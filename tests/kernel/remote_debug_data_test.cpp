@@ -17,6 +17,7 @@
 #include "kernel/debug/split_string.h"
 #include "kernel/heap.h"
 #include "support/temp_folder.h"
+#include "support/remote_debug_fixture.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace remote_debug_data_test {
@@ -24,12 +25,7 @@ namespace remote_debug_data_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes BlobOf(KtDebugRemoteData& data) {
-  const uint8_t* blob = data.GetBlob();
-  if (blob == nullptr) return {};
-  return Bytes(blob, blob + data.GetBlobSize());
-}
+using namespace remote_debug_fixture;
 
 Bytes ItemOf(const KtDebugRemoteData& data, int32_t i) {
   int32_t length = -1;
@@ -46,22 +42,6 @@ Bytes RawBlob(uint8_t count, const std::vector<uint32_t>& lengths, size_t payloa
   }
   blob.resize(blob.size() + payload, 0x5A);
   return blob;
-}
-
-// One object with every kind of item; its blob is the reference for the round trip.
-void FillMixed(KtDebugRemoteData* data) {
-  KtDebugRemoteData inner;
-  inner.AddInt(-2);
-  inner.AddString("in");
-  data->AddInt(0x01020304);
-  data->AddFloat(-1.5f);
-  data->AddColor(0x10, 0x20, 0x30);
-  data->AddString("KtLib/Hardware");
-  data->AddString(nullptr);
-  data->AddItem(nullptr, 0);
-  data->AddData(&inner);
-  const uint8_t raw[3] = {9, 8, 7};
-  data->AddItem(raw, 3);
 }
 
 TEST(RemoteDebugBlob, EmptyAndOneInteger) {
@@ -514,35 +494,6 @@ TEST(RemoteDebugServer, StaysOff) {
   EXPECT_EQ(server.Send(&data), 0);
   EXPECT_EQ(server.IsConnected(), 0);
   EXPECT_EQ(KtDebugRemoteServer::GetInstance(), nullptr);
-}
-
-// Seeds of the blob fuzz target, written only when asked:
-// Q7_DEBUG_BLOB_SEEDS=<repo>/fuzz/corpus q7_kernel_tests --gtest_filter='RemoteDebugBlobSeeds.*'
-TEST(RemoteDebugBlobSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_DEBUG_BLOB_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_DEBUG_BLOB_SEEDS not set";
-  std::vector<std::pair<std::string, Bytes>> seeds;
-  KtDebugRemoteData empty;
-  seeds.emplace_back("empty.bin", BlobOf(empty));
-  KtDebugRemoteData one;
-  one.AddInt(1);
-  seeds.emplace_back("one_int.bin", BlobOf(one));
-  KtDebugRemoteData mixed;
-  FillMixed(&mixed);
-  seeds.emplace_back("mixed.bin", BlobOf(mixed));
-  KtDebugRemoteData packed;
-  packed.Pack("f3is2", 0.5, 1.5, 2.5, 42, "KtLib/Hardware/Light", nullptr);
-  seeds.emplace_back("packed.bin", BlobOf(packed));
-  KtDebugRemoteData full;
-  for (int32_t i = 0; i < KtDebugRemoteData::kMaxItems; ++i) full.AddColor(uint8_t(i), uint8_t(i * 3), 0);
-  seeds.emplace_back("full.bin", BlobOf(full));
-  Bytes truncated = BlobOf(mixed);
-  truncated.resize(truncated.size() - 3);
-  seeds.emplace_back("truncated.bin", truncated);
-  for (const auto& [name, bytes] : seeds) {
-    ASSERT_FALSE(bytes.empty()) << name;
-    q7test::WriteFile(std::filesystem::path(folder) / "remote_debug_blob_fuzz" / name, bytes);
-  }
 }
 
 }  // namespace

@@ -18,8 +18,10 @@
 #include "postprocess/postprocess_record_walker.h"
 #include "support/log_capture.h"
 #include "support/scoped_engine_globals.h"
+#include "support/postprocess_block_fixture.h"
 
 namespace {
+using namespace postprocess_block_fixture;
 
 // Every parameter of an effect by label, in list order.
 std::vector<double> AllParameters(const KtPostprocessEffect& effect) {
@@ -197,31 +199,6 @@ TEST(PostprocessAnime, ConstantsAreWrittenOnceAndTheDOFTypeIsForced) {
   EXPECT_EQ(KtPostprocessDOF().GetDOFType(), 1u);  // the engine's own default is neither
 }
 
-// A parameter block as a preset holds it, assuming it starts 16-byte aligned.
-class BlockBuilder {
- public:
-  BlockBuilder() : bytes_(2, 0) {}
-  void Add(uint8_t type, const std::vector<uint8_t>& data) {
-    bytes_.push_back(type);
-    const size_t size_at = bytes_.size();
-    bytes_.push_back(0);
-    if (!data.empty()) {
-      while (bytes_.size() % 16 != 0) bytes_.push_back(0xEE);
-      bytes_.insert(bytes_.end(), data.begin(), data.end());
-    }
-    bytes_[size_at] = uint8_t(bytes_.size() - size_at - 1);
-  }
-  // Copies the block (with its end record) into `out`, which must be 16-byte aligned.
-  size_t Finish(uint8_t* out) {
-    bytes_.push_back(0);
-    std::memcpy(out, bytes_.data(), bytes_.size());
-    return bytes_.size();
-  }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 TEST(PostprocessAnime, PresetRecordsOfTheAnimatedKindsMakeTheirEffects) {
   ScopedEngineGlobals globals(/*clear=*/true);
   BlockBuilder builder;
@@ -302,49 +279,5 @@ TEST(PostprocessAnime, BrokenBlocksStopTheWalkWithAReason) {
 }  // namespace
 
 namespace {
-
-// A record of `kind` whose tracks move along every curve and repeat mode.
-std::vector<uint8_t> MovingRecord(int32_t kind) {
-  const PostprocessAnimeLayout* layout = FindPostprocessAnimeLayout(kind);
-  std::vector<uint8_t> data(layout->record_size, 0);
-  for (size_t t = 0; t < layout->tracks.size(); ++t) {
-    const PostprocessAnimeTrack& track = layout->tracks[t];
-    for (int i = 0; i < 2 * track.count; ++i) {
-      const uint32_t bits = track.type == PostprocessAnimeTrackType::kFloat ? std::bit_cast<uint32_t>(float(i) * 1.5f)
-                                                                            : uint32_t(0x10203040u * (i + 1));
-      std::memcpy(data.data() + track.values + 4 * i, &bits, 4);
-    }
-    const uint32_t curve[2] = {uint32_t(t % 5) | uint32_t(t % 3) << 8, uint32_t(3 + 7 * t)};
-    std::memcpy(data.data() + track.curve, curve, 8);
-  }
-  return data;
-}
-
-// Seeds of the fuzz target, written only when asked:
-// Q7_POSTPROCESS_SEEDS=<repo>/fuzz/corpus/postprocess_anime_fuzz
-//   build/release/tests/postprocess/q7_postprocess_tests --gtest_filter=PostprocessAnimeSeeds.*
-TEST(PostprocessAnimeSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_POSTPROCESS_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_POSTPROCESS_SEEDS not set";
-  alignas(16) uint8_t block[8192];
-  auto write = [&](const char* name, BlockBuilder& builder) {
-    const size_t size = builder.Finish(block);
-    const std::string path = std::string(folder) + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    EXPECT_EQ(std::fwrite(block, 1, size, file), size);
-    std::fclose(file);
-  };
-  BlockBuilder moving, defaults, short_records;
-  for (int32_t kind : PostprocessAnimeKinds()) {
-    const std::vector<uint8_t> record = MovingRecord(kind);
-    moving.Add(uint8_t(kind), record);
-    defaults.Add(uint8_t(kind), {});
-    short_records.Add(uint8_t(kind), std::vector<uint8_t>(record.begin(), record.end() - 4));
-  }
-  write("every_kind_moving.ppp", moving);
-  write("every_kind_defaults.ppp", defaults);
-  write("every_kind_short.ppp", short_records);
-}
 
 }  // namespace

@@ -928,6 +928,15 @@ std::vector<DamageCase> DamageCases() {
       {"skl attach name past the data", "$SKL", skl, [=](auto& d) { PutU16(d, 10, uint16_t(size_of(d))); }},
       {"skl bone name past the data", "$SKL", skl, [=](auto& d) { PutU16(d, 16 + 128, uint16_t(size_of(d))); }},
       {"skl unterminated name", "$SKL", skl, Unterminate},
+      // Float tables read where they lie: one moved off its 4-byte alignment is refused.
+      {"skl bone table not 4-byte aligned", "$SKL", skl,
+       [](auto& d) {
+         d.insert(d.begin() + 16, 0);
+         PutU16(d, 4, 17);
+       }},
+      {"tre matrices not 4-byte aligned", "$TRE", tre,
+       [](auto& d) { PutU32(d, 12, (d[12] | d[13] << 8 | d[14] << 16 | uint32_t(d[15]) << 24) - 3); }},
+
       {"skl depth jumps two levels", "$SKL", skeleton_of({0, 1, 3, 1}, -1), none},
       {"skl first bone below the root", "$SKL", skeleton_of({1, 1}, -1), none},
       {"skl depth above the largest depth", "$SKL", skeleton_of({0, 1, 2}, 1), none},

@@ -210,6 +210,13 @@ TEST(VertexBuffer, RefusesBlocksThatDoNotHold) {
        "ends at byte 262"},
       {"two elements of one usage and index", nullptr, [](auto* d) { ElementByte(d, 2, 4) = 1; },
        "share usage 1 index 0"},
+      // Usages 0 and 9 are one usage of the declaration, which keeps one element of each.
+      {"usages 0 and 9 of one index", nullptr,
+       [](auto* d) {
+         ElementByte(d, 2, 4) = 0;
+         ElementByte(d, 2, 5) = ElementByte(d, 3, 5);
+       },
+       "elements 2 and 3 share usage 9"},
       {"name past the descriptor", nullptr, [](auto* d) { q7test::PutU16(*d, ReadLe16(d->data() + 22) + 2, uint16_t(d->size())); },
        "name 1 at"},
       {"vertex data entry that does not exist", nullptr, [](auto* d) { (*d)[12] = 9; }, "vertex data entry 9"},

@@ -1,6 +1,6 @@
 // The story-script assembler and disassembler (writers/wrd_assembler.h): the
 // bytes of a small script, the printed form, round trips over every command,
-// the error messages, foreign images, and the fuzz target's seeds.
+// the error messages and foreign images.
 #include "writers/wrd_assembler.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,8 @@
 namespace {
 
 using q7test::AssembleWrd;
+using q7test::EveryOpcodeScript;
+using q7test::kWrdLaidOutScript;
 using q7test::Bytes;
 
 std::string Dump(const Bytes& image) {
@@ -111,41 +113,6 @@ TEST(WrdAssembler, DumpPrintsTheTextForm) {
             "    SUB c01/c01_000 lab_Top\n"
             "    CHN \"a name; with \\\"quotes\\\"\\x01\"\n"
             "string \"最初の行\\n\\\"二\\\" 😀 \\uD800\"\n");
-}
-
-// A script with every command, arguments of every kind, and strings.
-std::string EveryOpcodeScript() {
-  std::string text = "string \"first\"\n";
-  for (int op = 0; op < kWrdOpcodeCount; ++op) {
-    const WrdOpcodeInfo* info = WrdGetOpcodeInfo(op);
-    if (op == kWrdLAB) {
-      text += "label lab_Every\n";
-    } else if (op == kWrdLBN) {
-      text += "sublabel 65535\n";
-    } else if (op == kWrdIFF) {
-      text += "IFF flgA == on && flgB != off || \"flg C\" == on\n";
-    } else if (op == kWrdIFW) {
-      text += "IFW wkA B_ -32768 && wkA S= 28744 || wkB == 65535\n";
-    } else if (op == kWrdJMP) {
-      text += "JMP lab_Every\nJMP lab_Top\n";
-    } else if (op == kWrdJMN) {
-      text += "JMN 65535\n";
-    } else {
-      text += info->mnemonic;
-      for (int i = 0; i < info->words; ++i) {
-        if ((info->number_mask >> i & 1) != 0) {
-          text += ' ';
-          text += std::to_string(op * 811 + i);
-        } else {
-          text += " arg";
-          text += std::to_string((op + i) % 17);
-        }
-      }
-      text += "\n";
-    }
-  }
-  text += "CHN \"\\t;\\\\\"\nCHN 日本語\nstring \"\"\nstring \"二行\\n目 \\uDC00\\u0001\"\n";
-  return text;
 }
 
 TEST(WrdAssembler, DumpThenBuildGivesTheSameBytes) {
@@ -265,41 +232,6 @@ TEST(WrdAssembler, ForeignImagesPrintAsFarAsTheyDecode) {
   image.resize(20);
   EXPECT_FALSE(WrdDisassemble(image.data(), image.size(), &text, &error));
   EXPECT_EQ(error, "shorter than its 32-byte header");
-}
-
-// A script laid out as another writer might: a label name twice, references
-// to nothing, any-byte names, tables out of order with bytes between them.
-constexpr char kLaidOut[] =
-    "layout\nunread 7\nlabel @1\n    JMP lab_X\n    JMN 9\n    CHN \"\\x01\\\"\"\nlabel lab_Y\n"
-    "sublabels\n    3 0\nbytes\n    AA\nparams\n    lab_X\n    \"\\x01\\\"\" prefix 2\n"
-    "labels\n    lab_X\n    lab_X\n    lab_Y\npositions\n    0\n    4\n    14\nstrings\n    \"s\" odd 0x41\n"
-    "bytes\n    00 FF\n";
-
-// Fuzz seeds: written into fuzz/corpus when Q7_WRD_SEEDS names that folder.
-TEST(WrdSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_WRD_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_WRD_SEEDS not set";
-  const std::string long_name(200, 'n');
-  const std::pair<std::string, std::string> seeds[] = {
-      {"empty.wrd", ""},
-      {"every_opcode.wrd", EveryOpcodeScript()},
-      {"flow.wrd",
-       "label lab_Start\nFLG on flgA\nIFF flgA == on && flgB != off\nJMN 1\nWRK wkA += 1\n"
-       "SWI wkA\nCAS 1\nJMP lab_Start\nCAS 65535\nsublabel 1\nLOC 3\nBTN\nSUB c01/c01_000 lab_Top\nRTS\nEND\n"},
-      {"long_names.wrd", "label " + long_name + "\nCHN " + long_name + "x\nstring \"" + long_name + "\"\n"},
-      {"strings.wrd", "LOC 0\nstring \"最初\"\nstring \"\"\nstring \"😀\\uD800\"\n"},
-      {"laid_out.wrd", kLaidOut},
-  };
-  const std::filesystem::path dir = std::filesystem::path(folder) / "wrd_script_file_fuzz";
-  for (const auto& [name, source] : seeds) {
-    const Bytes image = AssembleWrd(source.c_str());
-    ASSERT_FALSE(name != "empty.wrd" && image.empty()) << name;
-    q7test::WriteFile(dir / name, image);
-  }
-  const std::string text = EveryOpcodeScript();
-  q7test::WriteFile(dir / "text_form.txt", Bytes(text.begin(), text.end()));
-  const std::string laid_out = kLaidOut;
-  q7test::WriteFile(dir / "laid_out.txt", Bytes(laid_out.begin(), laid_out.end()));
 }
 
 }  // namespace

@@ -456,26 +456,6 @@ TEST_F(WrdFlowTest, WithoutARunEveryFlowCommandFailsCleanly) {
   EXPECT_EQ(pc, 0);
 }
 
-// Writes seeds for fuzz/wrd_interpreter_fuzz when Q7_WRD_SEEDS names the
-// corpus folder (fuzz/corpus); skipped otherwise. The fuzz target binds the
-// same names in its label tables.
-TEST(WrdFlowSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_WRD_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_WRD_SEEDS not set";
-  const std::pair<const char*, const char*> seeds[] = {
-      {"flow_loop.wrd",
-       "label lab_Loop\nWRK wkA += 1\nFLG on flgA\nIFF flgA == on && flgB != on\nJMN 1\nIFW wkA S_ 50\nJMN 1\n"
-       "JMP lab_Loop\nsublabel 1\nSWI wkA\nCAS 50\n WRK wkB = key_lamp\n JMP lab_End\nCAS 65535\n"
-       "KEY key_lamp on\nKEY key_lamp off\nlabel lab_End\nWRK wkA /= 0\nSUB chap0/sub lab_Top\nRTS\nEND\n"},
-      {"self_jump.wrd", "label lab_Spin\nLOG\nJMP lab_Spin\n"},
-  };
-  for (const auto& [name, text] : seeds) {
-    const Bytes image = q7test::AssembleWrd(text);
-    ASSERT_FALSE(image.empty()) << name;
-    q7test::WriteFile(std::filesystem::path(folder) / "wrd_interpreter_fuzz" / name, image);
-  }
-}
-
 }  // namespace
 
 }  // namespace wrd_flow_commands_test

@@ -18,47 +18,10 @@
 #include "script/wrd_handler_table.h"
 #include "script_vm/wrd_opcodes.h"
 #include "script_vm/wrd_script_file.h"
+#include "support/wrd_image_fixture.h"
 
 namespace {
-
-constexpr uint16_t Op(WrdOp op) { return static_cast<uint16_t>(kWrdOpcodeHigh | op); }
-constexpr uint16_t kClose = kWrdConditionEnd;
-
-void AppendNames(std::vector<uint8_t>* out, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    out->push_back(static_cast<uint8_t>(name.size()));  // names in these tests stay below 128 bytes
-    out->insert(out->end(), name.begin(), name.end());
-    out->push_back(0);
-  }
-}
-
-// A .wrd image: header, the code bytes, no sub-labels, label positions (all
-// 0), label names, parameter names, no strings.
-std::vector<uint8_t> BuildImage(const std::vector<uint8_t>& code, const std::vector<std::string>& params,
-                                const std::vector<std::string>& labels) {
-  std::vector<uint8_t> image(32 + code.size(), 0);
-  std::copy(code.begin(), code.end(), image.begin() + 32);
-  WriteLe16(image.data() + 2, static_cast<uint16_t>(labels.size()));
-  WriteLe16(image.data() + 4, static_cast<uint16_t>(params.size()));
-  WriteLe32(image.data() + 12, static_cast<uint32_t>(image.size()));
-  WriteLe32(image.data() + 16, static_cast<uint32_t>(image.size()));
-  image.resize(image.size() + 2 * labels.size(), 0);
-  WriteLe32(image.data() + 20, static_cast<uint32_t>(image.size()));
-  AppendNames(&image, labels);
-  WriteLe32(image.data() + 24, static_cast<uint32_t>(image.size()));
-  AppendNames(&image, params);
-  WriteLe32(image.data() + 28, static_cast<uint32_t>(image.size()));
-  return image;
-}
-
-std::vector<uint8_t> CodeBytes(const std::vector<uint16_t>& words) {
-  std::vector<uint8_t> code;
-  for (uint16_t w : words) {
-    code.push_back(static_cast<uint8_t>(w >> 8));
-    code.push_back(static_cast<uint8_t>(w));
-  }
-  return code;
-}
+using namespace wrd_image_fixture;
 
 struct TraceRecorder : WrdTraceSink {
   std::vector<std::pair<uint16_t, std::string>> lines;
@@ -384,33 +347,6 @@ TEST(WrdSkipCommand, StepsOverOneCommandWithoutEverPassingTheCode) {
     uint32_t next = 12345;
     EXPECT_EQ(WrdSkipCommand(code.data(), static_cast<uint32_t>(code.size()), c.position, &next), c.ok);
     EXPECT_EQ(next, c.next);
-  }
-}
-
-// Writes the seed corpus of fuzz/wrd_interpreter_fuzz when Q7_WRD_SEEDS names
-// the corpus folder (fuzz/corpus); skipped otherwise.
-TEST(WrdInterpreterSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_WRD_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_WRD_SEEDS not set";
-  const std::vector<std::string> params = {"on", "flgDoor", "==", "&&", "off", "wkA", "B_", "lab_end", "30"};
-  const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {
-      {"markers_and_waits",
-       BuildImage(CodeBytes({Op(kWrdFLG), 0, 1, Op(kWrdLOG), Op(kWrdCED), Op(kWrdCHN), 8, Op(kWrdLAB), 0,
-                             Op(kWrdWIN), 0, 1, 2, 3, Op(kWrdX44), 0, 0, Op(kWrdCLR), Op(kWrdEND)}),
-                  params, {"lab_start"})},
-      {"conditions_and_numbers",
-       BuildImage(CodeBytes({Op(kWrdIFF), 1, 2, 0, 3, 1, 2, 4, kClose, Op(kWrdJMP), 7, Op(kWrdIFW), 5, 6, 3, kClose,
-                             Op(kWrdFON), 3, 40, Op(kWrdKNS), 8, 1, 2, 3, 4, Op(kWrdSWI), 5, Op(kWrdCAS), 1,
-                             Op(kWrdCAS), 65535, Op(kWrdLBN), 7, Op(kWrdJMN), 7, Op(kWrdRTS)}),
-                  params, {})},
-      {"unclosed_condition", BuildImage(CodeBytes({Op(kWrdLOG), Op(kWrdIFF), 1, 2, 0, 3}), params, {})},
-  };
-  for (const auto& [name, image] : seeds) {
-    const std::string path = std::string(folder) + "/wrd_interpreter_fuzz/" + name + ".wrd";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fwrite(image.data(), 1, image.size(), out);
-    std::fclose(out);
   }
 }
 

@@ -37,7 +37,13 @@ inline Bytes TextData(size_t n, uint32_t seed) {
 inline Bytes RunData(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   Bytes b;
-  while (b.size() < n) b.insert(b.end(), 1 + rng() % 300, uint8_t(rng() % 5));
+  while (b.size() < n) {
+    // In this order, whatever order a compiler evaluates arguments in (the
+    // bytes are the fuzz seeds', first written by a GCC build).
+    const uint8_t value = uint8_t(rng() % 5);
+    const size_t count = 1 + rng() % 300;
+    b.insert(b.end(), count, value);
+  }
   b.resize(n);
   return b;
 }

@@ -20,81 +20,12 @@
 #include "kernel/byte_order.h"
 #include "kernel/string_hash.h"
 #include "support/temp_folder.h"
+#include "support/dat_table_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Build(const std::string& text) {
-  Bytes image;
-  std::string error;
-  EXPECT_TRUE(DatBuildFromText(text, &image, &error)) << error;
-  return image;
-}
-
-Bytes Build(const DatTableForm& form) {
-  Bytes image;
-  std::string error;
-  EXPECT_TRUE(DatWrite(form, &image, &error)) << error;
-  return image;
-}
-
-uint32_t Hash(const std::string& s) { return KtStringHash(s.data(), s.size()); }
-
-// Two different labels of one hash, found by trying pseudo-random eight-letter
-// names (names that differ only in a few letters of a narrow alphabet never
-// collide: the differences are too small to wrap around 32 bits).
-std::string NumberedName(uint32_t n) {
-  uint64_t x = n + 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  x ^= x >> 31;
-  std::string name(8, 'a');
-  for (char& c : name) {
-    c = char('a' + x % 26);
-    x /= 26;
-  }
-  return name;
-}
-
-std::pair<std::string, std::string> FindCollidingLabels() {
-  std::vector<uint64_t> keys;
-  for (uint32_t n = 0; n < 400000; ++n) keys.push_back(uint64_t{Hash(NumberedName(n))} << 32 | n);
-  std::sort(keys.begin(), keys.end());
-  for (size_t i = 0; i + 1 < keys.size(); ++i) {
-    if ((keys[i] >> 32) == (keys[i + 1] >> 32)) {
-      return {NumberedName(uint32_t(keys[i])), NumberedName(uint32_t(keys[i + 1]))};
-    }
-  }
-  ADD_FAILURE() << "no colliding names";
-  return {"a", "b"};
-}
-
-// 2^blocks different labels of one hash: every two-byte block (a, b) may be
-// replaced by (a - 1, b + 137) without changing the hash, because the block
-// adds 137 × a + b to the running state.
-std::vector<std::string> EqualHashLabels(int blocks) {
-  std::vector<std::string> labels;
-  for (uint32_t pick = 0; pick < (1u << blocks); ++pick) {
-    std::string label;
-    for (int k = 0; k < blocks; ++k) {
-      const uint8_t a = static_cast<uint8_t>('B' + k), b = static_cast<uint8_t>('0' + k);
-      const bool other = (pick >> k) & 1;
-      label.push_back(static_cast<char>(other ? a - 1 : a));
-      label.push_back(static_cast<char>(other ? b + 137 : b));
-    }
-    labels.push_back(label);
-  }
-  return labels;
-}
-
-// A table of one LABEL column "k" and a u16 row number "n", rows in the given order.
-DatTableForm LabelTable(const std::vector<std::string>& labels) {
-  DatTableForm form;
-  form.columns = {{"k", "LABEL", 1}, {"n", "u16", 1}};
-  for (size_t i = 0; i < labels.size(); ++i) form.rows.push_back({DatEscapeString(labels[i]), std::to_string(i)});
-  return form;
-}
+using namespace dat_table_fixture;
 
 const char* RowLabel(const DataTable& table, const uint8_t* row, uint32_t offset) {
   uint16_t k;
@@ -453,45 +384,6 @@ TEST(DataTableReader, ReadsValuesByColumnName) {
   EXPECT_EQ(std::u16string(reader.GetWideString("w")), u"two");
   EXPECT_FALSE(reader.SelectRow(2));
   EXPECT_FALSE(reader.Attach(nullptr, 0));
-}
-
-// Seeds of the fuzz target, written only when asked:
-// Q7_DAT_SEEDS=<repo>/fuzz/corpus build/.../q7_tables_tests --gtest_filter=DatSeeds.*
-TEST(DatSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_DAT_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_DAT_SEEDS not set";
-  std::vector<std::pair<std::string, Bytes>> seeds;
-  seeds.emplace_back("empty.dat", Build("k:LABEL\tn:u16\n"));
-  // The target reads its input as a text form too.
-  const std::string text = "#row_size 24\nk:LABEL\tv:u32[2]\t[1]\tf:f64\tw:UTF16\tz:u8[0]\nx\t1\t0xFF\t-1.5\tワイド\\n\n\t7\t8\tnan\t\n";
-  seeds.emplace_back("text_form.tsv", Bytes(text.begin(), text.end()));
-  seeds.emplace_back("no_columns.dat", Build("\n"));
-  seeds.emplace_back("every_type.dat",
-                     Build("ラベル:LABEL\ts8:s8\tu8:u8\ts16:s16\tu16:u16\ts32:s32\tu32:u32[2]\t[1]\tf32:f32\tf64:f64\t"
-                           "refer:REFER\tascii:ASCII\twide:UTF16\tblob:blob\tnone:u32[0]\n"
-                           "a\t-1\t255\t-300\t60000\t-70000\t1\t4000000000\t1.5\t-0.125\tb\ttext\tワイド\t9\n"
-                           "b\t2\t3\t4\t5\t6\t7\t8\t9\t10\ta\t\t\t11\n"));
-  seeds.emplace_back("two_labels.dat", Build("#row_size 12\nk:LABEL[2]\t[1]\tn:u16\na\tb\t0\nc\td\t1\nc\te\t2\n"));
-  {
-    const auto [a, b] = FindCollidingLabels();
-    seeds.emplace_back("colliding.dat", Build(LabelTable({"first", a, b, "last"})));
-  }
-  {
-    std::vector<std::string> labels = EqualHashLabels(6);
-    for (int i = 0; i < 10; ++i) labels.push_back("row" + std::to_string(i));
-    std::mt19937 random(3);
-    std::shuffle(labels.begin(), labels.end(), random);
-    seeds.emplace_back("equal_hashes.dat", Build(LabelTable(labels)));
-  }
-  {
-    std::vector<std::string> labels;
-    for (int i = 0; i < 200; ++i) labels.push_back("label_" + std::to_string(i * 7919 % 1000));
-    seeds.emplace_back("many_rows.dat", Build(LabelTable(labels)));
-  }
-  for (const auto& [name, bytes] : seeds) {
-    ASSERT_FALSE(bytes.empty()) << name;
-    q7test::WriteFile(std::filesystem::path(folder) / "dat_table_fuzz" / name, bytes);
-  }
 }
 
 }  // namespace

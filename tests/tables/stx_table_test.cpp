@@ -455,32 +455,4 @@ TEST(StxTextForm, FormatsWhatParsesBackUnchanged) {
   EXPECT_EQ(StxFormatText(read), text);
 }
 
-// ---------------------------------------------------------------------------
-// Fuzz seeds: written into fuzz/corpus when Q7_STX_SEEDS names that folder.
-
-TEST(StxSeeds, WriteWhenAsked) {
-  const char* folder = std::getenv("Q7_STX_SEEDS");
-  if (folder == nullptr) GTEST_SKIP() << "Q7_STX_SEEDS not set";
-  Entries many;
-  for (uint32_t i = 0; i < 40; ++i) many.push_back({i * 3, u"entry " + std::u16string(1, char16_t(u'a' + i % 26))});
-  const std::vector<std::pair<std::string, Bytes>> seeds = {
-      {"empty.stx", Write({})},
-      {"single.stx", Write({{7, u"only"}})},
-      {"unsigned_ids.stx", Write({{0, u"zero"}, {0x7FFFFFFF, u"max"}, {0x80000000, u"min"}, {0xFFFFFFFF, u"ones"}})},
-      {"wide_entries.stx", Write({{1, u"a"}, {2, u"b"}, {3, u""}}, 16)},
-      {"japanese.stx", Write({{100, u"第一章\r\n始まり"}, {101, u"😀"}, {102, u"同じ"}, {103, u"同じ"}})},
-      {"many.stx", Write(many)},
-  };
-  const std::vector<std::pair<std::string, std::string>> texts = {
-      {"text_form.txt", "# comment\n1\tone\\ntwo\n0x10\t\\t\\\\\\uD800\n3\n4\t日本語\n"},
-  };
-  for (const auto& [name, bytes] : seeds) {
-    ASSERT_FALSE(bytes.empty()) << name;
-    q7test::WriteFile(std::filesystem::path(folder) / "stx_table_fuzz" / name, bytes);
-  }
-  for (const auto& [name, text] : texts) {
-    q7test::WriteFile(std::filesystem::path(folder) / "stx_table_fuzz" / name, Bytes(text.begin(), text.end()));
-  }
-}
-
 }  // namespace
