@@ -27,7 +27,9 @@ void InsertNearest(const KtLightProbeSet& set, const float q[3], int32_t probe, 
   const float squared = dx * dx + dy * dy + dz * dz;
   const float distance = squared > 0.0f ? std::sqrt(squared) : 0.0f;
   for (int32_t slot = 0; slot < 4; ++slot) {
-    if (out->distance[slot] <= distance) continue;
+    // An empty slot takes any probe: probes far enough apart for the squared
+    // distance to pass the float range still fill the four.
+    if (out->index[slot] >= 0 && out->distance[slot] <= distance) continue;
     for (int32_t k = 3; k > slot; --k) {
       out->distance[k] = out->distance[k - 1];
       out->index[k] = out->index[k - 1];
@@ -271,8 +273,13 @@ void EvaluateLightProbe(const KtLightProbeSet& set, const float* basis, const fl
   float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
   if (!(nearest.distance[0] < 0.0001f)) {
     float sum = 0.0f;
-    for (int32_t k = 0; k < 4; ++k) sum += weights[k] = 1.0f / std::sqrt(nearest.distance[k]);
-    for (float& w : weights) w /= sum;
+    float inverse[4];
+    for (int32_t k = 0; k < 4; ++k) sum += inverse[k] = 1.0f / std::sqrt(nearest.distance[k]);
+    // Probes all out of the float range weigh nothing: the nearest one lights
+    // alone rather than every weight becoming no number.
+    if (sum > 0.0f && std::isfinite(sum)) {
+      for (int32_t k = 0; k < 4; ++k) weights[k] = inverse[k] / sum;
+    }
   }
   for (int32_t c = 0; c < 48; ++c) {
     float blended = 0.0f;

@@ -252,6 +252,33 @@ TEST(KtLightProbeTest, LightPastTheFloatRangeGivesBytes) {
   EXPECT_NE(error.find("probe 1"), std::string::npos) << error;
 }
 
+// Probes so far from the query that the squared distances pass the float
+// range still fill the four slots, and their light is the nearest's, not a
+// history of no numbers.
+TEST(KtLightProbeTest, ProbesPastTheFloatRangeStillFillTheFour) {
+  BuildShBasisTable();
+  auto probes = RandomProbes(5, 13);
+  for (size_t i = 0; i < probes.size(); ++i) {
+    probes[i].position[0] = (i % 2 == 0 ? 1.0f : -1.0f) * (1.0e38f - static_cast<float>(i) * 1.0e37f);
+    probes[i].position[2] = static_cast<float>(i) * 2.0e37f;
+  }
+  const auto bytes = Build(probes);
+  KtLightProbeSet set;
+  std::string error;
+  ASSERT_TRUE(ReadLightProbeSet(bytes.data(), bytes.size(), &set, &error)) << error;
+  const float q[3] = {0, 0, 0};
+  KtLightProbeNearest nearest;
+  FindNearestProbes(set, q, &nearest);
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_GE(nearest.index[k], 0) << "slot " << k;
+    ASSERT_LT(nearest.index[k], static_cast<int32_t>(set.probes.size())) << "slot " << k;
+  }
+  float history[48] = {};
+  uint8_t texels[256];
+  EvaluateLightProbe(set, KtGetShBasisTable(), q, 4, 1.0f, history, texels);
+  for (int c = 0; c < 48; ++c) EXPECT_EQ(history[c], set.probes[nearest.index[0]].sh[c]) << "coefficient " << c;
+}
+
 TEST(KtLightProbeTest, InstancesAndTheBufferAJobIsWriting) {
   BuildShBasisTable();
   const auto probes = RandomProbes(10, 9);
