@@ -325,6 +325,10 @@ void SaveLoadScreen::_StepScan() {
   LoadingScreen::Hide();
   screen_state_ = kScreenStateChoosing;
   _Show();
+  // The saves the list holds, for a run without a screen (--verbose).
+  for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+    if (HasData(slot) != 0) KtLog(KtLogLevel::kInfo, "save/load screen: %s", GetSlotLine(slot).c_str());
+  }
   ReportEvent(Format(mode_ == kModeSave ? "save/load screen: save list at slot %d" : "save/load screen: load list at slot %d",
                      GetSelectedSlot() + 1));
 }

@@ -55,7 +55,10 @@ std::string FormatSaveSlotLine(int32_t slot, SaveSlotLineKind kind, const SaveSl
   if (kind != SaveSlotLineKind::kSaved || header == nullptr) return std::string(number) + "- Empty -";
   std::string place = FieldText(header->location, sizeof(header->location));
   if (const size_t joint = place.find(kHeaderJoint); joint != std::string::npos) {
-    place.replace(joint, std::strlen(kHeaderJoint), kRowJoint);
+    // Either name may be missing (data without the menu texts): no dash then.
+    const std::string chapter = place.substr(0, joint);
+    const std::string name = place.substr(joint + std::strlen(kHeaderJoint));
+    place = chapter.empty() || name.empty() ? chapter + name : chapter + kRowJoint + name;
   }
   if (place.empty()) {
     // Data without the menu texts: the chapter by its number.

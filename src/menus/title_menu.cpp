@@ -202,6 +202,7 @@ int32_t TitleMenu::StepLoad() {
   load_polled_ = false;
   GotoFlashLabel(kFlashBackLabel);
   PostEntries();
+  KtMediaReport("title: back from the save slots");
   return kRunning;
 }
 

@@ -29,6 +29,8 @@ SaveSlotHeader Header(const char* location) {
 TEST(SaveSlotLineTest, ARowSaysWhatTheSlotHolds) {
   const SaveSlotHeader quay = Header("Prologue\xE3\x80\x80The Quay");
   const SaveSlotHeader no_texts = Header("");
+  const SaveSlotHeader joint_only = Header("\xE3\x80\x80");
+  const SaveSlotHeader no_place = Header("Prologue\xE3\x80\x80");
   struct Case {
     int32_t slot;
     SaveSlotLineKind kind;
@@ -40,6 +42,8 @@ TEST(SaveSlotLineTest, ARowSaysWhatTheSlotHolds) {
       // glyph in the menu font), stand apart on screen.
       {2, SaveSlotLineKind::kSaved, &quay, "03  Prologue - The Quay  12:03:04  2026-12-05 09:07"},
       {29, SaveSlotLineKind::kSaved, &no_texts, "30  Chapter 2  12:03:04  2026-12-05 09:07"},
+      {29, SaveSlotLineKind::kSaved, &joint_only, "30  Chapter 2  12:03:04  2026-12-05 09:07"},
+      {4, SaveSlotLineKind::kSaved, &no_place, "05  Prologue  12:03:04  2026-12-05 09:07"},
       {0, SaveSlotLineKind::kEmpty, nullptr, "01  - Empty -"},
       {0, SaveSlotLineKind::kSaved, nullptr, "01  - Empty -"},  // no header: nothing to show
       {9, SaveSlotLineKind::kDamaged, &quay, "10  Damaged save"},
