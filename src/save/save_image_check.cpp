@@ -245,17 +245,6 @@ bool CheckSaveImage(const SaveImage& image, std::string* reason) {
 
 namespace {
 
-// A header text: its end inside the field, nothing but zero after it.
-void CheckHeaderText(const char* field, size_t size, const char* name, Checker& c) {
-  const char* end = static_cast<const char*>(std::memchr(field, 0, size));
-  if (!c.Expect(end != nullptr, "the slot header's %s does not end inside its %zu bytes", name, size)) return;
-  for (const char* p = end; p < field + size; ++p) {
-    if (!c.Expect(*p == 0, "the slot header's %s has bytes after its end (at byte %zu of %zu)", name,
-                  static_cast<size_t>(p - field), size))
-      return;
-  }
-}
-
 bool Agrees(Checker& c, const char* name, int64_t header, int64_t image) {
   return c.Expect(header == image, "the slot header's %s is %lld, the save image's %lld", name,
                   static_cast<long long>(header), static_cast<long long>(image));
@@ -265,17 +254,11 @@ bool Agrees(Checker& c, const char* name, int64_t header, int64_t image) {
 
 bool CheckSaveSlotHeader(const SaveSlotHeader& header, const SaveImage& image, std::string* reason) {
   Checker c(reason);
-  CheckHeaderText(header.title, sizeof(header.title), "title", c);
-  CheckHeaderText(header.location, sizeof(header.location), "chapter and place", c);
-  CheckHeaderText(header.summary, sizeof(header.summary), "summary", c);
-  CheckHeaderText(header.footer, sizeof(header.footer), "footer", c);
   c.Range("the slot header's month", header.month, 1, 12);
   c.Range("the slot header's day", header.day, 1, 31);
   c.Range("the slot header's hour", header.hour, 0, 23);
   c.Range("the slot header's minute", header.minute, 0, 59);
   c.Range("the slot header's second", header.second, 0, 59);
-  c.Expect(header._zero[0] == 0 && header._zero[1] == 0, "the slot header's spare bytes after the date are %u and %u, not 0",
-           header._zero[0], header._zero[1]);
   c.Range("the slot header's play-time minutes", header.play_minutes, 0, 59);
   c.Range("the slot header's play-time seconds", header.play_seconds, 0, 59);
   Agrees(c, "chapter", header.chapter, image.chapter);

@@ -28,11 +28,12 @@ bool CheckSaveImage(const SaveImage& image, std::string* reason);
 // changes ("BGM volume 11 -> 10, cursor speed 0 -> 1") for the caller's log.
 std::string ClampSaveOptions(SaveImage* image);
 
-// The slot header of a save file against its rules and its image (the file's
-// only redundancy): each text ends inside its field and is zero-filled after
-// it, the date and the play time's minutes and seconds lie in their ranges,
-// the two spare bytes are zero, and the chapter, the save point, the medals
-// and the play time are the image's. A save damaged in either part shows so.
+// The slot header of a save file against its image (the file's only
+// redundancy): the chapter, the save point, the medals and the play time are
+// the image's, and the date and the play time's minutes and seconds lie in
+// their ranges. A save damaged in either part shows so. The header's texts
+// are only shown, by readers that stop at their fields' ends: how they end
+// and what follows them is left alone.
 // False with one line in `reason` ("the slot header's medals are 40, the save
 // image's 12"), as CheckSaveImage.
 bool CheckSaveSlotHeader(const SaveSlotHeader& header, const SaveImage& image, std::string* reason);

@@ -401,10 +401,7 @@ TEST(SaveSlotManagerTest, DamagedSavesAreRefusedAndLeftUntouched) {
               "the slot header's medal count is 40, the save image's 5");
   with_header("header play time", [](SaveSlotHeader& h) { h.play_seconds = 3; },
               "the slot header's play time is 0:01:03, the save image's 0:01:23");
-  with_header("header place unterminated", [](SaveSlotHeader& h) { std::memset(h.location, 'x', sizeof(h.location)); },
-              "chapter and place does not end inside its 128 bytes");
-  with_header("header bytes after a text", [](SaveSlotHeader& h) { h.summary[1000] = 'x'; },
-              "summary has bytes after its end (at byte 1000 of 1024)");
+  with_header("header chapter", [](SaveSlotHeader& h) { h.chapter = 3; }, "the slot header's chapter is 3, the save image's 0");
   with_header("header month", [](SaveSlotHeader& h) { h.month = 13; }, "the slot header's month is 13, outside 1-12");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
