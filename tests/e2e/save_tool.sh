@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # q7tool save new, dump and check: a new game's file has the save size, passes
 # the load checks and dumps as JSON with every field and arrays in full; cut,
-# lengthened and wrong-version files are refused with one line on standard
-# error and status 1, and left as they were.
+# lengthened and wrong-version files, and one whose slot header's medals are
+# not its image's, are refused with one line on standard error (naming the
+# header's field) and status 1, and left as they were.
 q7tool="$1"
 . "$(dirname "$0")/script_common.sh"
 
