@@ -10,7 +10,7 @@ class KtTask;
 
 struct MenuTextPanelState {
   static constexpr int32_t kMaxRows = 12;
-  static constexpr int32_t kRowSize = 64;  // UTF-16 units with the terminator
+  static constexpr int32_t kRowSize = 96;  // UTF-16 units with the terminator (a save slot's row takes 88)
   static constexpr int32_t kLineSize = 96;
 
   int32_t visible = 0;

@@ -249,7 +249,7 @@ std::string SaveLoadScreen::GetSlotLine(int32_t slot) const {
   const SaveSlotLineKind kind = HasData(slot) == 0 ? SaveSlotLineKind::kEmpty
                                 : IsDamaged(slot)  ? SaveSlotLineKind::kDamaged
                                                    : SaveSlotLineKind::kSaved;
-  return FormatSaveSlotLine(slot, kind, GetListHeader(slot));
+  return FormatSaveSlotLine(slot, kind, GetListHeader(slot), GetDamage(slot));
 }
 
 // --- per frame
@@ -287,8 +287,17 @@ void SaveLoadScreen::_StepScan() {
     if (result != SaveSlotManager::kSucceeded) {
       list_[scan_slot_].damage =
           result - 2 == SaveDataJob::kDamaged ? manager_->GetRefusal() : _ResultMessage(result, scan_slot_);
-      if (list_[scan_slot_].damage.empty()) list_[scan_slot_].damage = "damaged";
+      if (list_[scan_slot_].damage.empty()) list_[scan_slot_].damage = "the load checks refuse it";
     }
+  } else if (result != SaveSlotManager::kSucceeded && result - 2 != SaveDataJob::kNoStorage) {
+    // A file that is there but cannot be read is a save the player has, a
+    // damaged one: the list shows it with why, and the scan goes on.
+    list_[scan_slot_].has_data = 1;
+    list_[scan_slot_].damage = result - 2 == SaveDataJob::kReadIncomplete ? "the file was not read completely"
+                               : result - 2 == SaveDataJob::kReadFailed   ? "the file could not be read"
+                                                                          : _ResultMessage(result, scan_slot_);
+    KtLog(KtLogLevel::kWarning, "save/load screen: %s: %s", GetSaveFileName(scan_slot_, demo_),
+          list_[scan_slot_].damage.c_str());
   } else {
     if (result != SaveSlotManager::kSucceeded) {
       _Fail(_ResultMessage(result, scan_slot_));
@@ -316,6 +325,10 @@ void SaveLoadScreen::_StepScan() {
   LoadingScreen::Hide();
   screen_state_ = kScreenStateChoosing;
   _Show();
+  // The saves the list holds, for a run without a screen (--verbose).
+  for (int32_t slot = 0; slot < kSaveSlotCount; ++slot) {
+    if (HasData(slot) != 0) KtLog(KtLogLevel::kInfo, "save/load screen: %s", GetSlotLine(slot).c_str());
+  }
   ReportEvent(Format(mode_ == kModeSave ? "save/load screen: save list at slot %d" : "save/load screen: load list at slot %d",
                      GetSelectedSlot() + 1));
 }

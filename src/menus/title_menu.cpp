@@ -17,6 +17,10 @@ void (*g_quit)() = nullptr;
 
 constexpr int32_t kFlashLayer = -1;  // full screen, under the loading screen and fades
 constexpr float kPanelTop = 554.0f;  // the rows fall between the title's band and its prompt
+// The title screen's labels around the save/load screen: the band, the title
+// and the prompt go (the list is drawn where they stand), and come back.
+constexpr const char* kFlashListLabel = "fl_list";
+constexpr const char* kFlashBackLabel = "fl_back";
 
 }  // namespace
 
@@ -66,6 +70,7 @@ void TitleMenu::Open(int32_t /*group*/, int32_t item) {
   open_item_ = item;
   moved_ = false;
   open_ = true;
+  survey_frames_ = 0;
   if (SaveLoadScreen* screen = SaveLoadScreen::GetInstance(); screen != nullptr && !screen->IsBusy()) {
     screen->Survey();
     surveying_ = screen->IsBusy();
@@ -74,6 +79,16 @@ void TitleMenu::Open(int32_t /*group*/, int32_t item) {
     flash_slot_ = flash->Load(kFlashPackage, kFlashGroup, -1);
     flash_stage_ = flash_slot_ >= 0 ? FlashStage::kLoading : FlashStage::kShown;
   }
+  // The rows wait for the survey: shown before it, a decide meant for New
+  // game could land on the Continue that joins above it.
+  rows_shown_ = !surveying_;
+  if (rows_shown_) ShowRows();
+}
+
+// Not reported to scripted input: a press repeated until the menu takes it
+// would stop at the report, before the menu could take it.
+void TitleMenu::ShowRows() {
+  rows_shown_ = true;
   PostEntries();
 }
 
@@ -81,8 +96,15 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
   StepFlash();
   if (!open_ || quit_requested_) return kRunning;
   SaveLoadScreen* screen = SaveLoadScreen::GetInstance();
-  // The survey runs beside the menu, so a player (or a script) is never kept
-  // waiting; its entries join when it ends.
+  // The rows come once the survey has answered (a few frames a slot). A
+  // survey that does not answer in time leaves the menu without Continue and
+  // Load rather than without rows; they join if it answers later.
+  if (surveying_ && !rows_shown_ && ++survey_frames_ >= kSurveyFrames && screen != nullptr && screen->IsBusy()) {
+    KtLog(KtLogLevel::kWarning, "title: the save slots did not answer in %d frames; the menu shows without them",
+          kSurveyFrames);
+    ShowRows();
+    return kRunning;
+  }
   if (surveying_ && (screen == nullptr || !screen->IsBusy())) {
     surveying_ = false;
     bool saves = false;
@@ -93,11 +115,17 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
     const int32_t wanted = open_item_ == kItemNewGame ? kItemContinue : open_item_;
     for (int32_t i = 0; i < entry_count_ && !moved_; ++i)
       if (entries_[i].item == wanted) cursor_ = i;
-    PostEntries();
+    if (rows_shown_) {
+      PostEntries();
+    } else {
+      ShowRows();
+    }
     // Scripted input may wait for the entries the saves bring.
     if (platform::InputDevice* device = KtMediaGetInputDevice(); device != nullptr && saves)
       device->Report("title: Continue and Load offered");
+    return kRunning;
   }
+  if (!rows_shown_) return kRunning;
   if (loading_) return StepLoad();
   if (selecting_chapter_) {
     if (chapter_select_.Step(input) == TitleChapterSelect::kClosed) {
@@ -135,6 +163,7 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
       // The save/load screen has the middle of the screen meanwhile.
       panel_->SetVisible(false);
       panel_->Post();
+      GotoFlashLabel(kFlashListLabel);
       return kRunning;
     case kItemTrialResults:
       selecting_chapter_ = true;
@@ -154,16 +183,34 @@ int32_t TitleMenu::Step(const MenuPadInput& input) {
 }
 
 int32_t TitleMenu::StepLoad() {
-  if (SaveData::PollLoadScreen() == 0) return kRunning;
-  loading_ = false;
-  if (SaveData::WasLoaded() != 0) {
-    KtLog(KtLogLevel::kInfo, "title: continue from slot %d", SaveData::GetCurrentSlot() + 1);
-    script_ = kContinueScript;
-    open_ = false;
-    return kStoryStart;
+  if (!load_polled_) {
+    if (SaveData::PollLoadScreen() == 0) return kRunning;
+    load_polled_ = true;
+    if (SaveData::WasLoaded() != 0) {
+      loading_ = false;
+      load_polled_ = false;
+      KtLog(KtLogLevel::kInfo, "title: continue from slot %d", SaveData::GetCurrentSlot() + 1);
+      script_ = kContinueScript;
+      open_ = false;
+      return kStoryStart;
+    }
   }
+  // Why a load failed stays on the screen, where the title's band would be,
+  // until it goes by itself or the player dismisses it.
+  if (SaveLoadScreen* screen = SaveLoadScreen::GetInstance(); screen != nullptr && screen->IsShown()) return kRunning;
+  loading_ = false;
+  load_polled_ = false;
+  GotoFlashLabel(kFlashBackLabel);
   PostEntries();
+  KtMediaReport("title: back from the save slots");
   return kRunning;
+}
+
+void TitleMenu::GotoFlashLabel(const char* label) {
+  GameFlashManager* flash = GameFlashManager::GetInstance();
+  if (flash == nullptr || flash_slot_ < 0 || flash_stage_ == FlashStage::kLoading) return;
+  flash->GotoLabelName(flash_slot_, label, 1);
+  flash_stage_ = FlashStage::kShown;
 }
 
 // The screen comes in once loaded; a package that cannot be had leaves the

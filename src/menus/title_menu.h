@@ -8,8 +8,9 @@
 // extras, end game (asks the program to quit); the class trial results (the
 // chapter selection, title_chapter_select.h) when a chapter has a saved best. Each entry carries the item
 // number the title mode acts on. When the save/load screen exists, opening
-// the title surveys the save slots beside the menu; when a save exists,
-// Continue (the newest loadable save) and Load (the slot list) come first.
+// the title surveys the save slots, and the rows show (and take input) once
+// it has answered; when a save exists, Continue (the newest loadable save)
+// and Load (the slot list, a damaged save too) come first.
 // Both read the save into the live image and start the story with
 // "Continue", which restores the saved scene; a load that fails or is
 // cancelled leaves the player on the title (the screen says why).
@@ -63,6 +64,8 @@ class TitleMenu {
   int32_t entry_count() const;
   int32_t entry_item(int32_t entry) const;
   bool quit_requested() const { return quit_requested_; }
+  // The rows are on screen and take input (once the survey has answered).
+  bool rows_shown() const { return rows_shown_; }
 
  private:
   void StepFlash();
@@ -74,6 +77,10 @@ class TitleMenu {
   // The load started by Continue or Load: kRunning until it ends; then
   // kStoryStart with the save in the live image, or kRunning back on the menu.
   int32_t StepLoad();
+  // The rows on screen and taking input.
+  void ShowRows();
+  // Plays a label of the title screen once it is in.
+  void GotoFlashLabel(const char* label);
 
   struct Entry {
     const char* label;
@@ -82,7 +89,12 @@ class TitleMenu {
   static constexpr int32_t kMaxEntries = 6;
   Entry entries_[kMaxEntries] = {};
   int32_t entry_count_ = 0;
+  // Frames the menu waits for the survey before it shows its rows without it.
+  static constexpr int32_t kSurveyFrames = 600;
   bool surveying_ = false;
+  bool rows_shown_ = false;  // the rows are on screen and take input
+  int32_t survey_frames_ = 0;
+  bool load_polled_ = false;  // the load has ended; its message may still show
   bool moved_ = false;  // the player moved the cursor since Open
   bool loading_ = false;
   bool selecting_chapter_ = false;

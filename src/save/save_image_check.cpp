@@ -7,6 +7,7 @@
 #include "kernel/byte_order.h"
 #include "save/backlog.h"
 #include "save/save_data.h"
+#include "save/save_slot_header.h"
 
 namespace {
 
@@ -239,6 +240,37 @@ bool CheckSaveImage(const SaveImage& image, std::string* reason) {
   CheckTrials(image, c);
   for (int32_t n = 0; n < 2 && c.ok(); ++n) CheckBacklog(image.backlog[n], n, c);
   for (int32_t n = 0; n < 2 && c.ok(); ++n) CheckScriptState(image.script_state[n], n, c);
+  return c.ok();
+}
+
+namespace {
+
+bool Agrees(Checker& c, const char* name, int64_t header, int64_t image) {
+  return c.Expect(header == image, "the slot header's %s is %lld, the save image's %lld", name,
+                  static_cast<long long>(header), static_cast<long long>(image));
+}
+
+}  // namespace
+
+bool CheckSaveSlotHeader(const SaveSlotHeader& header, const SaveImage& image, std::string* reason) {
+  Checker c(reason);
+  c.Range("the slot header's month", header.month, 1, 12);
+  c.Range("the slot header's day", header.day, 1, 31);
+  c.Range("the slot header's hour", header.hour, 0, 23);
+  c.Range("the slot header's minute", header.minute, 0, 59);
+  c.Range("the slot header's second", header.second, 0, 59);
+  c.Range("the slot header's play-time minutes", header.play_minutes, 0, 59);
+  c.Range("the slot header's play-time seconds", header.play_seconds, 0, 59);
+  Agrees(c, "chapter", header.chapter, image.chapter);
+  Agrees(c, "save point", header.save_point, image.save_point);
+  Agrees(c, "medal count", header.medals, image.medals);
+  const uint64_t seconds = image.play_time / 60;
+  const uint64_t hours = seconds / 3600 > 9999 ? 9999 : seconds / 3600;
+  const uint64_t in_header = uint64_t{header.play_hours} * 3600 + header.play_minutes * 60u + header.play_seconds;
+  const uint64_t in_image = hours * 3600 + (seconds % 3600) / 60 * 60 + seconds % 60;
+  c.Expect(in_header == in_image, "the slot header's play time is %u:%02u:%02u, the save image's %llu:%02llu:%02llu",
+           header.play_hours, header.play_minutes, header.play_seconds, static_cast<unsigned long long>(seconds / 3600),
+           static_cast<unsigned long long>((seconds % 3600) / 60), static_cast<unsigned long long>(seconds % 60));
   return c.ok();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 struct SaveImage;
+struct SaveSlotHeader;
 
 // True when the image may be used. Otherwise false, and `reason` (when not
 // null) says in one line what is refused, for example
@@ -26,3 +27,13 @@ bool CheckSaveImage(const SaveImage& image, std::string* reason);
 // of a loaded image. Returns "" when all were in range, else one line of the
 // changes ("BGM volume 11 -> 10, cursor speed 0 -> 1") for the caller's log.
 std::string ClampSaveOptions(SaveImage* image);
+
+// The slot header of a save file against its image (the file's only
+// redundancy): the chapter, the save point, the medals and the play time are
+// the image's, and the date and the play time's minutes and seconds lie in
+// their ranges. A save damaged in either part shows so. The header's texts
+// are only shown, by readers that stop at their fields' ends: how they end
+// and what follows them is left alone.
+// False with one line in `reason` ("the slot header's medals are 40, the save
+// image's 12"), as CheckSaveImage.
+bool CheckSaveSlotHeader(const SaveSlotHeader& header, const SaveImage& image, std::string* reason);

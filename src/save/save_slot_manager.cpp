@@ -15,10 +15,12 @@ bool CheckSaveFile(const uint8_t* bytes, size_t size, std::string* reason) {
   } else if (size < kSaveFileSize) {
     why = "the file is " + std::to_string(size) + " bytes, not " + std::to_string(kSaveFileSize);
   } else {
-    // Copied out: the bytes need not be aligned for the image's fields.
+    // Copied out: the bytes need not be aligned for the fields.
     std::unique_ptr<SaveImage> image(new SaveImage);
     std::memcpy(image.get(), bytes + kSaveSlotHeaderSize, sizeof(SaveImage));
-    if (CheckSaveImage(*image, &why)) return true;
+    SaveSlotHeader header;
+    std::memcpy(&header, bytes, kSaveSlotHeaderSize);
+    if (CheckSaveImage(*image, &why) && CheckSaveSlotHeader(header, *image, &why)) return true;
   }
   if (reason != nullptr) *reason = why;
   return false;
@@ -172,13 +174,10 @@ void SaveSlotManager::Step() {
     case 4:
       if (JobRunning()) return;
       if (job_->GetResult() == SaveDataJob::kOk) {
-        if (job_->GetReadSize() == static_cast<int32_t>(kSaveSlotHeaderSize)) {
-          std::memcpy(&records_[index_].header, file_buffer_.data(), kSaveSlotHeaderSize);
-          records_[index_].has_data = 1;
-        } else {
-          KtLog(KtLogLevel::kWarning, "save: %s is too short for a slot header; shown as empty",
-                GetSaveFileName(current_, demo_));
-        }
+        // A file too short for a header still holds a save, a damaged one:
+        // what was read, zero-filled, and the load checks say what is wrong.
+        std::memcpy(&records_[index_].header, file_buffer_.data(), kSaveSlotHeaderSize);
+        records_[index_].has_data = 1;
         step_ = 5;
       } else if (job_->GetResult() == SaveDataJob::kNotFound) {
         step_ = 5;

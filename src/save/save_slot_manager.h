@@ -25,7 +25,8 @@ class StorefrontRemoteStorage;
 
 // The load checks of a whole save file (`size` bytes; the reader asks for one
 // more than a save so that a longer file shows): exactly kSaveFileSize bytes,
-// then the image's checks. What a read of a slot and "q7tool save check" run.
+// then the image's checks and the slot header's against it. What a read of a
+// slot and "q7tool save check" run.
 bool CheckSaveFile(const uint8_t* bytes, size_t size, std::string* reason);
 
 class SaveSlotManager {

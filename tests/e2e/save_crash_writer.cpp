@@ -17,8 +17,10 @@ namespace {
 std::vector<uint8_t> SaveFile(uint16_t medals) {
   SaveImage image = SaveData::GetInstance()->live;
   image.medals = medals;
-  SaveSlotHeader header{};
-  header.medals = medals;
+  // The header as the game writes it: the load checks hold it to the image.
+  SaveSlotHeader header;
+  BuildSlotHeader(image, SaveSlotHeaderTexts{}, &header);
+  header.StampDateTime();
   std::vector<uint8_t> file(kSaveFileSize);
   std::memcpy(file.data(), &header, sizeof(header));
   std::memcpy(file.data() + sizeof(header), &image, sizeof(image));

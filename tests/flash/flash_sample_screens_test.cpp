@@ -1,7 +1,7 @@
 // The sample game's flash screens (content/flash/) build, load as flash
 // resources, and carry the labels their users play: the conversation window's
 // fl_in, fl_wait, fl_ok and fl_out (waiting on a stop), the name plate's, and
-// the title's fl_in then fl_wait; the window's text field shows the key the
+// the title's fl_in then fl_wait, fl_list and fl_back; the window's text field shows the key the
 // message window writes.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ TEST(FlashSampleScreens, LoadWithTheLabelsTheGamePlays) {
        {"fl_in", "fl_out", "fl_hero_in_1", "fl_hero_in_2", "fl_hero_out_1", "fl_hero_out_2", "fl_hero_wait", "fl_wait",
         "fl_stop", "fl_change"},
        {"fl_wait", "fl_hero_wait"}},
-      {"title/title_menu.txt", {"fl_in", "fl_wait", "fl_out"}, {"fl_wait"}},
+      // fl_list and fl_back frame the save slots' list over the title.
+      {"title/title_menu.txt", {"fl_in", "fl_wait", "fl_out", "fl_list", "fl_back"}, {"fl_wait", "fl_list", "fl_back"}},
   };
   for (const Screen& screen : kScreens) {
     SCOPED_TRACE(screen.path);

@@ -15,7 +15,9 @@
 #include "media/game_sound_manager.h"
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "menus/menu_keys.h"
 #include "menus/save_load_screen.h"
+#include "menus/title_menu.h"
 #include "platform/file_memory.h"
 #include "platform/storefront.h"
 #include "save/save_data.h"
@@ -439,7 +441,7 @@ TEST(SaveLoadFlowTest, TheListShowsEachSlotAndAsksBeforeOverwriting) {
   EXPECT_EQ(game.screen().GetSlotLine(0), "01  - Empty -");
   EXPECT_EQ(game.screen().GetSlotLine(1).substr(0, 4), "02  ");
   EXPECT_NE(game.screen().GetSlotLine(1).find(" 0:00:"), std::string::npos) << game.screen().GetSlotLine(1);
-  EXPECT_EQ(game.screen().GetSlotLine(2), "03  Damaged save");
+  EXPECT_EQ(game.screen().GetSlotLine(2), "03  Damaged save: the file is 279518 bytes, not 279528");
   EXPECT_TRUE(game.screen().IsDamaged(2));
   EXPECT_NE(game.screen().GetDamage(2).find("bytes"), std::string::npos) << game.screen().GetDamage(2);
   EXPECT_FALSE(game.screen().IsDamaged(1));
@@ -519,6 +521,83 @@ TEST(SaveLoadFlowTest, AFailedWriteKeepsTheOldSaveAndSaysSo) {
   ListPad list(game);
   list.Press(list.pad().decide_mask());
   EXPECT_FALSE(game.screen().IsShown());
+}
+
+// The title over the save slots: its rows wait for the survey (a decide
+// before is not taken), then come all at once, Continue and Load first when a
+// save is there; a damaged save, the only one, brings Load and shows in the
+// list with why.
+TEST(TitleMenuSurveyTest, RowsComeWithTheSurveyAndADamagedSaveIsListed) {
+  std::vector<uint8_t> good;
+  {
+    MemoryFileSystem disk;
+    platform::ScopedFileSystem scoped(&disk);
+    Game game;
+    SaveInto(game, 3);
+    ASSERT_TRUE(disk.GetFile(PathOf(3), &good));
+  }
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;  // slot 3's; none when empty and `unreadable` false
+    bool unreadable;
+    std::vector<int32_t> items;
+    int32_t cursor_item;
+    const char* line;  // slot 3's row ("" for a good save: not compared)
+  };
+  using T = TitleMenu;
+  const Case cases[] = {
+      {"no save", {}, false, {T::kItemNewGame, T::kItemExtras, T::kItemEndGame}, T::kItemNewGame, "04  - Empty -"},
+      {"a save", good, false, {T::kItemContinue, T::kItemLoad, T::kItemNewGame, T::kItemExtras, T::kItemEndGame},
+       T::kItemContinue, ""},
+      {"shorter than its header", std::vector<uint8_t>(good.begin(), good.begin() + 1000), false,
+       {T::kItemLoad, T::kItemNewGame, T::kItemExtras, T::kItemEndGame}, T::kItemNewGame,
+       "04  Damaged save: the file is 1000 bytes, not 279528"},
+      {"unreadable", good, true, {T::kItemLoad, T::kItemNewGame, T::kItemExtras, T::kItemEndGame}, T::kItemNewGame,
+       "04  Damaged save: the file could not be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem disk;
+    platform::ScopedFileSystem scoped(&disk);
+    if (!c.file.empty()) disk.AddFile(PathOf(3), c.file);
+    if (c.unreadable) {
+      MemoryFileFaults faults;
+      faults.path = GetSaveFileName(3, 0);
+      faults.fail_reads_from = 0;
+      disk.SetFaults(faults);
+    }
+    Game game;
+    TitleMenu menu;
+    menu.Open(1, T::kItemNewGame);
+    // A decide every frame: none is taken while the survey runs.
+    int32_t frames = 0;
+    int32_t report = T::kRunning;
+    while (!menu.rows_shown() && frames++ < 2000) {
+      game.screen().Update();
+      if (platform::Storefront* storefront = platform::RunningStorefront()) storefront->Pump().Run();
+      report = menu.Step(q7test::Key('D'));
+      ASSERT_EQ(report, T::kRunning);
+      // A frame's time for the job worker (the menu gives up on a survey
+      // that takes 600 frames).
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(menu.rows_shown());
+    EXPECT_FALSE(game.screen().IsBusy());
+    std::vector<int32_t> items;
+    for (int32_t i = 0; i < menu.entry_count(); ++i) items.push_back(menu.entry_item(i));
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(menu.entry_item(menu.cursor()), c.cursor_item);
+    if (c.line[0] != 0) {
+      EXPECT_EQ(game.screen().GetSlotLine(3), c.line);
+    } else {
+      EXPECT_FALSE(game.screen().IsDamaged(3));
+    }
+    if (c.cursor_item == T::kItemNewGame) {
+      // The next decide is the player's: a new game.
+      EXPECT_EQ(menu.Step(q7test::Key('D')), T::kStoryStart);
+      EXPECT_STREQ(menu.GetScriptName(), "chap0/prologue_top");
+    }
+  }
 }
 
 }  // namespace

@@ -94,6 +94,17 @@ SaveSlotHeader HeaderOf(int32_t chapter) {
   return header;
 }
 
+// The header a save of `image` carries (the load checks hold it to the
+// image), dated 2026-01-01 until a write stamps it.
+SaveSlotHeader HeaderFor(const SaveImage& image) {
+  SaveSlotHeader header;
+  BuildSlotHeader(image, SaveSlotHeaderTexts{}, &header);
+  header.year = 126;
+  header.month = 1;
+  header.day = 1;
+  return header;
+}
+
 std::vector<uint8_t> FileOf(const SaveSlotHeader& header, const SaveImage& image) {
   std::vector<uint8_t> file(kSaveFileSize);
   std::memcpy(file.data(), &header, sizeof(header));
@@ -200,10 +211,10 @@ TEST(SaveSlotManagerTest, SaveRestartLoadGivesTheSameImage) {
     static platform::ManualClock clock;  // outlives the job workers' reads (above)
     clock.local = {2031, 2, 3, 4, 5, 6, 0, 1};
     platform::SetClockSource(&clock);
-    EXPECT_EQ(Write(session, 4, *image, HeaderOf(2)), SaveSlotManager::kSucceeded);
+    EXPECT_EQ(Write(session, 4, *image, HeaderFor(*image)), SaveSlotManager::kSucceeded);
     platform::SetClockSource(nullptr);
     EXPECT_EQ(session.manager.HasData(4), 1);  // cached for the list
-    EXPECT_EQ(session.manager.GetHeader(4)->chapter, 2);
+    EXPECT_EQ(session.manager.GetHeader(4)->medals, 7);
     EXPECT_EQ(session.manager.GetHeader(4)->year, 131);
   }
   disk.Restart();
@@ -325,14 +336,14 @@ TEST(SaveSlotManagerTest, ACrashAtEveryStepOfTheWriteLeavesOldOrNewWhole) {
   bool saw_new = false;
   for (int64_t step = 0;; ++step) {
     SCOPED_TRACE(step);
-    disk.AddFile(path, FileOf(HeaderOf(1), *old_image));
+    disk.AddFile(path, FileOf(HeaderFor(*old_image), *old_image));
     MemoryFileFaults faults;
     faults.crash_at_step = step;
     disk.SetFaults(faults);
     int32_t written = 0;
     {
       Session session;
-      written = Write(session, 2, *new_image, HeaderOf(2));
+      written = Write(session, 2, *new_image, HeaderFor(*new_image));
     }
     const bool crashed = disk.HasCrashed();
     disk.Restart();
@@ -361,7 +372,7 @@ TEST(SaveSlotManagerTest, ACrashAtEveryStepOfTheWriteLeavesOldOrNewWhole) {
 // the file are left as they were.
 TEST(SaveSlotManagerTest, DamagedSavesAreRefusedAndLeftUntouched) {
   auto image = MakeImage(5);
-  const std::vector<uint8_t> good = FileOf(HeaderOf(1), *image);
+  const std::vector<uint8_t> good = FileOf(HeaderFor(*image), *image);
   struct Case {
     const char* name;
     std::vector<uint8_t> file;
@@ -379,6 +390,19 @@ TEST(SaveSlotManagerTest, DamagedSavesAreRefusedAndLeftUntouched) {
     std::memcpy(file.data() + kSaveSlotHeaderSize + offsetof(SaveImage, format_version), &version, 4);
     cases.push_back({"version", file, "format version"});
   }
+  // The header against its image and its own rules: what the image's range
+  // checks cannot see.
+  auto with_header = [&](const char* name, auto change, const char* reason) {
+    SaveSlotHeader header = HeaderFor(*image);
+    change(header);
+    cases.push_back({name, FileOf(header, *image), reason});
+  };
+  with_header("header medals", [](SaveSlotHeader& h) { h.medals = 40; },
+              "the slot header's medal count is 40, the save image's 5");
+  with_header("header play time", [](SaveSlotHeader& h) { h.play_seconds = 3; },
+              "the slot header's play time is 0:01:03, the save image's 0:01:23");
+  with_header("header chapter", [](SaveSlotHeader& h) { h.chapter = 3; }, "the slot header's chapter is 3, the save image's 0");
+  with_header("header month", [](SaveSlotHeader& h) { h.month = 13; }, "the slot header's month is 13, outside 1-12");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileSystem disk;
