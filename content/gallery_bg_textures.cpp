@@ -54,8 +54,9 @@ void FrameRow(Canvas* c, float y, const Palette& p, int seed, bool open_middle) 
     c->Fill(sdf::RoundBox(x, y, width / 2, height / 2, 1.5f), WithAlpha(p.accent, 0.30f * fade));
     c->Fill(sdf::RoundBox(x, y, width / 2 - 1.5f, height / 2 - 1.5f, 1), WithAlpha(p.bottom, 0.9f));
     const float sky = float((i * 7 + seed * 3) % 5) / 5.0f;
-    c->Fill(sdf::RoundBox(x, y, width / 2 - 2.5f, height / 2 - 2.5f, 0.5f),
-            [=](float, float ty) { return WithAlpha(Mix(p.glow, p.top, (ty - y + height / 2) / height), 0.45f * fade); });
+    c->Fill(sdf::RoundBox(x, y, width / 2 - 2.5f, height / 2 - 2.5f, 0.5f), [=](float, float ty) {
+      return WithAlpha(Mix(p.glow, p.top, (ty - y + height / 2) / height), 0.45f * fade);
+    });
     c->Fill(sdf::Circle(x - 8 + sky * 16, y - 3, 2.2f), WithAlpha(p.accent, 0.45f * fade));
     c->Fill(
         [=](float px, float py) {
@@ -72,7 +73,8 @@ Canvas Background(const Palette& p, int seed) {
   // the corners.
   c.Paint([&](float x, float y) {
     Color base = Mix(p.top, p.bottom, y / 270.0f);
-    const float glow = std::exp(-((x - 240) * (x - 240) / (2 * 130.0f * 130.0f) + (y - 70) * (y - 70) / (2 * 60.0f * 60.0f)));
+    const float glow =
+        std::exp(-((x - 240) * (x - 240) / (2 * 130.0f * 130.0f) + (y - 70) * (y - 70) / (2 * 60.0f * 60.0f)));
     base = Mix(base, p.glow, 0.45f * glow);
     const float corner = std::hypot((x - 240) / 240.0f, (y - 135) / 135.0f);
     return Mix(base, Color{0, 0, 0, 1}, std::clamp((corner - 0.8f) * 0.6f, 0.0f, 0.35f));
