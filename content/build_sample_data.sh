@@ -27,7 +27,10 @@
 #                               flash/trial/t_resultt_bg.ktc, t_resultt_list_scroll.ktc and
 #                               the chapters' backdrops flash/trial/program/t_resultt_bg_img/
 #                               t_resultt_bg_000_DXT1.ktc to _005_ (its other five screens,
-#                               t_resultt_<part>_US.ktc, in the English archive)
+#                               t_resultt_<part>_US.ktc, in the English archive);
+#                               the extras' backgrounds
+#                               flash/gallery/program/g_bg_image/g_bg_00.ktc to _02
+#                               (gallery/g_bg.txt with each picture)
 #   partition_data_win_us.cpk   sound/VOICE_ENG.awb (the English voices' wave bank);
 #                               the captioned story movie movie/movie_03_US.mp4 (MAKE_MOVIE captioned);
 #                               the story scenes' font trial_font/game_font17_US.ktc;
@@ -317,6 +320,14 @@ flash() {
     name="$(basename "$picture" .srd)"
     name="${name#br_bg_}"
     picture_package "$picture" "$work/br_bg_$name" "$shared/flash/common/program/br_bg/$name.ktc"
+  done
+  # The extras' backgrounds ("g_bg_NN.srd"): the screen of gallery/g_bg.txt
+  # with each picture, flash/gallery/program/g_bg_image/g_bg_NN.ktc.
+  mkdir -p "$shared/flash/gallery/program/g_bg_image"
+  for picture in "$textures"/g_bg_*.srd; do
+    name="$(basename "$picture" .srd)"
+    "$q7tool" flash build "$content/gallery/g_bg.txt" "$shared/flash/gallery/program/g_bg_image/$name.ktc" \
+      --package "$picture"
   done
 }
 # The name plate's pictures of each language: names/chara_name_<L>.tsv drawn

@@ -44,6 +44,7 @@
 //                         notice (key_item_textures.h)
 //   adv_reaction_voice*.srd, adv_levelup.srd   the status displays' reaction-voice
 //                         ring and level-up banner (status_ring_textures.h)
+//   g_bg_00.srd to g_bg_02.srd   the extras' backgrounds (gallery_bg_textures.h)
 // Pictures are drawn at a quarter of their size on screen where they are
 // smooth (the movies scale them up), from signed distances with one texel of
 // antialiasing.
@@ -84,6 +85,7 @@
 #include "trial_scrum_textures.h"
 #include "status_ring_textures.h"
 #include "briefing_textures.h"
+#include "gallery_bg_textures.h"
 
 namespace {
 
@@ -350,5 +352,6 @@ int main(int argc, char** argv) {
   write_all(PWorldContainers());
   write_all(BriefingContainers());
   write_all(TrialScrumContainers());
+  write_all(GalleryBgContainers());
   return results ? 0 : 1;
 }

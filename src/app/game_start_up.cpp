@@ -90,14 +90,25 @@ GX::ResourceManager* g_resource_manager = nullptr;
 KtTaskRoot* g_task_root = nullptr;
 bool g_trace_script = false;
 
+// The story's commands traced (--trace-script), or reported to scripted input
+// that waits on them.
+void TraceStoryCommands(WrdScriptManager* story) {
+  const platform::InputDevice* input = KtMediaGetInputDevice();
+  if (g_trace_script || (input != nullptr && input->TakesReports())) InstallScriptTrace(story, g_trace_script);
+}
+
 // The game's modes, and the story run of the script manager (made at the end of the boot).
 class GameModesWithStory final : public GameModeService {
  public:
+  bool RunMode(int32_t mode) override {
+    // The extras' casino and the debug menus run scripts of their own, traced as the story's are.
+    if (WrdScriptManager* story = WrdScriptManager::GetInstance()) TraceStoryCommands(story);
+    return GameModeService::RunMode(mode);
+  }
   bool RunStory() override {
     WrdScriptManager* story = WrdScriptManager::GetInstance();
     if (story == nullptr) return false;
-    const platform::InputDevice* input = KtMediaGetInputDevice();
-    if (g_trace_script || (input != nullptr && input->TakesReports())) InstallScriptTrace(story, g_trace_script);
+    TraceStoryCommands(story);
     story->RunStory();
     // A save loaded from the handbook ended the run: the story continues it.
     if (HandbookSystemPage::TakeContinueRequest()) {

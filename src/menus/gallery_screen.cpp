@@ -215,6 +215,9 @@ void GalleryScreen::Start(int32_t entry) {
   Fill();
   panel_->SetVisible(true);
   panel_->Post();
+  char event[64];
+  std::snprintf(event, sizeof(event), "gallery: %s open", heading_);
+  Report(event);
   if (count > 0) OnCursor(*list->entry(cursor_));
 }
 
