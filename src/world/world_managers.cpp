@@ -9,10 +9,13 @@
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "world/camera_manager.h"
+#include "world/area_point.h"
 #include "world/camera_task.h"
 #include "world/view_camera_handover.h"
 #include "world/chara_model_manager.h"
+#include "world/lens_flare_manager.h"
 #include "world/obj_model.h"
+#include "world/prog_world_manager.h"
 #include "world/tansaku_manager.h"
 
 namespace {
@@ -94,6 +97,16 @@ bool AreWorldManagersCreated() { return g_created.load(); }
 void DestroyWorldManagers() {
   g_created.store(false);
   TouchFilterTextures::GetInstance()->ReleaseTarget();
+  // The stage first: its characters follow the character models, and it
+  // hands its settings back to exploration.
+  BgModel::Destroy();
+  TansakuManager::Destroy();
+  ObjModelManager::Destroy();
+  AreaPointManager::Destroy();
+  LensFlareManager::Destroy();
+  ProgWorldManager::Destroy();
+  CharaModelManager::Destroy();
+  PadMotorManager::Destroy();
 }
 
 void UpdateWorldManagers(int32_t boot_state) {

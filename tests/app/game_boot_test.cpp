@@ -26,7 +26,10 @@
 #include "support/temp_folder.h"
 #include "tables/game_resident_manager.h"
 #include "tables/stx_table.h"
+#include "world/bg_model.h"
 #include "world/camera_manager.h"
+#include "world/chara_model_manager.h"
+#include "world/obj_model.h"
 #include "files/file_server.h"
 #include "files/package_manager.h"
 
@@ -204,6 +207,11 @@ TEST(GameBootTest, ASecondGameInTheSameProcessBootsOnItsOwnServersAndData) {
     EXPECT_EQ(KtGameServer::GetInstance(), nullptr);
     EXPECT_EQ(KtFileServer::GetInstance(), nullptr);
     EXPECT_EQ(packages->GetRecordCount(), 0);  // the resident packages were given back
+    // The world's managers went with it: a stage or a character model left
+    // would hold the game's freed package data into the next game.
+    EXPECT_EQ(BgModel::Peek(), nullptr);
+    EXPECT_EQ(CharaModelManager::GetInstance(), nullptr);
+    EXPECT_EQ(ObjModelManager::Peek(), nullptr);
     delete game;
   }
 }
