@@ -24,6 +24,7 @@ namespace {
 std::atomic<bool> g_created{false};
 // The logic frame's last view of the pause: its start stills the pads' motors.
 bool g_motors_saw_pause = false;
+std::atomic<bool> g_world_paused{false};
 
 // What exploration's stage appearance works on in the game: the stage model,
 // the character models and the pads, as they are at each call.
@@ -107,6 +108,10 @@ void DestroyWorldManagers() {
   ProgWorldManager::Destroy();
   CharaModelManager::Destroy();
   PadMotorManager::Destroy();
+  // A game left in a pause (its backlog or menu open at its end) hands the
+  // next game a running world.
+  g_world_paused.store(false);
+  g_motors_saw_pause = false;
 }
 
 void UpdateWorldManagers(int32_t boot_state) {
@@ -141,12 +146,6 @@ void UpdateWorldManagers(int32_t boot_state) {
 }
 
 // ---------------------------------------------------------------- the pause
-
-namespace {
-
-std::atomic<bool> g_world_paused{false};
-
-}  // namespace
 
 bool IsWorldPaused() { return g_world_paused.load(); }
 

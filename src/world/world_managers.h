@@ -19,7 +19,7 @@ bool AreWorldManagersCreated();
 // and flares, the program world, the character models and the pad motors).
 // Each is a singleton of the process; left behind, it would carry the
 // torn-down game's target, or models over the game's freed package data, into
-// the next game.
+// the next game. The world's pause ends with them.
 void DestroyWorldManagers();
 
 // Per logic frame, given the game server's boot state: nothing before the game

@@ -30,6 +30,7 @@
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
+#include "world/world_managers.h"
 #include "files/file_server.h"
 #include "files/package_manager.h"
 
@@ -201,6 +202,7 @@ TEST(GameBootTest, ASecondGameInTheSameProcessBootsOnItsOwnServersAndData) {
     ASSERT_TRUE(packages->IsLoaded("own.ktc"));
     EXPECT_TRUE(q7test::PackageMatches(packages->Find("own.ktc"), own));
     packages->Release("own.ktc");
+    SetWorldPaused(true);  // as a backlog left open at the game's end leaves it
 
     game->ShutDown();
     EXPECT_EQ(GameServer::GetInstance(), nullptr);
@@ -212,6 +214,7 @@ TEST(GameBootTest, ASecondGameInTheSameProcessBootsOnItsOwnServersAndData) {
     EXPECT_EQ(BgModel::Peek(), nullptr);
     EXPECT_EQ(CharaModelManager::GetInstance(), nullptr);
     EXPECT_EQ(ObjModelManager::Peek(), nullptr);
+    EXPECT_FALSE(IsWorldPaused()) << "the next game would start with its world paused";
     delete game;
   }
 }
