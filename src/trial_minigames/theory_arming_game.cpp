@@ -260,7 +260,7 @@ bool TheoryArmingGame::_UpdateQuestion() {
       break;
     case 9:
       active_ = 0;
-      // The first stage's finish is silent.
+      // Stage 0 has no finishing voice.
       _PlayFinalCutin(st.stage_index != 0);
       question_state_ = 10;
       break;
