@@ -113,9 +113,13 @@ bool IsGameWindowActive();
 // The parts of the start-up that are not member functions, each called once.
 void CreateGameSingletons();
 void InitAfterResidentLoad();
-// The end of a game that is followed by another in the same process: the
-// singletons of both go, the newest first (Game::ShutDown, once the logic
-// thread has stopped and the window thread draws no more).
+// The end of a game that is followed by another in the same process
+// (Game::ShutDown, once the logic thread has stopped and the window thread
+// draws no more). First the courtroom and the world, while the task tree is
+// still there: they end the tasks and lights they made in it, which the
+// tree's tear-down would otherwise free under them. Then, once the tree has
+// gone, the singletons of both, the newest first.
+void DestroyGameWorld();
 void DestroyGameSingletons();
 // A game whose logic thread did not end could not be taken apart: no other
 // game may start in this process on top of its servers.

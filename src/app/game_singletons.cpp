@@ -292,10 +292,14 @@ void InitAfterResidentLoad() {
   if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();
 }
 
-void DestroyGameSingletons() {
-  // The late initialisation's first: they reach the ones made before them.
+void DestroyGameWorld() {
+  // The courtroom reaches the world's models and stage: it goes first.
   SaibanManager::Destroy();
   DestroyWorldManagers();
+}
+
+void DestroyGameSingletons() {
+  // The late initialisation's first: they reach the ones made before them.
   LoadingScreen::Destroy();
   GameRenderManager::Destroy();
   Op::DefaultTextureSet::Destroy();

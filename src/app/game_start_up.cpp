@@ -503,6 +503,7 @@ void Game::TearDown() {
   // The engine's debug folders go with the server: they leave the tree's root,
   // which stays for the next game.
   ClearDebugRemoteMenuShutdown();
+  DestroyGameWorld();
   if (KtTaskServer* tasks = KtTaskServer::GetInstance()) {
     while (KtTask* task = tasks->GetFirstTask()) task->DestroyNow();
   }

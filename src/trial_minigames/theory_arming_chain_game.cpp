@@ -3,17 +3,13 @@
 #include <cstdio>
 
 #include "kernel/log.h"
-#include "trial_minigames/theory_arming_game.h"
 #include "trial_minigames/theory_arming_tables.h"
 
 namespace {
 
-constexpr int32_t kMusicStartFrames = 3;
 constexpr int32_t kInterimQuestionFrames = 120;
 constexpr int32_t kFinishingFrames = 30;
 constexpr int32_t kLastFrames = 60;
-constexpr int32_t kEndFrames = 3;
-constexpr int32_t kMoveColumn = 7;
 constexpr int32_t kQuestionTextTable = 41;
 constexpr int32_t kLastSection = 3;
 constexpr int32_t kResidentMinigame = 5;
@@ -22,25 +18,25 @@ constexpr int32_t kResidentTrial = 2;
 constexpr int32_t kFinalVoiceColumn = 38;
 
 const char* const kAnswerVoices[3] = {"vic_Dorva_99_104", "vic_Dorva_99_105", "vic_Dorva_99_106"};
+// The first of the end's states (TheoryArmingBattle::_StepEnd).
+constexpr uint32_t kEndState = 7;
+
+// No help, no attack messages, no reaction to a hit: the quota breaks each
+// section, and its question may end the battle.
+constexpr TheoryArmingBattleRules kRules{
+    .name = "theory arming (chapter 6)", .quota_breaks = true, .question_end_is_final = true, .reports_ends = true};
 
 }  // namespace
 
 TheoryArmingChainGame::TheoryArmingChainGame(TheoryArmingHost& host, TheoryArmingScreen& screen,
                                              TheoryArmingNoteView& notes, TheoryArmingLqView& question,
                                              TheoryArmingChainView& chains, TheoryArmingCourt& court)
-    : host_(host),
-      screen_(screen),
+    : TheoryArmingBattle(host, screen, notes, question, kRules),
       court_(court),
-      param_(host),
-      resource_(host),
-      music_(host, notes),
-      lq_(host, question),
       enemy_(host, court),
       panels_(host, host.GetFlash()),
       chain_(host, param_, chains),
       effect_(host.GetFlash(), court) {
-  status_ = TheoryArmingStatus::Create();
-  status_->Reset();
   for (int32_t object : kStageObjects) court_.SetStageObjectShown(object, false);
   _ShowStageObject(0);
 }
@@ -55,10 +51,7 @@ void TheoryArmingChainGame::Destroy() {
   panels_.Release();
   effect_.Release();
   chain_.StopSound();
-  param_.Unload();
-  resource_.Release();
-  TheoryArmingStatus::Delete();
-  status_ = nullptr;
+  _ReleaseTables();
 }
 
 void TheoryArmingChainGame::ReleaseTables() { param_.Unload(); }
@@ -70,23 +63,17 @@ void TheoryArmingChainGame::SetModelSlot(int32_t slot) {
   effect_.SetModelSlot(slot);
 }
 
-void TheoryArmingChainGame::_Fail(const char* what) {
-  std::snprintf(error_, sizeof(error_), "%s", what);
-  KtLog(KtLogLevel::kError, "theory arming (chapter 6): %s", what);
-}
-
 void TheoryArmingChainGame::_ShowStageObject(int32_t section) {
   const int32_t object = kStageObjects[section >= 0 && section < TheoryArmingStatus::kSections ? section : 0];
   court_.SetStageObjectShown(object, true);
   court_.PlayStageObject(object);
 }
 
+void TheoryArmingChainGame::_OpponentMove(int32_t move) { enemy_.StartMove(param_.GetMovePatternEp6Table(), move); }
+
 void TheoryArmingChainGame::_UpdateObjects() {
   if (status_ == nullptr) return;
-  screen_.Update();
-  music_.Update(param_, *status_);
-  lq_.SetStageIndex(status_->stage_index);
-  lq_.Update();
+  TheoryArmingBattle::_UpdateObjects();
   enemy_.Update();
   panels_.Update(param_.GetPanelEp6Table());
   chain_.Update();
@@ -104,34 +91,17 @@ void TheoryArmingChainGame::UpdateLoad() {
       param_.StartLoad();
       load_state_ = 3;
       break;
-    case 3:
-      if (param_.HasFailed()) {
+    case 3: {
+      const LoadStep read = _ReadStage(kStage);
+      if (read == kLoadFailed) {
         load_state_ = 0;
         return;
       }
-      if (!param_.IsReady()) break;
-      if (!param_.LoadStageCharts(kStage)) {
-        load_state_ = 0;
-        return;
-      }
-      st.stage_index = TheoryStageTable::GetId(param_.GetStageRow());
-      screen_.SetParam(param_);
-      if (st.stage_index < 0 || st.stage_index >= TheoryArmingStatus::kStages) {
-        char line[96];
-        std::snprintf(line, sizeof(line), "theory_stage.dat: stage %s has ID %d (0-5)", kStage, st.stage_index);
-        _Fail(line);
-        load_state_ = 0;
-        return;
-      }
-      load_state_ = 4;
+      if (read == kLoadReady) load_state_ = 4;
       break;
+    }
     case 4:
-      resource_.RequestStage(st.stage_index);
-      resource_.RequestFont29();
-      resource_.RequestFont19();
-      screen_.StartLoad();
-      music_.Load(st.stage_index);
-      lq_.Load();
+      _RequestParts(TheoryArmingResource::kFont29, TheoryArmingResource::kFont19);
       enemy_.Load();
       panels_.Load();
       chain_.Load();
@@ -165,14 +135,8 @@ void TheoryArmingChainGame::UpdateLoad() {
         load_state_ = 6;
         break;
       }
-      // Nothing shows a loading screen here: a package that never loads would
-      // hold the courtroom for good. Only frames in which the loads could move
-      // on count, from the last part that became ready.
-      if (ready > load_ready_parts_) {
-        load_ready_parts_ = ready;
-        load_wait_ = 0;
-      }
-      if (host_.HaveLoadsRun() && ++load_wait_ >= kLoadLimitFrames) {
+      // Nothing shows a loading screen here: the courtroom stays meanwhile.
+      if (_LoadTimedOut(ready)) {
         char line[192];
         int32_t at = std::snprintf(line, sizeof(line), "the battle's packages and objects were not ready in 30 s (");
         for (const auto& part : parts) {
@@ -189,11 +153,7 @@ void TheoryArmingChainGame::UpdateLoad() {
     }
     case 6: {
       court_.UpdateModeResident();
-      host_.InstallFont(1, resource_.GetPath(TheoryArmingResource::kFont29), "q7_font29");
-      host_.InstallFont(2, resource_.GetPath(TheoryArmingResource::kFont19), "q7_font19");
-      char error[192] = {};
-      if (!st.Setup(param_, host_, error, sizeof(error))) {
-        _Fail(error);
+      if (!_SetUpStatus(TheoryArmingResource::kFont29, "q7_font29", TheoryArmingResource::kFont19, "q7_font19")) {
         load_state_ = 0;
         return;
       }
@@ -216,7 +176,6 @@ void TheoryArmingChainGame::UpdateLoad() {
 
 int32_t TheoryArmingChainGame::Step() {
   if (destroyed_ || status_ == nullptr || HasFailed()) return kLost;
-  TheoryArmingStatus& st = *status_;
   pad_ = host_.GetPad();
   switch (play_state_) {
     case 0:
@@ -252,159 +211,21 @@ int32_t TheoryArmingChainGame::Step() {
       if (_UpdateSections()) {
         court_.RequestModeResident(kResidentTrial);
         input_active_ = 0;
-        play_state_ = voice_lost_ != 0 ? 9 : time_over_ != 0 ? 8 : 7;
+        play_state_ = voice_lost_ != 0 ? kEndState + 2 : time_over_ != 0 ? kEndState + 1 : kEndState;
       }
       break;
-    case 7:
-      won_ = 1;
-      screen_.PlayCutin(TheoryArmingScreen::kCutinBreak);
-      play_state_ = 11;
-      break;
-    case 8:
-      // Told apart from a lost voice for a scripted player and the log: both
-      // end as a loss.
-      host_.Report("theory arming (chapter 6): time over");
-      host_.StopBgm(0);
-      host_.StopVoices();
-      chain_.StopSound();
-      screen_.PlayCutin(TheoryArmingScreen::kCutinTimeUp);
-      play_state_ = 10;
-      break;
-    case 9:
-      host_.StopBgm(0);
-      host_.StopVoices();
-      chain_.StopSound();
-      screen_.PlayCutin(TheoryArmingScreen::kCutinGameOver);
-      fade_at_end_ = 1;
-      play_state_ = 11;
-      break;
-    case 10:
-      if (screen_.IsCutinFinished()) play_state_ = 9;
-      break;
-    case 11:
-      if (screen_.IsCutinFinished()) {
-        if (fade_at_end_ != 0) court_.FadeOutBlack();
-        play_state_ = 12;
-      }
-      break;
-    case 12:
-      lq_.Close();
-      music_.Release();
-      chain_.End();
-      end_wait_ = 0;
-      play_state_ = 13;
-      break;
-    case 13:
-      if (++end_wait_ >= kEndFrames) play_state_ = 14;
-      break;
-    case 14:
-      if (won_ != 0) st.WriteWinRecord(host_);
-      host_.SetVoice(st.voice);
-      param_.Unload();
-      // Time over is a loss too: the trial knows two ends of this battle.
-      result_ = won_ != 0 ? kWon : kLost;
-      host_.Report(won_ != 0 ? "theory arming (chapter 6): won" : "theory arming (chapter 6): lost");
-      play_state_ = 0;
-      return result_;
     default:
+      if (play_state_ >= kEndState) {
+        const int32_t result = _StepEnd(play_state_, kEndState);
+        if (result != kRunning) return result;
+      }
       break;
   }
-
-  if (voice_lost_ != 0 || time_over_ != 0) {
-    param_.Update();
-    resource_.Step();
-    screen_.UpdateCutin();
-  } else {
-    param_.Update();
-    resource_.Step();
-    _UpdateObjects();
-    if (active_ != 0) UpdateTheoryArmingStatus(st, screen_, false);
-  }
+  _UpdateFrame();
   return kRunning;
 }
 
-bool TheoryArmingChainGame::_UpdateSections() {
-  TheoryArmingStatus& st = *status_;
-  switch (section_state_) {
-    case 1:
-      active_ = 1;
-      section_state_ = 2;
-      break;
-    case 2: {
-      const int32_t s = st.section;
-      host_.PlayBgm(st.chart_bgm[s] != nullptr ? st.chart_bgm[s] : "");
-      st.beat_step = static_cast<float>(st.chart_bpm[s]) / 60.0f / 60.0f;
-      st.beat_phase = 0.0f;
-      st.beat = -1;
-      start_wait_ = 0;
-      chain_.StartSound(s);
-      st.battle_state = kTheoryBattleRunning;
-      section_state_ = 3;
-      break;
-    }
-    case 3:
-      if (++start_wait_ >= kMusicStartFrames) section_state_ = 4;
-      break;
-    case 4:
-      if (_UpdateBeat()) {
-        if (st.battle_state == kTheoryBattleRunning || st.battle_state == kTheoryBattleBroken) {
-          section_end_state_ = 0;
-          section_state_ = 5;
-        } else {
-          section_state_ = 6;
-        }
-      }
-      break;
-    case 5:
-      if (_UpdateSectionEnd()) section_state_ = 6;
-      break;
-    case 6:
-      if (st.battle_state == kTheoryBattleRunning) {
-        if (st.section + 1 < TheoryArmingStatus::kSections) ++st.section;
-        section_state_ = 2;
-      } else if (st.battle_state == kTheoryBattleBroken) {
-        section_state_ = 7;
-      } else {
-        time_over_ = st.battle_state == kTheoryBattleTimeOver ? 1 : 0;
-        voice_lost_ = st.battle_state == kTheoryBattleVoiceLost ? 1 : 0;
-        section_state_ = 10;
-      }
-      break;
-    case 7:
-      _ReadQuestion();
-      section_state_ = 8;
-      break;
-    case 8:
-      if (_UpdateQuestion()) {
-        // A question that ended on the clock or the voice ends the battle
-        // here: going round to the next section would start its music again.
-        section_state_ = st.battle_state == kTheoryBattleTimeOver || st.battle_state == kTheoryBattleVoiceLost ? 6
-                                                                                                             : 9;
-      }
-      break;
-    case 9:
-      if (finished_for_good_ != 0) {
-        section_state_ = 10;
-      } else {
-        screen_.FramesIn();
-        if (st.finished != 0) {
-          st.finished = 0;
-        } else {
-          st.opponent_hp_left += st.recovery;
-        }
-        section_state_ = 2;
-      }
-      break;
-    case 10:
-      section_state_ = 0;
-      return true;
-    default:
-      return true;
-  }
-  return false;
-}
-
-void TheoryArmingChainGame::_ReadQuestion() {
+void TheoryArmingChainGame::_StartQuestion() {
   TheoryArmingStatus& st = *status_;
   const DataTableRow stage = param_.GetStageRow();
   const int32_t s = st.section;
@@ -423,90 +244,6 @@ void TheoryArmingChainGame::_ReadQuestion() {
   question_wait_ = 0;
   voice_wait_ = 0;
   question_state_ = s < kLastSection ? 0 : 1;
-}
-
-bool TheoryArmingChainGame::_UpdateBeat() {
-  TheoryArmingStatus& st = *status_;
-  const int32_t s = st.section;
-  st.beat_phase += st.beat_step;
-  if (st.beat_phase >= 1.0f) {
-    ++st.beat;
-    if (st.beat >= st.chart_rows[s]) st.beat = 0;
-    st.beat_phase = 0.0f;
-    char label[16];
-    std::snprintf(label, sizeof(label), "BPM%03d", st.beat);
-    music_.SpawnNote(param_, st, s, label);
-    const DataTableRow row = param_.GetMusicTable(s).FindRow(label);
-    const int32_t move = row.IsValid() ? row.GetS32(kMoveColumn) : -1;
-    if (move != -1) enemy_.StartMove(param_.GetMovePatternEp6Table(), move);
-    host_.PlaySe("Q7_SE_418");
-  }
-
-  // No help here: the pause press is not taken.
-  if (!pad_.fever) {
-    music_.HandleInput(param_, st, pad_);
-  } else if (st.fever == 0 && st.concentration >= st.concentration_max) {
-    host_.PlaySe("Q7_SE_446");
-    host_.Vibrate("Riron_Fever");
-    st.fever = 1;
-    screen_.FeverIn();
-  }
-
-  // Attacks open and close, but no message window shows them.
-  const int32_t dealt = st.GetDamageDealt();
-  st.StepAttacks(dealt);
-
-  // A section's quota reached asks its question, as the broken argument does.
-  if (st.opponent_hp_left <= 0 || dealt >= st.GetQuotaThrough(s)) {
-    st.battle_state = kTheoryBattleBroken;
-    if (st.fever != 0) {
-      screen_.FeverOut();
-      st.tension = st.tension_base;
-      st.fever = 0;
-    }
-    return true;
-  }
-  return st.battle_state == kTheoryBattleVoiceLost || st.battle_state == kTheoryBattleTimeOver;
-}
-
-bool TheoryArmingChainGame::_UpdateSectionEnd() {
-  TheoryArmingStatus& st = *status_;
-  switch (section_end_state_) {
-    case 0:
-      section_wait_ = 0;
-      section_end_state_ = 1;
-      break;
-    case 1:
-      host_.StopBgm(120);
-      host_.StopVoices();
-      chain_.StopSound();
-      section_end_state_ = 2;
-      break;
-    case 2:
-      if (st.battle_state == kTheoryBattleBroken) {
-        music_.BreakNotes();
-        screen_.HideCover();
-      }
-      section_end_state_ = 3;
-      break;
-    case 3:
-      if (enemy_.IsMotionDone()) section_end_state_ = 4;
-      break;
-    case 4:
-      if (st.battle_state == kTheoryBattleBroken) {
-        screen_.FramesOut();
-        enemy_.StartMove(param_.GetMovePatternEp6Table(), 0);
-      }
-      section_end_state_ = 5;
-      break;
-    case 5:
-    case 6:
-      ++section_end_state_;
-      break;
-    default:
-      return true;
-  }
-  return false;
 }
 
 bool TheoryArmingChainGame::_UpdateQuestion() {
@@ -534,25 +271,22 @@ bool TheoryArmingChainGame::_UpdateQuestion() {
       break;
     case 4:
       if (lq_.IsOpened()) {
-        // Where the fragments lie, in their right order: what a scripted
-        // player presses.
-        char event[112];
-        std::snprintf(event, sizeof(event),
-                      "theory arming (chapter 6): question of section %d asked, answers on buttons %d %d %d %d",
-                      st.section, lq_.GetButton(0), lq_.GetButton(1), lq_.GetButton(2), lq_.GetButton(3));
-        host_.Report(event);
+        char asked[48];
+        std::snprintf(asked, sizeof(asked), "question of section %d asked", st.section);
+        _ReportQuestion(asked);
         question_state_ = 5;
       }
       break;
     case 5:
-      lq_.HandleInput(pad_);
-      if (lq_.IsAllPicked()) {
-        host_.StopSe(answer_sound_);
-        question_state_ = 6;
-      } else if (lq_.IsTimeOver()) {
-        host_.StopSe(answer_sound_);
-        lq_.ShowMarks();
-        question_state_ = 8;
+      switch (_AnswerQuestion()) {
+        case kAnswerPicked:
+          question_state_ = 6;
+          break;
+        case kAnswerTimedOut:
+          question_state_ = 8;
+          break;
+        default:
+          break;
       }
       break;
     case 6:
@@ -583,15 +317,10 @@ bool TheoryArmingChainGame::_UpdateQuestion() {
       _ShowStageObject(st.section);
       question_state_ = 17;
       break;
-    case 8: {
-      st.combo = 0;
-      lq_.Fail();
-      const int32_t damage = static_cast<int32_t>(st.final_question_damage * st.attack_multiplier);
-      screen_.ShowDamage(st.voice, st.voice - damage);
-      st.voice -= damage;
+    case 8:
+      _FailQuestion();
       question_state_ = 9;
       break;
-    }
     case 9:
       if (!lq_.IsFailing()) question_state_ = 17;
       break;
@@ -599,15 +328,11 @@ bool TheoryArmingChainGame::_UpdateQuestion() {
       effect_.Hide();
       active_ = 0;
       input_active_ = 0;
-      screen_.PlayCutin(TheoryArmingScreen::kCutinFinal);
-      if (st.finishing_voice != nullptr && st.finishing_voice[0] != '\0') host_.PlayVoice(st.finishing_voice);
+      _PlayFinalCutin(true);
       question_state_ = 11;
       break;
     case 11:
-      if (screen_.IsCutinFinished()) {
-        if (st.finishing_bgm != nullptr && st.finishing_bgm[0] != '\0') host_.PlayBgm(st.finishing_bgm);
-        question_state_ = 12;
-      }
+      if (_StartFinishingBgm()) question_state_ = 12;
       break;
     case 12:
       panels_.Final();
@@ -654,14 +379,5 @@ bool TheoryArmingChainGame::_UpdateQuestion() {
     default:
       return true;
   }
-  if (st.time_left <= 0) {
-    st.time_left = 0;
-    st.battle_state = kTheoryBattleTimeOver;
-    return true;
-  }
-  if (st.voice <= 0 && !screen_.IsDamageRunning()) {
-    st.battle_state = kTheoryBattleVoiceLost;
-    return true;
-  }
-  return false;
+  return _QuestionEndsBattle();
 }

@@ -21,6 +21,10 @@ class TheoryArmingResource {
   void RequestFont19() { _Request(kFont19); }
   void RequestFont18() { _Request(kFont18); }
   void RequestFont29() { _Request(kFont29); }
+  // One of the three font packages.
+  void RequestFont(Package font) {
+    if (font != kStage) _Request(font);
+  }
   void Step();
   bool IsReady(int32_t package) const;
   bool IsStageReady() const { return IsReady(kStage); }

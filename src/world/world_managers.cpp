@@ -9,10 +9,13 @@
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "world/camera_manager.h"
+#include "world/area_point.h"
 #include "world/camera_task.h"
 #include "world/view_camera_handover.h"
 #include "world/chara_model_manager.h"
+#include "world/lens_flare_manager.h"
 #include "world/obj_model.h"
+#include "world/prog_world_manager.h"
 #include "world/tansaku_manager.h"
 
 namespace {
@@ -21,6 +24,7 @@ namespace {
 std::atomic<bool> g_created{false};
 // The logic frame's last view of the pause: its start stills the pads' motors.
 bool g_motors_saw_pause = false;
+std::atomic<bool> g_world_paused{false};
 
 // What exploration's stage appearance works on in the game: the stage model,
 // the character models and the pads, as they are at each call.
@@ -94,6 +98,20 @@ bool AreWorldManagersCreated() { return g_created.load(); }
 void DestroyWorldManagers() {
   g_created.store(false);
   TouchFilterTextures::GetInstance()->ReleaseTarget();
+  // The stage first: its characters follow the character models, and it
+  // hands its settings back to exploration.
+  BgModel::Destroy();
+  TansakuManager::Destroy();
+  ObjModelManager::Destroy();
+  AreaPointManager::Destroy();
+  LensFlareManager::Destroy();
+  ProgWorldManager::Destroy();
+  CharaModelManager::Destroy();
+  PadMotorManager::Destroy();
+  // A game left in a pause (its backlog or menu open at its end) hands the
+  // next game a running world.
+  g_world_paused.store(false);
+  g_motors_saw_pause = false;
 }
 
 void UpdateWorldManagers(int32_t boot_state) {
@@ -128,12 +146,6 @@ void UpdateWorldManagers(int32_t boot_state) {
 }
 
 // ---------------------------------------------------------------- the pause
-
-namespace {
-
-std::atomic<bool> g_world_paused{false};
-
-}  // namespace
 
 bool IsWorldPaused() { return g_world_paused.load(); }
 

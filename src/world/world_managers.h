@@ -13,9 +13,13 @@ inline constexpr int32_t kWorldBootStateInitialised = 3;
 // pieces on first use); a second call does nothing.
 void CreateWorldManagers();
 bool AreWorldManagersCreated();
-// A game's tear-down, on the window thread while the device lives: the touch
-// filter gives up its display-size target (a singleton of the process, it
-// would otherwise carry the torn-down game's target into the next game).
+// A game's tear-down, on the window thread while the device lives and its
+// packages are still held: the touch filter gives up its display-size target,
+// and the world's managers go (the stage, its pieces, the objects, the points
+// and flares, the program world, the character models and the pad motors).
+// Each is a singleton of the process; left behind, it would carry the
+// torn-down game's target, or models over the game's freed package data, into
+// the next game. The world's pause ends with them.
 void DestroyWorldManagers();
 
 // Per logic frame, given the game server's boot state: nothing before the game

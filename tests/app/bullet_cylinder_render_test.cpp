@@ -89,6 +89,7 @@ TEST(BulletCylinderRender, TheOpenCylinderAndTheGunsStockIcons) {
       });
   const int32_t phase = g_cylinder_phase.load();
   game->ShutDown();
+  delete game;
   ASSERT_EQ(phase, kDone) << "the cylinder never opened (phase " << phase << ")";
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";

@@ -88,6 +88,7 @@ TEST(ClimaxComicRender, TheComicInTheMiddleOfASolve) {
   options.language = "english";
   options.start_script = "Trial/closing_00";
   options.fixed_random_seed = true;
+  options.tear_down = true;  // the binary's next test starts a game of its own
   auto* game = new Game(options);
   static char program[] = "q7_app_tests_render";
   static char dir_option[] = "-dir";
@@ -112,6 +113,7 @@ TEST(ClimaxComicRender, TheComicInTheMiddleOfASolve) {
         RequestQuit();
       });
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ClimaxComicGame::HoldTime(false);
   ASSERT_EQ(g_phase.load(), kDone) << (g_second_filled ? "the picture was never taken"

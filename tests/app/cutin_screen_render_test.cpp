@@ -74,7 +74,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&CutinStoryFrame);
-  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
+  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", true);
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
   // unlit (after the start-up, which sets the pass from the options).
   BgStageLightPass::SetEnabled(false);
@@ -102,6 +102,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
     RequestQuit();
   }
   game->ShutDown();
+  delete game;
   BgStageLightPass::SetEnabled(true);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the cut-in's line was never shown open";

@@ -106,6 +106,7 @@ TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
         RequestQuit();
       });
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the debate's statement " << kStatement << " never flew under a loaded HUD";
   ASSERT_FALSE(picture.empty());

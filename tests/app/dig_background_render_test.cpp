@@ -114,6 +114,7 @@ TEST(DigBackgroundRender, TheSampleBackgroundBehindTheGrid) {
   while (!game->IsFinished() && g_phase == kDone) game->Frame();
   const int32_t phase = g_phase.load();
   game->ShutDown();
+  delete game;
   ASSERT_NE(phase, kFailed) << g_failure;
   ASSERT_EQ(phase, kDone) << "the scenario stopped in phase " << phase;
   q7test::GoldenOptions golden;

@@ -78,7 +78,7 @@ TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   const q7test::ButtonWaitPresses presses(1);  // the line before the exploration, rather than auto mode's wait
   WrdScriptManager::SetFrameWait(&ExploreHudFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/c00_000_001", false, true);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/c00_000_001", true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -99,6 +99,7 @@ TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
     }
   }
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_explore_phase.load(), kShotsDone) << "the dormitory's exploration never showed its HUD";
   ASSERT_FALSE(north_up.empty());

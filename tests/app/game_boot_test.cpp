@@ -26,7 +26,11 @@
 #include "support/temp_folder.h"
 #include "tables/game_resident_manager.h"
 #include "tables/stx_table.h"
+#include "world/bg_model.h"
 #include "world/camera_manager.h"
+#include "world/chara_model_manager.h"
+#include "world/obj_model.h"
+#include "world/world_managers.h"
 #include "files/file_server.h"
 #include "files/package_manager.h"
 
@@ -198,12 +202,19 @@ TEST(GameBootTest, ASecondGameInTheSameProcessBootsOnItsOwnServersAndData) {
     ASSERT_TRUE(packages->IsLoaded("own.ktc"));
     EXPECT_TRUE(q7test::PackageMatches(packages->Find("own.ktc"), own));
     packages->Release("own.ktc");
+    SetWorldPaused(true);  // as a backlog left open at the game's end leaves it
 
     game->ShutDown();
     EXPECT_EQ(GameServer::GetInstance(), nullptr);
     EXPECT_EQ(KtGameServer::GetInstance(), nullptr);
     EXPECT_EQ(KtFileServer::GetInstance(), nullptr);
     EXPECT_EQ(packages->GetRecordCount(), 0);  // the resident packages were given back
+    // The world's managers went with it: a stage or a character model left
+    // would hold the game's freed package data into the next game.
+    EXPECT_EQ(BgModel::Peek(), nullptr);
+    EXPECT_EQ(CharaModelManager::GetInstance(), nullptr);
+    EXPECT_EQ(ObjModelManager::Peek(), nullptr);
+    EXPECT_FALSE(IsWorldPaused()) << "the next game would start with its world paused";
     delete game;
   }
 }

@@ -172,6 +172,7 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
         RequestQuit();
       });
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the panic debate's lanes never spoke in three views under a loaded HUD";
   ASSERT_FALSE(picture.empty());

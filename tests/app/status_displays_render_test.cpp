@@ -128,7 +128,7 @@ TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   const q7test::ButtonWaitPresses presses(1);  // Veska's line before the key-item screen
   WrdScriptManager::SetFrameWait(&StatusFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/keyitem_demo", false, true);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/keyitem_demo", true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -146,6 +146,7 @@ TEST(StatusDisplaysRender, TheMusicPanelWithItsBarsChapterAndLevel) {
   g_status_hold.Release();  // the logic thread goes on to its end
   const int32_t phase = g_status_phase.load();
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(phase, kStatusDone) << "the displays never stood with their bars, phase " << phase;
   ASSERT_FALSE(picture.empty());

@@ -201,7 +201,7 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   const q7test::ButtonWaitPresses presses(kWaitsBeforeTheLine);
   WrdScriptManager::SetFrameWait(&RestoreStoryFrame);
-  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", false, true);
+  Game* game = q7test::StartUpSampleGame(root, Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", true);
   ASSERT_TRUE(game->started());
   q7test::ReplaceTitleRunner(&ContinueFromSlot);
   game->Start();
@@ -230,6 +230,7 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   g_hold.Release();  // the logic thread goes on to its end
   const int32_t phase = g_phase.load();
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_NE(phase, kFailed) << g_failure;
   ASSERT_EQ(phase, kDone) << "the scenario stopped in phase " << phase;

@@ -127,6 +127,7 @@ TEST(TrialResultRender, TheLiveAndSavedViewsOfAChapterTrial) {
       });
   const int32_t phase = g_phase.load();
   game->ShutDown();
+  delete game;
   ASSERT_NE(phase, kFailed) << g_failure;
   ASSERT_EQ(phase, kDone) << "the scenario stopped in phase " << phase;
   ASSERT_FALSE(live.empty());

@@ -107,6 +107,7 @@ TEST(TrialStatusHudRender, GaugesTimerAndSpeakerPlate) {
       });
   const int32_t phase = g_status_phase.load();
   game->ShutDown();
+  delete game;
   ASSERT_EQ(phase, kDone) << "the display never settled (phase " << phase << ")";
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";

@@ -43,7 +43,7 @@ TEST(TwoGamesRender, ASecondVulkanGameBootsAndDrawsAfterTheFirstIsTornDown) {
   for (int32_t run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first game" : "second game");
     const q7test::TempFolder folder(run == 0 ? "q7_two_games_first" : "q7_two_games_second");
-    Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, nullptr, /*tear_down=*/true);
+    Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, nullptr);
     ASSERT_TRUE(game->started());
     game->Start();
     int32_t drawn = 0;

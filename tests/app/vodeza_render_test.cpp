@@ -70,7 +70,7 @@ TEST(VodezaRender, TheDestinationListAndTheDiagnosis) {
   // The button waits of lines 1, 2, 6, 9 and 10 passed by presses rather than by auto mode's wait.
   const q7test::ButtonWaitPresses presses(5);
   WrdScriptManager::SetFrameWait(&DateRenderFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "vodeza/vodeza_top", false, true);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "vodeza/vodeza_top", true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -91,6 +91,7 @@ TEST(VodezaRender, TheDestinationListAndTheDiagnosis) {
     }
   }
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_FALSE(list.empty()) << "the destination list never came to its choosing";
   ASSERT_FALSE(diagnosis.empty()) << "the diagnosis never came to its cards";

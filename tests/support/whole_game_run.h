@@ -40,13 +40,13 @@ inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) 
 // A game made and started up (not yet started: the caller may put its stand-ins
 // in first) on `data_dir` (".../data/WIN"), its story beginning at `script`
 // (null: the game's own start), with the user's and runtime folders under
-// `root`, which becomes the working folder; the caller checks `started()`.
-// With `tear_down` its shut-down takes apart what it made, for a test that
-// starts another game in the same process. With `shown` the window counts as
-// shown, so the game takes the input device's presses (a hidden window's
-// game takes none).
+// `root`, which becomes the working folder; the caller checks `started()`,
+// then shuts the game down and deletes it. Its shut-down takes apart what it
+// made: a test binary also runs whole in one process, each test's game after
+// the one before. With `shown` the window counts as shown, so the game takes
+// the input device's presses (a hidden window's game takes none).
 inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script,
-                               bool tear_down = false, bool shown = false) {
+                               bool shown = false) {
   namespace fs = std::filesystem;
   fs::create_directories(root / "run");
   setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
@@ -61,7 +61,7 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   options.sync_mode = 0;
   options.language = "english";
   if (script != nullptr) options.start_script = script;
-  options.tear_down = tear_down;
+  options.tear_down = true;
   auto* game = new Game(options);
   static char program[] = "q7_app_tests_render";
   static char dir_option[] = "-dir";

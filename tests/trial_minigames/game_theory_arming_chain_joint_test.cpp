@@ -17,7 +17,6 @@
 #include "platform/thread.h"
 #include "resource/model_data.h"
 #include "resource/resource_install.h"
-#include "support/job_server_fixture.h"
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
 #include "theory_arming_fixture.h"
@@ -69,8 +68,9 @@ std::vector<std::string> Column(const std::string& text, const std::string& name
 
 class ChainJointTest : public testing::Test {
  protected:
+  // No job server: the stage's jobs run at once, and the binary's later
+  // tests need the process without one (process_state_test.cpp).
   void SetUp() override {
-    ASSERT_NE(EnsureTestJobServer(), nullptr);
     KtResourceInstall();
     models_ = CharaModelManager::Create();
     stage_ = BgModel::GetInstance();
