@@ -107,7 +107,7 @@ void ShootTitle(const TitleShot& shot) {
   ScreenshotTrigger* trigger = triggers.back().get();
   KtMediaSetInputDevice(trigger);
 
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, nullptr, true, true);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, nullptr, true);
   ASSERT_TRUE(game->started());
   game->SetLogicFrameGate(trigger);
   game->Start();
