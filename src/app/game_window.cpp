@@ -61,11 +61,13 @@ void Game::OnWindowMessage(const platform::WindowMessage& message) {
 }
 
 void Game::SaveConfig() {
-  GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
+  GameConfig* config = options_.use_config && options_.write_config ? GameConfig::GetInstance() : nullptr;
   if (config == nullptr || server_ == nullptr || start_up_failed_) return;
   // A headless window is one nobody sees (SDL's offscreen driver puts it off
-  // any screen): its place is not the player's, whose saved one stays.
-  if (!platform::IsHeadless()) {
+  // any screen): its place is not the player's, whose saved one stays. Without
+  // a saved one (a first run) the live window's numbers are written all the
+  // same, as a file of zero-sized window keys would be no place at all.
+  if (!platform::IsHeadless() || config->isValid == 0) {
     const platform::Rect outer = server_->GetWindowRect();
     const platform::Rect client = server_->GetClientRect();
     const bool full_screen = server_->IsFullScreen();

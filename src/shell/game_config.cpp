@@ -393,8 +393,11 @@ void GameConfig::BuildText() {
   Append(text, "[keyboard]");
   for (int action = 0; action < kActionCount; ++action) {
     std::string line = std::string(kWords[kFirstActionKey + action]) + " = ";
+    // pad_any is read and never stored, so its line always shows the keys the
+    // input layer keeps for it: every run writes the same line.
+    const int* const row = action == kPadAnyAction ? PadInputManager::kDefaultKeyTable[action] : bindings[action];
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      const int key = bindings[action][slot];
+      const int key = row[slot];
       if (key < 1 || key > kKeyWordCount) break;  // an empty slot ends the list
       if (slot > 0) line += ',';
       line += kWords[key + 61];

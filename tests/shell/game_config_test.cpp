@@ -232,11 +232,15 @@ TEST(GameConfigFile, LoadReadsWhatSaveWrote) {
       EXPECT_EQ(read.bindings[action][slot], expected) << action << " " << slot;
     }
   }
-  // Written again, pad_any has no keys.
+  // Written again, the file is the same: pad_any keeps the keys the input
+  // layer holds for it, though the file's are never read.
+  std::vector<uint8_t> first;
+  ASSERT_TRUE(fs.GetFile(GameConfig::kPath, &first));
   read.Save();
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(fs.GetFile(GameConfig::kPath, &bytes));
-  EXPECT_NE(Text(bytes).find("\r\npad_any = \r\n"), std::string::npos);
+  EXPECT_EQ(Text(bytes), Text(first));
+  EXPECT_NE(Text(bytes).find("\r\npad_any = return,space,escape\r\n"), std::string::npos);
 }
 
 TEST(GameConfigFile, FirstRunTextIsExact) {
