@@ -209,3 +209,5 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
     out->game.write_config = false;
   return true;
 }
+
+KtLogLevel RunLogLevel(const CommandLine& line) { return line.verbose ? KtLogLevel::kInfo : KtLogLevel::kWarning; }

@@ -139,9 +139,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.headless) platform::SetHeadless(true);
-  // Warnings are the player's to see (a language without its archive, a damaged
-  // config.txt, a refused save); --verbose adds what the run is doing.
-  KtLogSetLevel(options.verbose ? KtLogLevel::kInfo : KtLogLevel::kWarning);
+  KtLogSetLevel(RunLogLevel(options));
 
   if (options.debug_tree) {
     // The trees exist once the servers are made; nothing needs to be shown.

@@ -247,4 +247,10 @@ TEST(CommandLineTest, ARunForTestsWritesNoSettings) {
   std::remove(keys.c_str());
 }
 
+// Warnings reach the player without --verbose; informational lines need it.
+TEST(CommandLineTest, WarningsAreWrittenWithoutVerbose) {
+  EXPECT_EQ(RunLogLevel(Parse({"--headless"}).line), KtLogLevel::kWarning);
+  EXPECT_EQ(RunLogLevel(Parse({"--headless", "--verbose"}).line), KtLogLevel::kInfo);
+}
+
 }  // namespace
