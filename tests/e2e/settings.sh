@@ -43,6 +43,10 @@ grep -q '^pad_any = return,space,escape.$' config.txt || fail "pad_any: $(grep p
 cp config.txt "$work/first"
 player_run 300 --headless --gpu null || fail "second player's run: exit $?: $(cat "$work/out")"
 cmp -s "$work/first" config.txt || fail "the second run wrote another file: $(diff "$work/first" config.txt)"
+# A file an earlier version wrote with zero-sized window keys gets the size.
+sed -i -e 's/^window_size_x = .*/window_size_x = 0\r/' -e 's/^window_size_y = .*/window_size_y = 0\r/' config.txt
+player_run 300 --headless --gpu null || fail "third player's run: exit $?: $(cat "$work/out")"
+cmp -s "$work/first" config.txt || fail "zero window keys were kept: $(window_keys config.txt)"
 echo "a player's headless run writes the same file each time: ok"
 
 # The window keys a player's windowed run would have left are put in: neither
