@@ -203,5 +203,11 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
     return refuse("--play-seconds limits --play-cue's play, and there is none", "--play-seconds");
   if (out->screenshot_after > 0 && out->screenshot_on.empty())
     return refuse("--screenshot-after counts from --screenshot-on's event, and there is none", "--screenshot-after");
+  // Runs made for tests end by themselves and play no player's game: the
+  // player's settings are read, never written.
+  if (out->scripted_input || out->frames >= 0 || out->game.unpaced || !out->screenshot_on.empty())
+    out->game.write_config = false;
   return true;
 }
+
+KtLogLevel RunLogLevel(const CommandLine& line) { return line.verbose ? KtLogLevel::kInfo : KtLogLevel::kWarning; }

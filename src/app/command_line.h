@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "kernel/log.h"
 #include "platform/input_device.h"
 
 struct CommandLine {
@@ -39,3 +40,8 @@ struct CommandLine {
 // Fills `out` from argv[1..argc-1]; false with the refusal in `error` (one
 // line without the program's name, e.g. "unknown option \"--frame\" ...").
 bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* error);
+
+// The log level of a run: warnings and errors always reach the player (a
+// language without its archive, a damaged config.txt, a refused save);
+// --verbose adds the informational lines.
+KtLogLevel RunLogLevel(const CommandLine& line);

@@ -53,6 +53,10 @@ struct GameOptions {
   bool boot = true;
   // "config.txt" in the working directory is read at start and written at the end.
   bool use_config = true;
+  // With use_config, whether the end writes it: a run made for tests (scripted
+  // input, a frame limit, unpaced, a picture on an event) only reads the
+  // player's file and leaves it as it was.
+  bool write_config = true;
   // The logic thread "MainThread" runs the modes; tests that step the boot by
   // hand turn it off (the window thread then steps the resident loading).
   bool logic_thread = true;

@@ -475,6 +475,7 @@ void Game::FillServerParameters(const KtGameStartUpRecord& record) {
 void Game::LoadConfig() {
   GameConfig::Create();
   GameConfig* config = GameConfig::GetInstance();
+  config->SetReadOnly(!options_.write_config);
   config->Load();
   GameConfigRouting owners(parameters_, *server_, *PadInputManager::Create());
   ApplyConfig(*config, owners);

@@ -61,16 +61,22 @@ void Game::OnWindowMessage(const platform::WindowMessage& message) {
 }
 
 void Game::SaveConfig() {
-  GameConfig* config = options_.use_config ? GameConfig::GetInstance() : nullptr;
+  GameConfig* config = options_.use_config && options_.write_config ? GameConfig::GetInstance() : nullptr;
   if (config == nullptr || server_ == nullptr || start_up_failed_) return;
   // A headless window is one nobody sees (SDL's offscreen driver puts it off
-  // any screen): its place is not the player's, whose saved one stays.
+  // any screen): its place is not the player's, whose saved one stays. Without
+  // a saved one (a first run, or a file with no size) its size is written all
+  // the same, windowed at the screen's corner, as zero-sized window keys would
+  // be no window at all and the off-screen place a warning at the next
+  // windowed start.
+  const platform::Rect outer = server_->GetWindowRect();
+  const platform::Rect client = server_->GetClientRect();
   if (!platform::IsHeadless()) {
-    const platform::Rect outer = server_->GetWindowRect();
-    const platform::Rect client = server_->GetClientRect();
     const bool full_screen = server_->IsFullScreen();
     config->CaptureWindowState(outer.left, outer.top, client.Width(), client.Height(), full_screen,
                                full_screen && server_->GetFullScreenKind() == 1);
+  } else if (config->isValid == 0 || config->window_size_x <= 0 || config->window_size_y <= 0) {
+    config->CaptureWindowState(0, 0, client.Width(), client.Height(), false, false);
   }
   // The bindings go back as the input layer holds them (the defaults on a first
   // run): a file written with empty rows would leave the next run no keyboard.

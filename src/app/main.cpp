@@ -10,7 +10,7 @@
 //   --screenshot-after N  with --screenshot-on: the picture N logic frames after the event
 //   --audio-out PATH    write the mixed sound as WAV while it plays
 //   --gpu null|vulkan   the GPU backend (default vulkan; null records calls on the CPU)
-//   --verbose           informational messages on standard error
+//   --verbose           informational messages on standard error (warnings and errors are always written)
 //   --debug-tree        print the engine's local and remote debug-menu trees and quit
 //   --play-cue SHEET CUE  play a cue of a cue sheet in the data directory, then quit
 //   --acf FILE          the settings file registered before --play-cue loads its sheet
@@ -64,7 +64,8 @@ void PrintUsage() {
       "  --screenshot-after N         with --screenshot-on: the picture N logic frames after the event\n"
       "  --audio-out PATH             write the mixed sound as WAV while it plays (also headless)\n"
       "  --gpu null|vulkan            GPU backend (default vulkan)\n"
-      "  --verbose                    informational messages on standard error\n"
+      "  --verbose                    informational messages on standard error (warnings and\n"
+      "                               errors are written without it)\n"
       "  --debug-tree                 print the local and remote debug-menu trees and quit\n"
       "  --play-cue SHEET CUE         play cue CUE (name or id) of cue sheet SHEET (with SHEET's .awb\n"
       "                               beside it when there is one; names as the game gives them, in\n"
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.headless) platform::SetHeadless(true);
-  if (options.verbose) KtLogSetLevel(KtLogLevel::kInfo);
+  KtLogSetLevel(RunLogLevel(options));
 
   if (options.debug_tree) {
     // The trees exist once the servers are made; nothing needs to be shown.

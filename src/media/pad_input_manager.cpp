@@ -47,6 +47,8 @@ const int32_t PadInputManager::kDefaultKeyTable[kActionCount][kSlotCount] = {
     {kGameKeyRightArrow, kGameKeyE},                    // 26
     {kGameKeyLeftShift},                                // 27
     {kGameKeyLeftCtrl, kGameKeyEscape, kGameKeyX},      // 28
+    // 29-32, the push actions, answer the face buttons by place (Y top, X left,
+    // A bottom, B right): W, A, S, D at the same places, so push_s is A and push_a is S.
     {kGameKeyW},                                        // 29
     {kGameKeyA},                                        // 30
     {kGameKeyS},                                        // 31

@@ -6,6 +6,19 @@
 #include "save/save_image_check.h"
 #include "shell/storefront_context.h"
 
+namespace {
+
+// The refusal last written for each slot file (null outside the slots). Every
+// save/load screen checks all the slots when it opens, so a damaged file is
+// told once rather than at each look; another reason, or the file read or
+// written well in between, tells it again. The managers run on the logic thread.
+std::string* ToldRefusal(int32_t slot, int32_t demo) {
+  static std::string told[2][kSaveSlotCount];
+  return slot >= 0 && slot < kSaveSlotCount ? &told[demo != 0 ? 1 : 0][slot] : nullptr;
+}
+
+}  // namespace
+
 bool CheckSaveFile(const uint8_t* bytes, size_t size, std::string* reason) {
   std::string why;
   if (bytes == nullptr && size > 0) {
@@ -211,6 +224,7 @@ void SaveSlotManager::Step() {
       // holds the old save (the write is atomic), so the old cached header stays.
       if (code == SaveDataJob::kOk) {
         CacheHeader(slot_, write_header_);
+        if (std::string* told = ToldRefusal(slot_, demo_)) told->clear();
       } else {
         KtLog(KtLogLevel::kWarning, "save: writing %s failed (code %d)", GetSaveFileName(slot_, demo_), code);
       }
@@ -237,6 +251,8 @@ void SaveSlotManager::Step() {
           checked = false;
           refusal_ = "the file is " + std::to_string(got) + " bytes";
         }
+        std::string* const told = ToldRefusal(slot_, demo_);
+        if (checked && told != nullptr) told->clear();
         if (checked && data_ == nullptr) {
           // A check only.
         } else if (checked) {
@@ -248,7 +264,9 @@ void SaveSlotManager::Step() {
                     GetSaveFileName(slot_, demo_), clamped.c_str());
           }
         } else {
-          KtLog(KtLogLevel::kWarning, "save: %s refused: %s", GetSaveFileName(slot_, demo_), refusal_.c_str());
+          if (told == nullptr || *told != refusal_)
+            KtLog(KtLogLevel::kWarning, "save: %s refused: %s", GetSaveFileName(slot_, demo_), refusal_.c_str());
+          if (told != nullptr) *told = refusal_;
           code = SaveDataJob::kDamaged;
         }
       }
@@ -263,6 +281,7 @@ void SaveSlotManager::Step() {
       return;
     case 11:
       if (JobRunning()) return;
+      if (std::string* told = ToldRefusal(slot_, demo_)) told->clear();
       Finish(job_->GetResult());
       return;
     default:

@@ -132,8 +132,16 @@ std::string GameConfig::_Damage() const {
 }
 
 void GameConfig::_KeepAside(const std::string& problem) {
-  const platform::FileResult renamed = platform::CurrentFileSystem().Rename(kPath, kBadPath);
+  const bool read_only = read_only_;
   *this = GameConfig();
+  read_only_ = read_only;
+  if (read_only) {
+    keep_file_ = true;
+    KtLog(KtLogLevel::kWarning, "%s cannot be read (%s): the defaults are used, and this run leaves the file as it is",
+          kPath, problem.c_str());
+    return;
+  }
+  const platform::FileResult renamed = platform::CurrentFileSystem().Rename(kPath, kBadPath);
   if (renamed == platform::FileResult::kOk) {
     KtLog(KtLogLevel::kWarning, "%s cannot be read (%s): kept as %s, and the defaults are used", kPath,
           problem.c_str(), kBadPath);
@@ -351,7 +359,7 @@ void GameConfig::CaptureWindowState(int left, int top, int client_width, int cli
 }
 
 int GameConfig::Save() {
-  if (keep_file_) return 1;
+  if (keep_file_ || read_only_) return 1;
   parseError = 0;
   BuildText();
   WriteFile();
@@ -393,8 +401,11 @@ void GameConfig::BuildText() {
   Append(text, "[keyboard]");
   for (int action = 0; action < kActionCount; ++action) {
     std::string line = std::string(kWords[kFirstActionKey + action]) + " = ";
+    // pad_any is read and never stored, so its line always shows the keys the
+    // input layer keeps for it: every run writes the same line.
+    const int* const row = action == kPadAnyAction ? PadInputManager::kDefaultKeyTable[action] : bindings[action];
     for (int slot = 0; slot < kSlotCount; ++slot) {
-      const int key = bindings[action][slot];
+      const int key = row[slot];
       if (key < 1 || key > kKeyWordCount) break;  // an empty slot ends the list
       if (slot > 0) line += ',';
       line += kWords[key + 61];

@@ -42,6 +42,11 @@ class GameConfig {
   // bindings can then be recovered by hand.
   static constexpr const char* kBadPath = "./config.txt.bad";
 
+  // A read-only object (a run made for tests) changes no file: Load leaves a
+  // damaged file where it is rather than renaming it, and Save writes nothing.
+  void SetReadOnly(bool read_only) { read_only_ = read_only; }
+  bool IsReadOnly() const { return read_only_; }
+
   // The one object: Create makes it (with the defaults) once; GetInstance is null before.
   static void Create();
   static GameConfig* GetInstance();
@@ -113,4 +118,5 @@ class GameConfig {
   std::string read_problem_;  // why the last ReadFile failed; "" for a missing file
   std::string bad_value_;     // the value that set parseError, and its key
   bool keep_file_ = false;    // a damaged file could not be kept aside: Save leaves it
+  bool read_only_ = false;
 };

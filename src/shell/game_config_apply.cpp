@@ -27,8 +27,11 @@ void ApplyConfig(const GameConfig& config, GameConfigOwners& owners) {
     owners.ApplyDisplaySize(config.render_size_x, config.render_size_y);
   owners.ApplyPadHelpType(config.pad_help_type);
   owners.ApplyFxaaSetting(config.fxaa);
-  for (int32_t action = 0; action < GameConfig::kActionCount; ++action)
+  // pad_any's keys are never read from the file: the input layer keeps its own.
+  for (int32_t action = 0; action < GameConfig::kActionCount; ++action) {
+    if (action == GameConfig::kPadAnyAction) continue;
     for (int32_t slot = 0; slot < GameConfig::kSlotCount; ++slot)
       owners.ApplyKeyBinding(action, slot, config.bindings[action][slot]);
+  }
   if (config.mouse_speed > 0.0f) owners.ApplyMouseSpeed(config.mouse_speed);
 }

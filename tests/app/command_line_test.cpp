@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,44 @@ TEST(CommandLineTest, ScreenshotAfterCountsFromTheEvent) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, c.error);
   }
+}
+
+// A run made for tests reads the player's config.txt and writes nothing back;
+// a player's own start, windowed or headless, keeps its settings on exit.
+TEST(CommandLineTest, ARunForTestsWritesNoSettings) {
+  const std::string keys = ::testing::TempDir() + "command_line_keys.txt";
+  if (std::FILE* file = std::fopen(keys.c_str(), "w")) {
+    std::fputs("10 decide\n", file);
+    std::fclose(file);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    bool writes;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"--headless", "--verbose", "--script", "chap0/prologue_top"}, true},
+      {{"--headless", "--frames", "30"}, false},
+      {{"--frames", "0"}, false},
+      {{"--input", keys}, false},
+      {{"--unpaced"}, false},
+      {{"--screenshot", "out.png", "--screenshot-on", "BTN"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string args;
+    for (const std::string& a : c.args) args += a + " ";
+    const Parsed p = Parse(c.args);
+    ASSERT_TRUE(p.ok) << args << p.error;
+    EXPECT_TRUE(p.line.game.use_config) << args;
+    EXPECT_EQ(p.line.game.write_config, c.writes) << args;
+  }
+  std::remove(keys.c_str());
+}
+
+// Warnings reach the player without --verbose; informational lines need it.
+TEST(CommandLineTest, WarningsAreWrittenWithoutVerbose) {
+  EXPECT_EQ(RunLogLevel(Parse({"--headless"}).line), KtLogLevel::kWarning);
+  EXPECT_EQ(RunLogLevel(Parse({"--headless", "--verbose"}).line), KtLogLevel::kInfo);
 }
 
 }  // namespace

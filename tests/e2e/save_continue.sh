@@ -9,7 +9,8 @@
 #    there are those of the first run (trace), and the frame it ends on is the
 #    first run's last frame.
 # 3. A damaged save in the first slot: the title's Load lists it as damaged
-#    and refuses it; the save in the third slot still loads.
+#    and refuses it, one warning telling the damage; the save in the third
+#    slot still loads.
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -46,6 +47,9 @@ head -c 200000 "$remote/SAVE-DATA02.dat" >"$remote/SAVE-DATA00.dat"
 run_sample_game 500 --gpu null --frames $((frames + 1200)) --input "$here/save_continue_load_input.txt" --trace-script \
   >"$work/out3" 2>"$work/err3" || fail "third run: exit $?: $(cat "$work/err3")"
 grep -qF "Slot 1 cannot be loaded: the file is 200000 bytes" "$work/err3" || fail "the damaged slot was not refused: $(cat "$work/err3")"
+# The title's look and the list's both check the slot: the damage is told once.
+[ "$(grep -c '^q7: warning: save: SAVE-DATA00.dat refused: the file is 200000 bytes' "$work/err3")" -eq 1 ] ||
+  fail "the damaged slot is not told in one line: $(grep -F SAVE-DATA00 "$work/err3")"
 grep -qF "info: title: continue from slot 3" "$work/err3" || fail "the third slot did not load: $(cat "$work/err3")"
 diff -u "$work/after_save" "$work/out3" >"$work/diff" || fail "the loaded story differs: $(cat "$work/diff")"
 echo "a damaged slot refused, another loaded: ok"

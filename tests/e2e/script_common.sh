@@ -98,6 +98,27 @@ run_sample_game() {
     -dir "$work/good" "$@"
 }
 
+# A player's own start of "$q7" on the sample game's copy, in English: no frame
+# limit and no scripted input, so it writes config.txt back at its end. It is
+# ended as a player may end it, by the system's stop request (which the window
+# takes as its close), once the logic thread "MainThread" runs; a run that
+# does not get that far in SECONDS is stopped all the same. Standard output
+# and error go to "$work/out"; the status is the game's. Arguments: SECONDS
+# further options...
+player_run() {
+  local seconds="$1"
+  shift
+  "$q7" --language english -dir "$work/good" "$@" >"$work/out" 2>&1 &
+  local pid=$! tenths=0 limit=$(($(e2e_seconds "$seconds") * 10))
+  until grep -qsx MainThread /proc/"$pid"/task/*/comm; do
+    kill -0 "$pid" 2>/dev/null && [ "$tenths" -lt "$limit" ] || break
+    sleep 0.1
+    tenths=$((tenths + 1))
+  done
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+}
+
 # Options that end a run once its story is over (the game leaves the story
 # mode), for a run whose checks are all about the story: a paced run would
 # otherwise idle on the screen after it up to its frame limit. The picture is

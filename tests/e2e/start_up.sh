@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The game's start-up on data made by our own writers: a whole data directory
-# boots to state 3 (one line per state change with --verbose) and "config.txt"
-# is written when the run ends; each broken copy ends the start-up with a
+# boots to state 3 (one line per state change with --verbose) and, a run for
+# tests with a frame limit, writes no "config.txt"; each broken copy ends the start-up with a
 # message naming the file and the fault, and exit status 1, in bounded time.
 q7="$1"
 q7tool="$2"
@@ -11,13 +11,12 @@ cd "$work" || fail "no scratch folder"
 
 "$(dirname "$0")/game_data.sh" "$q7tool" "$work/good" || fail "game data"
 
-# The whole boot, and the settings file at the end of the run.
+# The whole boot; the player's settings are not the test's to write.
 "$q7" --headless --gpu null --frames 60 --verbose -dir "$work/good" >"$work/out" 2>&1 || fail "boot: exit $?: $(cat "$work/out")"
 for step in "boot state 0 -> 1" "boot state 1 -> 2" "boot state 2 -> 3"; do
   grep -q "info: $step\$" "$work/out" || fail "no \"$step\": $(cat "$work/out")"
 done
-grep -q '^version_num = 1.01' config.txt || fail "config.txt was not written"
-rm -f config.txt
+[ ! -e config.txt ] || fail "a run with --frames wrote config.txt"
 
 expect_start_failure "missing data directory" "$work/nowhere" "$work/nowhere/data/WIN" "cannot be read"
 

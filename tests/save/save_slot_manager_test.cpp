@@ -508,4 +508,36 @@ TEST(SavePlayTimeTest, TicksBetweenStamps) {
   SaveData::Destroy();
 }
 
+// Each screen that opens checks every slot: a damaged file is told once while
+// it stays as it is, and again when its damage changes or after it was
+// written well in between.
+TEST(SaveSlotManagerTest, ADamagedSaveIsToldOnceWhileItStaysTheSame) {
+  auto image = MakeImage(6);
+  const std::vector<uint8_t> good = FileOf(HeaderOf(1), *image);
+  MemoryFileSystem disk;
+  platform::ScopedFileSystem scoped(&disk);
+  const std::string path = std::string(kRemote) + "SAVE-DATA11.dat";
+  auto check = [&](size_t bytes, int32_t result) {
+    disk.AddFile(path, std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(bytes)));
+    Session session;
+    return q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+      session.manager.StartCheck(11, 0);
+      EXPECT_EQ(session.Run(), result);
+    });
+  };
+  const std::string cut = "q7: warning: save: SAVE-DATA11.dat refused: the file is 120000 bytes, not " +
+                          std::to_string(kSaveFileSize) + "\n";
+  EXPECT_EQ(check(good.size(), SaveSlotManager::kSucceeded), "");  // whatever an earlier test told
+  EXPECT_EQ(check(120000, SaveDataJob::kDamaged + 2), cut);
+  EXPECT_EQ(check(120000, SaveDataJob::kDamaged + 2), "");  // the next screen's look
+  EXPECT_NE(check(110000, SaveDataJob::kDamaged + 2).find("110000 bytes"), std::string::npos);
+  EXPECT_EQ(check(good.size(), SaveSlotManager::kSucceeded), "");
+  EXPECT_EQ(check(120000, SaveDataJob::kDamaged + 2), cut);
+  {
+    Session session;
+    ASSERT_EQ(Write(session, 11, *image, HeaderOf(2)), SaveSlotManager::kSucceeded);
+  }
+  EXPECT_EQ(check(120000, SaveDataJob::kDamaged + 2), cut);
+}
+
 }  // namespace

@@ -48,6 +48,7 @@ class RecordingOwners final : public GameConfigOwners {
   void ApplyFxaaSetting(int32_t setting) override { Add("fxaa " + std::to_string(setting)); }
   void ApplyKeyBinding(int32_t action, int32_t slot, int32_t key) override {
     if (action == 0 && slot == 0) Add("pad_up " + std::to_string(key));
+    if (action == GameConfig::kPadAnyAction) Add("pad_any " + std::to_string(key));
   }
   void ApplyMouseSpeed(float speed) override { Add("mouse_speed " + std::to_string(speed)); }
 
@@ -81,6 +82,9 @@ TEST(ApplyConfigTest, EachKeyReachesItsOwner) {
         std::string("pad_help_type 2"), std::string("fxaa 0"), "pad_up " + std::to_string(up[0][0]),
         "mouse_speed " + std::to_string(1.5f)})
     EXPECT_TRUE(owners.Took(entry)) << entry;
+  // pad_any's line is never stored: the input layer keeps its own keys rather
+  // than taking the empty row the file leaves.
+  EXPECT_FALSE(owners.TookKey("pad_any"));
 }
 
 // A key missing or a value the owner cannot take leaves the owner's default:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_memory.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -232,11 +233,15 @@ TEST(GameConfigFile, LoadReadsWhatSaveWrote) {
       EXPECT_EQ(read.bindings[action][slot], expected) << action << " " << slot;
     }
   }
-  // Written again, pad_any has no keys.
+  // Written again, the file is the same: pad_any keeps the keys the input
+  // layer holds for it, though the file's are never read.
+  std::vector<uint8_t> first;
+  ASSERT_TRUE(fs.GetFile(GameConfig::kPath, &first));
   read.Save();
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(fs.GetFile(GameConfig::kPath, &bytes));
-  EXPECT_NE(Text(bytes).find("\r\npad_any = \r\n"), std::string::npos);
+  EXPECT_EQ(Text(bytes), Text(first));
+  EXPECT_NE(Text(bytes).find("\r\npad_any = return,space,escape\r\n"), std::string::npos);
 }
 
 TEST(GameConfigFile, FirstRunTextIsExact) {
@@ -409,6 +414,47 @@ TEST(GameConfigFile, ADamagedFileIsKeptAside) {
   ASSERT_TRUE(fs.GetFile(GameConfig::kPath, &bytes));
   EXPECT_EQ(Text(bytes), damaged);
   EXPECT_FALSE(fs.HasFile(GameConfig::kBadPath));
+}
+
+// A read-only run (one made for tests) uses a complete file's values, and the
+// defaults in place of a damaged one, but changes no file: no rename, no
+// write, and no file made where there was none.
+TEST(GameConfigFile, AReadOnlyRunChangesNoFile) {
+  const std::string complete = Replace(CompleteFile(), "window_top_x = 0", "window_top_x = 77");
+  const std::string damaged = Replace(complete, "window_mode = windowed", "window_mode = maximised");
+  struct Case {
+    const char* name;
+    const std::string* text;  // null: no file
+    int window_top_x;
+    const char* warning;  // the one line the load writes, "" for none
+  };
+  const Case cases[] = {
+      {"complete", &complete, 77, ""},
+      {"damaged", &damaged, 0,
+       "q7: warning: ./config.txt cannot be read (no window_mode): the defaults are used, and this run "
+       "leaves the file as it is\n"},
+      {"missing", nullptr, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem fs;
+    platform::ScopedFileSystem scope(&fs);
+    if (c.text != nullptr) fs.AddFile(GameConfig::kPath, Bytes(*c.text));
+    GameConfig config;
+    config.SetReadOnly(true);
+    const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { config.Load(); });
+    EXPECT_EQ(log, c.warning);
+    EXPECT_EQ(config.window_top_x, c.window_top_x);
+    EXPECT_TRUE(config.IsReadOnly());
+    config.CaptureWindowState(10, 20, 640, 360, false, false);
+    config.Save();
+    EXPECT_FALSE(fs.HasFile(GameConfig::kBadPath));
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(fs.GetFile(GameConfig::kPath, &bytes), c.text != nullptr);
+    if (c.text != nullptr) {
+      EXPECT_EQ(Text(bytes), *c.text);
+    }
+  }
 }
 
 // A write that fails or crashes at any step leaves the previous file whole;

@@ -43,4 +43,24 @@ TEST(PadInputDefaultsTest, TheDefaultRowsNameTheirKeys) {
       EXPECT_EQ(bindings[action][slot], PadInputManager::kDefaultKeyTable[action][slot]);
 }
 
+// The four push actions answer the face buttons (push_w Y on top, push_s X on
+// the left, push_a A at the bottom, push_d B on the right), so their keys are
+// the keyboard's W, A, S, D at the same places: the scrum's prompt shows a
+// button by its place, and the key under the finger there must answer it.
+TEST(PadInputDefaultsTest, ThePushKeysStandWhereTheirFaceButtonsDo) {
+  struct Row {
+    int32_t push;       // the push action
+    int32_t direction;  // the d-pad action at its face button's place
+    const char* key;
+  };
+  const Row rows[] = {{29, 0, "key_w"}, {30, 2, "key_a"}, {31, 1, "key_s"}, {32, 3, "key_d"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(GameConfig::GetWord(GameConfig::kFirstActionKey + row.push));
+    const int32_t key = PadInputManager::kDefaultKeyTable[row.push][0];
+    EXPECT_EQ(key, PadInputManager::kDefaultKeyTable[row.direction][0]);
+    EXPECT_STREQ(GameConfig::GetWord(GameConfig::kFirstKeyWord - 1 + key), row.key);
+    EXPECT_EQ(PadInputManager::kDefaultKeyTable[row.push][1], 0);
+  }
+}
+
 }  // namespace
