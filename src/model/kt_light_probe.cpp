@@ -125,6 +125,12 @@ bool CheckTreeShape(const KtLightProbeSet* set, std::string* error) {
       holder[n.probe] = i;
     }
   }
+  // A probe the tree leaves out is never found: the nearest four could not
+  // be filled from a tree of fewer.
+  if (count > 0 && below[0] != set->probes.size()) {
+    *error = "the tree holds " + std::to_string(below[0]) + " of the " + std::to_string(set->probes.size()) + " probes";
+    return false;
+  }
   return true;
 }
 

@@ -210,6 +210,8 @@ TEST(KtLightProbeTest, DamagedSetsAreRefused) {
       // Found by fuzzing: a coefficient that is no number reached the texel bytes.
       {"a coefficient that is no number", 16 + 2 * 208 + 16 + 5 * 4, {0x00, 0x00, 0xC0, 0xFF}, 0},
       {"an infinite position", 16 + 3 * 208 + 4, {0x00, 0x00, 0x80, 0x7F}, 0},
+      // Found by fuzzing: a tree of one leaf for six probes (the four nearest could not be filled).
+      {"a tree holding one of the probes", tree + 4, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 1, 0}, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
