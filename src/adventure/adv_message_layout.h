@@ -7,8 +7,8 @@
 // letters and the icon stays inside the frame.
 //
 // The plate is drawn only while the window is in (its package loaded) and a
-// name picture is up: a line without a speaker (narration) and a window still
-// loading show no empty plate.
+// speaker's name picture is up: a line without a speaker (narration) and a
+// window still loading show no plate.
 #include <cstdint>
 
 struct AdvMessageRect {
@@ -41,7 +41,7 @@ struct AdvMessageLayout {
 
   // `lowered` moves the window and its plate down (the icon stays where it
   // is); `window_in`: the window's package is loaded; `name_up`: the plate
-  // holds a name picture.
+  // holds a name picture and the line has a speaker.
   static AdvMessageLayout For(int32_t style, bool lowered, bool window_in, bool name_up);
 
   float window_y = 0;  // the window packages' position (x 0)

@@ -242,7 +242,7 @@ void AdvMessageSceneWindow::Update(const AdvInput& input, bool auto_mode) {
 // The message scene's window never lowers.
 void AdvMessageSceneWindow::_PlaceParts() {
   const bool window_in = !HasFlash() || screens_[kEvent].IsLoaded();
-  layout_ = AdvMessageLayout::For(1, false, window_in, plate_.ShowsName());
+  layout_ = AdvMessageLayout::For(1, false, window_in, plate_.ShowsSpeaker());
   screens_[kPlate].SetPosition(layout_.plate_x, layout_.plate_y);
   screens_[kPageIcon].SetPosition(layout_.icon_x, layout_.icon_y);
   const int32_t visible = layout_.plate_shown ? 1 : 0;

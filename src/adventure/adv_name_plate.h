@@ -97,6 +97,10 @@ class AdvNamePlate {
     if (front.state != 4) return other_up;
     return IsName(front.id) || (swap_pending_ && other_up);
   }
+  // What the plate draws: a name picture is up and the line has a speaker.
+  // Narration keeps the plate's character (the story sets it for the
+  // characters on stage) with nobody speaking.
+  bool ShowsSpeaker() const { return IsName(speaker_) && ShowsName(); }
   // The plate shows the picture of its current id: accepted by SetSpeaker is
   // not yet shown, as the picture may still load (the previous name stays
   // up meanwhile) and the swap's animation may still run.

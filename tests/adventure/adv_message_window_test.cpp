@@ -386,6 +386,16 @@ TEST_F(AdvMessageWindowTest, ThePlateShowsForASpeakerAndNotForNarrationInEitherW
     window.Update(AdvInput{}, false);
     EXPECT_TRUE(window.GetLayout().plate_shown) << "a speaker's line";
 
+    // Narration keeps the plate's character (the one on stage), nobody speaking.
+    ASSERT_EQ(window.SetSpeaker(15, AdvNamePlate::kNobody), 0);
+    window.SetMessageText(u"The dormitory corridor is quiet.", 1024.0f);
+    window.Update(AdvInput{}, false);
+    EXPECT_TRUE(window.GetNamePlate().ShowsName());
+    EXPECT_FALSE(window.GetLayout().plate_shown) << "narration with a character on stage";
+
+    ASSERT_EQ(window.SetSpeaker(15, 15), 0);
+    window.Update(AdvInput{}, false);
+    ASSERT_TRUE(window.GetLayout().plate_shown);
     ASSERT_EQ(window.SetSpeaker(AdvNamePlate::kNobody, AdvNamePlate::kNobody), 0);
     window.SetMessageText(u"A notice board.", 1024.0f);
     EXPECT_TRUE(window.GetNamePlate().ShowsName()) << "the name stays up while the plate hands over";
