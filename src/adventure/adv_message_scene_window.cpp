@@ -164,7 +164,10 @@ void AdvMessageSceneWindow::_LoadScreens(const AdvInput& input) {
     screens_[part].Update(part == kEvent ? 1 : 0);
     if (!was_loaded && screens_[part].IsLoaded()) {
       active_[part] = -1;
-      if (part == kPlate) plate_.Rebind(_PlateScene());
+      if (part == kPlate) {
+        plate_.Rebind(_PlateScene());
+        plate_visible_ = -1;
+      }
       if (part == kEvent) typing_.Repost();
     }
   }
@@ -233,6 +236,20 @@ void AdvMessageSceneWindow::Update(const AdvInput& input, bool auto_mode) {
     active_[part] = active;
   }
   plate_.FinishSwap(scene);
+  _PlaceParts();
+}
+
+// The message scene's window never lowers.
+void AdvMessageSceneWindow::_PlaceParts() {
+  const bool window_in = !HasFlash() || screens_[kEvent].IsLoaded();
+  layout_ = AdvMessageLayout::For(1, false, window_in, plate_.ShowsSpeaker());
+  screens_[kPlate].SetPosition(layout_.plate_x, layout_.plate_y);
+  screens_[kPageIcon].SetPosition(layout_.icon_x, layout_.icon_y);
+  const int32_t visible = layout_.plate_shown ? 1 : 0;
+  if (screens_[kPlate].IsLoaded() && visible != plate_visible_) {
+    screens_[kPlate].SetVisible(visible);
+    plate_visible_ = visible;
+  }
 }
 
 // Every auto toggle of a message scene is the player's saved option too.

@@ -21,6 +21,7 @@
 
 #include "adventure/adv_flash_screen.h"
 #include "adventure/adv_input.h"
+#include "adventure/adv_message_layout.h"
 #include "adventure/adv_message_story.h"
 #include "adventure/adv_message_text.h"
 #include "adventure/adv_name_plate.h"
@@ -80,6 +81,9 @@ class AdvMessageSceneWindow : private AdvMessageTypingHost {
   bool IsAllLoaded() const;
   const AdvFlashScreen& GetFlash(int32_t part) const { return screens_[part >= 0 && part < kParts ? part : 0]; }
   const AdvNamePlate& GetNamePlate() const { return plate_; }
+  // Where the plate and the page icon stand over the event window, and
+  // whether the plate is drawn (AdvMessageLayout).
+  const AdvMessageLayout& GetLayout() const { return layout_; }
 
  private:
   // The typing machine's questions (adv_message_text.h).
@@ -94,6 +98,7 @@ class AdvMessageSceneWindow : private AdvMessageTypingHost {
   void _Play(int32_t part, const char* name);
   void _LoadScreens(const AdvInput& input);
   void _StepPrompt(const AdvInput& input);
+  void _PlaceParts();
 
   AdvMessageStory default_story_;
   AdvGameMessageSound default_sound_;
@@ -103,6 +108,8 @@ class AdvMessageSceneWindow : private AdvMessageTypingHost {
   char paths_[kParts][64] = {};
   AdvFlashScreen screens_[kParts];
   int32_t active_[kParts] = {-1, -1, -1};
+  AdvMessageLayout layout_;
+  int32_t plate_visible_ = -1;  // last visibility given to the loaded plate
   AdvNamePlate plate_;
   AdvMessageTyping typing_{*this, _Rules()};
 

@@ -13,7 +13,6 @@ constexpr const char* kPaths[AdvMessageWindow::kParts] = {
     "flash/adv/adv_kaiwa_window.ktc", "flash/adv/adv_event_window.ktc", "flash/adv/adv_window_name_%s.ktc",
     "flash/adv/adv_common_page_%s.ktc"};
 constexpr int32_t kPriorities[AdvMessageWindow::kParts] = {2000, 2000, 2100, 2030};
-constexpr int32_t kLoweredY = 400;
 
 const uint32_t kMessageKey = KtStringHash(AdvMessageWindow::kDictionaryKey);
 
@@ -232,10 +231,25 @@ void AdvMessageWindow::_LoadScreens() {
     if (!was_loaded && screens_[part].IsLoaded()) {
       active_[part] = -1;
       if (part == kConversation) applied_look_ = 0;
-      if (part == kPlate) plate_.Rebind(_PlateScene());
+      if (part == kPlate) {
+        plate_.Rebind(_PlateScene());
+        plate_visible_ = -1;
+      }
       if (part == window_style_) typing_.Repost();
     }
-    if (part != kPageIcon) screens_[part].SetPosition(0.0f, story_->IsWindowLowered() ? kLoweredY : 0.0f);
+  }
+}
+
+void AdvMessageWindow::_PlaceParts() {
+  const bool window_in = !HasFlash() || screens_[window_style_].IsLoaded();
+  layout_ = AdvMessageLayout::For(window_style_, story_->IsWindowLowered(), window_in, plate_.ShowsSpeaker());
+  for (int32_t part : {kConversation, kEvent}) screens_[part].SetPosition(0.0f, layout_.window_y);
+  screens_[kPlate].SetPosition(layout_.plate_x, layout_.plate_y);
+  screens_[kPageIcon].SetPosition(layout_.icon_x, layout_.icon_y);
+  const int32_t visible = layout_.plate_shown ? 1 : 0;
+  if (screens_[kPlate].IsLoaded() && visible != plate_visible_) {
+    screens_[kPlate].SetVisible(visible);
+    plate_visible_ = visible;
   }
 }
 
@@ -258,6 +272,7 @@ void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {
   }
   plate_.FinishSwap(scene);
   screens_[kEvent].SetChildVisible("p_name_base", plate_.HoldsName() ? 1 : 0);
+  _PlaceParts();
   _ApplyLook();
 }
 

@@ -21,6 +21,7 @@
 
 #include "adventure/adv_flash_screen.h"
 #include "adventure/adv_input.h"
+#include "adventure/adv_message_layout.h"
 #include "adventure/adv_message_story.h"
 #include "adventure/adv_message_text.h"
 #include "adventure/adv_name_plate.h"
@@ -104,6 +105,9 @@ class AdvMessageWindow : private AdvPageIconLooks {
   const AdvFlashScreen& GetFlash(int32_t part = kConversation) const { return screens_[part & 3]; }
   int32_t GetSlot() const { return screens_[window_style_].GetSlot(); }
   const AdvNamePlate& GetNamePlate() const { return plate_; }
+  // Where the plate and the page icon stand this frame, and whether the
+  // plate is drawn (AdvMessageLayout).
+  const AdvMessageLayout& GetLayout() const { return layout_; }
 
   // The texture copies of window look 0-2 (any other: texture 0 everywhere).
   static constexpr int32_t kWindowLookSlots = 6;
@@ -134,6 +138,7 @@ class AdvMessageWindow : private AdvPageIconLooks {
   void _CloseWhileLoading();
   void _ApplyLook();
   void _LoadScreens();
+  void _PlaceParts();
   void _PlayAutoLook(const char* name);
 
   AdvMessageStory default_story_;
@@ -147,6 +152,8 @@ class AdvMessageWindow : private AdvPageIconLooks {
   AdvNamePlate plate_;
   AdvMessageTyping typing_{*this, AdvMessageTypingRules{}};
   int32_t active_[kParts] = {-1, -1, -1, -1};
+  AdvMessageLayout layout_;
+  int32_t plate_visible_ = -1;  // last visibility given to the loaded plate
 
   int32_t page_icon_enabled_ = 1;
   int32_t window_shown_ = 0;

@@ -87,6 +87,20 @@ class AdvNamePlate {
   // Either buffer holds a name: the event window shows its name base.
   bool HoldsName() const { return IsName(buffers_[0].id) || IsName(buffers_[1].id); }
   bool IsShown() const { return IsName(plate_); }
+  // A name picture is up on the plate: the front one once applied; before
+  // that the previous one, which stays up while the new one loads, and while
+  // the plate hands over from it.
+  bool ShowsName() const {
+    const Buffer& front = buffers_[current_];
+    const Buffer& other = buffers_[current_ ^ 1];
+    const bool other_up = IsName(other.id) && other.state == 4;
+    if (front.state != 4) return other_up;
+    return IsName(front.id) || (swap_pending_ && other_up);
+  }
+  // What the plate draws: a name picture is up and the line has a speaker.
+  // Narration keeps the plate's character (the story sets it for the
+  // characters on stage) with nobody speaking.
+  bool ShowsSpeaker() const { return IsName(speaker_) && ShowsName(); }
   // The plate shows the picture of its current id: accepted by SetSpeaker is
   // not yet shown, as the picture may still load (the previous name stays
   // up meanwhile) and the swap's animation may still run.

@@ -184,6 +184,25 @@ TEST_F(AdvMessageSceneWindowTest, TheNamePlateOnlySwapsPicturesAndKeepsNineHundr
   EXPECT_EQ(window_.GetNamePlate().GetBufferId(1), -1);
 }
 
+// The message scene's event window: the plate above the line and the icon
+// inside the frame; no plate for narration.
+TEST_F(AdvMessageSceneWindowTest, ThePlateAndIconStandOnTheEventWindowAndNarrationHasNoPlate) {
+  ASSERT_EQ(window_.SetSpeaker(AdvNamePlate::kNobody, AdvNamePlate::kNobody), 0);
+  WaitingLine();
+  const AdvMessageLayout expected = AdvMessageLayout::For(1, false, true, true);
+  EXPECT_EQ(window_.GetLayout().plate_x, expected.plate_x);
+  EXPECT_EQ(window_.GetLayout().plate_y, expected.plate_y);
+  EXPECT_EQ(window_.GetLayout().icon_x, expected.icon_x);
+  EXPECT_EQ(window_.GetLayout().icon_y, expected.icon_y);
+  EXPECT_FALSE(window_.GetLayout().plate_shown) << "narration";
+  Frame(Pressed());
+  Frame();
+  ASSERT_EQ(window_.SetSpeaker(15, 15), 0);
+  window_.SetMessageText(u"Someone left in a hurry.", AdvMessageSceneWindow::kWholeLineSpeed);
+  Frame();
+  EXPECT_TRUE(window_.GetLayout().plate_shown) << "a speaker's line";
+}
+
 TEST(AdvMessageSceneUiKind, OnlyKindThreeHasTheSceneWindowAndTheFacadeReachesIt) {
   for (int32_t kind = 0; kind < AdvUiManager::kKindCount; ++kind) {
     AdvUiManager ui(kind);

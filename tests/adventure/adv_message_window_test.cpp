@@ -10,6 +10,8 @@
 
 #include "adventure/adv_message_window.h"
 #include "flash/game_flash_manager.h"
+#include "kernel/log.h"
+#include "kernel/timer.h"
 #include "kernel/window_command_poster.h"
 #include "shell/language_selection.h"
 #include "support/holding_poster.h"
@@ -31,12 +33,14 @@ class RecordingStory : public AdvMessageStory {
   int32_t GetTextSpeed() const override { return text_speed; }
   int32_t GetTextLanguage() const override { return language; }
   int32_t GetHeroId() const override { return hero; }
+  int32_t GetWindowStyle() const override { return style; }
+  bool IsWindowLowered() const override { return lowered; }
   const char* GetLineVoice() const override { return "V_TEST"; }
   void SetMessageShown(int32_t on) override { shown = on; }
   void FailStory(const char* text) override { failures.push_back(text); }
 
-  int32_t auto_mode = 0, waiting = 0, hidden = 0, shown = 0;
-  bool skipping = false;
+  int32_t auto_mode = 0, waiting = 0, hidden = 0, shown = 0, style = 0;
+  bool skipping = false, lowered = false;
   int32_t text_speed = 8, language = kTextLanguageJp, hero = 0;
   std::vector<std::string> failures;
 };
@@ -318,6 +322,88 @@ TEST_F(AdvMessageWindowTest, SpeakerChangesPlayTheirLabelsAndReuseTheHeldPicture
   EXPECT_FALSE(closed.GetNamePlate().IsSwapPending());
 }
 
+// The plate and the page icon are drawn for the conversation window; over
+// either window the plate stands on the frame's top edge above the line (not
+// over its first letters) and the icon inside the frame.
+TEST(AdvMessageLayoutPlaces, ThePlateStandsAboveTheLineAndTheIconInsideEitherWindow) {
+  struct Case {
+    int32_t style;
+    bool lowered;
+    float plate_x, plate_y, icon_x, icon_y;
+  };
+  const Case cases[] = {
+      {0, false, 0, 0, 0, 0},        // where the packages draw them
+      {1, false, 200, -60, -200, -60},  // the event window: narrower and higher
+      {0, true, 0, 400, 0, 0},       // lowered: the plate goes down with the window
+      {1, true, 200, 340, -200, -60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << (c.lowered ? " lowered" : ""));
+    const AdvMessageLayout layout = AdvMessageLayout::For(c.style, c.lowered, true, true);
+    EXPECT_EQ(layout.plate_x, c.plate_x);
+    EXPECT_EQ(layout.plate_y, c.plate_y);
+    EXPECT_EQ(layout.icon_x, c.icon_x);
+    EXPECT_EQ(layout.icon_y, c.icon_y);
+    EXPECT_EQ(layout.window_y, c.lowered ? AdvMessageLayout::kLoweredY : 0.0f);
+    if (c.lowered) continue;
+    const AdvMessageRect& frame = AdvMessageLayout::Frame(c.style);
+    const AdvMessageRect plate = layout.PlateRect();
+    EXPECT_FALSE(plate.Overlaps(AdvMessageLayout::Text(c.style))) << "the plate hides the line's first letters";
+    EXPECT_GE(plate.left, frame.left);
+    EXPECT_LE(plate.right, frame.right);
+    EXPECT_TRUE(plate.top < frame.top && plate.bottom > frame.top) << "the plate stands on the frame's top edge";
+    EXPECT_TRUE(frame.Contains(layout.IconRect())) << "the page icon is outside the window";
+  }
+  // The plate is drawn only with the window in and a name up.
+  for (int32_t style : {0, 1}) {
+    EXPECT_TRUE(AdvMessageLayout::For(style, false, true, true).plate_shown);
+    EXPECT_FALSE(AdvMessageLayout::For(style, false, false, true).plate_shown) << "before the window is in";
+    EXPECT_FALSE(AdvMessageLayout::For(style, false, true, false).plate_shown) << "a line without a speaker";
+  }
+}
+
+// The window places its plate and icon by its style and shows the plate only
+// for a speaker's line: narration (998), the first or after a name, has none.
+TEST_F(AdvMessageWindowTest, ThePlateShowsForASpeakerAndNotForNarrationInEitherWindow) {
+  for (int32_t style : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "style " << style);
+    story_.style = style;
+    AdvMessageWindow window;
+    window.SetServices(&story_, &sound_);
+    ASSERT_EQ(window.SetSpeaker(AdvNamePlate::kNobody, AdvNamePlate::kNobody), 0);
+    window.SetMessageText(u"The kettle falls silent.", 1024.0f);
+    window.Update(AdvInput{}, false);
+    EXPECT_EQ(window.GetWindowStyle(), style);
+    EXPECT_FALSE(window.GetLayout().plate_shown) << "narration as the window's first line";
+    const AdvMessageLayout expected = AdvMessageLayout::For(style, false, true, true);
+    EXPECT_EQ(window.GetLayout().plate_x, expected.plate_x);
+    EXPECT_EQ(window.GetLayout().plate_y, expected.plate_y);
+    EXPECT_EQ(window.GetLayout().icon_x, expected.icon_x);
+    EXPECT_EQ(window.GetLayout().icon_y, expected.icon_y);
+
+    ASSERT_EQ(window.SetSpeaker(15, 15), 0);
+    window.SetMessageText(u"Someone left in a hurry.", 1024.0f);
+    window.Update(AdvInput{}, false);
+    EXPECT_TRUE(window.GetLayout().plate_shown) << "a speaker's line";
+
+    // Narration keeps the plate's character (the one on stage), nobody speaking.
+    ASSERT_EQ(window.SetSpeaker(15, AdvNamePlate::kNobody), 0);
+    window.SetMessageText(u"The dormitory corridor is quiet.", 1024.0f);
+    window.Update(AdvInput{}, false);
+    EXPECT_TRUE(window.GetNamePlate().ShowsName());
+    EXPECT_FALSE(window.GetLayout().plate_shown) << "narration with a character on stage";
+
+    ASSERT_EQ(window.SetSpeaker(15, 15), 0);
+    window.Update(AdvInput{}, false);
+    ASSERT_TRUE(window.GetLayout().plate_shown);
+    ASSERT_EQ(window.SetSpeaker(AdvNamePlate::kNobody, AdvNamePlate::kNobody), 0);
+    window.SetMessageText(u"A notice board.", 1024.0f);
+    EXPECT_TRUE(window.GetNamePlate().ShowsName()) << "the name stays up while the plate hands over";
+    window.Update(AdvInput{}, false);
+    EXPECT_FALSE(window.GetLayout().plate_shown) << "narration after a name";
+  }
+}
+
 TEST(AdvMessageWindowLook, EachLookCopiesItsTexturesAndAnUnknownLookTakesTextureZero) {
   struct Case {
     int32_t look;
@@ -441,6 +527,27 @@ TEST_F(AdvMessageWindowFaults, TheAutoMarkAskedWhileTheWindowLoadsIsShownOnceItI
   EXPECT_TRUE(icon.IsLabelPending()) << "the auto mark was dropped";
   EXPECT_STREQ(icon.GetLabel(), "fl_auto_in");
   EXPECT_NE(window_.IsAutoIconShown(), 0);
+}
+
+// A speaker's name is set before the window's package is in (the line's
+// command sets the plate, then the text): the plate is not drawn, empty or
+// not, until the window is there.
+TEST_F(AdvMessageWindowFaults, ThePlateWaitsForTheWindowToBeIn) {
+  story_.style = 1;
+  window_.Update(AdvInput{}, false);  // the packages are asked for
+  ASSERT_EQ(window_.SetSpeaker(15, 15), 0);
+  window_.SetMessageText(u"The kettle falls silent.", 1024.0f);
+  // The name pictures never come here either: the plate gives them up after
+  // its 30 seconds and takes the name with none, the window still loading.
+  const KtLogLevel level = KtLogGetLevel();
+  KtLogSetLevel(KtLogLevel::kError);
+  const int32_t limit = (AdvNamePlate::kLoadSeconds + 1) * GetFrameRate();
+  for (int32_t i = 0; i < limit && !window_.GetNamePlate().ShowsName(); ++i) window_.Update(AdvInput{}, false);
+  KtLogSetLevel(level);
+  ASSERT_FALSE(window_.GetFlash(AdvMessageWindow::kEvent).IsLoaded());
+  ASSERT_TRUE(window_.GetNamePlate().ShowsName()) << "the name is up on the plate";
+  EXPECT_FALSE(window_.GetLayout().plate_shown);
+  EXPECT_EQ(window_.GetLayout().plate_x, 200.0f) << "placed for the event window all the same";
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "adventure/adv_message_layout.h"
+
+AdvMessageLayout AdvMessageLayout::For(int32_t style, bool lowered, bool window_in, bool name_up) {
+  const AdvMessageRect& frame = Frame(style);
+  const AdvMessageRect& drawn_for = kConversationFrame;
+  AdvMessageLayout layout;
+  layout.window_y = lowered ? kLoweredY : 0.0f;
+  // The plate keeps its place over the top-left corner, the icon its place
+  // inside the bottom-right one.
+  layout.plate_x = frame.left - drawn_for.left;
+  layout.plate_y = frame.top - drawn_for.top + layout.window_y;
+  layout.icon_x = frame.right - drawn_for.right;
+  layout.icon_y = frame.bottom - drawn_for.bottom;
+  layout.plate_shown = window_in && name_up;
+  return layout;
+}
