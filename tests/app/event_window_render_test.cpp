@@ -72,7 +72,7 @@ TEST(EventWindowRender, TheNarrowWindowsPlateStandsAboveTheLineAndItsIconInside)
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   const q7test::ButtonWaitPresses presses(1);  // the line before, rather than auto mode's wait
   WrdScriptManager::SetFrameWait(&EventWindowFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_sub", false, true);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_sub", true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -90,6 +90,7 @@ TEST(EventWindowRender, TheNarrowWindowsPlateStandsAboveTheLineAndItsIconInside)
     RequestQuit();
   }
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the message scene never showed the kettle line with its plate";
   ASSERT_FALSE(picture.empty());
