@@ -513,7 +513,7 @@ TEST(SavePlayTimeTest, TicksBetweenStamps) {
 // written well in between.
 TEST(SaveSlotManagerTest, ADamagedSaveIsToldOnceWhileItStaysTheSame) {
   auto image = MakeImage(6);
-  const std::vector<uint8_t> good = FileOf(HeaderOf(1), *image);
+  const std::vector<uint8_t> good = FileOf(HeaderFor(*image), *image);
   MemoryFileSystem disk;
   platform::ScopedFileSystem scoped(&disk);
   const std::string path = std::string(kRemote) + "SAVE-DATA11.dat";
@@ -535,7 +535,7 @@ TEST(SaveSlotManagerTest, ADamagedSaveIsToldOnceWhileItStaysTheSame) {
   EXPECT_EQ(check(120000, SaveDataJob::kDamaged + 2), cut);
   {
     Session session;
-    ASSERT_EQ(Write(session, 11, *image, HeaderOf(2)), SaveSlotManager::kSucceeded);
+    ASSERT_EQ(Write(session, 11, *image, HeaderFor(*image)), SaveSlotManager::kSucceeded);
   }
   EXPECT_EQ(check(120000, SaveDataJob::kDamaged + 2), cut);
 }
