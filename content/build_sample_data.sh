@@ -615,6 +615,18 @@ stage_court() {
   "$q7tool" ktc pack "$chara" "$shared/model/chara/stand_007_000.KTC"
 }
 stage_court
+# The courtroom ring's package of the English text language,
+# model/trial/model_trial_US.ktc in the English archive: classTrial_ring.srd
+# from models/ring/classTrial_ring.desc (built and read back as the stages'
+# models are; no shader file, so the ring draws with the model's own).
+ring_package() {
+  local dir="$work/ring_US"
+  mkdir -p "$dir" "$english/model/trial"
+  "$q7tool" model build "$content/models/ring/classTrial_ring.desc" "$dir/classTrial_ring.srd"
+  "$q7tool" model dump "$dir/classTrial_ring.srd" >"$work/model_classTrial_ring.txt"
+  "$q7tool" ktc pack "$dir" "$english/model/trial/model_trial_US.ktc"
+}
+ring_package
 # The dormitory's stage package model/bg/DORM.KTC (map 1, DORM, explored in
 # chap0/c00_000_001): models/dorm/*.desc (the room, the beds and table, the
 # two bedside lamps) built and read back as the harbour's are, its setting

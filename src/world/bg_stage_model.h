@@ -46,6 +46,7 @@
 #include "model_components/model_vertex_animation_plants.h"
 #include "world/bg_stage_light_pass.h"
 
+class GameModelObject;
 class Kt2ModelFootFloor;
 class Kt2IModelMeshDrawer;
 class Kt2ModelAnimationData;
@@ -250,6 +251,18 @@ class BgStageModel {
   // Nothing when an outside drawer is set or no texture.
   void DrawTouchFilter(const TouchFilterModelFields& fields, const Kt2Texture* texture);
 
+  // A game model of another owner drawn with the stage (the courtroom's
+  // ring): its model is filled from its resource's files (the model, and the
+  // shader when given), it stands where its transform puts it (taken at each
+  // Step) and is stepped, drawn, lit and shadowed with the stage while its
+  // shown bit is set and the stage is drawn. False when the files hold no
+  // model (then it is not added). The owner takes it out with RemoveGuest
+  // before it frees it. Window thread.
+  bool AddGuest(GameModelObject* object);
+  // `alive` false: the object is gone already; only its entry goes.
+  void RemoveGuest(GameModelObject* object, bool alive = true);
+  uint32_t GetGuestCount();
+
   // The stage's light-probe set (its package's ".lps" entry; null: none),
   // owned from now on: each frame every character's probe component is
   // updated at the character's middle (its position raised by
@@ -281,6 +294,11 @@ class BgStageModel {
   Op::Model* model_ = nullptr;
   std::vector<Character*> characters_;
   std::array<BgModelObjTask, kObjectCount> objects_;
+  struct Guest {
+    GameModelObject* object;
+    std::unique_ptr<BgStageMeshDraw> drawer;
+  };
+  std::vector<Guest> guests_;
   void _DropObject(BgModelObjTask& object);  // under lock_: hands its model out to be dropped
   // The models to step this frame: filled and run by Step.
   Op::ModelUpdater updater_;
