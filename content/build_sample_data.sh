@@ -79,6 +79,7 @@
 # MAKE_FLASH_TEXTURES.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
 #        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES MAKE_ANAGRAM_TEXTURES
+#        MAKE_SEA_TEXTURE (which draws the sea's normal map sea.srd of game_resident.ktc, beside particle.srd)
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -92,6 +93,7 @@ make_particle_texture="$9"
 make_movie="${10}"
 make_name_pictures="${11}"
 make_anagram_textures="${12}"
+make_sea_texture="${13}"
 
 # Every script reference of Chapter.dat ("group/name" in its script columns,
 # 5 to 8) names a script of scripts/: a chapter the debug main menu offers
@@ -402,6 +404,7 @@ texts() {
     "$q7tool" srd texture "$png" "$common/$(basename "$png" .png).srd"
   done
   "$make_particle_texture" "$common"
+  "$make_sea_texture" "$common"
 }
 # Lines of 32 texels (the game's character height), BC4 coverage. The story
 # scenes' second font (number 17, loaded by the adventure scene from

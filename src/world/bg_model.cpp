@@ -9,6 +9,7 @@
 #include "files/file.h"
 #include "files/package_index.h"
 #include "files/package_manager.h"
+#include "graphics/draw_entries.h"
 #include "kernel/log.h"
 #include "model/kt2_model_animation.h"
 #include "resource/model_data.h"
@@ -19,6 +20,9 @@
 #include "world/view_camera_handover.h"
 
 namespace {
+
+// Draw switch 3: the sea pass of the draw entries.
+constexpr int32_t kSeaDrawSwitch = 3;
 
 // Gives a requested package back (the package manager ignores a name it does not hold).
 void ReleasePackage(const char* path) {
@@ -190,6 +194,7 @@ void BgModel::_Release() {
   // A released stage switches the filter off (posted: the flag clears between frames).
   TouchFilterTextures::GetInstance()->SetEnabled(0);
   stage_lights_.Release();
+  stage_model_.SetSea(nullptr);
   if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   stage_model_.Release();  // before the package whose resource files it uses
   stage_made_ = false;
@@ -274,6 +279,11 @@ void BgModel::_Poll() {
       place_.Read(*package);
       if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
       TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
+      // The sea pass runs while the stage has water; without a record it is switched off.
+      const BgModelPlace::Water* water = place_.GetWater();
+      stage_model_.SetSea(water != nullptr ? &water->params : nullptr,
+                          RenderCommandQueue::Instance().logic_frame_counter());
+      KtSetDrawSwitch(kSeaDrawSwitch, water != nullptr ? 1 : 0);
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
       stage_made_ = stage_model_.Make(*package);

@@ -40,6 +40,7 @@
 #include "model/kt_light_probe.h"
 #include "postprocess/postprocess_touch_filter.h"
 #include "shell/render_command_queue.h"
+#include "model_components/map_sea.h"
 #include "model_components/model.h"
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_updater.h"
@@ -263,6 +264,15 @@ class BgStageModel {
   void RemoveGuest(GameModelObject* object, bool alive = true);
   uint32_t GetGuestCount();
 
+  // The stage's sea (the parameters of its setting table's water record;
+  // null: none), handed over to the window thread, where the stage model's
+  // task draws it in the sea pass. `logic_frame`: the logic frame it comes in
+  // (its ripples start there, so a window thread that lags shows them as one
+  // that keeps up would). GetSea: the sea handed over last and its frame;
+  // false when there is none.
+  void SetSea(const MapSeaParams* params, uint64_t logic_frame = kNoFrame);
+  bool GetSea(MapSeaParams* out, uint64_t* logic_frame = nullptr);
+
   // The stage's light-probe set (its package's ".lps" entry; null: none),
   // owned from now on: each frame every character's probe component is
   // updated at the character's middle (its position raised by
@@ -299,6 +309,9 @@ class BgStageModel {
     std::unique_ptr<BgStageMeshDraw> drawer;
   };
   std::vector<Guest> guests_;
+  bool has_sea_ = false;
+  MapSeaParams sea_ = MapSeaDefaultParams();
+  uint64_t sea_frame_ = kNoFrame;
   void _DropObject(BgModelObjTask& object);  // under lock_: hands its model out to be dropped
   // The models to step this frame: filled and run by Step.
   Op::ModelUpdater updater_;
@@ -347,19 +360,37 @@ class BgStageModelTask final : public KtTask {
   void PrePhase2() override {
     const uint64_t marker = frames_.executed_frame_marker();
     stage_.Step(count_.Advance(marker), marker);
+    StepSea(marker);
   }
   void PrePhase3(int32_t pass) override {
     if (pass == kOpaquePass) {
       stage_.Draw();
       if (KtEnv* env = KtEnv::GetCurrent()) light_pass_.Record(*env, stage_);
     }
+    if (pass == kSeaPass) DrawSeaPass();
     if (pass == kTouchPass) DrawTouchPass();
   }
+  // The stage's sea, once it has had one (tests).
+  const MapSea* GetSea() const { return sea_.get(); }
 
  private:
   static constexpr int32_t kOpaquePass = 2;
+  static constexpr int32_t kSeaPass = 3;
   static constexpr int32_t kTouchPass = 16;
   void DrawTouchPass();
+  // The sea's ripples move on to the logic frame whose commands last ran
+  // (`executed_marker`), counted from the frame the sea came in: a window
+  // frame that shows no new game frame moves nothing (bg_stage_sea_pass.cpp).
+  void StepSea(uint64_t executed_marker);
+  // The sea pass (pass 3, the view's SEA node current, while draw switch 3 is
+  // on): the refraction copy of the picture drawn so far, the stage again
+  // through the camera mirrored about the water into the reflection, and the
+  // surface over the view's depth (bg_stage_sea_pass.cpp).
+  void DrawSeaPass();
+  std::unique_ptr<MapSea> sea_;
+  // The logic frame the sea's ripples show, and the frame its record came in.
+  uint64_t sea_shown_frame_ = BgStageModel::kNoFrame;
+  uint64_t sea_record_frame_ = BgStageModel::kNoFrame;
   BgStageModel& stage_;
   const RenderCommandQueue& frames_;
   BgStageFrameCount count_;

@@ -24,6 +24,7 @@
 
 #include "script/wrd_script_manager.h"
 #include "support/golden_image.h"
+#include "support/logic_frame_hold.h"
 #include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
@@ -48,11 +49,14 @@ enum Phase : int32_t { kToTheShot = 0, kShot = 1, kDone = 2 };
 
 std::atomic<int32_t> g_phase{kToTheShot};
 std::atomic<int> g_settle{0};
-std::atomic<uint64_t> g_asked{0};
+// The logic thread stays at the asking frame until the picture is taken, so
+// what moves with the game's frames (the ripples, the idle) is that frame's.
+q7test::LogicFrameHold g_hold;
 std::atomic<bool> g_ring_shown{false};
 
 void RingStoryFrame() {
   WaitNextFrame();
+  if (g_phase == kShot) return g_hold.Hold();
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
   WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
   SaibanManager* court = SaibanManager::GetInstance();
@@ -63,7 +67,7 @@ void RingStoryFrame() {
   ring->SetTurnSpeed(0.0f);
   ring->SetAngle(kHeldAngle);
   if (++g_settle < kSettleFrames) return;
-  g_asked = q7test::CurrentLogicFrame();
+  g_hold.Ask();
   g_phase = kShot;
 }
 
@@ -80,11 +84,13 @@ TEST(CourtRingRender, TheRingTurnsRoundTheCourtroomsMiddle) {
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
-    if (g_phase != kShot || !q7test::IsLogicFrameOnScreen(g_asked)) continue;
+    if (g_phase != kShot || !g_hold.IsShown()) continue;
     picture = q7test::TakeDisplayPicture(&width, &height);
     g_phase = kDone;
+    g_hold.Release();
     RequestQuit();
   }
+  g_hold.Release();
   game->ShutDown();
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_TRUE(g_ring_shown.load()) << "the ring never showed in the ring's shot";
