@@ -279,11 +279,10 @@ void BgModel::_Poll() {
       place_.Read(*package);
       if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
       TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
-      // The sea pass runs while the stage has water; without a record it is switched off.
-      const BgModelPlace::Water* water = place_.GetWater();
-      stage_model_.SetSea(water != nullptr ? &water->params : nullptr,
-                          RenderCommandQueue::Instance().logic_frame_counter());
-      KtSetDrawSwitch(kSeaDrawSwitch, water != nullptr ? 1 : 0);
+      // The sea pass runs while the stage has water; without a record it is
+      // switched off. The sea itself comes in once the stage is ready.
+      KtSetDrawSwitch(kSeaDrawSwitch, place_.GetWater() != nullptr ? 1 : 0);
+      sea_started_ = false;
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
       stage_made_ = stage_model_.Make(*package);
@@ -407,7 +406,18 @@ void BgModel::_FollowCharaModels() {
 
 bool BgModel::IsLoadFinished() {
   _Poll();
-  return state_ == kStateEmpty || (state_ == kStateLoaded && _IsReady());
+  const bool finished = state_ == kStateEmpty || (state_ == kStateLoaded && _IsReady());
+  if (finished) _StartSea();
+  return finished;
+}
+
+void BgModel::_StartSea() {
+  if (sea_started_ || state_ != kStateLoaded) return;
+  sea_started_ = true;
+  // The logic frame the stage is first ready: its ripples count from there,
+  // however long the models took to set up.
+  const BgModelPlace::Water* water = place_.GetWater();
+  if (water != nullptr) stage_model_.SetSea(&water->params, RenderCommandQueue::Instance().logic_frame_counter());
 }
 
 bool BgModel::HasLoadFailed() {
@@ -422,6 +432,7 @@ void BgModel::RequestUnload() {
 
 void BgModel::Update() {
   _Poll();
+  if (state_ == kStateLoaded && _IsReady()) _StartSea();
   _PollCharacters();
   if (request_ == kRequestUnload) {
     _Release();

@@ -372,6 +372,9 @@ class BgStageModelTask final : public KtTask {
   }
   // The stage's sea, once it has had one (tests).
   const MapSea* GetSea() const { return sea_.get(); }
+  // Holds the sea's ripples where they are (the picture tests of what stands
+  // over the quay, whose frames do not line up with the stage's load).
+  static void SetSeaRipplesHeld(bool held) { sea_ripples_held_.store(held); }
 
  private:
   static constexpr int32_t kOpaquePass = 2;
@@ -388,6 +391,7 @@ class BgStageModelTask final : public KtTask {
   // surface over the view's depth (bg_stage_sea_pass.cpp).
   void DrawSeaPass();
   std::unique_ptr<MapSea> sea_;
+  static inline std::atomic<bool> sea_ripples_held_{false};
   // The logic frame the sea's ripples show, and the frame its record came in.
   uint64_t sea_shown_frame_ = BgStageModel::kNoFrame;
   uint64_t sea_record_frame_ = BgStageModel::kNoFrame;

@@ -47,7 +47,7 @@ void BgStageModelTask::StepSea(uint64_t executed_marker) {
                            : executed_marker;
   }
   const uint64_t frames = std::min<uint64_t>(executed_marker - sea_shown_frame_, kSeaCatchUpFrames);
-  for (uint64_t i = 0; i < frames; ++i) sea_->Update();
+  for (uint64_t i = 0; i < frames && !sea_ripples_held_.load(); ++i) sea_->Update();
   sea_shown_frame_ = executed_marker;
 }
 

@@ -104,10 +104,10 @@ TEST(HarbourSeaRender, TheQuaysSeaReflectsAndRipplesBeyondTheKerb) {
   // The lamp's sign swings and the reeds sway with the frames drawn.
   constexpr q7test::GoldenRect kLampSign{1480, 420, 220, 120};
   constexpr q7test::GoldenRect kReeds{1140, 570, 260, 180};
-  golden.ignored = {kLampSign, kReeds};
-  // The characters idle from the frame their packages loaded on, and the
-  // ripples' glints move a little with a frame more or less of scroll.
-  golden.allowed_pixels = 6000;
+  // The speakers idle from the frame their packages loaded on.
+  constexpr q7test::GoldenRect kSpeakers{740, 730, 440, 350};
+  golden.ignored = {kLampSign, kReeds, kSpeakers};
+  golden.allowed_pixels = 2000;
   EXPECT_TRUE(q7test::MatchesGolden("harbour_sea", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));
 }

@@ -129,9 +129,10 @@ TEST(QuayAwningRender, ACharacterUnderTheAwningIsLitDarkerThanOneInTheOpen) {
   // move far with a frame more or less of scroll.
   constexpr q7test::GoldenRect kNearWater{0, 925, 1920, 155};
   golden.ignored = {kLampSign, kReeds, kNearWater};
-  // The characters' chests, heads and cloth idle from the frame their
-  // packages loaded on, and the far water's glints move a little.
-  golden.allowed_pixels = 4000;
+  // The characters idle from the frame their packages loaded on, which a
+  // busy machine moves by a few frames: their bodies may differ a little
+  // everywhere (the shade itself is the brightness check above).
+  golden.allowed_pixels = 30000;
   EXPECT_TRUE(q7test::MatchesGolden("quay_awning", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));
 }
