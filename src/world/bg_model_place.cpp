@@ -1,5 +1,6 @@
 #include "world/bg_model_place.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "files/package_index.h"
@@ -127,6 +128,16 @@ bool FindWaterRow(const PlaceRows& rows, const WaterKey& key, PlaceRow* out) {
   return FindRow(rows, key.windows, out) || FindRow(rows, key.plain, out);
 }
 
+// Every value the sea would take is a number (a table's NaN or infinity
+// would reach the sea's shaders).
+bool WaterFinite(const MapSeaParams& p) {
+  const auto* v = reinterpret_cast<const float*>(&p);
+  for (size_t i = 0; i < sizeof(p) / sizeof(float); ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
 // The water record of the rows.
 BgModelPlace::Water ReadWater(const PlaceRows& rows) {
   BgModelPlace::Water water;
@@ -170,6 +181,10 @@ BgModelPlace::Water ReadWater(const PlaceRows& rows) {
     }
   }
   if (FindRow(rows, kWaterPlate, &row)) water.plate = row.value[0] >= 1.0f ? 1 : 0;
+  if (water.enabled != 0 && !WaterFinite(water.params)) {
+    KtLog(KtLogLevel::kWarning, "stage: %s: the water record holds a value that is not a number; no sea", kPlaceTable);
+    return BgModelPlace::Water{};
+  }
   return water;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "world/bg_model_place.h"
 #include "world/camera_manager.h"
 #include "world/tansaku_manager.h"
@@ -147,6 +148,14 @@ TEST(BgModelPlaceTest, TheWaterRecordTakesTheWindowsKeysFirstInWorldUnits) {
   const std::vector<uint8_t> dry = Table("操作\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t-\n");
   ASSERT_TRUE(place.ReadTable(dry.data(), dry.size()));
   EXPECT_EQ(place.GetWater(), nullptr);
+  // A value that is not a number would reach the sea's shaders: no sea, one line.
+  const std::vector<uint8_t> broken = Table("水面5：色\tNo.0\t0\tnan\t1\t1\t1\t1\t1\t0\t0\t-\n");
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+    EXPECT_TRUE(place.ReadTable(broken.data(), broken.size()));
+  });
+  EXPECT_EQ(place.GetWater(), nullptr);
+  EXPECT_NE(log.find("not a number"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\n'), log.rfind('\n')) << "one line: " << log;
 }
 
 TEST(BgModelPlaceTest, ATableWithoutTheKindColumnOrBrokenReadsAsNoEntries) {
