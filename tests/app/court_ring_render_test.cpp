@@ -98,9 +98,13 @@ TEST(CourtRingRender, TheRingTurnsRoundTheCourtroomsMiddle) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
-  // The opponent idles from the frame his package loaded on.
-  constexpr q7test::GoldenRect kOpponent{890, 380, 140, 360};
-  golden.ignored = {kOpponent};
+  // The opponent idles from the frame his package loaded on, and his shadow
+  // with him.
+  constexpr q7test::GoldenRect kOpponent{890, 380, 200, 380};
+  // The trial's panel on the right comes in once its package has loaded, on
+  // its own time.
+  constexpr q7test::GoldenRect kPanel{1590, 550, 260, 260};
+  golden.ignored = {kOpponent, kPanel};
   golden.allowed_pixels = 200;
   EXPECT_TRUE(q7test::MatchesGolden("court_ring", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));

@@ -120,11 +120,12 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
   // The quay's lamp sign turns with the frames: where it sweeps is left out.
   constexpr q7test::GoldenRect kLampSign{975, 450, 100, 80};
-  // The two speakers on the quay idle from the frame their packages loaded on.
-  constexpr q7test::GoldenRect kSpeakers{930, 495, 45, 45};
+  // The two speakers on the quay idle from the frame their packages loaded
+  // on, and so do their reflections in the sea below them.
+  constexpr q7test::GoldenRect kSpeakers{930, 495, 45, 90};
   // The reeds beyond the kerb sway with the frames drawn, not the story's,
   // and so does their reflection in the sea below them.
-  constexpr q7test::GoldenRect kReeds{978, 500, 60, 90};
+  constexpr q7test::GoldenRect kReeds{970, 500, 70, 90};
   golden.ignored = {q7test::kMusicPanelBars, kLampSign, kSpeakers, kReeds};
   EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));

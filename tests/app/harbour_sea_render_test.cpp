@@ -106,7 +106,10 @@ TEST(HarbourSeaRender, TheQuaysSeaReflectsAndRipplesBeyondTheKerb) {
   constexpr q7test::GoldenRect kReeds{1140, 570, 260, 180};
   // The speakers idle from the frame their packages loaded on.
   constexpr q7test::GoldenRect kSpeakers{740, 730, 440, 350};
-  golden.ignored = {kLampSign, kReeds, kSpeakers};
+  // The exploration's guide line comes in once its package has loaded, on
+  // its own time.
+  constexpr q7test::GoldenRect kGuide{0, 990, 1200, 90};
+  golden.ignored = {kLampSign, kReeds, kSpeakers, kGuide};
   golden.allowed_pixels = 2000;
   EXPECT_TRUE(q7test::MatchesGolden("harbour_sea", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));

@@ -29,6 +29,7 @@
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 #include "world/bg_model.h"
+#include "world/bg_stage_model.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace quay_awning_render_test {
@@ -92,6 +93,9 @@ TEST(QuayAwningRender, ACharacterUnderTheAwningIsLitDarkerThanOneInTheOpen) {
   const q7test::TempFolder folder("q7_quay_awning");
   const fs::path test_folder = fs::current_path();
   WrdScriptManager::SetFrameWait(&AwningStoryFrame);
+  // The sea's ripples are held: the picture is taken a number of frames after
+  // the speakers came in, which a busy machine moves away from the stage's load.
+  BgStageModelTask::SetSeaRipplesHeld(true);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/touch_harbour");
   ASSERT_TRUE(game->started());
   game->Start();
@@ -109,6 +113,7 @@ TEST(QuayAwningRender, ACharacterUnderTheAwningIsLitDarkerThanOneInTheOpen) {
   g_hold.Release();
   game->ShutDown();
   WrdScriptManager::SetFrameWait(nullptr);
+  BgStageModelTask::SetSeaRipplesHeld(false);
   ASSERT_EQ(g_phase.load(), kDone) << "the quay was never shown";
   ASSERT_EQ(width, 1920);
   ASSERT_EQ(height, 1080);
