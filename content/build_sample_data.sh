@@ -82,6 +82,7 @@
 # MAKE_FLASH_TEXTURES.
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
 #        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES MAKE_ANAGRAM_TEXTURES
+#        MAKE_SEA_TEXTURE (which draws the sea's normal map sea.srd of game_resident.ktc, beside particle.srd)
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -95,6 +96,7 @@ make_particle_texture="$9"
 make_movie="${10}"
 make_name_pictures="${11}"
 make_anagram_textures="${12}"
+make_sea_texture="${13}"
 
 # Every script reference of Chapter.dat ("group/name" in its script columns,
 # 5 to 8) names a script of scripts/: a chapter the debug main menu offers
@@ -446,6 +448,7 @@ texts() {
     "$q7tool" srd texture "$png" "$common/$(basename "$png" .png).srd"
   done
   "$make_particle_texture" "$common"
+  "$make_sea_texture" "$common"
 }
 # Lines of 32 texels (the game's character height), BC4 coverage. The story
 # scenes' second font (number 17, loaded by the adventure scene from
@@ -662,6 +665,18 @@ stage_court() {
   "$q7tool" ktc pack "$chara" "$shared/model/chara/stand_007_000.KTC"
 }
 stage_court
+# The courtroom ring's package of the English text language,
+# model/trial/model_trial_US.ktc in the English archive: classTrial_ring.srd
+# from models/ring/classTrial_ring.desc (built and read back as the stages'
+# models are; no shader file, so the ring draws with the model's own).
+ring_package() {
+  local dir="$work/ring_US"
+  mkdir -p "$dir" "$english/model/trial"
+  "$q7tool" model build "$content/models/ring/classTrial_ring.desc" "$dir/classTrial_ring.srd"
+  "$q7tool" model dump "$dir/classTrial_ring.srd" >"$work/model_classTrial_ring.txt"
+  "$q7tool" ktc pack "$dir" "$english/model/trial/model_trial_US.ktc"
+}
+ring_package
 # The dormitory's stage package model/bg/DORM.KTC (map 1, DORM, explored in
 # chap0/c00_000_001): models/dorm/*.desc (the room, the beds and table, the
 # two bedside lamps) built and read back as the harbour's are, its setting

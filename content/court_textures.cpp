@@ -86,6 +86,17 @@ Canvas Panel(int w, int h, Color fill, Color rim) {
   return c;
 }
 
+// A border alone, open in the middle: four bars along the edges.
+Canvas Border(int w, int h, Color rim) {
+  Canvas c(w, h);
+  const float fw = float(w), fh = float(h);
+  c.Fill(sdf::RoundBox(fw / 2, 3, fw / 2 - 1, 2, 1), rim);
+  c.Fill(sdf::RoundBox(fw / 2, fh - 3, fw / 2 - 1, 2, 1), rim);
+  c.Fill(sdf::RoundBox(3, fh / 2, 2, fh / 2 - 1, 1), rim);
+  c.Fill(sdf::RoundBox(fw - 3, fh / 2, 2, fh / 2 - 1, 1), rim);
+  return c;
+}
+
 // The aim: a ring with a dot; locked on a place it turns gold.
 Canvas Aim(Color colour) {
   Canvas c(96, 96);
@@ -188,18 +199,37 @@ bool WriteCourtTextures(const std::string& out_dir) {
   for (const auto& [name, canvas] : seats) seat_pictures.emplace_back(name.c_str(), canvas);
   ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_zaseki.srd", seat_pictures);
   // The vote's pages: a panel for each, the grid's cells, the cursor, the ticks.
-  for (const char* name : {"t_tohyo_frame", "t_tohyo_start", "t_tohyo_bt", "t_tohyo_chara_img", "t_tohyo_name",
-                           "t_tohyo_title", "t_tohyo_timeup", "t_tosen_error", "t_tohyo_time"}) {
+  for (const char* name : {"t_tohyo_start", "t_tohyo_bt", "t_tohyo_name", "t_tohyo_title", "t_tohyo_timeup",
+                           "t_tosen_error", "t_tohyo_time"}) {
     ok = ok && WriteContainer(out_dir + "/" + name + ".srd", {{"panel", Panel(200, 100, deep, rim)}});
   }
+  // The pages' frame is their border alone; each page's first player draws the backdrop under it.
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_frame.srd", {{"panel", Border(200, 100, rim)}});
+  // The portrait's panel, its shade, the portrait's stand-in (texture 4, which
+  // the screen replaces by the student's picture), the rim over its edge and a sheen.
+  Canvas sheen(90, 112);
+  sheen.Fill(sdf::RoundBox(30, 26, 20, 12, 10), Color{1, 1, 1, 0.07f});
+  Canvas mask(90, 112);
+  mask.Fill(sdf::RoundBox(45, 3, 44, 2, 1), rim);
+  mask.Fill(sdf::RoundBox(45, 109, 44, 2, 1), rim);
+  mask.Fill(sdf::RoundBox(3, 56, 2, 55, 1), rim);
+  mask.Fill(sdf::RoundBox(87, 56, 2, 55, 1), rim);
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_chara_img.srd",
+                            {{"panel", Panel(200, 100, deep, rim)},
+                             {"shadow", Panel(90, 112, Color{0, 0, 0, 0.55f}, Color{0, 0, 0, 0.3f})},
+                             {"mask", mask},
+                             {"sheen", sheen},
+                             {"portrait", Panel(90, 112, plate, plate)}});
   ok = ok && WriteContainer(out_dir + "/t_tohyo_chara.srd", {{"cell", Panel(100, 100, plate, rim)},
-                                                             {"dead", Panel(100, 100, Color{0.3f, 0.05f, 0.05f, 0.8f}, rim)}});
+                                                             {"dead", Panel(100, 100, Color{0.3f, 0.05f, 0.05f, 0.8f}, rim)},
+                                                             {"page", Panel(200, 100, deep, rim)}});
   ok = ok && WriteContainer(out_dir + "/t_tohyo_cursor.srd", {{"cursor", Aim(Color{1.0f, 0.80f, 0.20f, 1})}});
   // The tally's page: the heading band with its tally mark and the board; the
   // bars' ticks (pale, and gold for the chosen student's bar), their strip and
   // the white swatch each row tints with its student's colour; the name
   // plate with a blank line and each student's two name lines in its colour.
-  ok = ok && WriteContainer(out_dir + "/t_tosen_bg.srd", {{"band", Band(rim, deep)}, {"board", Panel(220, 206, plate, rim)}});
+  ok = ok && WriteContainer(out_dir + "/t_tosen_bg.srd", {{"band", Band(rim, deep)}, {"board", Panel(220, 206, plate, rim)},
+                                                          {"page", Panel(200, 100, deep, rim)}});
   ok = ok && WriteContainer(out_dir + "/t_tosen_memori.srd",
                             {{"tick", Panel(36, 36, Color{0.86f, 0.88f, 0.94f, 1}, Color{0.55f, 0.60f, 0.72f, 1})},
                              {"t_tosen_memori_001.png", Panel(36, 36, Color{1.0f, 0.84f, 0.30f, 1}, rim)},

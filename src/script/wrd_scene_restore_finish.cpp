@@ -14,6 +14,7 @@
 #include "script/wrd_camera_commands.h"
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_command_support.h"
+#include "script/wrd_cutin_story.h"
 #include "script/wrd_message_rules.h"
 #include "script/wrd_scene_restore.h"
 #include "script/wrd_scene_restore_support.h"
@@ -22,6 +23,7 @@
 #include "shell/loading_screen.h"
 #include "trial/trial_controller.h"
 #include "world/bg_model.h"
+#include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/lens_flare_manager.h"
 #include "world/prog_world_manager.h"
@@ -102,6 +104,16 @@ bool ResumeLabel(const char* label, char* out, size_t size) {
   }
   out[n] = '\0';
   return true;
+}
+
+void RestoreCutInCameras(const WrdScriptState& st, CameraManager* cameras) {
+  if (cameras == nullptr) return;
+  constexpr int32_t kViews = sizeof(st.kinema_pairs) / sizeof(st.kinema_pairs[0]);
+  for (int32_t view = 0; view < kViews; ++view) {
+    const int32_t* record = st.kinema_pairs[view];
+    if (record[1] != WrdCutInStory::kCutInCamera) continue;
+    if (GameCamera* camera = cameras->GetCamera(record[0])) camera->SetViewIndex(view);
+  }
 }
 
 }  // namespace wrd_restore
@@ -317,6 +329,7 @@ int32_t WrdSceneRestore::_RestoreResume() {
       manager_.Scene().GetTrialController()->SetSubEventMode(kSubEventHold);
     manager_.Story().return_hook = 1;
   }
+  RestoreCutInCameras(st, manager_.World().Cameras());
   HoldPlayerInput(false);
   restore_state = kRestoreIdle;
   return 0;

@@ -9,6 +9,7 @@
 
 #include "script_vm/wrd_script_state.h"
 
+class CameraManager;
 class ProgWorldManager;
 class WrdScriptManager;
 
@@ -52,6 +53,12 @@ bool LineShown(const WrdScriptState& st);
 void RestoreCameraMove(ProgWorldManager* world, WrdScriptState& st, int32_t slot);
 // Whether the program world's maps and objects have loaded (no world: yes).
 bool ProgramWorldLoaded();
+// The cut-in's camera records of the saved state put back: each view whose
+// record names the cut-in's camera c (0-2) is rendered by camera c again.
+// A cut-in screen that settles while the scene is restored leaves the
+// records as saved and binds no camera itself (its opening took cameras 1
+// and 2 off their views), so the restore does it from the records.
+void RestoreCutInCameras(const WrdScriptState& st, CameraManager* cameras);
 // The interpreter set on the current depth's script at its saved program
 // counter; false (with the reason) when a depth's counter lies outside its code.
 bool ReseatInterpreter(WrdScriptManager& manager, char* why, size_t size);

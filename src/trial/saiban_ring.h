@@ -67,6 +67,10 @@ class SaibanRing final : public SaibanCourtPart {
   void SetColour(float r, float g, float b, float a);
   void SetHeight(float height) { height_ = height; }
   void SetScale(float scale) { scale_ = scale; }
+  // The turn: degrees a logic frame while shown, and where it stands (any
+  // angle, brought into [0, 360) by the next turn).
+  void SetTurnSpeed(float degrees) { turn_speed_ = degrees; }
+  void SetAngle(float degrees) { angle_ = degrees; }
 
   int32_t GetState() const { return state_; }
   int32_t IsShown() const { return shown_; }

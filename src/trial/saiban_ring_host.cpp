@@ -13,11 +13,12 @@ namespace {
 struct PostedRingCommand {
   SaibanRingCommand command;
   KtTask* root;
+  BgStageModel* stage;
 };
 
 void RunPostedRingCommand(void* payload) {
   const auto* posted = static_cast<const PostedRingCommand*>(payload);
-  RunSaibanRingCommand(posted->command, posted->root);
+  RunSaibanRingCommand(posted->command, posted->root, posted->stage);
 }
 
 }  // namespace
@@ -44,6 +45,6 @@ SaibanRingFiles GameSaibanRingHost::FindRingFiles(const char* name) {
 }
 
 void GameSaibanRingHost::Post(const SaibanRingCommand& command) {
-  const PostedRingCommand posted{command, &root_};
+  const PostedRingCommand posted{command, &root_, stage_ != nullptr ? &stage_->GetStageModel() : nullptr};
   RenderCommandQueue::Instance().Post(&RunPostedRingCommand, &posted, sizeof(posted));
 }

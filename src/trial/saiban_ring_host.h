@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class BgModel;
+class BgStageModel;
 class Kt2ResourceFile;
 class KtTask;
 class PackageManager;
@@ -45,8 +46,8 @@ struct SaibanRingCommand {
 };
 
 // Window thread: runs one command under `root` (the parent of the model task;
-// without one the command makes no task).
-void RunSaibanRingCommand(const SaibanRingCommand& command, KtTask* root);
+// without one the command makes no task); `stage` draws the model (null: nothing does).
+void RunSaibanRingCommand(const SaibanRingCommand& command, KtTask* root, BgStageModel* stage = nullptr);
 
 class SaibanRingHost {
  public:

@@ -5,6 +5,7 @@
 #include "model_components/game_model_object.h"
 #include "model_components/game_model_resource.h"
 #include "trial/saiban_ring.h"
+#include "world/bg_stage_model.h"
 
 namespace {
 
@@ -18,11 +19,12 @@ SaibanRingModelTask::~SaibanRingModelTask() { _DropModel(); }
 void SaibanRingModelTask::_DropModel() {
   // The deletion pass may have freed the model object already (it is our
   // child): only one still under us is destroyed here.
+  bool alive = false;
   for (KtTask* child = GetFirstChild(); child != nullptr && model_ != nullptr; child = child->GetNext()) {
-    if (child != model_) continue;
-    model_->DestroyNow();
-    break;
+    if (child == model_) alive = true;
   }
+  if (stage_ != nullptr && model_ != nullptr) stage_->RemoveGuest(model_, alive);
+  if (alive) model_->DestroyNow();
   model_ = nullptr;
   delete resource_;
   resource_ = nullptr;
@@ -36,7 +38,9 @@ void SaibanRingModelTask::SetModel(Kt2ResourceFile* model, Kt2ResourceFile* shad
   resource_->SetResource(GameModelResource::kModelSlot, model);
   if (shader != nullptr) resource_->SetResource(GameModelResource::kShaderSlot, shader);
   model_ = new (std::nothrow) GameModelObject(this, resource_, nullptr, nullptr, kDrawOrder, 0);
-  if (model_ != nullptr) model_->ClearFlags(GameModelObject::kFlagShown);
+  if (model_ == nullptr) return;
+  model_->ClearFlags(GameModelObject::kFlagShown);
+  if (stage_ != nullptr) stage_->AddGuest(model_);
 }
 
 void SaibanRingModelTask::PrePhase1() {
@@ -61,12 +65,12 @@ void SaibanRingModelTask::PrePhase1() {
   model_->SetSceneColor(params_.colour);
 }
 
-void RunSaibanRingCommand(const SaibanRingCommand& command, KtTask* root) {
+void RunSaibanRingCommand(const SaibanRingCommand& command, KtTask* root, BgStageModel* stage) {
   SaibanRing* ring = command.ring;
   if (ring == nullptr) return;
   switch (command.kind) {
     case SaibanRingCommand::kCreateTask:
-      if (root != nullptr && ring->GetTask() == nullptr) ring->SetTask(new (std::nothrow) SaibanRingModelTask(root));
+      if (root != nullptr && ring->GetTask() == nullptr) ring->SetTask(new (std::nothrow) SaibanRingModelTask(root, stage));
       return;
     case SaibanRingCommand::kSetModel:
       if (SaibanRingModelTask* task = ring->GetTask()) task->SetModel(command.files.model, command.files.shader);

@@ -2,12 +2,15 @@
 // SaibanRingModelTask: the window thread's end of the courtroom ring. It
 // owns the model object and its resource, gets the ring's values through the
 // ring's commands, and applies them to the model once a frame (task phase 1,
-// after the frame's cameras are set up). Window thread only.
+// after the frame's cameras are set up). The stage model it is given draws
+// the model with the stage (its guest), so the ring is lit and shadowed as the
+// courtroom is and shows only while the stage does. Window thread only.
 #include <cstdint>
 
 #include "kernel/task.h"
 #include "trial/saiban_ring_host.h"
 
+class BgStageModel;
 class GameModelObject;
 class GameModelResource;
 
@@ -15,7 +18,8 @@ class SaibanRingModelTask final : public KtTask {
  public:
   static constexpr const char* kName = "SaibanRingModelTask";
 
-  explicit SaibanRingModelTask(KtTask* parent) : KtTask(parent, kName) {}
+  // `stage`: the stage model that draws the ring (null: nothing draws it).
+  explicit SaibanRingModelTask(KtTask* parent, BgStageModel* stage = nullptr) : KtTask(parent, kName), stage_(stage) {}
   ~SaibanRingModelTask() override;
 
   // Drops the current model; with a model file, builds the resource (the
@@ -36,6 +40,7 @@ class SaibanRingModelTask final : public KtTask {
  private:
   void _DropModel();
 
+  BgStageModel* stage_;
   GameModelObject* model_ = nullptr;
   GameModelResource* resource_ = nullptr;
   SaibanRingParams params_{0, 0.0f, 0.0f, 0.0f, {1.0f, 1.0f, 1.0f, 1.0f}};

@@ -9,6 +9,7 @@
 #include "files/file.h"
 #include "files/package_index.h"
 #include "files/package_manager.h"
+#include "graphics/draw_entries.h"
 #include "kernel/log.h"
 #include "model/kt2_model_animation.h"
 #include "resource/model_data.h"
@@ -19,6 +20,9 @@
 #include "world/view_camera_handover.h"
 
 namespace {
+
+// Draw switch 3: the sea pass of the draw entries.
+constexpr int32_t kSeaDrawSwitch = 3;
 
 // Gives a requested package back (the package manager ignores a name it does not hold).
 void ReleasePackage(const char* path) {
@@ -190,6 +194,7 @@ void BgModel::_Release() {
   // A released stage switches the filter off (posted: the flag clears between frames).
   TouchFilterTextures::GetInstance()->SetEnabled(0);
   stage_lights_.Release();
+  stage_model_.SetSea(nullptr);
   if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   stage_model_.Release();  // before the package whose resource files it uses
   stage_made_ = false;
@@ -274,6 +279,10 @@ void BgModel::_Poll() {
       place_.Read(*package);
       if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
       TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
+      // The sea pass runs while the stage has water; without a record it is
+      // switched off. The sea itself comes in once the stage is ready.
+      KtSetDrawSwitch(kSeaDrawSwitch, place_.GetWater() != nullptr ? 1 : 0);
+      sea_started_ = false;
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
       stage_made_ = stage_model_.Make(*package);
@@ -397,7 +406,18 @@ void BgModel::_FollowCharaModels() {
 
 bool BgModel::IsLoadFinished() {
   _Poll();
-  return state_ == kStateEmpty || (state_ == kStateLoaded && _IsReady());
+  const bool finished = state_ == kStateEmpty || (state_ == kStateLoaded && _IsReady());
+  if (finished) _StartSea();
+  return finished;
+}
+
+void BgModel::_StartSea() {
+  if (sea_started_ || state_ != kStateLoaded) return;
+  sea_started_ = true;
+  // The logic frame the stage is first ready: its ripples count from there,
+  // however long the models took to set up.
+  const BgModelPlace::Water* water = place_.GetWater();
+  if (water != nullptr) stage_model_.SetSea(&water->params, RenderCommandQueue::Instance().logic_frame_counter());
 }
 
 bool BgModel::HasLoadFailed() {
@@ -412,6 +432,7 @@ void BgModel::RequestUnload() {
 
 void BgModel::Update() {
   _Poll();
+  if (state_ == kStateLoaded && _IsReady()) _StartSea();
   _PollCharacters();
   if (request_ == kRequestUnload) {
     _Release();

@@ -309,6 +309,9 @@ class BgModel : public KtLazySingleton<BgModel> {
   int32_t point_count_ = 0;
   BgStageModel stage_model_;
   bool stage_made_ = false;  // the loaded package made a stage model
+  // The loaded stage's sea has been handed to the stage model (once it is ready).
+  bool sea_started_ = false;
+  void _StartSea();
   BgStageLights stage_lights_;
   KtTask* light_parent_ = nullptr;
   BgModelPlace place_;

@@ -1,5 +1,6 @@
 #include "world/bg_model_place.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "files/package_index.h"
@@ -17,7 +18,20 @@ constexpr const char* kKindAppearanceKey = "出現カメラアニメ";
 constexpr const char* kKindChara = "キャラ";
 constexpr const char* kKindBackgroundObject = "背景オブジェクト";
 constexpr const char* kKindTouchFilter = "タッチフィルター";
+constexpr const char* kKindWater = "水面";
 constexpr float kDefaultFieldOfView = 45.0f;
+
+// The water record's groups: their Windows key and their plain key.
+struct WaterKey {
+  const char* windows;
+  const char* plain;
+};
+constexpr WaterKey kWaterSettings1{"水面Windows1：設定1", "水面1：設定1"};
+constexpr WaterKey kWaterSettings2{"水面Windows2：設定2", "水面2：設定2"};
+constexpr WaterKey kWaterNormalMap1{"水面Windows3：法線マップ1", "水面3：法線マップ1"};
+constexpr WaterKey kWaterNormalMap2{"水面Windows4：法線マップ2", "水面4：法線マップ2"};
+constexpr WaterKey kWaterColour{"水面Windows5：色", "水面5：色"};
+constexpr const char* kWaterPlate = "水面Windows6：水面板";
 
 // One row as placement reads it.
 struct PlaceRow {
@@ -98,6 +112,82 @@ class PlaceRows {
 
 bool IsKind(const PlaceRow& row, const char* kind) { return row.kind != nullptr && std::strcmp(row.kind, kind) == 0; }
 
+// The first row of the kind, if any.
+bool FindRow(const PlaceRows& rows, const char* kind, PlaceRow* out) {
+  for (uint32_t r = 0; r < rows.Count(); ++r) {
+    const PlaceRow row = rows.Row(r);
+    if (!IsKind(row, kind)) continue;
+    *out = row;
+    return true;
+  }
+  return false;
+}
+
+// A group's row: its Windows key's first row, else its plain key's.
+bool FindWaterRow(const PlaceRows& rows, const WaterKey& key, PlaceRow* out) {
+  return FindRow(rows, key.windows, out) || FindRow(rows, key.plain, out);
+}
+
+// Every value the sea would take is a number (a table's NaN or infinity
+// would reach the sea's shaders).
+bool WaterFinite(const MapSeaParams& p) {
+  const auto* v = reinterpret_cast<const float*>(&p);
+  for (size_t i = 0; i < sizeof(p) / sizeof(float); ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+// The water record of the rows.
+BgModelPlace::Water ReadWater(const PlaceRows& rows) {
+  BgModelPlace::Water water;
+  PlaceRow row;
+  MapSeaParams& p = water.params;
+  if (FindRow(rows, kKindWater, &row)) water.enabled = 1;
+  if (FindWaterRow(rows, kWaterSettings1, &row)) {
+    water.enabled = 1;
+    p.blend = row.value[0];
+    p.height = row.value[1] * 0.01f;
+    p.distortion_strength = row.value[2];
+    p.specular_power = row.value[3];
+    p.width = row.value[4] * 0.01f;
+    p.depth = row.value[5] * 0.01f;
+  }
+  if (FindWaterRow(rows, kWaterSettings2, &row)) {
+    water.enabled = 1;
+    p.specular_direction[0] = -row.value[0];
+    p.specular_direction[1] = row.value[1];
+    p.specular_direction[2] = row.value[2];
+    p.copy_offset[0] = row.value[3];
+    p.copy_offset[1] = row.value[4];
+    p.reflect_amount = row.value[5];
+    p.fresnel_power = row.value[6];
+  }
+  for (int32_t map = 0; map < 2; ++map) {
+    if (!FindWaterRow(rows, map == 0 ? kWaterNormalMap1 : kWaterNormalMap2, &row)) continue;
+    water.enabled = 1;
+    float* tiling = map == 0 ? p.tiling : p.tiling2;
+    float* speed = map == 0 ? p.animation_speed1 : p.animation_speed2;
+    tiling[0] = row.value[0];
+    tiling[1] = row.value[1];
+    speed[0] = row.value[2];
+    speed[1] = row.value[3];
+  }
+  if (FindWaterRow(rows, kWaterColour, &row)) {
+    water.enabled = 1;
+    for (int32_t c = 0; c < 3; ++c) {
+      p.water_color[c] = row.value[c];
+      p.specular_color[c] = row.value[3 + c];
+    }
+  }
+  if (FindRow(rows, kWaterPlate, &row)) water.plate = row.value[0] >= 1.0f ? 1 : 0;
+  if (water.enabled != 0 && !WaterFinite(water.params)) {
+    KtLog(KtLogLevel::kWarning, "stage: %s: the water record holds a value that is not a number; no sea", kPlaceTable);
+    return BgModelPlace::Water{};
+  }
+  return water;
+}
+
 }  // namespace
 
 void BgModelPlace::Clear() {
@@ -110,7 +200,9 @@ void BgModelPlace::Clear() {
   control_ = TansakuManager::ControlRecord{};
   has_touch_filter_ = false;
   touch_filter_ = TouchFilterRecord{};
+  water_ = Water{};
 }
+
 
 bool BgModelPlace::Read(const PackageIndex& package) {
   Clear();
@@ -158,6 +250,7 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
     }
   }
   control_.fov = fov;
+  water_ = ReadWater(rows);
   for (uint32_t r = 0; r < rows.Count(); ++r) {
     const PlaceRow row = rows.Row(r);
     if (IsKind(row, kKindStart)) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model_components/map_sea_shading.h"
 #include "postprocess/postprocess_touch_filter.h"
 #include "world/tansaku_manager.h"
 
@@ -56,6 +57,22 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   // x, y and z, scale x and y, strength); null when the table has none. The
   // first row counts.
   const TouchFilterRecord* GetTouchFilter() const { return has_touch_filter_ ? &touch_filter_ : nullptr; }
+  // The stage's water record: on once a "水面" row or any of its groups is
+  // there; each group from its Windows key ("水面Windows1：設定1") when the
+  // table has one, else from its plain key ("水面1：設定1"), the first row
+  // of a key counting: settings 1 (blend, height, distortion, specular power,
+  // width, depth), settings 2 (specular direction, copy offset, reflect
+  // amount, fresnel power), the two normal maps (tiling, scroll speed each),
+  // the colours (water, specular) and the water plate ("水面Windows6：水面板",
+  // float1 >= 1). Lengths and the direction are stage values (centimetres,
+  // x mirrored), held in world units. The sea's creation values stand where
+  // no group gives one. Null when the table has none.
+  struct Water {
+    int32_t enabled = 0;
+    int32_t plate = 0;
+    MapSeaParams params = MapSeaDefaultParams();
+  };
+  const Water* GetWater() const { return water_.enabled != 0 ? &water_ : nullptr; }
 
  private:
   struct Start {
@@ -79,4 +96,5 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   TansakuManager::ControlRecord control_;
   bool has_touch_filter_ = false;
   TouchFilterRecord touch_filter_;
+  Water water_;
 };

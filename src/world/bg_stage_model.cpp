@@ -23,6 +23,8 @@
 #include "model/kt2_light.h"
 #include "model/kt_light_probe.h"
 #include "model/light_shader_blocks.h"
+#include "model_components/game_model_object.h"
+#include "model_components/game_model_resource.h"
 #include "model_components/model_items.h"
 #include "model_components/model_vertex_animation_nodes.h"
 #include "resource/resource_file.h"
@@ -422,18 +424,15 @@ void BgModelObjTask::ApplyAnime(const BgModelObjAnime& block) {
   if (model != nullptr) ApplyAnimeBlock(*model, block, shown);
 }
 
-void BgModelObjTask::Apply(const BgModelObjPlacement& block) {
-  visible = block.visible;
-  for (int i = 0; i < 3; ++i) {
-    position[i] = block.position[i];
-    rotation[i] = block.rotation[i];
-    scale[i] = block.scale[i];
-  }
-  if (model == nullptr) return;
+namespace {
+
+// The world matrix of a placement: scale, then the turns about x, y and z
+// (radians), then the position (row vectors).
+KtMatrix PlacementMatrix(const float* position, const float* radians, const float* scale) {
   // Rows of the turn about x, then y, then z (row vectors: v * Rx * Ry * Rz).
-  const float cx = std::cos(rotation[0] * kDegrees), sx = std::sin(rotation[0] * kDegrees);
-  const float cy = std::cos(rotation[1] * kDegrees), sy = std::sin(rotation[1] * kDegrees);
-  const float cz = std::cos(rotation[2] * kDegrees), sz = std::sin(rotation[2] * kDegrees);
+  const float cx = std::cos(radians[0]), sx = std::sin(radians[0]);
+  const float cy = std::cos(radians[1]), sy = std::sin(radians[1]);
+  const float cz = std::cos(radians[2]), sz = std::sin(radians[2]);
   const float rx[3][3] = {{1, 0, 0}, {0, cx, sx}, {0, -sx, cx}};
   const float ry[3][3] = {{cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy}};
   const float rz[3][3] = {{cz, sz, 0}, {-sz, cz, 0}, {0, 0, 1}};
@@ -456,6 +455,11 @@ void BgModelObjTask::Apply(const BgModelObjPlacement& block) {
   world.m[3][1] = position[1];
   world.m[3][2] = position[2];
   world.m[3][3] = 1.0f;
+  return world;
+}
+
+// The model's world matrix set, its trees' roots marked to take it.
+void SetModelWorld(Op::Model* model, const KtMatrix& world) {
   model->GetModelScene()->SetWorldMatrix(world);
   // The trees' roots take the new parent at the next world-matrix update.
   for (uint32_t i = 0; i < model->GetSceneTreeCount(); ++i) {
@@ -464,6 +468,74 @@ void BgModelObjTask::Apply(const BgModelObjPlacement& block) {
       root->MarkChanged();
     }
   }
+}
+
+}  // namespace
+
+void BgModelObjTask::Apply(const BgModelObjPlacement& block) {
+  visible = block.visible;
+  float radians[3];
+  for (int i = 0; i < 3; ++i) {
+    position[i] = block.position[i];
+    rotation[i] = block.rotation[i];
+    scale[i] = block.scale[i];
+    radians[i] = rotation[i] * kDegrees;
+  }
+  if (model == nullptr) return;
+  SetModelWorld(model, PlacementMatrix(position, radians, scale));
+}
+
+bool BgStageModel::AddGuest(GameModelObject* object) {
+  if (object == nullptr || object->GetResource() == nullptr) return false;
+  const GameModelResource& resource = *object->GetResource();
+  const Kt2ResourceFile* model_file = resource.GetFile(GameModelResource::kModelSlot);
+  if (model_file == nullptr) return false;
+  std::vector<const Kt2ResourceFile*> files{model_file};
+  if (const Kt2ResourceFile* shader = resource.GetFile(GameModelResource::kShaderSlot)) files.push_back(shader);
+  Op::Model* model = &object->GetModel();
+  std::unique_ptr<BgStageMeshDraw> drawer(new (std::nothrow) BgStageMeshDraw(model));
+  if (drawer == nullptr || !FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues)) {
+    KtLog(KtLogLevel::kWarning, "stage model: a guest model's files hold no model blocks; not shown");
+    return false;
+  }
+  SetUpCulling(model);
+  const uint32_t meshes = model->GetMeshCount();
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : drawer.get());
+    guests_.push_back(Guest{object, std::move(drawer)});
+  }
+  KtLog(KtLogLevel::kInfo, "stage model: guest model with %u meshes", meshes);
+  return true;
+}
+
+void BgStageModel::RemoveGuest(GameModelObject* object, bool alive) {
+  std::unique_ptr<BgStageMeshDraw> drawer;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = guests_.begin(); it != guests_.end(); ++it) {
+      if (it->object != object) continue;
+      drawer = std::move(it->drawer);
+      guests_.erase(it);
+      break;
+    }
+  }
+  if (drawer == nullptr) return;
+  if (!alive) {
+    KtDeferredDelete(drawer.release());
+    return;
+  }
+  Op::Model& model = object->GetModel();
+  model.WaitJobs();
+  model.FinishSkeleton();
+  model.SetMeshDrawer(nullptr);
+  // The drawer keeps what the frames in flight still run.
+  KtDeferredDelete(drawer.release());
+}
+
+uint32_t BgStageModel::GetGuestCount() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return uint32_t(guests_.size());
 }
 
 bool BgStageModel::HasModel() {
@@ -484,12 +556,14 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   for (BgModelObjTask& object : objects_) {
     if (object.model != nullptr) object.model->SetMeshDrawer(drawer != nullptr ? drawer : object.drawer.get());
   }
+  for (Guest& guest : guests_) guest.object->GetModel().SetMeshDrawer(drawer != nullptr ? drawer : guest.drawer.get());
 }
 
 void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   std::lock_guard<std::mutex> hold(lock_);
   size_t models = characters_.size() + 1;
   for (const BgModelObjTask& object : objects_) models += object.model != nullptr ? 1 : 0;
+  models += guests_.size();
   std::optional<KtJobWakeHold> alone;
   if (models <= kModelsSteppedAlone) alone.emplace();
   Kt2Model* floor = model_ != nullptr && model_->GetCollisionMeshCount() > 0 ? model_ : nullptr;
@@ -565,6 +639,12 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
     object.has_anime_pending = false;
     if (object.model != nullptr) updater_.Add(object.model);
   }
+  for (Guest& guest : guests_) {
+    const GameModelObject::Transform& t = guest.object->GetTransform();
+    Op::Model* model = &guest.object->GetModel();
+    SetModelWorld(model, PlacementMatrix(t.position, t.rotation, t.scale));
+    updater_.Add(model);
+  }
   if (updater_.GetCount() == 0) return;
   updater_.StartAnimations();
   updater_.UpdateSkeletons();
@@ -592,6 +672,9 @@ void BgStageModel::DrawModels() {
     for (BgModelObjTask& object : objects_) {
       if (object.model != nullptr && object.IsVisible()) object.model->DrawMaskSet1(nullptr, nullptr, 0);
     }
+    for (Guest& guest : guests_) {
+      if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel().DrawMaskSet1(nullptr, nullptr, 0);
+    }
     batch.Wait();
   }
   // Nothing is left pending here; these only cover draws made outside the batch.
@@ -599,6 +682,9 @@ void BgStageModel::DrawModels() {
   for (Character* c : characters_) c->WaitJobs();
   for (BgModelObjTask& object : objects_) {
     if (object.model != nullptr && object.IsVisible()) object.model->WaitJobs();
+  }
+  for (Guest& guest : guests_) {
+    if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel().WaitJobs();
   }
 }
 
@@ -666,6 +752,7 @@ void BgStageModel::DrawShadowDepth() {
     for (BgModelObjTask& object : objects_) {
       if (object.model != nullptr) object.drawer->SetDepthOnly(on);
     }
+    for (Guest& guest : guests_) guest.drawer->SetDepthOnly(on);
   };
   depth_only(true);
   DrawModels();

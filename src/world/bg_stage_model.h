@@ -40,12 +40,14 @@
 #include "model/kt_light_probe.h"
 #include "postprocess/postprocess_touch_filter.h"
 #include "shell/render_command_queue.h"
+#include "model_components/map_sea.h"
 #include "model_components/model.h"
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_updater.h"
 #include "model_components/model_vertex_animation_plants.h"
 #include "world/bg_stage_light_pass.h"
 
+class GameModelObject;
 class Kt2ModelFootFloor;
 class Kt2IModelMeshDrawer;
 class Kt2ModelAnimationData;
@@ -250,6 +252,27 @@ class BgStageModel {
   // Nothing when an outside drawer is set or no texture.
   void DrawTouchFilter(const TouchFilterModelFields& fields, const Kt2Texture* texture);
 
+  // A game model of another owner drawn with the stage (the courtroom's
+  // ring): its model is filled from its resource's files (the model, and the
+  // shader when given), it stands where its transform puts it (taken at each
+  // Step) and is stepped, drawn, lit and shadowed with the stage while its
+  // shown bit is set and the stage is drawn. False when the files hold no
+  // model (then it is not added). The owner takes it out with RemoveGuest
+  // before it frees it. Window thread.
+  bool AddGuest(GameModelObject* object);
+  // `alive` false: the object is gone already; only its entry goes.
+  void RemoveGuest(GameModelObject* object, bool alive = true);
+  uint32_t GetGuestCount();
+
+  // The stage's sea (the parameters of its setting table's water record;
+  // null: none), handed over to the window thread, where the stage model's
+  // task draws it in the sea pass. `logic_frame`: the logic frame it comes in
+  // (its ripples start there, so a window thread that lags shows them as one
+  // that keeps up would). GetSea: the sea handed over last and its frame;
+  // false when there is none.
+  void SetSea(const MapSeaParams* params, uint64_t logic_frame = kNoFrame);
+  bool GetSea(MapSeaParams* out, uint64_t* logic_frame = nullptr);
+
   // The stage's light-probe set (its package's ".lps" entry; null: none),
   // owned from now on: each frame every character's probe component is
   // updated at the character's middle (its position raised by
@@ -281,6 +304,14 @@ class BgStageModel {
   Op::Model* model_ = nullptr;
   std::vector<Character*> characters_;
   std::array<BgModelObjTask, kObjectCount> objects_;
+  struct Guest {
+    GameModelObject* object;
+    std::unique_ptr<BgStageMeshDraw> drawer;
+  };
+  std::vector<Guest> guests_;
+  bool has_sea_ = false;
+  MapSeaParams sea_ = MapSeaDefaultParams();
+  uint64_t sea_frame_ = kNoFrame;
   void _DropObject(BgModelObjTask& object);  // under lock_: hands its model out to be dropped
   // The models to step this frame: filled and run by Step.
   Op::ModelUpdater updater_;
@@ -329,19 +360,41 @@ class BgStageModelTask final : public KtTask {
   void PrePhase2() override {
     const uint64_t marker = frames_.executed_frame_marker();
     stage_.Step(count_.Advance(marker), marker);
+    StepSea(marker);
   }
   void PrePhase3(int32_t pass) override {
     if (pass == kOpaquePass) {
       stage_.Draw();
       if (KtEnv* env = KtEnv::GetCurrent()) light_pass_.Record(*env, stage_);
     }
+    if (pass == kSeaPass) DrawSeaPass();
     if (pass == kTouchPass) DrawTouchPass();
   }
+  // The stage's sea, once it has had one (tests).
+  const MapSea* GetSea() const { return sea_.get(); }
+  // Holds the sea's ripples where they are (the picture tests of what stands
+  // over the quay, whose frames do not line up with the stage's load).
+  static void SetSeaRipplesHeld(bool held) { sea_ripples_held_.store(held); }
 
  private:
   static constexpr int32_t kOpaquePass = 2;
+  static constexpr int32_t kSeaPass = 3;
   static constexpr int32_t kTouchPass = 16;
   void DrawTouchPass();
+  // The sea's ripples move on to the logic frame whose commands last ran
+  // (`executed_marker`), counted from the frame the sea came in: a window
+  // frame that shows no new game frame moves nothing (bg_stage_sea_pass.cpp).
+  void StepSea(uint64_t executed_marker);
+  // The sea pass (pass 3, the view's SEA node current, while draw switch 3 is
+  // on): the refraction copy of the picture drawn so far, the stage again
+  // through the camera mirrored about the water into the reflection, and the
+  // surface over the view's depth (bg_stage_sea_pass.cpp).
+  void DrawSeaPass();
+  std::unique_ptr<MapSea> sea_;
+  static inline std::atomic<bool> sea_ripples_held_{false};
+  // The logic frame the sea's ripples show, and the frame its record came in.
+  uint64_t sea_shown_frame_ = BgStageModel::kNoFrame;
+  uint64_t sea_record_frame_ = BgStageModel::kNoFrame;
   BgStageModel& stage_;
   const RenderCommandQueue& frames_;
   BgStageFrameCount count_;

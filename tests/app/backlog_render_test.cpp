@@ -22,6 +22,7 @@
 #include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
 #include "world/bg_stage_light_pass.h"
+#include "world/bg_stage_model.h"
 #include "support/music_panel_area.h"
 #include "support/logic_frame_hold.h"
 #include "support/temp_folder.h"
@@ -109,6 +110,8 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
   // unlit (after the start-up, which sets the pass from the options).
   BgStageLightPass::SetEnabled(false);
+  // Nor the sea's ripples, which would move with the frames from the stage's load.
+  BgStageModelTask::SetSeaRipplesHeld(true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -130,6 +133,7 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   game->ShutDown();
   delete game;
   BgStageLightPass::SetEnabled(true);
+  BgStageModelTask::SetSeaRipplesHeld(false);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_NE(phase, kBacklogFailed) << "the backlog could not be opened at line " << kOpenLine;
   ASSERT_EQ(phase, kBacklogDone) << "the backlog never came to its input on the screen, phase " << phase;

@@ -18,6 +18,7 @@
 #include "shell/game_server.h"
 #include "support/golden_image.h"
 #include "world/bg_stage_light_pass.h"
+#include "world/bg_stage_model.h"
 #include "support/music_panel_area.h"
 #include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
@@ -78,6 +79,8 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
   // unlit (after the start-up, which sets the pass from the options).
   BgStageLightPass::SetEnabled(false);
+  // Nor the sea's ripples, which would move with the frames from the stage's load.
+  BgStageModelTask::SetSeaRipplesHeld(true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -104,6 +107,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   game->ShutDown();
   delete game;
   BgStageLightPass::SetEnabled(true);
+  BgStageModelTask::SetSeaRipplesHeld(false);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the cut-in's line was never shown open";
   // The panels shape the three views: their slots went over with the frames.
@@ -117,10 +121,12 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
   // The quay's lamp sign turns with the frames: where it sweeps is left out.
   constexpr q7test::GoldenRect kLampSign{975, 450, 100, 80};
-  // The two speakers on the quay idle from the frame their packages loaded on.
-  constexpr q7test::GoldenRect kSpeakers{930, 495, 45, 45};
-  // The reeds beyond the kerb sway with the frames drawn, not the story's.
-  constexpr q7test::GoldenRect kReeds{978, 500, 50, 50};
+  // The two speakers on the quay idle from the frame their packages loaded
+  // on, and so do their reflections in the sea below them.
+  constexpr q7test::GoldenRect kSpeakers{930, 495, 45, 90};
+  // The reeds beyond the kerb sway with the frames drawn, not the story's,
+  // and so does their reflection in the sea below them.
+  constexpr q7test::GoldenRect kReeds{970, 500, 70, 90};
   golden.ignored = {q7test::kMusicPanelBars, kLampSign, kSpeakers, kReeds};
   EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));

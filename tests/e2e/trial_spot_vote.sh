@@ -71,8 +71,10 @@ run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
 # The tally's page hangs high on the courtroom's far wall, seen level through
 # the camera the story aims at it (ptnCourtTally): its picture 60 logic
 # frames after the tally names its winner (trial_tally_shot_input.txt: the
-# bars have come in and the chosen student's bar has turned gold) is the
-# kept golden trial_tally.png, from the top edge down (no clock).
+# bars have come in and the chosen student's bar has turned gold; the
+# winner's portrait and name plate show beside the bars, under the page's
+# frame, which borders the page and leaves its middle open) is the kept
+# golden trial_tally.png, from the top edge down (no clock).
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_tally_shot_input.txt" --screenshot "$work/tally.png" \
   --screenshot-on "vote: tally, winner cell 12" --screenshot-after 60 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"

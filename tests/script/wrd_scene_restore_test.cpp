@@ -20,6 +20,7 @@
 #include "postprocess/fade_screen_manager.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_chara_commands.h"
+#include "script/wrd_cutin_story.h"
 #include "script/wrd_scene_restore_support.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
@@ -531,6 +532,36 @@ TEST_F(WrdSceneRestoreTest, TheKinemaHeroTurnsFiveDegreesFurtherAndWrapsAt360) {
   EXPECT_EQ(aim.mode, TansakuManager::kCameraObj);
   EXPECT_EQ(aim.target, 20);
   EXPECT_NE(hero->GetEffectBits() & 1u, 0u);  // the hero's position 0 highlighted
+}
+
+// A save made while the cut-in screen showed its panels: the records bind
+// views 1 and 2 to the cut-in's cameras. The screen opened again by the
+// restore takes cameras 1 and 2 off their views and, settling while the
+// scene is restored, leaves the saved records to the restore; the restore
+// puts the cameras back on the views the records name, and a view on its
+// own camera is left alone.
+TEST_F(WrdSceneRestoreTest, TheCutInsCameraRecordsBindTheirViewsAgain) {
+  SaveExploration();
+  state_->kinema_pairs[0][0] = -1;
+  state_->kinema_pairs[0][1] = WrdCutInStory::kOwnCamera;
+  for (int32_t v : {1, 2}) {
+    state_->kinema_pairs[v][0] = v;
+    state_->kinema_pairs[v][1] = WrdCutInStory::kCutInCamera;
+  }
+  CameraManager* cameras = CameraManager::GetInstance();
+  cameras->GetCamera(0)->SetViewIndex(-1);
+  cameras->GetCamera(1)->SetViewIndex(-1);
+  cameras->GetCamera(2)->SetViewIndex(-1);
+  Restore();
+  ASSERT_FALSE(Ended());
+  ASSERT_EQ(manager_->Restore().restore_state, 0);
+  EXPECT_EQ(cameras->GetCamera(0)->GetViewIndex(), -1);
+  EXPECT_EQ(cameras->GetCamera(1)->GetViewIndex(), 1);
+  EXPECT_EQ(cameras->GetCamera(2)->GetViewIndex(), 2);
+  for (int32_t v : {1, 2}) {
+    EXPECT_EQ(state_->kinema_pairs[v][0], v) << v;
+    EXPECT_EQ(state_->kinema_pairs[v][1], WrdCutInStory::kCutInCamera) << v;
+  }
 }
 
 TEST_F(WrdSceneRestoreTest, ARunningStatementLoopCallsItsScriptWithTheNumberInThreePlaces) {

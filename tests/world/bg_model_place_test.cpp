@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_capture.h"
 #include "world/bg_model_place.h"
 #include "world/camera_manager.h"
 #include "world/tansaku_manager.h"
@@ -98,6 +99,63 @@ TEST(BgModelPlaceTest, StartAndLookAtPointsInWorldUnits) {
   EXPECT_FALSE(place.GetControlRecord(&control));
   EXPECT_TRUE(place.GetCharaPoints().empty());
   EXPECT_FALSE(place.GetLookAtPoint(3, &look));
+}
+
+// The water record: each group from its Windows key when the table has one,
+// else from its plain key, the first row of a key counting; any group turns
+// the record on; lengths in world units and the direction's x mirrored; what
+// no group gives keeps the sea's creation value. No rows: no record.
+TEST(BgModelPlaceTest, TheWaterRecordTakesTheWindowsKeysFirstInWorldUnits) {
+  const std::vector<uint8_t> image = Table(
+      "水面1：設定1\tNo.0\t0\t0.1\t900\t0.2\t50\t4000\t3000\t0\t0\t-\n"
+      "水面Windows1：設定1\tNo.0\t0\t0.4\t-20\t0.03\t70\t20000\t10000\t0\t0\t-\n"
+      "水面Windows1：設定1\tNo.1\t0\t0.9\t0\t0\t0\t0\t0\t0\t0\t-\n"
+      "水面2：設定2\tNo.0\t0\t0.2\t0.3\t0.9\t0.01\t0.02\t0.25\t3\t0\t-\n"
+      "水面Windows4：法線マップ2\tNo.0\t0\t200\t210\t-0.001\t0.002\t0\t0\t0\t0\t-\n"
+      "水面5：色\tNo.0\t0\t0.5\t0.6\t0.7\t0.1\t0.2\t0.3\t0\t0\t-\n"
+      "水面Windows6：水面板\tNo.0\t0\t1\t0\t0\t0\t0\t0\t0\t0\t-\n");
+  BgModelPlace place;
+  ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
+  const BgModelPlace::Water* water = place.GetWater();
+  ASSERT_NE(water, nullptr);
+  EXPECT_EQ(water->plate, 1);
+  const MapSeaParams& p = water->params;
+  EXPECT_FLOAT_EQ(p.blend, 0.4f);
+  EXPECT_FLOAT_EQ(p.height, -0.2f);
+  EXPECT_FLOAT_EQ(p.distortion_strength, 0.03f);
+  EXPECT_FLOAT_EQ(p.specular_power, 70.0f);
+  EXPECT_FLOAT_EQ(p.width, 200.0f);
+  EXPECT_FLOAT_EQ(p.depth, 100.0f);
+  EXPECT_FLOAT_EQ(p.specular_direction[0], -0.2f);
+  EXPECT_FLOAT_EQ(p.specular_direction[2], 0.9f);
+  EXPECT_FLOAT_EQ(p.copy_offset[1], 0.02f);
+  EXPECT_FLOAT_EQ(p.reflect_amount, 0.25f);
+  EXPECT_FLOAT_EQ(p.fresnel_power, 3.0f);
+  EXPECT_FLOAT_EQ(p.tiling2[1], 210.0f);
+  EXPECT_FLOAT_EQ(p.animation_speed2[0], -0.001f);
+  EXPECT_FLOAT_EQ(p.water_color[2], 0.7f);
+  EXPECT_FLOAT_EQ(p.specular_color[0], 0.1f);
+  // Normal map 1 has no row: the creation values.
+  const MapSeaParams defaults = MapSeaDefaultParams();
+  EXPECT_FLOAT_EQ(p.tiling[0], defaults.tiling[0]);
+  EXPECT_FLOAT_EQ(p.animation_speed1[1], defaults.animation_speed1[1]);
+
+  const std::vector<uint8_t> bare = Table("水面\tNo.0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-\n");
+  ASSERT_TRUE(place.ReadTable(bare.data(), bare.size()));
+  ASSERT_NE(place.GetWater(), nullptr);
+  EXPECT_EQ(place.GetWater()->plate, 0);
+  EXPECT_FLOAT_EQ(place.GetWater()->params.width, defaults.width);
+  const std::vector<uint8_t> dry = Table("操作\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t-\n");
+  ASSERT_TRUE(place.ReadTable(dry.data(), dry.size()));
+  EXPECT_EQ(place.GetWater(), nullptr);
+  // A value that is not a number would reach the sea's shaders: no sea, one line.
+  const std::vector<uint8_t> broken = Table("水面5：色\tNo.0\t0\tnan\t1\t1\t1\t1\t1\t0\t0\t-\n");
+  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+    EXPECT_TRUE(place.ReadTable(broken.data(), broken.size()));
+  });
+  EXPECT_EQ(place.GetWater(), nullptr);
+  EXPECT_NE(log.find("not a number"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\n'), log.rfind('\n')) << "one line: " << log;
 }
 
 TEST(BgModelPlaceTest, ATableWithoutTheKindColumnOrBrokenReadsAsNoEntries) {

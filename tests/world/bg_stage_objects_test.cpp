@@ -23,6 +23,7 @@
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_node_drawer.h"
 #include "model/kt2_model_scene_tree.h"
+#include "kernel/task.h"
 #include "platform/thread.h"
 #include "resource/model_data.h"
 #include "resource/resource_file.h"
@@ -30,6 +31,8 @@
 #include "support/job_server_fixture.h"
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
+#include "model_components/game_model_object.h"
+#include "model_components/game_model_resource.h"
 #include "world/bg_model.h"
 #include "world/bg_stage_model.h"
 #include "world/chara_model.h"
@@ -187,6 +190,60 @@ TEST_F(BgStageObjectsTest, AnObjectIsDrawnOnlyWhileShownAndWhereItsLastPlacement
   stage_.PostObjectPlacement(-1, Placement(1, 0, 0, 0, 0));
   EXPECT_FALSE(stage_.SetObjectModel(18, nullptr, nullptr, nullptr));
   EXPECT_EQ(FindDraw(Frame(), "obj018_root"), nullptr);
+}
+
+// A guest model (the courtroom's ring) is drawn with the stage while its
+// shown bit is set, where its transform puts it (position, turn in radians,
+// scale), and no longer once its owner takes it out; a resource without a
+// model file is refused.
+TEST_F(BgStageObjectsTest, AGuestModelIsDrawnWhileShownWhereItsTransformPutsIt) {
+  KtcNode root;
+  root.directory = true;
+  AddModel(&root, "floor", "mesh paving plane 8 8\ntree floor\nnode floor_root mesh paving\n");
+  AddModel(&root, "ring", "mesh hoop box 2 0.1 2\ntree ring\nnode ring_root mesh hoop\n");
+  PackageIndex* package = Load(root);
+  ASSERT_NE(package, nullptr);
+  KtcNode stage_root;
+  stage_root.directory = true;
+  AddModel(&stage_root, "floor", "mesh paving plane 8 8\ntree floor\nnode floor_root mesh paving\n");
+  PackageIndex* stage_package = packages_.Load(stage_root, "model/bg/RING.KTC");
+  ASSERT_NE(stage_package, nullptr);
+  stage_.SetMeshDrawer(&drawer_);
+  ASSERT_TRUE(stage_.Make(*stage_package));
+
+  KtTask parent(static_cast<KtTask*>(nullptr), "guest owner");
+  GameModelResource empty;
+  GameModelObject nothing(&parent, &empty, nullptr, nullptr, 256, 0);
+  EXPECT_FALSE(stage_.AddGuest(&nothing));
+  EXPECT_EQ(stage_.GetGuestCount(), 0u);
+
+  GameModelResource resource;
+  resource.SetResource(GameModelResource::kModelSlot, const_cast<Kt2ResourceFile*>(File(*package, "ring.srd")));
+  GameModelObject ring(&parent, &resource, nullptr, nullptr, 256, 0);
+  ASSERT_TRUE(stage_.AddGuest(&ring));
+  EXPECT_EQ(stage_.GetGuestCount(), 1u);
+  EXPECT_EQ(FindDraw(Frame(), "ring_root"), nullptr) << "a guest starts hidden";
+
+  ring.SetFlags(GameModelObject::kFlagShown);
+  GameModelObject::Transform& t = ring.GetTransform();
+  t.position[1] = 1.5f;
+  t.rotation[1] = 3.14159265f / 2.0f;
+  for (int i = 0; i < 3; ++i) t.scale[i] = 2.0f;
+  std::vector<RecordingDrawer::Draw> draws = Frame();
+  EXPECT_NE(FindDraw(draws, "floor_root"), nullptr);
+  const RecordingDrawer::Draw* drawn = FindDraw(draws, "ring_root");
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_NEAR(drawn->world.m[3][1], 1.5f, 1e-5f);
+  // A quarter turn about the vertical, scaled by 2: x along -z.
+  EXPECT_NEAR(drawn->world.m[0][0], 0.0f, 1e-5f);
+  EXPECT_NEAR(drawn->world.m[0][2], -2.0f, 1e-5f);
+
+  ring.ClearFlags(GameModelObject::kFlagShown);
+  EXPECT_EQ(FindDraw(Frame(), "ring_root"), nullptr);
+  ring.SetFlags(GameModelObject::kFlagShown);
+  stage_.RemoveGuest(&ring);
+  EXPECT_EQ(stage_.GetGuestCount(), 0u);
+  EXPECT_EQ(FindDraw(Frame(), "ring_root"), nullptr);
 }
 
 TEST_F(BgStageObjectsTest, PlacementsHandedOverFromAnotherThreadAreTakenWhole) {
