@@ -76,7 +76,7 @@ TEST(CourtRingRender, TheRingTurnsRoundTheCourtroomsMiddle) {
   const fs::path test_folder = fs::current_path();
   const q7test::ButtonWaitPresses presses(1);
   WrdScriptManager::SetFrameWait(&RingStoryFrame);
-  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "Trial/court_00", false, true);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "Trial/court_00", true);
   ASSERT_TRUE(game->started());
   game->Start();
   std::vector<uint8_t> picture;
@@ -92,6 +92,7 @@ TEST(CourtRingRender, TheRingTurnsRoundTheCourtroomsMiddle) {
   }
   g_hold.Release();
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_TRUE(g_ring_shown.load()) << "the ring never showed in the ring's shot";
   ASSERT_EQ(g_phase.load(), kDone) << "the ring's shot was never taken";

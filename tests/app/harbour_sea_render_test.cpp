@@ -88,6 +88,7 @@ TEST(HarbourSeaRender, TheQuaysSeaReflectsAndRipplesBeyondTheKerb) {
   }
   g_hold.Release();
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the quay was never shown";
   EXPECT_TRUE(g_has_water.load()) << "the harbour's setting table gave the stage no sea";

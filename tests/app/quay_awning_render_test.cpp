@@ -112,6 +112,7 @@ TEST(QuayAwningRender, ACharacterUnderTheAwningIsLitDarkerThanOneInTheOpen) {
   }
   g_hold.Release();
   game->ShutDown();
+  delete game;
   WrdScriptManager::SetFrameWait(nullptr);
   BgStageModelTask::SetSeaRipplesHeld(false);
   ASSERT_EQ(g_phase.load(), kDone) << "the quay was never shown";
