@@ -454,7 +454,10 @@ std::string KeepOnDisplay(Window& window, const std::vector<Rect>& displays, con
   std::string note = "the window asked for (" + RectText(asked) + ") lies off the displays or is larger than one; it is " +
                      RectText(Rect{placed.left, placed.top, placed.left + client.Width(), placed.top + client.Height()}) +
                      " (displays:";
-  for (const Rect& display : displays) note += " " + RectText(display);
+  for (const Rect& display : displays) {
+    note += ' ';
+    note += RectText(display);
+  }
   return note + ")";
 }
 

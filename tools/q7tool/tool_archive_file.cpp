@@ -35,12 +35,14 @@ bool ToolArchiveFile::Open(const std::string& path, std::vector<int32_t>* states
 }
 
 bool ToolArchiveFile::ReadEntry(const CpkFileInfo& info, std::vector<uint8_t>* out, std::string* error) {
-  std::vector<uint8_t> stored(info.stored_size);
-  if (!stored.empty() && (!reader_->RequestRead(info.position, stored.data(), stored.size()) ||
-                          reader_->GetStatus() != CpkBlockReader::kStatusComplete ||
-                          reader_->GetLoadedSize() != stored.size())) {
-    *error = "read error";
-    return false;
+  std::vector<uint8_t> stored;
+  if (info.stored_size > 0) {
+    stored.resize(info.stored_size);
+    if (!reader_->RequestRead(info.position, stored.data(), stored.size()) ||
+        reader_->GetStatus() != CpkBlockReader::kStatusComplete || reader_->GetLoadedSize() != stored.size()) {
+      *error = "read error";
+      return false;
+    }
   }
   if (info.extracted_size == info.stored_size) {
     out->swap(stored);
