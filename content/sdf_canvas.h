@@ -55,8 +55,9 @@ class Canvas {
     p[3] = out_a;
   }
   std::vector<uint8_t> Rgba8() const {
-    std::vector<uint8_t> out(pixels_.size());
-    for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(std::lround(std::clamp(pixels_[i], 0.0f, 1.0f) * 255));
+    std::vector<uint8_t> out;
+    out.reserve(pixels_.size());
+    for (const float value : pixels_) out.push_back(uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)));
     return out;
   }
 

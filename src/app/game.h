@@ -107,6 +107,11 @@ void SetBootState(int32_t state);
 // Sets the quit request (the title menu's end-game item); any thread.
 void RequestQuit();
 bool IsQuitRequested();
+// The quit request for a run that cannot do what its command line asked:
+// the process ends with `status` (2, as for a refused command line).
+void RequestQuitWithStatus(int status);
+// The status RequestQuitWithStatus gave (0 without one).
+int GetRequestedExitStatus();
 // A game started again in the same process begins without the last one's
 // quit request and with its render commands posted again.
 void ClearQuitRequest();

@@ -97,6 +97,9 @@ void TraceStoryCommands(WrdScriptManager* story) {
   if (g_trace_script || (input != nullptr && input->TakesReports())) InstallScriptTrace(story, g_trace_script);
 }
 
+// The start name is the command line's "--script" (below the mode environment).
+bool IsCommandLineStart(const char* name);
+
 // The game's modes, and the story run of the script manager (made at the end of the boot).
 class GameModesWithStory final : public GameModeService {
  public:
@@ -110,6 +113,12 @@ class GameModesWithStory final : public GameModeService {
     if (story == nullptr) return false;
     TraceStoryCommands(story);
     story->RunStory();
+    // The command line's start script names no script: the run ends here,
+    // its one error line said, before any title.
+    if (story->Story().StartFailed() && IsCommandLineStart(story->GetStartName())) {
+      RequestQuitWithStatus(2);
+      return true;
+    }
     // A save loaded from the handbook ended the run: the story continues it.
     if (HandbookSystemPage::TakeContinueRequest()) {
       SetStoryStartScript("Continue");
@@ -177,6 +186,11 @@ class GameModeEnvironment final : public ModeRunnerEnvironment {
   const char* start_script_ = nullptr;
 };
 GameModeEnvironment g_mode_environment;
+
+bool IsCommandLineStart(const char* name) {
+  const char* asked = g_mode_environment.StartScript();
+  return name != nullptr && asked != nullptr && asked[0] != '\0' && std::strcmp(name, asked) == 0;
+}
 
 // The packages the game still holds (the resident ones, a mode's set) are
 // given back and stepped until their records are gone; a record still being

@@ -21,6 +21,7 @@
 namespace {
 
 std::atomic<int32_t> g_quit_request{0};
+std::atomic<int> g_exit_status{0};
 
 // Set when a game's shut-down had to leave it up (its logic thread went on).
 std::atomic<bool> g_earlier_game_up{false};
@@ -31,8 +32,14 @@ bool IsEarlierGameStillUp() { return g_earlier_game_up.load(std::memory_order_ac
 
 void RequestQuit() { g_quit_request.store(1, std::memory_order_release); }
 bool IsQuitRequested() { return g_quit_request.load(std::memory_order_acquire) != 0; }
+void RequestQuitWithStatus(int status) {
+  g_exit_status.store(status, std::memory_order_release);
+  RequestQuit();
+}
+int GetRequestedExitStatus() { return g_exit_status.load(std::memory_order_acquire); }
 void ClearQuitRequest() {
   g_quit_request.store(0, std::memory_order_release);
+  g_exit_status.store(0, std::memory_order_release);
   RenderCommandQueue::Instance().CancelShutdown();
 }
 bool IsGameWindowActive() {

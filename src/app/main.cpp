@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
   // Said, so that what the run stood on is not read as its own end.
   if (!shot_due && !game->IsFinished() && options.frames >= 0 && frames >= options.frames)
     KtLog(KtLogLevel::kInfo, "the frame limit (%ld frames) ends the run", frames);
-  int status = game->StartUpFailed() ? 1 : 0;
+  int status = game->StartUpFailed() ? 1 : GetRequestedExitStatus();
   if (trigger != nullptr && !shot_due) {
     // A picture of whatever the run ended on would pass for the one asked for.
     std::fprintf(stderr, "q7: no reported event contained \"%s\"; no screenshot taken\n",

@@ -143,7 +143,10 @@ class NullInputDevice : public InputDevice {
 // The SDL game controllers, keyboard and mouse. Pads are game controllers
 // (one mapping for every model; SDL lists each pad once); the window thread's
 // event pump keeps each pad's, key's and mouse button's latest state, which
-// the polls read under a lock. Null and the reason when SDL's game-controller
+// the polls read under a lock. A button or key pressed and let go between two
+// polls reads as held in the first poll after the press, one let go and
+// pressed again as let go, then held; so no press is lost, however short.
+// Alt+Enter's Enter is the window's full-screen toggle, no key of the game. Null and the reason when SDL's game-controller
 // support cannot start.
 std::unique_ptr<InputDevice> CreateSdlInputDevice(std::string* error);
 // The kind of a pad by its USB ids and whether SDL counts it an XInput-type pad.

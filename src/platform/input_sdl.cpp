@@ -63,9 +63,51 @@ uint32_t MouseBit(int button) {
   }
 }
 
+// The window's full-screen toggle (window_sdl.cpp reads the same keys).
+bool IsAltEnter(const SDL_Keysym& key) {
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
 bool IsXInputType(SDL_GameControllerType type) {
   return type == SDL_CONTROLLER_TYPE_XBOX360 || type == SDL_CONTROLLER_TYPE_XBOXONE;
 }
+
+// A word of buttons or keys read by polls: a press or release made between two
+// polls is not lost. A key that went down and up again since the last poll
+// reads as held in this one (and as let go in the next); one let go and
+// pressed again reads as let go now and held at the next poll. So each poll
+// shows at most one change per key, and every press shows in one poll.
+struct LatchedWord {
+  uint32_t down = 0;      // as the events leave it now
+  uint32_t pressed = 0;   // went down since the last poll
+  uint32_t released = 0;  // went up since the last poll
+  uint32_t reported = 0;  // what the last poll read
+
+  void Set(uint32_t bits, bool on) {
+    if (on) {
+      pressed |= bits & ~down;
+      down |= bits;
+    } else {
+      released |= bits & down;
+      down &= ~bits;
+    }
+  }
+  // Every bit let go at once (the focus left): the next poll reads none held,
+  // and no press made before is pending.
+  void Clear() {
+    down = pressed = 0;
+    released = reported;
+  }
+  uint32_t Poll() {
+    const uint32_t let_go = reported & released;   // held last time: its release shows first
+    const uint32_t came = ~reported & pressed;      // not held last time: its press shows
+    const uint32_t out = (down & ~let_go) | came;
+    pressed &= let_go;  // a press after that release waits for the next poll
+    released = 0;
+    reported = out;
+    return out;
+  }
+};
 
 struct CursorCall {
   enum Kind { kRelative, kVisible, kPosition } kind;
@@ -101,7 +143,11 @@ class SdlInputDevice final : public InputDevice {
 
   void PollPads(PadPoll (&pads)[kPadRecordCount]) override {
     std::lock_guard<std::mutex> hold(lock_);
-    for (int32_t i = 0; i < kPadRecordCount; ++i) pads[i] = records_[i].present ? records_[i].state : PadPoll{};
+    for (int32_t i = 0; i < kPadRecordCount; ++i) {
+      Record& record = records_[i];
+      pads[i] = record.present ? record.state : PadPoll{};
+      if (record.present) pads[i].buttons = record.buttons.Poll();
+    }
   }
 
   bool RescanPads() override {
@@ -146,6 +192,8 @@ class SdlInputDevice final : public InputDevice {
       record.id = id;
       record.present = true;
       record.state = state;
+      record.buttons = LatchedWord{};
+      record.buttons.Set(state.buttons, true);
     }
     Sdl().SDL_UnlockJoysticks();
     return !failed;
@@ -157,7 +205,7 @@ class SdlInputDevice final : public InputDevice {
 
   void PollKeys(uint32_t (&keys)[4]) override {
     std::lock_guard<std::mutex> hold(lock_);
-    for (int32_t i = 0; i < 4; ++i) keys[i] = keys_[i];
+    for (int32_t i = 0; i < 4; ++i) keys[i] = keys_[i].Poll();
   }
 
   bool PollMouse(MouseReading* reading) override {
@@ -175,7 +223,7 @@ class SdlInputDevice final : public InputDevice {
     *reading = MouseReading{};
     if (window != nullptr) Sdl().SDL_GetWindowSize(window, &reading->client_width, &reading->client_height);
     std::lock_guard<std::mutex> hold(lock_);
-    reading->buttons = mouse_buttons_;
+    reading->buttons = mouse_buttons_.Poll();
     reading->x = mouse_x_;
     reading->y = mouse_y_;
     reading->motion_x = motion_x_;
@@ -199,7 +247,8 @@ class SdlInputDevice final : public InputDevice {
     // Under the lock:
     SDL_JoystickID id = -1;
     bool present = false;
-    PadPoll state;
+    PadPoll state;  // its buttons are the latch's
+    LatchedWord buttons;
   };
 
   int32_t _FindRecord(SDL_JoystickID id) {
@@ -252,8 +301,7 @@ class SdlInputDevice final : public InputDevice {
       case SDL_CONTROLLERBUTTONUP:
         for (Record& record : records_) {
           if (!record.present || record.id != event.cbutton.which) continue;
-          const uint32_t bit = ButtonBit(event.cbutton.button);
-          record.state.buttons = event.cbutton.state == SDL_PRESSED ? record.state.buttons | bit : record.state.buttons & ~bit;
+          record.buttons.Set(ButtonBit(event.cbutton.button), event.cbutton.state == SDL_PRESSED);
         }
         break;
       case SDL_CONTROLLERAXISMOTION:
@@ -269,6 +317,7 @@ class SdlInputDevice final : public InputDevice {
           if (record.present && record.id == event.cdevice.which) {
             record.present = false;
             record.state = PadPoll{};
+            record.buttons = LatchedWord{};
           }
         }
         break;
@@ -276,13 +325,26 @@ class SdlInputDevice final : public InputDevice {
       case SDL_KEYUP:
         if (const int32_t key = KeyNumberOfScancode(event.key.keysym.scancode); key != 0) {
           const uint32_t bit = 1u << (key % 32);
-          keys_[key / 32] = event.type == SDL_KEYDOWN ? keys_[key / 32] | bit : keys_[key / 32] & ~bit;
+          // Alt+Enter is the window's (full screen on and off): its Enter is
+          // no game key, down, repeated or up, until it is let go. A new
+          // press without Alt means it was let go (its release may be lost
+          // while the window changes).
+          if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            if (IsAltEnter(event.key.keysym))
+              system_keys_[key / 32] |= bit;
+            else
+              system_keys_[key / 32] &= ~bit;
+          }
+          if ((system_keys_[key / 32] & bit) != 0) {
+            if (event.type == SDL_KEYUP) system_keys_[key / 32] &= ~bit;
+            break;
+          }
+          keys_[key / 32].Set(bit, event.type == SDL_KEYDOWN);
         }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        const uint32_t bit = MouseBit(event.button.button);
-        mouse_buttons_ = event.button.state == SDL_PRESSED ? mouse_buttons_ | bit : mouse_buttons_ & ~bit;
+        mouse_buttons_.Set(MouseBit(event.button.button), event.button.state == SDL_PRESSED);
         window_id_ = event.button.windowID;
         break;
       }
@@ -300,7 +362,7 @@ class SdlInputDevice final : public InputDevice {
       }
       case SDL_WINDOWEVENT:
         // SDL lets the keys go itself when the focus leaves; the buttons go with it.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouse_buttons_ = 0;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) mouse_buttons_.Clear();
         break;
       default:
         break;
@@ -311,8 +373,9 @@ class SdlInputDevice final : public InputDevice {
   Record records_[kPadRecordCount];
   std::mutex lock_;
   // Under the lock:
-  uint32_t keys_[4] = {};
-  uint32_t mouse_buttons_ = 0;
+  LatchedWord keys_[4];
+  uint32_t system_keys_[4] = {};  // keys the window takes (Alt+Enter's Enter) while they are held
+  LatchedWord mouse_buttons_;
   int32_t mouse_x_ = 0, mouse_y_ = 0;
   int32_t motion_x_ = 0, motion_y_ = 0;
   float wheel_ = 0.0f;

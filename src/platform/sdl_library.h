@@ -26,7 +26,7 @@ namespace platform {
   X(SDL_GetWindowTitle) X(SDL_HideWindow) X(SDL_InitSubSystem) X(SDL_IsGameController)                          \
   X(SDL_JoystickGetDeviceGUID) X(SDL_JoystickGetDeviceInstanceID) X(SDL_LockJoysticks) X(SDL_NumJoysticks)      \
   X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PeepEvents) X(SDL_PumpEvents) X(SDL_QuitSubSystem)       \
-  X(SDL_ResetHint) X(SDL_SetHint) X(SDL_SetHintWithPriority) X(SDL_SetRelativeMouseMode)                        \
+  X(SDL_RaiseWindow) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_SetHintWithPriority) X(SDL_SetRelativeMouseMode)                        \
   X(SDL_SetWindowBordered) X(SDL_SetWindowDisplayMode) X(SDL_SetWindowFullscreen) X(SDL_SetWindowPosition)      \
   X(SDL_SetWindowResizable) X(SDL_SetWindowSize) X(SDL_ShowCursor) X(SDL_ShowSimpleMessageBox)                  \
   X(SDL_ShowWindow) X(SDL_UnlockJoysticks) X(SDL_Vulkan_CreateSurface) X(SDL_Vulkan_GetInstanceExtensions)      \

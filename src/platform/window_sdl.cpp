@@ -106,6 +106,7 @@ class SdlWindow final : public Window {
 
   void SetStyle(WindowStyle style) override {
     if (destroyed_ || style == style_) return;
+    const FocusKeeper keep(*this);
     if (style == WindowStyle::kOverlapped) {
       Sdl().SDL_SetWindowBordered(window_, SDL_TRUE);
       Sdl().SDL_SetWindowResizable(window_, SDL_TRUE);
@@ -153,6 +154,7 @@ class SdlWindow final : public Window {
   bool SetExclusiveFullScreen(bool on, int32_t output) override {
     if (destroyed_) return false;
     if (on == IsExclusiveFullScreen()) return true;
+    const FocusKeeper keep(*this);
     if (!on) {
       if (Sdl().SDL_SetWindowFullscreen(window_, 0) != 0) return false;
       _pushSize();
@@ -247,6 +249,19 @@ class SdlWindow final : public Window {
  private:
   struct Border {
     int left = 0, top = 0, right = 0, bottom = 0;
+  };
+
+  // A window manager may take the keyboard focus from a window whose frame or
+  // full-screen state changes (it is mapped again) and give it back only on a
+  // click: the window that had the focus asks for it again afterwards.
+  struct FocusKeeper {
+    explicit FocusKeeper(SdlWindow& window)
+        : window(window), had((Sdl().SDL_GetWindowFlags(window.window_) & SDL_WINDOW_INPUT_FOCUS) != 0) {}
+    ~FocusKeeper() {
+      if (had && !window.headless_) Sdl().SDL_RaiseWindow(window.window_);
+    }
+    SdlWindow& window;
+    bool had;
   };
 
   // The frame of an overlapped window as the window manager draws it. SDL knows
@@ -454,7 +469,10 @@ std::string KeepOnDisplay(Window& window, const std::vector<Rect>& displays, con
   std::string note = "the window asked for (" + RectText(asked) + ") lies off the displays or is larger than one; it is " +
                      RectText(Rect{placed.left, placed.top, placed.left + client.Width(), placed.top + client.Height()}) +
                      " (displays:";
-  for (const Rect& display : displays) note += " " + RectText(display);
+  for (const Rect& display : displays) {
+    note += ' ';
+    note += RectText(display);
+  }
   return note + ")";
 }
 

@@ -511,7 +511,11 @@ void WrdScriptLoader::_FailLoad(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
+  // The first fault is the one the story ends with: the step's error line
+  // names it (with the script and code position), so it is not said twice.
+  if (!HasLoadError()) {
+    std::memcpy(load_error_, text, sizeof(load_error_));
+    return;
+  }
   KtLog(KtLogLevel::kError, "story: %s", text);
-  // The first fault is the one the story ends with.
-  if (!HasLoadError()) std::memcpy(load_error_, text, sizeof(load_error_));
 }

@@ -114,6 +114,8 @@ void WrdStoryRun::RunStory() {
   manager_.SetStartName(name);
   int32_t state_number = kWrdStateMain;
   bool started = false;
+  start_failed_ = false;
+  start_loaded_ = false;
   if (name[0] == '\0') {
     // Nothing would ever end such a run: it ends at once.
     KtLog(KtLogLevel::kWarning, "story: no start name; there is nothing to run");
@@ -152,6 +154,8 @@ void WrdStoryRun::RunStory() {
     LoadingScreen::ShowIfIdle(0, 2);
   }
   if (started) _Working()->state_number = state_number;
+  // A name that was not a save to continue names a script that does not exist.
+  if (!started && name[0] != '\0') start_failed_ = true;
   story_busy = 1;
 
   if (started) {
@@ -222,8 +226,8 @@ bool WrdStoryRun::StartRun(int32_t start_kind, int32_t record) {
     manager_.Loader().UnloadScripts();
     _Working()->resume_marker = 0;
     for (int32_t& group : _Working()->group_state) group = 0;
+    // CallScript has logged why (one line names the reference and the fault).
     if (!manager_.Loader().CallScript(manager_.GetStartName(), kTopLabel, 0)) {
-      KtLog(KtLogLevel::kError, "story: the start script \"%s\" cannot be called", manager_.GetStartName());
       manager_.EndRun();
       return false;
     }

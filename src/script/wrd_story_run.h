@@ -25,6 +25,11 @@ class WrdStoryRun {
   // (nothing to run). Returns once the run has ended, with the next game mode
   // chosen (the title; the second story line's menu after a "vodeza" run).
   void RunStory();
+  // True after a RunStory whose start could not be made: its script could not
+  // be called (or the save record not taken), or could not be loaded before
+  // any of its commands ran (a reference that names no script). False after
+  // any other run.
+  bool StartFailed() const { return start_failed_; }
   // The start of a run from save-image record 0 or 1 (BeginRun), then by
   // kind: 1 the start name's script at "lab_Top" on a fresh call stack, 2 the
   // saved state resumed (its groups requested again, the scene restored).
@@ -174,5 +179,8 @@ class WrdStoryRun {
   WrdRuntimeState* _Runtime() const;
 
   WrdScriptManager& manager_;
+  // RunStory's start: failed before a command ran; the start script loaded.
+  bool start_failed_ = false;
+  bool start_loaded_ = false;
   char pending_failure_[160] = {};  // FailStoryAtNextStep's text, "" when none
 };

@@ -101,6 +101,7 @@ int32_t WrdStoryRun::Step() {
   // has no reader once loading is idle is one that could not be read.
   const int32_t loading = manager_.Loader().UpdateLoad();
   if (loading < 0) {
+    start_failed_ = !start_loaded_;
     char text[WrdScriptLoader::kLoadErrorSize + 32];
     std::snprintf(text, sizeof(text), "loading failed: %s",
                   manager_.Loader().HasLoadError() ? manager_.Loader().GetLoadError() : "(no cause reported)");
@@ -110,8 +111,12 @@ int32_t WrdStoryRun::Step() {
   if (manager_.Loader().load_state != kLoadStateReadersToBuild && manager_.Loader().readers_rebuild == 0 &&
       state.depth < kWrdDepthCount && state.script_file[state.depth][0] != '\0' &&
       manager_.Loader().GetReader(state.depth) == nullptr) {
+    start_failed_ = !start_loaded_;
     return FailStory(state.pc[state.depth], "the script could not be loaded (missing or refused)");
   }
+  // The run's first script is in: what fails from here on is no failed start.
+  if (manager_.Loader().load_state != kLoadStateReadersToBuild && manager_.Loader().readers_rebuild == 0)
+    start_loaded_ = true;
 
   // 3. The characters' brightness flashes and the screen effects.
   manager_.UpdateCharaFlashes();

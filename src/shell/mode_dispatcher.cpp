@@ -95,6 +95,8 @@ int32_t MainThreadProc(KtThread* thread, void*) {
       WaitNextFrame();
       SetGameMode(kGameModeTitle);
     }
+    // A run that ended the program (a start script that does not exist) shows no title.
+    if (Stopping()) break;
   }
   if (thread != nullptr) thread->SetReady();
   return 0;

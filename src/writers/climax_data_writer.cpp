@@ -39,7 +39,10 @@ bool Fields(const std::vector<std::string>& words, int32_t count, int16_t* const
 
 void Line(std::string* out, const char* keyword, const int16_t* const* fields, int32_t count) {
   *out += keyword;
-  for (int32_t i = 0; i < count; ++i) *out += " " + std::to_string(*fields[i]);
+  for (int32_t i = 0; i < count; ++i) {
+    *out += ' ';
+    *out += std::to_string(*fields[i]);
+  }
   *out += "\n";
 }
 

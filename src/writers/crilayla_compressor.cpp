@@ -152,7 +152,6 @@ bool CrilaylaCompress(const uint8_t* data, size_t size, std::vector<uint8_t>* ou
   // Lazy matching: a match is taken unless the next position has a longer one.
   int64_t i = 0;
   int64_t distance = 0;
-  finder.InsertUpTo(0);
   int64_t length = finder.Find(0, &distance);
   while (i < count) {
     if (stream.size() >= stream_budget) return false;

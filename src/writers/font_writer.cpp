@@ -260,15 +260,31 @@ bool BuildBlock(const std::vector<Glyph>& glyphs, const FontWriterOptions& optio
   return true;
 }
 
-// FreeType's library and face, released on every path.
+// FreeType's library and faces (the first font's, then the fallbacks'), released on every path.
 struct FreeType {
   FT_Library library = nullptr;
-  FT_Face face = nullptr;
+  std::vector<FT_Face> faces;
   ~FreeType() {
-    if (face != nullptr) FT_Done_Face(face);
+    for (FT_Face face : faces) FT_Done_Face(face);
     if (library != nullptr) FT_Done_FreeType(library);
   }
 };
+
+// Opens a font and scales it so that ascender to descender is `size` texels.
+bool OpenScaled(FreeType* ft, const FontFile& file, uint32_t size, const std::string& which, FT_Face* out,
+                std::string* error) {
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(ft->library, file.data, FT_Long(file.size), 0, &face) != 0)
+    return Fail(error, which + "not a font FreeType can read");
+  ft->faces.push_back(face);
+  if (!FT_IS_SCALABLE(face) || face->ascender <= face->descender) return Fail(error, which + "not a scalable font");
+  const double line_units = double(face->ascender) - double(face->descender);
+  const double em = size * double(face->units_per_EM) / line_units;
+  if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0)
+    return Fail(error, which + "FreeType cannot scale the font to this size");
+  *out = face;
+  return true;
+}
 
 bool Rasterise(FT_Face face, uint32_t code, int32_t ascent, Glyph* g, std::string* error) {
   const FT_UInt index = FT_Get_Char_Index(face, code);
@@ -332,6 +348,11 @@ std::vector<uint32_t> FontAddShapingForms(const std::vector<uint32_t>& character
 
 bool FontWrite(const uint8_t* font, size_t fontSize, const std::vector<uint32_t>& characters,
                const FontWriterOptions& options, FontImages* out, FontWriteReport* report, std::string* error) {
+  return FontWrite(FontFile{font, fontSize}, {}, characters, options, out, report, error);
+}
+
+bool FontWrite(const FontFile& font, const std::vector<FontFile>& fallbacks, const std::vector<uint32_t>& characters,
+               const FontWriterOptions& options, FontImages* out, FontWriteReport* report, std::string* error) {
   if (options.size < 8 || options.size > 200) return Fail(error, "the size must lie between 8 and 200 texels");
   if (options.format_code != kSrdTextureCodeR8 && options.format_code != kSrdTextureCodeBc1 &&
       options.format_code != kSrdTextureCodeBc4)
@@ -343,15 +364,17 @@ bool FontWrite(const uint8_t* font, size_t fontSize, const std::vector<uint32_t>
 
   FreeType ft;
   if (FT_Init_FreeType(&ft.library) != 0) return Fail(error, "FreeType could not start");
-  if (FT_New_Memory_Face(ft.library, font, FT_Long(fontSize), 0, &ft.face) != 0)
-    return Fail(error, "not a font FreeType can read");
-  FT_Face face = ft.face;
-  if (!FT_IS_SCALABLE(face) || face->ascender <= face->descender) return Fail(error, "not a scalable font");
-  // The em size that makes ascender to descender one line of `size` texels.
+  FT_Face face = nullptr;
+  if (!OpenScaled(&ft, font, options.size, "", &face, error)) return false;
+  std::vector<FT_Face> fallback_faces;
+  for (size_t i = 0; i < fallbacks.size(); ++i) {
+    FT_Face fallback = nullptr;
+    if (!OpenScaled(&ft, fallbacks[i], options.size, "fallback font " + std::to_string(i + 1) + ": ", &fallback,
+                    error))
+      return false;
+    fallback_faces.push_back(fallback);
+  }
   const double line_units = double(face->ascender) - double(face->descender);
-  const double em = options.size * double(face->units_per_EM) / line_units;
-  if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0)
-    return Fail(error, "FreeType cannot scale the font to this size");
   const int32_t ascent = int32_t(std::lround(options.size * double(face->ascender) / line_units));
   const int32_t gap = std::max<int32_t>(1, int32_t(options.size / 16));
 
@@ -362,13 +385,18 @@ bool FontWrite(const uint8_t* font, size_t fontSize, const std::vector<uint32_t>
   std::vector<Glyph> glyphs;
   for (uint32_t code : FontAddShapingForms(characters)) {
     if (code > 0xFFFF) continue;
-    if (FT_Get_Char_Index(face, code) == 0) {
-      // Forms the font lacks are simply not offered; listed characters are reported.
-      if (std::binary_search(characters.begin(), characters.end(), code)) report->missing.push_back(code);
+    FT_Face from = FT_Get_Char_Index(face, code) != 0 ? face : nullptr;
+    for (size_t i = 0; from == nullptr && i < fallback_faces.size(); ++i)
+      if (FT_Get_Char_Index(fallback_faces[i], code) != 0) from = fallback_faces[i];
+    const bool listed = std::binary_search(characters.begin(), characters.end(), code);
+    if (from == nullptr) {
+      // Forms the fonts lack are simply not offered; listed characters are reported.
+      if (listed) report->missing.push_back(code);
       continue;
     }
+    if (from != face && listed) report->from_fallback.push_back(code);
     Glyph g;
-    if (!Rasterise(face, code, ascent, &g, error)) return false;
+    if (!Rasterise(from, code, ascent, &g, error)) return false;
     g.ligature = ligatures.count(code) != 0;
     PlaceAnchors(&g, ascent, gap);
     glyphs.push_back(std::move(g));

@@ -53,8 +53,15 @@ struct FontImages {
   std::vector<uint8_t> srdv;  // the atlas level
 };
 
+// A font file's bytes.
+struct FontFile {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
 struct FontWriteReport {
-  std::vector<uint32_t> missing;  // characters of the list the font has no outline for (left out)
+  std::vector<uint32_t> missing;  // characters of the list no font has an outline for (left out)
+  std::vector<uint32_t> from_fallback;  // characters drawn from a fallback font
   uint32_t glyph_count = 0;
   uint32_t atlas_width = 0;
   uint32_t atlas_height = 0;
@@ -75,4 +82,11 @@ std::vector<uint32_t> FontAddShapingForms(const std::vector<uint32_t>& character
 // its record (wider or taller than 255 texels, a bearing, offset or anchor
 // outside -128..127, an atlas beyond 4096 texels).
 bool FontWrite(const uint8_t* font, size_t fontSize, const std::vector<uint32_t>& characters,
+               const FontWriterOptions& options, FontImages* out, FontWriteReport* report, std::string* error);
+// The same with fallback fonts: a character the first font lacks is drawn
+// from the first of `fallbacks` that has it, scaled so that its line (ascender
+// to descender) is `size` texels too, on the first font's baseline. The
+// metrics of the block are the first font's. A fallback FreeType cannot read
+// or scale is refused as the first font is.
+bool FontWrite(const FontFile& font, const std::vector<FontFile>& fallbacks, const std::vector<uint32_t>& characters,
                const FontWriterOptions& options, FontImages* out, FontWriteReport* report, std::string* error);

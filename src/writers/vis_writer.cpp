@@ -120,7 +120,10 @@ std::string VisToText(const VisDocument& document) {
   text += "loop " + std::to_string(document.loop_start) + " " + std::to_string(document.loop_length) + "\n";
   for (size_t i = 0; i + kVisLevelCount <= document.values.size(); i += kVisLevelCount) {
     text += "frame";
-    for (int32_t k = 0; k < kVisLevelCount; ++k) text += " " + ValueText(document.values[i + size_t(k)], document.packed);
+    for (int32_t k = 0; k < kVisLevelCount; ++k) {
+      text += ' ';
+      text += ValueText(document.values[i + size_t(k)], document.packed);
+    }
     text += "\n";
   }
   return text;

@@ -79,8 +79,11 @@ for cut in $((size / 2)) 1000; do
   head -c "$cut" "$work/compressed.cpk" >"$work/cut.cpk"
   "$q7tool" cpk list "$work/cut.cpk" >/dev/null 2>"$work/cut.err" && fail "list of a cut archive ($cut bytes) succeeded"
   [ "$(wc -l <"$work/cut.err")" = 1 ] || { cat "$work/cut.err"; fail "not one error line for the archive cut to $cut bytes"; }
+  # The line is for the archive's user: no internal error code or reporting part.
+  grep -qE "E[0-9]{6,}|::" "$work/cut.err" && fail "an internal code in the line for $cut bytes: $(cat "$work/cut.err")"
   "$q7tool" cpk unpack "$work/cut.cpk" "$work/cut.out" 2>/dev/null && fail "unpack of a cut archive ($cut bytes) succeeded"
 done
+grep -qF "cut short" "$work/cut.err" || fail "the archive cut to 1000 bytes is not called cut short: $(cat "$work/cut.err")"
 echo "cut archives refused"
 
 # An archive another writer laid out (bytes after the content, a header byte

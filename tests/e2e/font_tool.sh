@@ -4,10 +4,13 @@
 # character count and the glyph records, and q7tool check reads the pair; a
 # font file cut short, a block whose counts run past it, an atlas smaller than
 # its glyphs and a missing atlas are refused with one line; bad options and a
-# file that is no font fail the build.
+# file that is no font fail the build; characters the font lacks come from a
+# fallback font.
 q7tool="$1"
 font="$2"
+fallback="$3"  # a font with what DejaVu Sans lacks
 . "$(dirname "$0")/script_common.sh"
+unset Q7_FONT_FALLBACK
 
 printf 'Quorava 42\nلا بَ\n' >"$work/chars.txt"
 mkdir -p "$work/content/text" "$work/content/other"
@@ -52,6 +55,18 @@ grep -q "no text tables" "$work/none.err" || fail "no word of the missing text t
 printf 'A日本' >"$work/cjk.txt"
 "$q7tool" font build "$font" "$work/cjk" --chars "$work/cjk.txt" 2>"$work/cjk.err" || fail "font build of CJK"
 grep -q "2 characters are not in" "$work/cjk.err" || fail "no word of the missing characters: $(cat "$work/cjk.err")"
+# A fallback font has them: named with --fallback or in Q7_FONT_FALLBACK (a
+# list, whose files that are missing are refused).
+"$q7tool" font build "$font" "$work/cjk" --chars "$work/cjk.txt" --fallback "$fallback" 2>"$work/cjk.err" ||
+  fail "font build with a fallback: $(cat "$work/cjk.err")"
+[ ! -s "$work/cjk.err" ] || fail "font build with a fallback said: $(cat "$work/cjk.err")"
+"$q7tool" font dump "$work/cjk" | grep -q "^characters: 3$" || fail "the fallback's characters are not in the font"
+Q7_FONT_FALLBACK="$fallback" "$q7tool" font build "$font" "$work/cjk" --chars "$work/cjk.txt" 2>"$work/cjk.err" ||
+  fail "font build with Q7_FONT_FALLBACK: $(cat "$work/cjk.err")"
+[ ! -s "$work/cjk.err" ] || fail "font build with Q7_FONT_FALLBACK said: $(cat "$work/cjk.err")"
+Q7_FONT_FALLBACK="$work/absent.ttf:$fallback" "$q7tool" font build "$font" "$work/cjk" --chars "$work/cjk.txt" \
+  2>"$work/cjk.err" && fail "a missing fallback font was taken"
+grep -q "absent.ttf" "$work/cjk.err" || fail "the missing fallback is not named: $(cat "$work/cjk.err")"
 
 # Damaged font files: one line on standard error, a failing status.
 refused_dump() {

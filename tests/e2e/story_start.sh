@@ -5,7 +5,8 @@
 # prologue_trace.txt; Q7_UPDATE_TRACES=1 writes it anew, to be looked at before
 # it is committed), its kinema conversation opens and closes the cut-in screen
 # with every package loaded, and the game goes on to the title; a malformed REF is
-# refused before the game starts (exit status 2, naming the option).
+# refused before the game starts (exit status 2, naming the option), and one
+# that names no script ends the run after the boot (exit status 2, one line).
 q7="$1"
 data_dir="$2"
 . "$(dirname "$0")/script_common.sh"
@@ -33,3 +34,21 @@ status=0
 [ "$status" -eq 2 ] || fail "a reference without '/': exit status $status, expected 2"
 grep -qF -- "--script" "$work/out" || fail "the refusal does not name the option: $(cat "$work/out")"
 echo "malformed reference: ok"
+
+# A well-formed reference that names no script (an unknown group, a name its
+# group's package lacks) ends the run after the boot with one error line and
+# exit status 2; the title never starts.
+for ref in nosuch/prologue_top chap0/no_such_script; do
+  status=0
+  timeout "$(e2e_seconds 120)" "$q7" --headless --unpaced --gpu null --frames 3000 --language english \
+    -dir "$work/good" --script "$ref" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "$ref: exit status $status, expected 2: $(cat "$work/err")"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$ref: not one line: $(cat "$work/err")"
+  grep -qF "error: story:" "$work/err" || fail "$ref: no error line: $(cat "$work/err")"
+  grep -qF "$ref" "$work/err" || grep -qF "${ref#*/}" "$work/err" || fail "$ref: the line does not name it: $(cat "$work/err")"
+  # It ends by itself, at once: the title never runs up to the frame limit.
+  run_sample_game 120 --gpu null --frames 100000 --script "$ref" >"$work/out" 2>"$work/err" || true
+  grep -qF "the frame limit" "$work/err" && fail "$ref: the run went on: $(cat "$work/err")"
+  grep -qF "info: MainThread stopped" "$work/err" || fail "$ref: the run did not end: $(cat "$work/err")"
+done
+echo "unknown reference: ok"

@@ -32,11 +32,14 @@ using Bytes = std::vector<uint8_t>;
 using Block = Kt2ResourceBlock;
 
 const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The sample game's fallback (scripts/debian-packages.txt installs it).
+const char* const kFallbackPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
-Bytes ReadWrittenFont() {
-  std::ifstream in(kFontPath, std::ios::binary);
+Bytes ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+Bytes ReadWrittenFont() { return ReadFile(kFontPath); }
 
 // The written files read back by hand, independently of the engine's parser.
 struct Font {
@@ -87,13 +90,13 @@ struct Font {
 };
 
 bool BuildFont(const std::u32string& text, const FontWriterOptions& options, Font* font, FontWriteReport* report,
-           std::string* error) {
+           std::string* error, const std::vector<FontFile>& fallbacks = {}) {
   static const Bytes ttf = ReadWrittenFont();
   if (ttf.empty()) return *error = "no DejaVu Sans", false;
   std::vector<uint32_t> chars(text.begin(), text.end());
   std::sort(chars.begin(), chars.end());
   FontImages images;
-  if (!FontWrite(ttf.data(), ttf.size(), chars, options, &images, report, error)) return false;
+  if (!FontWrite(FontFile{ttf.data(), ttf.size()}, fallbacks, chars, options, &images, report, error)) return false;
   font->stx = std::move(images.stx);
   font->srdv = std::move(images.srdv);
   uint8_t* item = font->stx.data();
@@ -208,6 +211,42 @@ TEST(FontWriterTest, ShapingFormsLigatureClassesAndMissingCharactersAreReported)
   // Two ligature glyphs (isolated and final): two class entries and two pairs each.
   EXPECT_EQ(font.Ext(3) - font.Ext(2), 2u * 4);
   EXPECT_EQ(font.block_size - font.Ext(3), 4u * 4);
+}
+
+// Characters DejaVu Sans lacks (the lenticular brackets, full-width letters
+// and digits, an ideograph) come from the fallback, on the same baseline;
+// what no font has is still reported, and a fallback that is no font is refused.
+TEST(FontWriterTest, CharactersTheFontLacksComeFromTheFallback) {
+  const Bytes fallback = ReadFile(kFallbackPath);
+  ASSERT_FALSE(fallback.empty()) << kFallbackPath;
+  Font font;
+  FontWriteReport report;
+  std::string error;
+  ASSERT_TRUE(BuildFont(U"AR【Ｒ２】日\uE000", FontWriterOptions(), &font, &report, &error,
+                        {FontFile{fallback.data(), fallback.size()}}))
+      << error;
+  EXPECT_EQ(report.from_fallback, (std::vector<uint32_t>{0x3010, 0x3011, 0x65E5, 0xFF12, 0xFF32}));
+  EXPECT_EQ(report.missing, std::vector<uint32_t>{0xE000});  // a private-use character: in neither
+  for (uint32_t c : {0x3010u, 0x3011u, 0x65E5u, 0xFF12u, 0xFF32u}) {
+    SCOPED_TRACE(c);
+    const KtFontGlyph g = font.Glyph(c);
+    ASSERT_GT(g.width, 0);
+    uint8_t ink = 0;
+    for (uint32_t y = g.y; y < g.y + g.height; ++y)
+      for (uint32_t x = g.x; x < g.x + g.width; ++x) ink = std::max(ink, font.At(x, y));
+    EXPECT_GT(ink, 200);
+  }
+  // The full-width R stands on the baseline as the R does, and is as tall within a texel or two.
+  const KtFontGlyph r = font.Glyph(U'R'), wide = font.Glyph(0xFF32);
+  EXPECT_NEAR(wide.y_offset + wide.height, r.y_offset + r.height, 1);
+  EXPECT_NEAR(wide.height, r.height, 3);
+  // Without the fallback they are left out, as before.
+  FontWriteReport alone;
+  ASSERT_TRUE(BuildFont(U"AR【Ｒ２】", FontWriterOptions(), &font, &alone, &error)) << error;
+  EXPECT_EQ(alone.missing, (std::vector<uint32_t>{0x3010, 0x3011, 0xFF12, 0xFF32}));
+  const Bytes junk(4096, 0x5A);
+  EXPECT_FALSE(BuildFont(U"A", FontWriterOptions(), &font, &alone, &error, {FontFile{junk.data(), junk.size()}}));
+  EXPECT_NE(error.find("fallback font 1"), std::string::npos) << error;
 }
 
 // The placement of the text layer: a mark's top = line top + mark y offset +

@@ -365,8 +365,12 @@ TEST(KtLightProbeTest, AStillModelStopsStartingJobsOnceItsLightSettles) {
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(std::vector<uint8_t>(got, got + 256), previous) << "frame " << f;
         const bool evaluated = got != last;
-        if (f == 1) EXPECT_TRUE(evaluated) << "new inputs start a job";
-        if (leg.quiet_from >= 0 && f >= leg.quiet_from) EXPECT_FALSE(evaluated) << "frame " << f << " of a still leg";
+        if (f == 1) {
+          EXPECT_TRUE(evaluated) << "new inputs start a job";
+        }
+        if (leg.quiet_from >= 0 && f >= leg.quiet_from) {
+          EXPECT_FALSE(evaluated) << "frame " << f << " of a still leg";
+        }
         quiet_frames += evaluated ? 0 : 1;
       }
       last = got;

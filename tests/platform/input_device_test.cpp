@@ -293,6 +293,118 @@ TEST_F(SdlInputTest, KeysAndMouseFollowTheirEvents) {
   EXPECT_EQ(reading.x, 47);
 }
 
+// A press shorter than the time between two polls is not lost: it reads as
+// held in one poll, and a release and press between two polls read as a
+// release and a press. Keys (window frames), mouse buttons and pad buttons
+// (logic frames) alike: each step is the events made before a poll, then
+// what that poll reads.
+TEST_F(SdlInputTest, PressesBetweenTwoPollsCountOnce) {
+  struct Step {
+    std::string events;  // 'd' down, 'u' up
+    bool held;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } kCases[] = {
+      {"a tap between two polls", {{"du", true}, {"", false}, {"", false}}},
+      {"two taps between two polls count once", {{"dudu", true}, {"", false}}},
+      {"a long press", {{"d", true}, {"", true}, {"u", false}}},
+      {"let go and pressed again while held", {{"d", true}, {"ud", false}, {"", true}, {"u", false}}},
+      {"pressed, then let go and pressed again", {{"dud", true}, {"", true}, {"u", false}}},
+  };
+  Attach(0x1234, 0x5678);
+  ASSERT_TRUE(device_->RescanPads());
+  SDL_Joystick* joystick = joysticks_[0];
+  enum { kKey, kMouse, kPad };
+  for (int kind : {kKey, kMouse, kPad}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (kind == kKey ? " (key)" : kind == kMouse ? " (mouse)" : " (pad)"));
+      int n = 0;
+      for (const Step& step : c.steps) {
+        for (char e : step.events) {
+          const bool down = e == 'd';
+          SDL_Event event{};
+          if (kind == kKey) {
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            event.key.keysym.sym = SDLK_RETURN;
+            Push(event);
+          } else if (kind == kMouse) {
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            Push(event);
+          } else {
+            event.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+            event.cbutton.which = SDL_JoystickInstanceID(joystick);
+            event.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+            event.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+            Push(event);
+          }
+        }
+        bool held = false;
+        if (kind == kKey) {
+          uint32_t keys[4];
+          device_->PollKeys(keys);
+          held = (keys[platform::KeyNumberOfScancode(SDL_SCANCODE_RETURN) / 32] >> (platform::KeyNumberOfScancode(SDL_SCANCODE_RETURN) % 32) & 1u) != 0;
+        } else if (kind == kMouse) {
+          platform::MouseReading reading;
+          ASSERT_TRUE(device_->PollMouse(&reading));
+          held = (reading.buttons & 0x1u) != 0;
+        } else {
+          PadPoll pads[platform::kPadRecordCount];
+          device_->PollPads(pads);
+          held = (pads[0].buttons & 0x40u) != 0;
+        }
+        EXPECT_EQ(held, step.held) << "poll " << n;
+        ++n;
+      }
+    }
+  }
+}
+
+// Alt+Enter is the window's full-screen toggle: its Enter is no game key
+// (not a decide) from its press to its release, and Enter goes on as a key
+// afterwards, also when the toggle's release never came.
+TEST_F(SdlInputTest, AltEnterIsNoGameKey) {
+  const auto event = [](Uint32 type, SDL_Scancode code, SDL_Keycode sym, Uint16 mod, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+  };
+  const auto held = [&](int32_t number) {
+    uint32_t keys[4];
+    device_->PollKeys(keys);
+    return (keys[number / 32] >> (number % 32) & 1u) != 0;
+  };
+  const int32_t enter = platform::KeyNumberOfScancode(SDL_SCANCODE_RETURN);
+  Push(event(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT));
+  Push(event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT));
+  EXPECT_FALSE(held(enter));
+  Push(event(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE));  // Alt first: Enter still the toggle's
+  Push(event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, true));
+  EXPECT_FALSE(held(enter));
+  Push(event(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE));
+  EXPECT_FALSE(held(enter));
+  Push(event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE));
+  EXPECT_TRUE(held(enter)) << "Enter after the toggle";
+  Push(event(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE));
+  EXPECT_FALSE(held(enter));
+  // A toggle whose release was lost (the window manager took the keys while
+  // the window changed) leaves no Enter swallowed.
+  Push(event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT));
+  EXPECT_FALSE(held(enter));
+  Push(event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE));
+  EXPECT_TRUE(held(enter)) << "a new press after a lost release";
+}
+
 // A pad arriving is the window's device change (the pad server's rescan), and
 // the window's pump is what keeps the pads' state.
 TEST_F(SdlInputTest, TheWindowsPumpAsksForTheRescanAndFeedsThePads) {

@@ -389,10 +389,11 @@ TEST_F(WrdLoadingTest, FaultsEndLoadingWithAnErrorNamingThePackageOrScript) {
     const std::string log = q7test::CaptureLog(KtLogLevel::kError, [&] { result = Load(); });
     EXPECT_EQ(result, WrdScriptManager::kLoadFailed);
     ASSERT_TRUE(manager_->HasLoadError());
-    for (const char* name : c.named) {
+    for (const char* name : c.named)
       EXPECT_NE(std::string(manager_->GetLoadError()).find(name), std::string::npos) << manager_->GetLoadError();
-      EXPECT_NE(log.find(name), std::string::npos) << log;
-    }
+    // The story's step says it, with the script and code position: the loader
+    // does not say it a second time.
+    EXPECT_EQ(log.find(manager_->GetLoadError()), std::string::npos) << log;
     EXPECT_EQ(manager_->GetReader(0), nullptr);
     EXPECT_EQ(manager_->UpdateLoad(), WrdScriptManager::kLoadFailed);  // it stays until the story ends
     manager_->UnloadScripts();

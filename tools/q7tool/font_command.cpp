@@ -4,6 +4,7 @@
 // reads them.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -87,6 +88,7 @@ int Build(int argc, char** argv) {
   FontWriterOptions options;
   options.name = std::filesystem::path(output).filename().string();
   std::vector<uint32_t> characters;
+  std::vector<std::string> fallbacks;
   bool listed = false;
   std::string error;
   for (int i = 3; i < argc; ++i) {
@@ -107,6 +109,8 @@ int Build(int argc, char** argv) {
       if (!FontCollectCharacters(std::string(bytes.begin(), bytes.end()), &characters))
         return ToolError("%s: not UTF-8", argv[i]);
       listed = true;
+    } else if (std::strcmp(argv[i], "--fallback") == 0 && has_value) {
+      fallbacks.push_back(argv[++i]);
     } else if (std::strcmp(argv[i], "--texts") == 0 && has_value) {
       size_t tables = 0;
       if (!CollectTexts(argv[++i], &characters, &tables, &error)) return ToolError("%s", error.c_str());
@@ -119,11 +123,26 @@ int Build(int argc, char** argv) {
   }
   if (!listed) return ToolError("font build: which characters? (--chars FILE and/or --texts DIR)");
 
+  // The build's own fallbacks (a data build sets them for every font it makes).
+  if (const char* listed_fallbacks = std::getenv("Q7_FONT_FALLBACK")) {
+    std::string list = listed_fallbacks;
+    for (size_t start = 0; start <= list.size();) {
+      const size_t colon = std::min(list.find(':', start), list.size());
+      if (colon > start) fallbacks.push_back(list.substr(start, colon - start));
+      start = colon + 1;
+    }
+  }
   Bytes font;
   if (!ToolReadFile(input, &font, &error)) return ToolError("%s", error.c_str());
+  std::vector<Bytes> fallback_bytes(fallbacks.size());
+  std::vector<FontFile> fallback_files;
+  for (size_t i = 0; i < fallbacks.size(); ++i) {
+    if (!ToolReadFile(fallbacks[i], &fallback_bytes[i], &error)) return ToolError("font build: %s", error.c_str());
+    fallback_files.push_back(FontFile{fallback_bytes[i].data(), fallback_bytes[i].size()});
+  }
   FontImages images;
   FontWriteReport report;
-  if (!FontWrite(font.data(), font.size(), characters, options, &images, &report, &error))
+  if (!FontWrite(FontFile{font.data(), font.size()}, fallback_files, characters, options, &images, &report, &error))
     return ToolError("%s: %s", input.c_str(), error.c_str());
   if (!report.missing.empty()) {
     std::string list;
@@ -133,8 +152,8 @@ int Build(int argc, char** argv) {
       list += code;
     }
     if (report.missing.size() > 8) list += " ...";
-    std::fprintf(stderr, "q7tool: font build: %zu characters are not in %s, left out:%s\n", report.missing.size(),
-                 input.c_str(), list.c_str());
+    std::fprintf(stderr, "q7tool: font build: %zu characters are not in %s%s, left out:%s\n", report.missing.size(),
+                 input.c_str(), fallbacks.empty() ? "" : " nor its fallback fonts", list.c_str());
   }
   if (!ToolWriteFile(output + ".stx", images.stx.data(), images.stx.size(), &error) ||
       !ToolWriteFile(output + ".srdv", images.srdv.data(), images.srdv.size(), &error))

@@ -53,10 +53,13 @@ const ToolCommand kCommands[] = {
      SrdExtractCommand},
     {"srd", "texture", "IN.png OUT.srd [--format rgba8|bgra8|bc1|bc3] [--mips]",
      "a container holding one texture (its levels in OUT.srdv)", SrdTextureCommand},
-    {"font", "build", "FONT.ttf OUT [--size N] [--chars FILE] [--texts DIR] [--format r8|bc1|bc4] [--padding N]",
+    {"font", "build",
+     "FONT.ttf OUT [--size N] [--chars FILE] [--texts DIR] [--format r8|bc1|bc4] [--padding N] [--fallback F.ttf]",
      "the game's font files OUT.stx and OUT.srdv from a TrueType font: the characters of\n"
      "a UTF-8 file and/or of the text tables under DIR (their Arabic shaping forms added),\n"
-     "lines of N texels (32 by default), glyphs padded by 4 texels, R8 coverage by default",
+     "lines of N texels (32 by default), glyphs padded by 4 texels, R8 coverage by default;\n"
+     "characters FONT lacks come from the fallback fonts, in order (each --fallback, then\n"
+     "the files of Q7_FONT_FALLBACK, separated by ':')",
      FontBuildCommand},
     {"font", "dump", "FILE [--all]",
      "a font file (FILE.stx with FILE.srdv) as the game reads it: its texture, the font\n"

@@ -26,6 +26,12 @@ std::string Number(float v) {
   return text;
 }
 
+// " <number>" at the end of a dump line.
+void AddNumber(std::string* line, float v) {
+  *line += ' ';
+  *line += Number(v);
+}
+
 int Build(int argc, char** argv) {
   if (argc != 3) return ToolUsageError("san", "build");
   std::vector<uint8_t> bytes;
@@ -61,10 +67,10 @@ std::string Dump(const Kt2ModelAnimationData& animation) {
             for (int b = 0; b < 8; ++b) packed |= uint64_t(values[8 * k + size_t(b)]) << (8 * b);
             KtQuaternion q;
             DecodeRotationKey(&q, packed);
-            text += " " + Number(q.x) + " " + Number(q.y) + " " + Number(q.z) + " " + Number(q.w);
+            for (const float value : {q.x, q.y, q.z, q.w}) AddNumber(&text, value);
           } else {
             const float* v = reinterpret_cast<const float*>(values) + 4 * k;
-            text += " " + Number(v[0]) + " " + Number(v[1]) + " " + Number(v[2]);
+            for (int i = 0; i < 3; ++i) AddNumber(&text, v[i]);
           }
           line(text);
         }

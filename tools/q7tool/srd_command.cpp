@@ -7,6 +7,7 @@
 //   srd texture ...       a texture container from a PNG (srd_texture_command.cpp)
 // The companions FILE"i" and FILE"v" are read when they exist, as the package
 // manager hands them to the container's load.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -106,8 +107,17 @@ bool ReadImages(const std::string& path, Images* images, std::string* error) {
     if (!std::filesystem::exists(companion, failure)) continue;
     if (!ToolReadGameFile(companion, *suffix == 'i' ? &images->srdi : &images->srdv, error)) return false;
   }
-  if (images->srd.size() < kKt2BlockHeaderSize) {
-    *error = path + ": too short for a block";
+  // Every block's tag is "$" and three letters: a file that does not start
+  // with one is something else, whatever its later bytes say.
+  const uint8_t* first = images->srd.data();
+  const bool tagged = images->srd.size() >= 4 && first[0] == '$' &&
+                      std::all_of(first + 1, first + 4, [](uint8_t c) { return c > 0x20 && c < 0x7F; });
+  if (!tagged || images->srd.size() < kKt2BlockHeaderSize ||
+      !Block::IsValid(images->srd.data(), images->srd.data() + images->srd.size())) {
+    *error = path + ": not a resource container (" +
+             (tagged ? "its first block \"" + TagText(first) + "\" runs past the file's end"
+                     : std::string("it does not start with a block tag such as \"$CFH\"")) +
+             ")";
     return false;
   }
   return true;

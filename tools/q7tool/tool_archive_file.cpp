@@ -1,6 +1,8 @@
 #include "tool_archive_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "tool_common.h"
@@ -30,17 +32,44 @@ bool ToolArchiveFile::Open(const std::string& path, std::vector<int32_t>* states
     state = mount_.GetState();
     if (states != nullptr) states->push_back(state);
   }
-  if (state != kCpkStateMounted) return Fail(error, "not a readable CPK archive");
+  if (state != kCpkStateMounted) {
+    const std::string cut = TruncationText();
+    if (!cut.empty()) {
+      *error = path_ + ": not a readable CPK archive: " + cut;
+      return false;
+    }
+    return Fail(error, "not a readable CPK archive");
+  }
   return true;
 }
 
+std::string ToolArchiveFile::TruncationText() const {
+  const uint64_t size = analyzer().GetArchiveSize();
+  if (size == 0) return "";
+  const CpkHeader& h = analyzer().GetHeader();
+  const uint64_t blocks[5][2] = {{h.toc_offset, h.toc_size},
+                                 {h.itoc_offset, h.itoc_size},
+                                 {h.gtoc_offset, h.gtoc_size},
+                                 {h.etoc_offset, h.etoc_size},
+                                 {h.content_offset, h.content_size}};
+  uint64_t end = 0;
+  for (const auto& b : blocks) {
+    if (b[1] != 0 && b[0] <= UINT64_MAX - b[1]) end = std::max(end, b[0] + b[1]);
+  }
+  if (end <= size) return "";
+  return "the file is cut short (" + std::to_string(size) + " bytes; its header names data up to byte " +
+         std::to_string(end) + ")";
+}
+
 bool ToolArchiveFile::ReadEntry(const CpkFileInfo& info, std::vector<uint8_t>* out, std::string* error) {
-  std::vector<uint8_t> stored(info.stored_size);
-  if (!stored.empty() && (!reader_->RequestRead(info.position, stored.data(), stored.size()) ||
-                          reader_->GetStatus() != CpkBlockReader::kStatusComplete ||
-                          reader_->GetLoadedSize() != stored.size())) {
-    *error = "read error";
-    return false;
+  std::vector<uint8_t> stored;
+  if (info.stored_size > 0) {
+    stored.resize(info.stored_size);
+    if (!reader_->RequestRead(info.position, stored.data(), stored.size()) ||
+        reader_->GetStatus() != CpkBlockReader::kStatusComplete || reader_->GetLoadedSize() != stored.size()) {
+      *error = "read error";
+      return false;
+    }
   }
   if (info.extracted_size == info.stored_size) {
     out->swap(stored);

@@ -26,6 +26,9 @@ class ToolArchiveFile {
   // expanded when its stored size differs from its extracted size.
   bool ReadEntry(const CpkFileInfo& info, std::vector<uint8_t>* out, std::string* error);
   const CpkAnalyzer& analyzer() const { return mount_.GetAnalyzer(); }
+  // After a failed mount: what says the file is cut short of what its header
+  // names ("" when it is not).
+  std::string TruncationText() const;
 
  private:
   static bool IsFinal(int32_t state);

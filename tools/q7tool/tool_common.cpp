@@ -1,5 +1,6 @@
 #include "tool_common.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -154,7 +155,22 @@ bool ToolIsCompressedGameFile(const std::string& path, bool* compressed, std::st
 
 void ToolCaptureKitMessages() { CriErrorSetCallback(Capture, nullptr); }
 
-std::string ToolLastKitMessage() { return g_last_message; }
+std::string ToolKitMessageText(const std::string& message) {
+  // "E2011022806:CPK Analyzer::Cannot ..." reads "Cannot ...": the code and
+  // the part that reported it mean nothing to the user of a file.
+  size_t start = 0;
+  if (message.size() > 1 && message[0] == 'E' && std::isdigit(static_cast<unsigned char>(message[1]))) {
+    const size_t colon = message.find(':');
+    if (colon != std::string::npos && message.compare(colon, 2, "::") != 0) start = colon + 1;
+  }
+  const size_t part = message.find("::", start);
+  if (part != std::string::npos && message.find_first_not_of(
+                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz ", start) == part)
+    start = part + 2;
+  return message.substr(start);
+}
+
+std::string ToolLastKitMessage() { return ToolKitMessageText(g_last_message); }
 
 void ToolClearKitMessage() { g_last_message.clear(); }
 

@@ -24,6 +24,9 @@ int ToolPrint(const std::string& text, const char* command);
 // tool's own error line ("" when there was none).
 void ToolCaptureKitMessages();
 std::string ToolLastKitMessage();
+// A kit message without its internal error code and the name of the part
+// that reported it ("E2011022806:CPK Analyzer::Cannot ..." -> "Cannot ...").
+std::string ToolKitMessageText(const std::string& message);
 // Forgets the last message (before a read whose own message is wanted).
 void ToolClearKitMessage();
 // Why a reader refused a file, never empty: its own account of the step that
