@@ -1,5 +1,7 @@
 #include "adventure/adv_message_layout.h"
 
+#include "adventure/adv_flash_screen.h"
+
 AdvMessageLayout AdvMessageLayout::For(int32_t style, bool lowered, bool window_in, bool name_up) {
   const AdvMessageRect& frame = Frame(style);
   const AdvMessageRect& drawn_for = kConversationFrame;
@@ -13,4 +15,15 @@ AdvMessageLayout AdvMessageLayout::For(int32_t style, bool lowered, bool window_
   layout.icon_y = frame.bottom - drawn_for.bottom;
   layout.plate_shown = window_in && name_up;
   return layout;
+}
+
+void PlaceMessageParts(const AdvMessageLayout& layout, AdvFlashScreen& plate, AdvFlashScreen& icon,
+                       int32_t* plate_visible) {
+  plate.SetPosition(layout.plate_x, layout.plate_y);
+  icon.SetPosition(layout.icon_x, layout.icon_y);
+  const int32_t visible = layout.plate_shown ? 1 : 0;
+  if (plate.IsLoaded() && visible != *plate_visible) {
+    plate.SetVisible(visible);
+    *plate_visible = visible;
+  }
 }

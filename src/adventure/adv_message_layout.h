@@ -11,6 +11,8 @@
 // window still loading show no plate.
 #include <cstdint>
 
+class AdvFlashScreen;
+
 struct AdvMessageRect {
   float left, top, right, bottom;
   bool Contains(const AdvMessageRect& r) const {
@@ -52,3 +54,9 @@ struct AdvMessageLayout {
   AdvMessageRect PlateRect() const { return kPlate.Moved(plate_x, plate_y); }
   AdvMessageRect IconRect() const { return kPageIcon.Moved(icon_x, icon_y); }
 };
+
+// Puts the plate and the page icon where `layout` has them and shows or hides
+// the plate (once loaded) when that changes; `plate_visible` keeps what the
+// plate was last set to.
+void PlaceMessageParts(const AdvMessageLayout& layout, AdvFlashScreen& plate, AdvFlashScreen& icon,
+                       int32_t* plate_visible);

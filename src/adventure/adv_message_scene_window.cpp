@@ -243,13 +243,7 @@ void AdvMessageSceneWindow::Update(const AdvInput& input, bool auto_mode) {
 void AdvMessageSceneWindow::_PlaceParts() {
   const bool window_in = !HasFlash() || screens_[kEvent].IsLoaded();
   layout_ = AdvMessageLayout::For(1, false, window_in, plate_.ShowsSpeaker());
-  screens_[kPlate].SetPosition(layout_.plate_x, layout_.plate_y);
-  screens_[kPageIcon].SetPosition(layout_.icon_x, layout_.icon_y);
-  const int32_t visible = layout_.plate_shown ? 1 : 0;
-  if (screens_[kPlate].IsLoaded() && visible != plate_visible_) {
-    screens_[kPlate].SetVisible(visible);
-    plate_visible_ = visible;
-  }
+  PlaceMessageParts(layout_, screens_[kPlate], screens_[kPageIcon], &plate_visible_);
 }
 
 // Every auto toggle of a message scene is the player's saved option too.

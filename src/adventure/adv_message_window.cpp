@@ -244,13 +244,7 @@ void AdvMessageWindow::_PlaceParts() {
   const bool window_in = !HasFlash() || screens_[window_style_].IsLoaded();
   layout_ = AdvMessageLayout::For(window_style_, story_->IsWindowLowered(), window_in, plate_.ShowsSpeaker());
   for (int32_t part : {kConversation, kEvent}) screens_[part].SetPosition(0.0f, layout_.window_y);
-  screens_[kPlate].SetPosition(layout_.plate_x, layout_.plate_y);
-  screens_[kPageIcon].SetPosition(layout_.icon_x, layout_.icon_y);
-  const int32_t visible = layout_.plate_shown ? 1 : 0;
-  if (screens_[kPlate].IsLoaded() && visible != plate_visible_) {
-    screens_[kPlate].SetVisible(visible);
-    plate_visible_ = visible;
-  }
+  PlaceMessageParts(layout_, screens_[kPlate], screens_[kPageIcon], &plate_visible_);
 }
 
 void AdvMessageWindow::Update(const AdvInput& input, bool auto_mode) {

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <utility>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -101,15 +101,18 @@ TEST(QuayAwningRender, ACharacterUnderTheAwningIsLitDarkerThanOneInTheOpen) {
   game->Start();
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
-  const auto start = std::chrono::steady_clock::now();
-  while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
-    game->Frame();
-    if (g_phase != kShot || !g_hold.IsShown()) continue;
-    picture = q7test::TakeDisplayPicture(&width, &height);
-    g_phase = kDone;
-    g_hold.Release();
-    RequestQuit();
-  }
+  // The picture is taken once the logic frame that asked for it is on the screen.
+  q7test::RunSampleGameFrames(
+      game, [] { return g_phase == kDone; }, [] { return g_phase == kShot && g_hold.IsShown(); },
+      [&](std::vector<uint8_t> taken, int32_t w, int32_t h) {
+        picture = std::move(taken);
+        width = w;
+        height = h;
+        g_phase = kDone;
+        g_hold.Release();
+        RequestQuit();
+      },
+      1);
   g_hold.Release();
   game->ShutDown();
   delete game;
