@@ -215,8 +215,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A busy machine's note for whoever reads a test run's log (--verbose), not a
+  // warning: the run itself went on.
   if (const uint64_t lapses = game->LockStepWatchdogFrames())
-    KtLog(KtLogLevel::kWarning, "unpaced: %llu window frames were drawn without a logic frame (it was busy for long)",
+    KtLog(KtLogLevel::kInfo, "unpaced: %llu window frames were drawn without a logic frame (it was busy for long)",
           static_cast<unsigned long long>(lapses));
   // Said, so that what the run stood on is not read as its own end.
   if (!shot_due && !game->IsFinished() && options.frames >= 0 && frames >= options.frames)
