@@ -159,20 +159,23 @@ Canvas Panel(int w, int h, Color rim) {
   return c;
 }
 
-// 150 x 100, shown at 600 x 400: the dormitory's floor, a corridor with the
-// rooms off it, the stairs at its west end.
+// 150 x 200, shown at 600 x 800: the dormitory's floor, the player's room at
+// its south end (the world's origin at (97, 191.75), x mirrored as the map
+// draws it), the corridor running north from it with three rooms each side,
+// the stairs at its north end.
 Canvas DormFloor() {
-  Canvas c(150, 100);
+  Canvas c(150, 200);
   const Color wall{0.70f, 0.88f, 0.96f, 1}, floor{0.18f, 0.30f, 0.38f, 0.85f}, room{0.12f, 0.20f, 0.27f, 0.85f};
-  c.Fill(RoundBox(75, 50, 70, 9, 2), floor);  // the corridor
+  c.Fill(RoundBox(77, 104, 8, 92, 2), floor);  // the corridor
   for (int k = 0; k < 3; ++k) {
-    c.Fill(RoundBox(42.0f + 36 * k, 22, 15, 14, 2), room);   // north rooms
-    c.Fill(RoundBox(42.0f + 36 * k, 78, 15, 14, 2), room);   // south rooms
+    c.Fill(RoundBox(42, 40.0f + 50 * k, 18, 20, 2), room);   // west rooms
+    c.Fill(RoundBox(116, 40.0f + 50 * k, 22, 20, 2), room);  // east rooms (the lit ones)
   }
-  c.Fill(RoundBox(14, 50, 8, 18, 1), Color{0.24f, 0.38f, 0.30f, 0.85f});  // the stairs
-  for (int step = 0; step < 5; ++step) c.Fill(Segment(8, 36.0f + 7 * step, 20, 36.0f + 7 * step, 0.6f), wall);
-  c.Fill([](float x, float y) { return std::fabs(RoundBox(75, 50, 71, 45, 3)(x, y)) - 0.8f; }, wall);
-  c.Fill(RoundBox(92, 41, 3, 1, 0.5f), kGold);  // the notice board
+  c.Fill(RoundBox(97, 189, 11, 9, 2), Color{0.16f, 0.27f, 0.36f, 0.9f});  // the player's room
+  c.Fill(RoundBox(77, 9, 12, 5, 1), Color{0.24f, 0.38f, 0.30f, 0.85f});   // the stairs
+  for (int step = 0; step < 5; ++step) c.Fill(Segment(67.0f + 5 * step, 5, 67.0f + 5 * step, 13, 0.6f), wall);
+  c.Fill([](float x, float y) { return std::fabs(RoundBox(75, 100, 71, 97, 3)(x, y)) - 0.8f; }, wall);
+  c.Fill(RoundBox(106, 188.5f, 1, 3, 0.5f), kGold);  // the notice board, on the room's east wall
   return c;
 }
 
@@ -270,7 +273,7 @@ std::vector<FieldHudContainer> FieldHudContainers() {
   out.push_back({"adv_map_base.srd", {{"map_panel", Panel(150, 110, Alpha(kLook[0], 0.8f))}}});
   out.push_back({"adv_map_000.srd",
                  {{"dorm_floor", DormFloor()},
-                  {"map_mask", Flat(Color{0, 0, 0, 0})},
+                  {"map_mask", Flat(Color{1, 1, 1, 1})},
                   {"floor_shadow", Flat(Color{0.0f, 0.0f, 0.05f, 0.45f})},
                   {"room_lit", Flat(Color{1.0f, 0.90f, 0.55f, 0.35f})}}});
   out.push_back({"adv_map_001.srd",

@@ -4,12 +4,14 @@
 // board with its name shown and every package of the HUD loaded, the frame
 // is compared with a golden picture for each map-rotation option: north up
 // (the player's view arrow turns, the map stands) and the map turning (the
-// map and its north mark turn, the arrow stands).
+// map and its north mark turn, the arrow stands); and, Y pressed, the large
+// map north up, its floor inside its frame.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,26 @@ void ExploreHudFrame() {
   }
 }
 
+// The large map's run: Y pressed once the pointer is on the notice board;
+// once the map is large and the HUD has settled, the picture.
+std::atomic<bool> g_large_asked_set{false};
+
+void ExploreLargeMapFrame() {
+  WaitNextFrame();
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
+  if (adv == nullptr || g_large_asked_set) return;
+  const AdvFieldHud& hud = adv->GetFieldHud();
+  SaveData::SetMapRotation(0);
+  if (hud.GetMapMode() != 1 || hud.IsHudShown() == 0 || hud.IsAllLoaded() == 0) {
+    g_explore_settle = 0;
+    return;
+  }
+  if (++g_explore_settle < kExploreHudSettleFrames) return;
+  g_explore_asked = q7test::CurrentLogicFrame();
+  g_large_asked_set = true;
+}
+
 // The displayed frame once the screen shows the logic frame that asked for it.
 bool TakeExploreHudShot(Game* game, int32_t* width, int32_t* height, std::vector<uint8_t>* picture) {
   q7test::ShownLogicFrame shown;
@@ -114,6 +136,48 @@ TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
                                     static_cast<uint32_t>(height), north_up.data(), golden));
   EXPECT_TRUE(q7test::MatchesGolden("explore_hud_map_turning", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), turning.data(), golden));
+}
+
+TEST(ExploreHudRender, TheLargeMapFillsItsFrame) {
+  const q7test::TempFolder folder("q7_explore_large_map");
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  std::vector<platform::ScriptedPress> script;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("after \"BTN\" 1/10 decide:3\n"
+                               "after \"exploration: pointing at object 0 (Notice board)\" 20/20 y:3\n",
+                               &script, &error))
+      << error;
+  // Kept to the process's end: a game whose test stopped early may still poll it.
+  static std::unique_ptr<platform::ScriptedInputDevice> presses;
+  presses = std::make_unique<platform::ScriptedInputDevice>(std::move(script));
+  KtMediaSetInputDevice(presses.get());
+  g_explore_settle = 0;
+  g_large_asked_set = false;
+  WrdScriptManager::SetFrameWait(&ExploreLargeMapFrame);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/c00_000_001", true);
+  ASSERT_TRUE(game->started());
+  game->Start();
+  std::vector<uint8_t> large;
+  int32_t width = 0, height = 0;
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && large.empty() && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
+    game->Frame();
+    if (g_large_asked_set) {
+      TakeExploreHudShot(game, &width, &height, &large);
+      RequestQuit();
+    }
+  }
+  game->ShutDown();
+  delete game;
+  WrdScriptManager::SetFrameWait(nullptr);
+  KtMediaSetInputDevice(nullptr);
+  ASSERT_FALSE(large.empty()) << "the dormitory's map never became large";
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  golden.ignored.push_back({1060, 170, 170, 410});  // Veska by the window, as above
+  EXPECT_TRUE(q7test::MatchesGolden("explore_hud_map_large", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), large.data(), golden));
 }
 
 }  // namespace
