@@ -12,6 +12,7 @@
 q7="$1"
 data_dir="$2"
 png_check="$3"
+png_compare="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
@@ -84,4 +85,9 @@ for point in "604 960" "700 960"; do
 done
 "$png_check" "$work/play.png" 1920 1080 240 224 176 255 1301 918 8 >"$work/check" 2>&1 ||
   fail "the question's guide is not cream: $(cat "$work/check")"
+# The question's window under the stage (its back, the question and the
+# guide line; no letter drifts there) against its golden,
+# expected/anagram_question.png.
+"$png_compare" "$work/play.png" "$here/expected/anagram_question.png" 12 570 906 920 134 >"$work/check" 2>&1 ||
+  fail "the question's window differs from the golden: $(cat "$work/check")"
 echo "the anagram's stage on the GPU: ok"
