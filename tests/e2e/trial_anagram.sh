@@ -12,6 +12,7 @@
 q7="$1"
 data_dir="$2"
 png_check="$3"
+png_compare="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
@@ -74,4 +75,19 @@ for slot in 0 1 2 3 4 5; do
     fail "no answer slot $slot: $(cat "$work/check")"
 done
 "$png_check" "$work/play.png" 1920 1080 15 17 32 255 802 97 12 >/dev/null 2>&1 && fail "a seventh answer slot"
+# The question in the colours its screen gives it, white and its guide line
+# cream (F0E0B0), not dimmed by the stage frame drawn over its player: points
+# on the strokes of "What" and of "X: light".
+for point in "604 960" "700 960"; do
+  # shellcheck disable=SC2086
+  "$png_check" "$work/play.png" 1920 1080 255 255 255 255 $point 8 >"$work/check" 2>&1 ||
+    fail "the question is not white at $point: $(cat "$work/check")"
+done
+"$png_check" "$work/play.png" 1920 1080 240 224 176 255 1301 918 8 >"$work/check" 2>&1 ||
+  fail "the question's guide is not cream: $(cat "$work/check")"
+# The question's window under the stage (its back, the question and the
+# guide line; no letter drifts there) against its golden,
+# expected/anagram_question.png.
+"$png_compare" "$work/play.png" "$here/expected/anagram_question.png" 12 570 906 920 134 >"$work/check" 2>&1 ||
+  fail "the question's window differs from the golden: $(cat "$work/check")"
 echo "the anagram's stage on the GPU: ok"

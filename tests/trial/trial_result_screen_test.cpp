@@ -149,6 +149,30 @@ TEST(TrialResultScreenTest, TheLiveViewCountsUpScoresTotalAndMedalsThenLeavesOnD
   EXPECT_EQ(flash.CountCalls("Release "), 7);
 }
 
+// The first frame the screen draws: packages that are there at once give it
+// on the fourth step, every slot coming in on that step with its parts
+// set (the case picture and the total's digits) and the fade in started.
+TEST(TrialResultScreenTest, TheFirstDrawnFrameComesWithTheLoadsAndHasItsParts) {
+  RecordingHost host;
+  ResultScreenSlots flash;
+  TrialResultBlock running = ResultRecord(1, 1000);
+  TrialResultBlock best = ResultRecord(0, 0);
+  TrialResultScreen screen(host, flash);
+  screen.Start(false, 1, ResultRules(), &running, &best, 0);
+  int32_t steps = 0;
+  while (!ResultPlayed(flash, "10 fl_in") && steps < 100) {
+    screen.Update({});
+    ++steps;
+  }
+  EXPECT_EQ(steps, 4);
+  for (const char* label : {"10 fl_in", "11 fl_in", "12 fl_in", "13 fl_in", "14 fl_in", "15 fl_in", "16 fl_in"}) {
+    EXPECT_TRUE(ResultPlayed(flash, label)) << label;
+  }
+  EXPECT_EQ(host.fades, std::vector<int32_t>{0});
+  EXPECT_EQ(flash.Texture(11, "p_img_case_tx"), 41);          // chapter index 0
+  EXPECT_EQ(flash.Texture(11, "p_img_num_results_000"), 29);  // the count-up starts at 0
+}
+
 TEST(TrialResultScreenTest, TheSavedViewSkipsTheCountUpsAndLeavesOnCancel) {
   RecordingHost host;
   ResultScreenSlots flash;
