@@ -20,6 +20,8 @@ const char* FileResultName(FileResult result) {
       return "not a file";
     case FileResult::kIoError:
       return "input/output error";
+    case FileResult::kPermissionDenied:
+      return "permission denied";
     case FileResult::kNoSpace:
       return "no space left";
     case FileResult::kCrashed:
@@ -88,8 +90,10 @@ std::string ParentFolder(const std::string& path) {
 FileResult WriteFileAtomic(const char* path, const void* data, uint64_t size) {
   if (path == nullptr || path[0] == '\0' || (data == nullptr && size > 0)) return FileResult::kInvalid;
   FileSystem& fs = CurrentFileSystem();
+  // The rename would replace a read-only file as well; the user made it so to keep it.
+  FileResult result = fs.CheckWritable(path);
+  if (result != FileResult::kOk) return result;
   const std::string temporary = std::string(path) + ".tmp";
-  FileResult result = FileResult::kOk;
   std::unique_ptr<WritableFile> file = fs.Create(temporary.c_str(), &result);
   if (file == nullptr) return result != FileResult::kOk ? result : FileResult::kIoError;
   result = file->Write(data, size);

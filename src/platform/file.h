@@ -17,6 +17,7 @@ enum class FileResult : int32_t {
   kNotFound,  // no such file or folder
   kNotAFile,  // a folder (or something else) where a file was expected
   kIoError,   // the system refused the read or write
+  kPermissionDenied,  // the system keeps this user from writing there (a read-only file or folder)
   kNoSpace,   // the disk is full
   kCrashed,   // the in-memory backend's simulated crash
   kInvalid,   // bad arguments (null path, empty path)
@@ -73,6 +74,10 @@ class FileSystem {
   // Puts the folder's entries (names made, renamed, removed) on the disk.
   virtual FileResult SyncFolder(const char* folder) = 0;
   virtual FileResult Remove(const char* path) = 0;
+  // Whether the file at `path` may be replaced: kOk when it may or there is none,
+  // kPermissionDenied when it is read-only to this user (so a write leaves it alone
+  // rather than renaming a new file over it).
+  virtual FileResult CheckWritable(const char* path) = 0;
 };
 
 // The POSIX backend (one per process).
@@ -114,7 +119,7 @@ std::string ParentFolder(const std::string& path);
 // Replaces the file at `path` so that after a crash at any moment it holds either
 // its old bytes or `data`, whole: writes "<path>.tmp", syncs it, renames it over
 // `path` and syncs the folder. On failure the old file is left as it was and the
-// temporary file removed.
+// temporary file removed. A read-only file is left alone (kPermissionDenied).
 FileResult WriteFileAtomic(const char* path, const void* data, uint64_t size);
 
 }  // namespace platform

@@ -253,6 +253,10 @@ std::unique_ptr<WritableFile> MemoryFileSystem::Create(const char* path, FileRes
     SetResult(result, FileResult::kCrashed);
     return nullptr;
   }
+  if (faults_.read_only && Matches(path)) {
+    SetResult(result, FileResult::kPermissionDenied);
+    return nullptr;
+  }
   std::shared_ptr<Node>& node = files_[path];
   if (node == nullptr) node = std::make_shared<Node>();
   node->data.clear();  // emptied at once; the old bytes stay durable until a sync
@@ -330,6 +334,15 @@ FileResult MemoryFileSystem::Remove(const char* path) {
   Record(std::string("remove ") + path);
   if (crashed_ || !Step()) return FileResult::kCrashed;
   return files_.erase(path) != 0 ? FileResult::kOk : FileResult::kNotFound;
+}
+
+FileResult MemoryFileSystem::CheckWritable(const char* path) {
+  if (Empty(path)) return FileResult::kInvalid;
+  std::lock_guard<std::mutex> guard(lock_);
+  Record(std::string("check-write ") + path);
+  if (crashed_) return FileResult::kCrashed;
+  const bool read_only = faults_.read_only && Matches(path) && files_.count(path) != 0;
+  return read_only ? FileResult::kPermissionDenied : FileResult::kOk;
 }
 
 }  // namespace platform

@@ -27,6 +27,7 @@ struct MemoryFileFaults {
   int64_t fail_reads_from = -1;     // >= 0: the reads from this one on fail (counted from 0 over matching reads)
   int64_t disk_capacity = -1;       // >= 0: a write that would make all files together larger fails with kNoSpace
   int64_t crash_at_step = -1;       // >= 0: the write step with this number (counted from 0) crashes instead
+  bool read_only = false;           // files are read-only: CheckWritable of one there and Create answer kPermissionDenied
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -47,7 +48,7 @@ class MemoryFileSystem final : public FileSystem {
   void Restart();
 
   // One line a call, oldest first: "open P", "read P POS SIZE", "size P", "list F",
-  // "create-folder F", "create P", "write P SIZE", "sync P", "close P", "rename A B", "sync-folder F", "remove P".
+  // "create-folder F", "create P", "write P SIZE", "sync P", "close P", "rename A B", "sync-folder F", "remove P", "check-write P".
   std::vector<std::string> GetCallRecord() const;
   void ClearCallRecord();
 
@@ -60,6 +61,8 @@ class MemoryFileSystem final : public FileSystem {
   FileResult Rename(const char* from, const char* to) override;
   FileResult SyncFolder(const char* folder) override;
   FileResult Remove(const char* path) override;
+  // Not a write step either.
+  FileResult CheckWritable(const char* path) override;
 
   // Internals shared with the open files.
   struct Node {

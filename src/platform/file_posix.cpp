@@ -25,6 +25,10 @@ FileResult FromErrno(int error) {
     case ENOSPC:
     case EDQUOT:
       return FileResult::kNoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileResult::kPermissionDenied;
     default:
       return FileResult::kIoError;
   }
@@ -188,6 +192,12 @@ class PosixBackend final : public FileSystem {
   FileResult Remove(const char* path) override {
     if (path == nullptr) return FileResult::kInvalid;
     return ::unlink(path) == 0 ? FileResult::kOk : FromErrno(errno);
+  }
+
+  FileResult CheckWritable(const char* path) override {
+    if (path == nullptr || path[0] == '\0') return FileResult::kInvalid;
+    if (::access(path, W_OK) == 0) return FileResult::kOk;
+    return errno == ENOENT ? FileResult::kOk : FromErrno(errno);
   }
 };
 

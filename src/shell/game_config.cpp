@@ -421,8 +421,11 @@ bool GameConfig::WriteFile() {
   // a crash half-way leaves the previous settings whole.
   const platform::FileResult result = platform::WriteFileAtomic(kPath, textBuffer.data(), textBuffer.size());
   if (result != platform::FileResult::kOk) {
-    KtLog(KtLogLevel::kError, "%s: not written (%s); the previous file is kept", kPath,
-          platform::FileResultName(result));
+    // The cause as the system gave it (a read-only file: "permission denied"); the
+    // game runs on, so this is the player's one warning, not an error.
+    const bool had_file = platform::GetFileSize(kPath) >= 0;
+    KtLog(KtLogLevel::kWarning, "%s cannot be written (%s): %s", kPath, platform::FileResultName(result),
+          had_file ? "the file is left as it was" : "this run's settings are not kept");
     return false;
   }
   return true;

@@ -75,7 +75,8 @@ class GameConfig {
   int Save();
   // The text of the file for the current values, CR LF line ends.
   void BuildText();
-  // Replaces the file atomically with the text; false (logged) on failure.
+  // Replaces the file atomically with the text; false on failure, with one warning
+  // naming the cause (a read-only file is left as it was).
   bool WriteFile();
 
   // Sets the text to parse (what ReadFile does with the file's bytes).

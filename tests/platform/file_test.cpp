@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -113,6 +115,27 @@ TEST(MemoryFileSystemTest, AFullDiskFailsTheWriteAndKeepsTheOldFile) {
   EXPECT_EQ(WriteText("options.bin", kNew), FileResult::kOk);
 }
 
+// A read-only file is left alone (the rename could replace it); where new files
+// are refused too, nothing is made: both say "permission denied".
+TEST(MemoryFileSystemTest, AReadOnlyFileIsLeftAlone) {
+  MemoryFileSystem fs;
+  ScopedFileSystem current(&fs);
+  fs.AddFile("options.bin", Bytes(kOld));
+  MemoryFileFaults faults;
+  faults.path = "options";
+  faults.read_only = true;
+  fs.SetFaults(faults);
+  EXPECT_EQ(WriteText("options.bin", kNew), FileResult::kPermissionDenied);
+  EXPECT_EQ(WriteText("options_new.bin", kNew), FileResult::kPermissionDenied);
+  EXPECT_EQ(WriteText("other.bin", kNew), FileResult::kOk);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(fs.GetFile("options.bin", &bytes));
+  EXPECT_EQ(bytes, Bytes(kOld));
+  EXPECT_FALSE(fs.HasFile("options_new.bin"));
+  EXPECT_FALSE(fs.HasFile("options_new.bin.tmp"));
+  EXPECT_STREQ(platform::FileResultName(FileResult::kPermissionDenied), "permission denied");
+}
+
 // --- reads ---------------------------------------------------------------------
 
 TEST(MemoryFileSystemTest, ReadFaultsReachTheReader) {
@@ -205,7 +228,8 @@ TEST(MemoryFileSystemTest, MadeFoldersAreRecordedCanFailAndSurviveACrash) {
   EXPECT_EQ(entries[0].name, "save");
   EXPECT_EQ(fs.GetCallRecord(),
             (std::vector<std::string>{"create-folder data/save", "create-folder data/cache/q7", "list data/cache",
-                                      "create data/save/options.bin.tmp", "crash", "create-folder data/other",
+                                      "check-write data/save/options.bin", "create data/save/options.bin.tmp",
+                                      "crash", "create-folder data/other",
                                       "list data"}));
 }
 
@@ -290,6 +314,26 @@ TEST(PosixFileSystemTest, AtomicWriteReplacesAFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(result, FileResult::kNotAFile);
   EXPECT_EQ(platform::GetFileSize(folder.text().c_str()), -1);
   EXPECT_EQ(platform::GetFileSize(path.c_str()), static_cast<int64_t>(kNew.size()));
+}
+
+TEST(PosixFileSystemTest, AReadOnlyFileOrFolderIsLeftAlone) {
+  // The superuser writes through any mode bits (CI runs as root).
+  if (::geteuid() == 0) GTEST_SKIP() << "run as root, where a read-only mode does not stop writes";
+  q7test::TempFolder folder("q7_file_test");
+  const std::string path = folder.text() + "/options.bin";
+  ASSERT_EQ(WriteText(path.c_str(), kOld), FileResult::kOk);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_EQ(WriteText(path.c_str(), kNew), FileResult::kPermissionDenied);
+  EXPECT_EQ(platform::GetFileSize(path.c_str()), static_cast<int64_t>(kOld.size()));
+  const std::filesystem::perms open = std::filesystem::status(folder.path()).permissions();
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string fresh = folder.text() + "/fresh.bin";
+  EXPECT_EQ(WriteText(fresh.c_str(), kNew), FileResult::kPermissionDenied);
+  std::filesystem::permissions(folder.path(), open);
+  std::vector<platform::FileEntry> entries;
+  ASSERT_EQ(platform::ListFolder(folder.text().c_str(), &entries), FileResult::kOk);
+  ASSERT_EQ(entries.size(), 1u);  // no temporary file left
+  EXPECT_EQ(entries[0].name, "options.bin");
 }
 
 TEST(PosixFileSystemTest, AFailedRenameLeavesWhatWasThereAndNoTemporaryFile) {

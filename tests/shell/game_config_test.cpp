@@ -518,6 +518,47 @@ TEST(GameConfigFile, FailedWriteKeepsThePreviousFile) {
   }
 }
 
+// A config.txt the system will not let the game write is named with the
+// system's cause in one warning, and a read-only one is left as it was.
+TEST(GameConfigFile, AFileThatCannotBeWrittenGivesOneWarning) {
+  const std::string old_text = Replace(CompleteFile(), "window_top_x = 0", "window_top_x = 77");
+  struct Case {
+    const char* name;
+    bool had_file;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"read-only file", true,
+       "q7: warning: ./config.txt cannot be written (permission denied): the file is left as it was\n"},
+      {"folder that takes no file", false,
+       "q7: warning: ./config.txt cannot be written (permission denied): this run's settings are not kept\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::MemoryFileSystem fs;
+    platform::ScopedFileSystem scope(&fs);
+    if (c.had_file) fs.AddFile(GameConfig::kPath, Bytes(old_text));
+    platform::MemoryFileFaults faults;
+    faults.path = "config.txt";
+    faults.read_only = true;
+    fs.SetFaults(faults);
+    GameConfig config;
+    config.Load();
+    config.window_top_x = 5;
+    int saved = 0;
+    const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { saved = config.Save(); });
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(log, c.warning);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(fs.GetFile(GameConfig::kPath, &bytes), c.had_file);
+    if (c.had_file) {
+      EXPECT_EQ(Text(bytes), old_text);
+    }
+    EXPECT_FALSE(fs.HasFile(std::string(GameConfig::kPath) + ".tmp"));
+    EXPECT_FALSE(fs.HasFile(GameConfig::kBadPath));
+  }
+}
+
 TEST(GameConfigObject, CreateOnceAndModes) {
   EXPECT_EQ(GameConfig::GetInstance(), nullptr);
   GameConfig::Create();
