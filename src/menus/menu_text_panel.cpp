@@ -42,8 +42,12 @@ void CopyAscii(char16_t* out, int32_t size, const char* text) {
 
 class MenuTextPanelTask final : public KtTask {
  public:
-  MenuTextPanelTask(KtTask* parent, const char* name) : KtTask(parent, name) {}
+  MenuTextPanelTask(KtTask* parent, const char* name, MenuTextPanel::Link* link) : KtTask(parent, name), link_(link) {}
+  // A task the tree takes down first (a game's tear-down) tells its link, so
+  // the panel's later kill finds no task rather than a freed one.
+  ~MenuTextPanelTask() override;
   void Apply(const MenuTextPanelState& state) { state_ = state; }
+  void ForgetLink() { link_ = nullptr; }
 
   void PrePhase3() override {
     if (state_.visible == 0) return;
@@ -69,6 +73,7 @@ class MenuTextPanelTask final : public KtTask {
 
  private:
   MenuTextPanelState state_;
+  MenuTextPanel::Link* link_;  // window thread only
 };
 
 }  // namespace
@@ -81,10 +86,14 @@ struct MenuTextPanel::Link {
 
 namespace {
 
+MenuTextPanelTask::~MenuTextPanelTask() {
+  if (link_ != nullptr) link_->task = nullptr;
+}
+
 void CreatePanelTask(void* payload) {
   auto* link = *static_cast<MenuTextPanel::Link**>(payload);
   KtTask* root = g_task_root != nullptr ? g_task_root() : nullptr;
-  if (root != nullptr) link->task = new MenuTextPanelTask(root, link->name);
+  if (root != nullptr) link->task = new MenuTextPanelTask(root, link->name, link);
 }
 
 struct PanelUpdate {
@@ -99,7 +108,10 @@ void ApplyPanelUpdate(void* payload) {
 
 void KillPanelTask(void* payload) {
   auto* link = *static_cast<MenuTextPanel::Link**>(payload);
-  if (link->task != nullptr) link->task->Kill();
+  if (link->task != nullptr) {
+    link->task->ForgetLink();
+    link->task->Kill();
+  }
   delete link;
 }
 
