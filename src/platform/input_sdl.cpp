@@ -63,11 +63,6 @@ uint32_t MouseBit(int button) {
   }
 }
 
-// The window's full-screen toggle (window_sdl.cpp reads the same keys).
-bool IsAltEnter(const SDL_Keysym& key) {
-  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
-}
-
 bool IsXInputType(SDL_GameControllerType type) {
   return type == SDL_CONTROLLER_TYPE_XBOX360 || type == SDL_CONTROLLER_TYPE_XBOXONE;
 }

@@ -49,4 +49,10 @@ const SdlLibrary* OpenSdlLibrary(std::string* error);
 // (a window's methods, a device's polls).
 const SdlLibrary& Sdl();
 
+// The window's full-screen toggle, Alt+Enter: the window toggles on it and the
+// input device keeps its Enter from the game, so both read it here.
+inline bool IsAltEnter(const SDL_Keysym& key) {
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
 }  // namespace platform

@@ -321,9 +321,8 @@ class SdlWindow final : public Window {
         break;
       case SDL_KEYDOWN: {
         SDL_Keycode key = event.key.keysym.sym;
-        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
         // Auto-repeat would flip full screen back and forth while the keys are held.
-        if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt && !event.key.repeat)
+        if (IsAltEnter(event.key.keysym) && !event.key.repeat)
           _push({WindowMessageType::kSysKeyDown, kKeyReturn, 1});
         if (IsAltKey(key)) {
           if (!event.key.repeat) alt_alone_ = true;
