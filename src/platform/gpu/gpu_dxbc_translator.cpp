@@ -98,12 +98,14 @@ enum class Read { kDone, kClosed, kLate };
 Read ReadBefore(int fd, void* data, size_t size, std::chrono::steady_clock::time_point deadline) {
   auto* bytes = static_cast<uint8_t*>(data);
   while (size > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    // Rounded up, and the deadline looked at again after a poll that timed
+    // out: a poll given the whole milliseconds left would end up to one
+    // short of the deadline and call the helper late before its time.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return Read::kLate;
     pollfd waiting{fd, POLLIN, 0};
     const int ready = ::poll(&waiting, 1, int(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return Read::kLate;
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
     if (ready < 0) return Read::kClosed;
     const ssize_t n = ::read(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
