@@ -92,26 +92,35 @@ std::enable_if_t<std::is_arithmetic_v<T>> Value(std::string* out, T value) {
   }
 }
 
+
+// A whole number as Value writes it.
+template <typename T>
+void Whole(std::string* out, T value) {
+  Value(out, value);
+}
+
 template <typename T, size_t N>
 void Value(std::string* out, const T (&values)[N]) {
+  *out += '[';
   if constexpr (std::is_integral_v<T>) {
-    // Written in place: a sign, the digits and a comma at most for each.
+    // A block at a time through a buffer on the stack, room for a sign, the
+    // digits and a comma each: the text grows by appends alone.
+    constexpr size_t kBlock = 256;
     constexpr size_t kMost = std::numeric_limits<T>::digits10 + 3;
-    const size_t start = out->size();
-    out->resize(start + 2 + N * kMost);
-    char* at = out->data() + start;
-    *at++ = '[';
-    at = WriteWholeNumbers(at, values, N);
-    *at++ = ']';
-    out->resize(size_t(at - out->data()));
+    char buffer[kBlock * kMost];
+    for (size_t i = 0; i < N; i += kBlock) {
+      char* at = buffer;
+      if (i > 0) *at++ = ',';
+      at = WriteWholeNumbers(at, values + i, std::min(kBlock, N - i));
+      out->append(buffer, size_t(at - buffer));
+    }
   } else {
-    *out += '[';
     for (size_t i = 0; i < N; ++i) {
       if (i > 0) *out += ',';
       Value(out, values[i]);
     }
-    *out += ']';
   }
+  *out += ']';
 }
 
 // Members of one object, one a line at the given indent.
@@ -145,16 +154,20 @@ class Object {
     return *this;
   }
   void Close() {
-    *out_ += '\n' + std::string(static_cast<size_t>(indent_), ' ') + "}";
+    *out_ += '\n';
+    out_->append(static_cast<size_t>(indent_), ' ');
+    *out_ += '}';
   }
-  std::string* Out() { return out_; }
-  int Indent() const { return indent_; }
 
  private:
   void Key(const char* name) {
     if (!first_) *out_ += ',';
     first_ = false;
-    *out_ += '\n' + std::string(static_cast<size_t>(indent_ + 2), ' ') + "\"" + name + "\": ";
+    *out_ += '\n';
+    out_->append(static_cast<size_t>(indent_ + 2), ' ');
+    *out_ += '"';
+    *out_ += name;
+    *out_ += "\": ";
   }
   std::string* out_;
   int indent_;
@@ -164,17 +177,39 @@ class Object {
 #define FIELD(object, record, name) (object).Field(#name, (record).name)
 
 void Value(std::string* out, const TrialPhaseRecord& value) {
-  Append(out, "{\"kind\":%u,\"time_tenths\":%d,\"value\":%d,\"time_frames\":%d,\"first_difficulty\":%u,"
-              "\"second_difficulty\":%u,\"route_flag\":%u,\"reserved\":%d}",
-         value.kind, value.time_tenths, value.value, value.time_frames, value.first_difficulty,
-         value.second_difficulty, value.route_flag, value.reserved);
+  *out += "{\"kind\":";
+  Whole(out, value.kind);
+  *out += ",\"time_tenths\":";
+  Whole(out, value.time_tenths);
+  *out += ",\"value\":";
+  Whole(out, value.value);
+  *out += ",\"time_frames\":";
+  Whole(out, value.time_frames);
+  *out += ",\"first_difficulty\":";
+  Whole(out, value.first_difficulty);
+  *out += ",\"second_difficulty\":";
+  Whole(out, value.second_difficulty);
+  *out += ",\"route_flag\":";
+  Whole(out, value.route_flag);
+  *out += ",\"reserved\":";
+  Whole(out, value.reserved);
+  *out += '}';
 }
 
 void Value(std::string* out, const TrialResultBlock& value) {
   *out += "{\"phases\":";
   Value(out, value.phases);
-  Append(out, ",\"first_penalty\":%d,\"second_penalty\":%d,\"total_points\":%d,\"medals\":%d,\"bonus_flag\":%u}",
-         value.first_penalty, value.second_penalty, value.total_points, value.medals, value.bonus_flag);
+  *out += ",\"first_penalty\":";
+  Whole(out, value.first_penalty);
+  *out += ",\"second_penalty\":";
+  Whole(out, value.second_penalty);
+  *out += ",\"total_points\":";
+  Whole(out, value.total_points);
+  *out += ",\"medals\":";
+  Whole(out, value.medals);
+  *out += ",\"bonus_flag\":";
+  Whole(out, value.bonus_flag);
+  *out += '}';
 }
 
 void Value(std::string* out, const BacklogRing& value) {
@@ -235,110 +270,115 @@ void VisitImage(V& o, M& m) {
 // its text back (a text up to its end byte, a float through the digits the
 // dump prints), every other byte zero. The bytes where a file differs from
 // this are its spare bytes. A visitor of the source's fields that writes each
-// at the same place in a zeroed copy.
+// at the same place in a zeroed copy of its bytes.
 class FieldCopy {
  public:
-  FieldCopy(const void* from, void* to) : from_(static_cast<const char*>(from)), to_(static_cast<char*>(to)) {}
+  FieldCopy(const void* from, uint8_t* to) : from_(static_cast<const char*>(from)), to_(to) {}
   template <typename T>
   FieldCopy& Field(const char*, const T& value) {
-    Copy(value, At(value));
+    Put(value, At(value));
     return *this;
   }
   FieldCopy& Text(const char*, const char* field, size_t size) {
-    std::memcpy(&At(*field), field, strnlen(field, size));
+    std::memcpy(to_ + At(*field), field, strnlen(field, size));
     return *this;
   }
 
  private:
   template <typename T>
-  T& At(const T& value) {
-    return *reinterpret_cast<T*>(to_ + (reinterpret_cast<const char*>(&value) - from_));
+  size_t At(const T& value) const {
+    return size_t(reinterpret_cast<const char*>(&value) - from_);
   }
   template <typename T>
-  static std::enable_if_t<std::is_arithmetic_v<T>> Copy(T from, T& to) {
+  std::enable_if_t<std::is_arithmetic_v<T>> Put(T value, size_t at) {
     if constexpr (std::is_floating_point_v<T>) {
       char text[48];
-      std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(from));
-      to = std::strtof(text, nullptr);
-    } else {
-      to = from;
+      std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(value));
+      value = std::strtof(text, nullptr);
     }
+    std::memcpy(to_ + at, &value, sizeof(value));
   }
   template <typename T, size_t N>
-  static void Copy(const T (&from)[N], T (&to)[N]) {
+  void Put(const T (&values)[N], size_t at) {
     if constexpr (std::is_integral_v<std::remove_all_extents_t<T>>) {
-      std::memcpy(to, from, sizeof(from));
+      std::memcpy(to_ + at, values, sizeof(values));
     } else {
-      for (size_t i = 0; i < N; ++i) Copy(from[i], to[i]);
+      for (size_t i = 0; i < N; ++i) Put(values[i], at + i * sizeof(T));
     }
   }
+  // A record's member, where it lies in the record at `at`.
+  template <typename R, typename M>
+  void Member(const R& record, const M& member, size_t at) {
+    Put(member, at + size_t(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&record)));
+  }
   // The records' members, as their Value prints them and their ReadField reads them.
-  static void Copy(const TrialPhaseRecord& from, TrialPhaseRecord& to) {
-    to.kind = from.kind;
-    to.time_tenths = from.time_tenths;
-    to.value = from.value;
-    to.time_frames = from.time_frames;
-    to.first_difficulty = from.first_difficulty;
-    to.second_difficulty = from.second_difficulty;
-    to.route_flag = from.route_flag;
-    to.reserved = from.reserved;
+  void Put(const TrialPhaseRecord& value, size_t at) {
+    Member(value, value.kind, at);
+    Member(value, value.time_tenths, at);
+    Member(value, value.value, at);
+    Member(value, value.time_frames, at);
+    Member(value, value.first_difficulty, at);
+    Member(value, value.second_difficulty, at);
+    Member(value, value.route_flag, at);
+    Member(value, value.reserved, at);
   }
-  static void Copy(const TrialResultBlock& from, TrialResultBlock& to) {
-    Copy(from.phases, to.phases);
-    to.first_penalty = from.first_penalty;
-    to.second_penalty = from.second_penalty;
-    to.total_points = from.total_points;
-    to.medals = from.medals;
-    to.bonus_flag = from.bonus_flag;
+  void Put(const TrialResultBlock& value, size_t at) {
+    Member(value, value.phases, at);
+    Member(value, value.first_penalty, at);
+    Member(value, value.second_penalty, at);
+    Member(value, value.total_points, at);
+    Member(value, value.medals, at);
+    Member(value, value.bonus_flag, at);
   }
-  static void Copy(const BacklogRing& from, BacklogRing& to) {
-    Copy(from.header, to.header);
-    Copy(from.buffer, to.buffer);
+  void Put(const BacklogRing& value, size_t at) {
+    Member(value, value.header, at);
+    Member(value, value.buffer, at);
   }
   const char* from_;
-  char* to_;
+  uint8_t* to_;
 };
 
-std::string DumpHeader(const SaveSlotHeader& h, int indent) {
-  std::string out;
-  Object o(&out, indent);
-  VisitHeader(o, h);
-  o.Close();
-  return out;
+// The runs where `file` (as long as `fields`) differs from `fields` (what the
+// named fields give), near runs joined, as the dump's "spare" array.
+void AppendSpareRuns(std::string* out, const uint8_t* file, const std::vector<uint8_t>& fields) {
+  constexpr size_t kJoin = 8;
+  static constexpr char kHex[] = "0123456789abcdef";
+  *out += '[';
+  bool first = true;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    // Most of a file is what its fields give: skipped a block at a time.
+    constexpr size_t kBlock = 64;
+    while (i + kBlock <= fields.size() && std::memcmp(&file[i], &fields[i], kBlock) == 0) i += kBlock;
+    if (i == fields.size()) break;
+    if (file[i] == fields[i]) continue;
+    size_t end = i + 1;
+    for (size_t k = end; k < fields.size() && k < end + kJoin; ++k) {
+      if (file[k] != fields[k]) end = k + 1;
+    }
+    *out += first ? "\n    " : ",\n    ";
+    first = false;
+    *out += "{\"at\": ";
+    Whole(out, i);
+    *out += ", \"bytes\": \"";
+    for (size_t k = i; k < end; ++k) {
+      *out += kHex[file[k] >> 4];
+      *out += kHex[file[k] & 15];
+    }
+    *out += "\"}";
+    i = end - 1;
+  }
+  *out += first ? "]" : "\n  ]";
 }
-
-std::string DumpImage(const SaveImage& m, int indent) {
-  std::string out;
-  out.reserve(sizeof(SaveImage) * 5 / 2);  // mostly bytes, a digit and a comma each
-  Object o(&out, indent);
-  VisitImage(o, m);
-  o.Close();
-  return out;
-}
-
 
 // --- The dump read back
-
-// A JSON value as the dump writes it; numbers keep their text (the dump's
-// floats may be "nan" or "inf", which only the field's own parse can take).
-struct Member;
-struct Node {
-  enum Kind { kObject, kArray, kNumber, kString } kind = kNumber;
-  std::string text;  // number or string
-  std::vector<Member> members;  // a pair would need Node whole here, which some libraries insist on
-  std::vector<Node> items;
-  // An array whose items are all numbers keeps them here instead of in
-  // `items` (a save's arrays hold some 300,000 numbers, and a node each was
-  // most of a build's time): the text from its first number to its last, in
-  // the dump read (which outlives the tree), and for each number its value when
-  // it is plain digits below 2^31, else kOddNumber with its place in `odd`,
-  // its text (a sign, a float, a word, a larger number).
-  std::string_view numbers;
-  std::unique_ptr<uint32_t[]> plain;  // number_count of them
-  size_t number_count = 0;
-  std::vector<std::string_view> odd;
-  static constexpr uint32_t kOddNumber = uint32_t(1) << 31;
-};
+//
+// A form is read in one pass straight into the fields, no value kept on the
+// way: members met in the order the dump writes them are read where they
+// lie, and only an object whose members come otherwise is first run through
+// once for where each of them begins. Whatever fails, the text is read again
+// from its start in full (the general path below): a text that is no JSON is
+// named by its first fault, before any field; else the first field that is
+// wrong, in the order of the fields; the parts of a save dump in any order.
 
 // The bytes of a number's text (floats may be "nan", "inf" or "1e-45") and the
 // dump's spaces, by table: a look-up each is a fraction of the compares.
@@ -356,75 +396,11 @@ constexpr ByteKinds kByteKinds;
 bool IsNumberByte(char c) { return kByteKinds.number[static_cast<unsigned char>(c)]; }
 bool IsSpace(char c) { return kByteKinds.space[static_cast<unsigned char>(c)]; }
 
-// The numbers of an array kept as text, one by one.
-class NumberTexts {
- public:
-  explicit NumberTexts(std::string_view text) : text_(text) {}
-  std::string_view Next() {
-    while (at_ < text_.size() && !IsNumberByte(text_[at_])) ++at_;  // a comma and spaces
-    const size_t start = at_;
-    while (at_ < text_.size() && IsNumberByte(text_[at_])) ++at_;
-    return text_.substr(start, at_ - start);
-  }
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
-};
-struct Member {
-  std::string first;  // the field's name
-  Node second;
-};
-
-struct NumberScan {
-  bool all_numbers = true;  // false: an item after a comma is no number
-  size_t count = 0;
-  const char* last_end = nullptr;  // the byte after the last number
-  const char* next = nullptr;  // the first byte after it that is no space
-};
-
-// Numbers separated by commas and spaces from `at` (a number's first byte),
-// as ReadValue's items: each number's value into `plain` when it is digits
-// below 2^31, else Node::kOddNumber with its place in `odd`. The text ends in
-// a zero byte, which stops every scan here as its end would. `room` holds as
-// many as can lie before the scan stops.
-Q7_EVERY_NUMBER NumberScan ScanNumbers(const char* at, uint32_t* plain, size_t room,
-                                       std::vector<std::string_view>* odd) {
-  NumberScan scan;
-  for (;;) {
-    // Most of a dump: one digit, a comma, the next number's first digit.
-    if (unsigned(static_cast<unsigned char>(at[0])) - '0' < 10 && at[1] == ',' &&
-        unsigned(static_cast<unsigned char>(at[2])) - '0' < 10 && scan.count < room) {
-      plain[scan.count++] = uint32_t(at[0] - '0');
-      scan.last_end = at + 1;
-      at += 2;
-      continue;
-    }
-    const char* start = at;
-    uint64_t value = 0;
-    for (unsigned digit; (digit = unsigned(static_cast<unsigned char>(*at)) - '0') < 10 && at - start < 10; ++at) {
-      value = value * 10 + digit;
-    }
-    if (IsNumberByte(*at) || value >= Node::kOddNumber) {
-      while (IsNumberByte(*at)) ++at;
-      value = Node::kOddNumber | odd->size();
-      odd->emplace_back(start, size_t(at - start));
-    }
-    if (scan.count < room) plain[scan.count] = uint32_t(value);
-    ++scan.count;
-    scan.last_end = at;
-    while (IsSpace(*at)) ++at;
-    if (*at != ',') break;
-    ++at;
-    while (IsSpace(*at)) ++at;
-    if (!IsNumberByte(*at)) {
-      scan.all_numbers = false;
-      break;
-    }
-  }
-  scan.next = at;
-  if (scan.count > room) scan.all_numbers = false;  // cannot happen: read as any array then
-  return scan;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 // The bytes from `at` that stand for themselves in a text: up to a quote, a
@@ -435,120 +411,172 @@ Q7_EVERY_NUMBER size_t PlainTextRun(const char* at) {
   return size_t(end - at);
 }
 
-// The first `n` plain values that fit T into `values`; how many were taken.
-template <typename T>
-Q7_EVERY_NUMBER size_t TakePlain(const uint32_t* plain, size_t n, T* values) {
-  size_t i = 0;
-  for (; i < n && plain[i] < Node::kOddNumber && uint64_t(plain[i]) <= uint64_t(std::numeric_limits<T>::max()); ++i) {
-    values[i] = static_cast<T>(plain[i]);
+// From a number's first byte, past it and the numbers after it that follow
+// commas (and spaces), as long as the next item is a number: the byte after
+// the last one taken. The text ends in a zero byte, which stops it.
+Q7_EVERY_NUMBER const char* SkipNumbers(const char* at) {
+  for (;;) {
+    while (IsNumberByte(*at)) ++at;
+    const char* next = at;
+    while (IsSpace(*next)) ++next;
+    if (*next != ',') return at;
+    ++next;
+    while (IsSpace(*next)) ++next;
+    if (!IsNumberByte(*next)) return at;
+    at = next;
   }
-  return i;
 }
 
-class JsonReader {
- public:
-  explicit JsonReader(const std::string& text) : s_(text) {}
-
-  // False with "line N: what" in `error`.
-  bool Read(Node* out, std::string* error) {
-    if (ReadValue(out, 0) && (SkipSpace(), pos_ == s_.size() || Fail("text after the end of the dump"))) return true;
-    *error = error_;
-    return false;
+// From `*at`, the items of an array of whole numbers that are plain digits
+// fitting T, each ended by a byte that is no number's (a comma, a space, the
+// closing bracket), into `values`; on to the next only across a lone comma.
+// How many were taken; `*at` after the last one. What it stops at (a sign, a
+// number past T, another kind of value) is the caller's to read.
+template <typename T>
+Q7_EVERY_NUMBER size_t TakePlainNumbers(const char** at, T* values, size_t n) {
+  const char* p = *at;
+  const char* last = p;  // the end of the last one taken
+  size_t taken = 0;
+  while (taken < n) {
+    unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
+    if (digit >= 10) break;
+    uint64_t value = digit;
+    const char* end = p + 1;
+    // Most of a dump: one digit, a comma, the next number's first digit.
+    while ((digit = unsigned(static_cast<unsigned char>(*end)) - '0') < 10 && end - p < 19) {
+      value = value * 10 + digit;
+      ++end;
+    }
+    if (IsNumberByte(*end) || value > uint64_t(std::numeric_limits<T>::max())) break;
+    values[taken++] = static_cast<T>(value);
+    last = end;
+    if (*end != ',' || unsigned(static_cast<unsigned char>(end[1])) - '0' >= 10) break;
+    p = end + 1;
   }
+  *at = last;
+  return taken;
+}
 
- private:
-  static constexpr int kMaxDepth = 8;  // the dump nests four deep
+// Where a field lies ("image.chapter_trials[2].phases[3].kind") and what is
+// wrong with it; `where` grows outwards as the failure returns.
+struct FormError {
+  std::string where;
+  std::string what;
+};
+
+// The text and a place in it, with JSON as the dump writes it; a fault of the
+// JSON is kept as "line N: what" (the first only).
+class FormText {
+ public:
+  explicit FormText(const std::string& text)
+      : begin_(text.c_str()), end_(text.c_str() + text.size()), at_(text.c_str()) {}
+
+  const char* At() const { return at_; }
+  void Seek(const char* at) { at_ = at; }
+  bool AtEnd() const { return at_ >= end_; }
+  char Peek() const { return *at_; }  // the closing zero byte at the end
+  void Step() { ++at_; }
+  bool Broken() const { return !error_.empty(); }
+  const std::string& Error() const { return error_; }
 
   bool Fail(const std::string& what) {
     if (error_.empty()) {
-      const size_t line = 1 + size_t(std::count(s_.begin(), s_.begin() + std::ptrdiff_t(std::min(pos_, s_.size())), '\n'));
+      const size_t line = 1 + size_t(std::count(begin_, std::min(at_, end_), '\n'));
       error_ = "line " + std::to_string(line) + ": " + what;
     }
     return false;
   }
   void SkipSpace() {
-    while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
+    while (at_ < end_ && IsSpace(*at_)) ++at_;
   }
   bool Expect(char c) {
     SkipSpace();
-    if (pos_ < s_.size() && s_[pos_] == c) {
-      ++pos_;
+    if (at_ < end_ && *at_ == c) {
+      ++at_;
       return true;
     }
     return Fail(std::string("'") + c + "' expected");
   }
-  bool ReadValue(Node* out, int depth) {
+  // True when the next byte, past spaces, is `c`, and then past it.
+  bool Take(char c) {
+    SkipSpace();
+    if (at_ < end_ && *at_ == c) return ++at_, true;
+    return false;
+  }
+
+  // A value of any kind checked and passed over; `depth` is its nesting.
+  bool SkipValue(int depth) {
     if (depth > kMaxDepth) return Fail("nested too deep");
     SkipSpace();
-    if (pos_ >= s_.size()) return Fail("the dump ends early");
-    const char c = s_[pos_];
-    if (c == '{') {
-      ++pos_;
-      out->kind = Node::kObject;
-      SkipSpace();
-      if (pos_ < s_.size() && s_[pos_] == '}') return ++pos_, true;
+    if (at_ >= end_) return Fail("the dump ends early");
+    const char c = *at_;
+    if (c == '{') return SkipObject(depth, nullptr);
+    if (c == '[') {
+      ++at_;
+      if (Take(']')) return true;
       for (;;) {
-        out->members.emplace_back();
-        SkipSpace();
-        if (pos_ >= s_.size() || s_[pos_] != '"') return Fail("a field name expected");
-        if (!ReadString(&out->members.back().first) || !Expect(':') ||
-            !ReadValue(&out->members.back().second, depth + 1)) {
+        if (depth + 1 <= kMaxDepth && (SkipSpace(), IsNumberByte(*at_))) {
+          at_ = SkipNumbers(at_);
+        } else if (!SkipValue(depth + 1)) {
           return false;
         }
-        SkipSpace();
-        if (pos_ < s_.size() && s_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
-        return Expect('}');
-      }
-    }
-    if (c == '[') {
-      ++pos_;
-      out->kind = Node::kArray;
-      SkipSpace();
-      if (pos_ < s_.size() && s_[pos_] == ']') return ++pos_, true;
-      if (depth + 1 <= kMaxDepth && ReadNumbers(out)) return Expect(']');
-      for (;;) {
-        out->items.emplace_back();
-        if (!ReadValue(&out->items.back(), depth + 1)) return false;
-        SkipSpace();
-        if (pos_ < s_.size() && s_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
+        if (Take(',')) continue;
         return Expect(']');
       }
     }
     if (c == '"') {
-      out->kind = Node::kString;
-      return ReadString(&out->text);
+      scratch_.clear();
+      return ReadString(&scratch_);
     }
-    const size_t start = pos_;
-    while (pos_ < s_.size() && IsNumberByte(s_[pos_])) ++pos_;
-    if (pos_ == start) return Fail(std::string("unexpected '") + c + "'");
-    out->kind = Node::kNumber;
-    out->text = s_.substr(start, pos_ - start);
+    const char* start = at_;
+    while (at_ < end_ && IsNumberByte(*at_)) ++at_;
+    if (at_ == start) return Fail(std::string("unexpected '") + c + "'");
     return true;
   }
-  // Bytes as the dump writes them: raw above 0x1f, escapes for the quote, the
-  // backslash and bytes below 0x20 (\u00XX up to 0xff).
-  bool ReadString(std::string* out) {
-    ++pos_;  // the quote
+
+  // One member of an object: its name and where its value begins.
+  struct Member {
+    std::string name;
+    const char* value;
+  };
+  // An object from its '{', checked and passed over; its members into
+  // `members` unless null.
+  bool SkipObject(int depth, std::vector<Member>* members) {
+    ++at_;
+    if (Take('}')) return true;
     for (;;) {
-      const size_t run = PlainTextRun(s_.c_str() + pos_);
-      out->append(s_, pos_, run);
-      pos_ += run;
-      if (pos_ >= s_.size()) return Fail("a text without its closing quote");
-      const unsigned char c = static_cast<unsigned char>(s_[pos_++]);
+      SkipSpace();
+      if (at_ >= end_ || *at_ != '"') return Fail("a field name expected");
+      std::string* name = &scratch_;
+      if (members != nullptr) name = &members->emplace_back().name;
+      name->clear();
+      if (!ReadString(name) || !Expect(':')) return false;
+      if (members != nullptr) members->back().value = at_;
+      if (!SkipValue(depth + 1)) return false;
+      if (Take(',')) continue;
+      return Expect('}');
+    }
+  }
+
+  // A text from its quote, as the dump writes it: bytes raw above 0x1f,
+  // escapes for the quote, the backslash and bytes below 0x20 (\u00XX up to
+  // 0xff); appended to `out`.
+  bool ReadString(std::string* out) {
+    ++at_;  // the quote
+    for (;;) {
+      const size_t run = PlainTextRun(at_);
+      out->append(at_, run);
+      at_ += run;
+      if (at_ >= end_) return Fail("a text without its closing quote");
+      const unsigned char c = static_cast<unsigned char>(*at_++);
       if (c == '"') return true;
       if (c < 0x20) return Fail("a control byte inside a text (write it as \\u00XX)");
       if (c != '\\') {
         *out += static_cast<char>(c);
         continue;
       }
-      if (pos_ >= s_.size()) return Fail("a text without its closing quote");
-      const char e = s_[pos_++];
+      if (at_ >= end_) return Fail("a text without its closing quote");
+      const char e = *at_++;
       switch (e) {
         case '"': case '\\': case '/': *out += e; break;
         case 'n': *out += '\n'; break;
@@ -559,10 +587,10 @@ class JsonReader {
         case 'u': {
           unsigned value = 0;
           for (int i = 0; i < 4; ++i) {
-            const int digit = pos_ < s_.size() ? HexDigit(s_[pos_]) : -1;
+            const int digit = at_ < end_ ? HexDigit(*at_) : -1;
             if (digit < 0) return Fail("\\u takes four hex digits");
             value = value * 16 + unsigned(digit);
-            ++pos_;
+            ++at_;
           }
           if (value > 0xff) return Fail("a text holds bytes: \\u0000 to \\u00ff only");
           *out += static_cast<char>(value);
@@ -573,58 +601,31 @@ class JsonReader {
       }
     }
   }
-
- public:
-  // An array's items when all are numbers, from the first: read as the items'
-  // loop in ReadValue reads them, up to the byte after the last; false, having
-  // read nothing, when the first item is no number or another item is not.
-  // The text ends in a zero byte, which stops every scan here as its end would.
-  bool ReadNumbers(Node* out) {
-    const char* const first = s_.c_str() + pos_;
-    if (!IsNumberByte(*first)) return false;
-    // Room for as many as lie before the next ']' (two bytes a number at least
-    // but the last); a scan of numbers, commas and spaces stops there.
-    const void* close = std::memchr(first, ']', s_.size() - pos_);
-    const size_t room = (close != nullptr ? size_t(static_cast<const char*>(close) - first) : s_.size() - pos_) / 2 + 1;
-    out->plain.reset(new (std::nothrow) uint32_t[room]);
-    if (out->plain == nullptr) return false;  // read as any array then
-    const NumberScan scan = ScanNumbers(first, out->plain.get(), room, &out->odd);
-    if (!scan.all_numbers) {
-      out->plain.reset();
-      out->odd.clear();
-      return false;
+  // A member's name from its quote: where it lies when it has no escapes (as
+  // the dump writes names), else read into a buffer of the text's own.
+  bool ReadName(std::string_view* name) {
+    const size_t run = PlainTextRun(at_ + 1);
+    if (at_[1 + run] == '"' && at_ + 1 + run < end_) {
+      *name = std::string_view(at_ + 1, run);
+      at_ += run + 2;
+      return true;
     }
-    out->numbers = std::string_view(first, size_t(scan.last_end - first));
-    out->number_count = scan.count;
-    pos_ += size_t(scan.next - first);
+    name_.clear();
+    if (!ReadString(&name_)) return false;
+    *name = name_;
     return true;
   }
 
-
- public:
-  static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
+  static constexpr int kMaxDepth = 8;  // the dump nests four deep
 
  private:
-  const std::string& s_;
-  size_t pos_ = 0;
+  const char* begin_;
+  const char* end_;
+  const char* at_;
   std::string error_;
+  std::string scratch_;  // texts passed over
+  std::string name_;     // a name with escapes
 };
-
-// Where a field lies ("image.chapter_trials[2].phases[3].kind") and what is
-// wrong with it; `where` grows outwards as the failure returns.
-struct FormError {
-  std::string where;
-  std::string what;
-};
-
-bool ReadField(const Node& node, TrialPhaseRecord& value, FormError* error);
-bool ReadField(const Node& node, TrialResultBlock& value, FormError* error);
-bool ReadField(const Node& node, BacklogRing& value, FormError* error);
 
 // A whole number as strtoll and strtoull read a number's whole text in base
 // 10: an optional sign, then one digit or more; false past 64 bits.
@@ -683,120 +684,204 @@ std::enable_if_t<std::is_arithmetic_v<T>, bool> ReadNumber(std::string_view text
   }
 }
 
-template <typename T>
-std::enable_if_t<std::is_arithmetic_v<T>, bool> ReadField(const Node& node, T& value, FormError* error) {
-  if (node.kind != Node::kNumber) return error->what = "a number expected", false;
-  return ReadNumber(node.text, value, error);
-}
+// Each ReadField reads the value at the text's place (spaces before it
+// allowed), nested `depth` deep, into its field and leaves the place after
+// it; false when the value is not the field's, with `error` set, or when the
+// text is no JSON there (FormText::Broken), and the place is then anywhere.
+bool ReadField(FormText& text, int depth, TrialPhaseRecord& value, FormError* error);
+bool ReadField(FormText& text, int depth, TrialResultBlock& value, FormError* error);
+bool ReadField(FormText& text, int depth, BacklogRing& value, FormError* error);
 
-// The text of number `i` of an array kept as numbers.
-std::string_view NumberText(const Node& node, size_t i) {
-  if (node.plain[i] & Node::kOddNumber) return node.odd[node.plain[i] & ~Node::kOddNumber];
-  NumberTexts numbers(node.numbers);
-  for (size_t k = 0; k < i; ++k) numbers.Next();
-  return numbers.Next();
+// The kinds of value a field of another kind finds.
+bool IsOtherValue(char c) { return c == '{' || c == '[' || c == '"'; }
+
+template <typename T>
+std::enable_if_t<std::is_arithmetic_v<T>, bool> ReadField(FormText& text, int, T& value, FormError* error) {
+  text.SkipSpace();
+  if (IsOtherValue(text.Peek())) return error->what = "a number expected", false;
+  const char* start = text.At();
+  while (!text.AtEnd() && IsNumberByte(text.Peek())) text.Step();
+  if (text.At() == start) {
+    if (text.AtEnd()) return text.Fail("the dump ends early");
+    return text.Fail(std::string("unexpected '") + text.Peek() + "'");
+  }
+  return ReadNumber(std::string_view(start, size_t(text.At() - start)), value, error);
 }
 
 template <typename T, size_t N>
-bool ReadField(const Node& node, T (&values)[N], FormError* error) {
-  if (node.kind != Node::kArray) return error->what = "an array of " + std::to_string(N) + " expected", false;
-  const size_t count = node.items.size() + node.number_count;
+bool ReadField(FormText& text, int depth, T (&values)[N], FormError* error) {
+  text.SkipSpace();
+  if (text.Peek() != '[') {
+    if (IsOtherValue(text.Peek()) || IsNumberByte(text.Peek())) {
+      return error->what = "an array of " + std::to_string(N) + " expected", false;
+    }
+    return text.SkipValue(depth);  // fails: no value begins here
+  }
+  text.Step();
+  // The items are counted to the end whatever they hold: a wrong count is
+  // named before a wrong item. After the first wrong item the others are
+  // only passed over.
+  size_t count = 0;
+  bool item_failed = false;
+  if (!text.Take(']')) {
+    for (;;) {
+      if constexpr (std::is_integral_v<T>) {
+        if (!item_failed && count < N) {
+          const char* at = text.At();
+          const size_t taken = TakePlainNumbers(&at, values + count, N - count);
+          text.Seek(at);
+          count += taken;
+          if (taken > 0) {
+            if (text.Take(',')) continue;
+            if (!text.Expect(']')) return false;
+            break;
+          }
+        }
+      }
+      if (!item_failed && count < N) {
+        const char* start = text.At();
+        if (!ReadField(text, depth + 1, values[count], error)) {
+          if (text.Broken()) return false;
+          error->where = "[" + std::to_string(count) + "]" + error->where;
+          item_failed = true;
+          text.Seek(start);
+          if (!text.SkipValue(depth + 1)) return false;
+        }
+      } else if (!text.SkipValue(depth + 1)) {
+        return false;
+      }
+      ++count;
+      if (text.Take(',')) continue;
+      if (!text.Expect(']')) return false;
+      break;
+    }
+  }
   if (count != N) {
+    error->where.clear();
     error->what = std::to_string(count) + " values, the field has " + std::to_string(N);
     return false;
   }
-  NumberTexts numbers(node.numbers);
-  for (size_t i = 0; i < N; ++i) {
-    bool ok = true;
-    if (node.number_count == 0) {
-      ok = ReadField(node.items[i], values[i], error);
-    } else if constexpr (std::is_integral_v<T>) {
-      // Plain digits in range are the value; anything else is read as its text.
-      i += TakePlain(node.plain.get() + i, N - i, values + i);
-      if (i == N) break;
-      ok = ReadNumber(NumberText(node, i), values[i], error);
-    } else if constexpr (std::is_arithmetic_v<T>) {
-      ok = ReadNumber(numbers.Next(), values[i], error);
-    } else {
-      Node item;
-      item.text = std::string(numbers.Next());
-      ok = ReadField(item, values[i], error);
-    }
-    if (!ok) {
-      error->where = "[" + std::to_string(i) + "]" + error->where;
-      return false;
-    }
-  }
-  return true;
+  return !item_failed;
 }
 
-// The members of one object into fields; each member named once, none unknown.
+// The members of one object into fields; each member named once, none
+// unknown. Read where they lie while they come in the fields' order, from
+// where each begins once one does not.
 class Builder {
  public:
-  Builder(const Node& node, FormError* error) : node_(node), error_(error) {
-    if (node.kind != Node::kObject) Fail("", "an object expected");
+  Builder(FormText& text, int depth, FormError* error) : text_(text), depth_(depth), error_(error) {
+    text_.SkipSpace();
+    start_ = text_.At();
+    if (text_.Peek() != '{') {
+      if (IsOtherValue(text_.Peek()) || IsNumberByte(text_.Peek())) {
+        Fail("", "an object expected");
+      } else {
+        text_.SkipValue(depth_);  // fails: no value begins here
+        failed_ = true;
+      }
+      return;
+    }
+    text_.Step();
+    closed_ = text_.Take('}');
   }
   template <typename T>
   Builder& Field(const char* name, T& value) {
-    const Node* member = Find(name);
-    if (member != nullptr && !ReadField(*member, value, error_)) {
+    if (!Find(name)) return *this;
+    if (!ReadField(text_, depth_ + 1, value, error_)) {
       error_->where = "." + std::string(name) + error_->where;
       failed_ = true;
+      return *this;
     }
-    return *this;
+    return Next();
   }
   Builder& Text(const char* name, char* field, size_t size) {
-    const Node* member = Find(name);
-    if (member == nullptr) return *this;
-    if (member->kind != Node::kString) return Fail(name, "a text expected");
-    if (member->text.size() > size) {
-      return Fail(name, std::to_string(member->text.size()) + " bytes, the field holds " + std::to_string(size));
+    if (!Find(name)) return *this;
+    text_.SkipSpace();
+    if (text_.Peek() != '"') return NotText(name);
+    text_buffer_.clear();
+    if (!text_.ReadString(&text_buffer_)) return failed_ = true, *this;
+    if (text_buffer_.size() > size) {
+      return Fail(name, std::to_string(text_buffer_.size()) + " bytes, the field holds " + std::to_string(size));
     }
-    if (member->text.find('\0') != std::string::npos) return Fail(name, "a zero byte inside the text");
-    std::memcpy(field, member->text.data(), member->text.size());
-    return *this;
+    if (text_buffer_.find('\0') != std::string::npos) return Fail(name, "a zero byte inside the text");
+    std::memcpy(field, text_buffer_.data(), text_buffer_.size());
+    return Next();
   }
   Builder& String(const char* name, std::string* out) {
-    const Node* member = Find(name);
-    if (member == nullptr) return *this;
-    if (member->kind != Node::kString) return Fail(name, "a text expected");
-    *out = member->text;
-    return *this;
+    if (!Find(name)) return *this;
+    text_.SkipSpace();
+    if (text_.Peek() != '"') return NotText(name);
+    out->clear();
+    if (!text_.ReadString(out)) return failed_ = true, *this;
+    return Next();
   }
-  // False when a member failed, was missing, unknown or repeated.
+  // False when a member failed, was missing, unknown or repeated; the text's
+  // place after the object.
   bool Close() {
     if (failed_) return false;
-    // Every member found where it lies, in the order the fields were read: each
-    // named once (the fields' names differ), none unknown.
-    if (in_order_ && used_.size() == node_.members.size()) return true;
-    for (const auto& member : node_.members) {
+    if (!indexed_) {
+      // Every member so far was the next field's: done unless more follow.
+      if (closed_) return true;
+      if (!Index()) return false;
+    }
+    text_.Seek(end_);
+    for (const auto& member : members_) {
       size_t seen = 0;
-      for (const auto& other : node_.members) seen += other.first == member.first ? 1 : 0;
-      if (seen > 1) return Fail(member.first.c_str(), "named twice"), false;
-      if (std::none_of(used_.begin(), used_.end(), [&](const char* name) { return member.first == name; })) {
-        return Fail(member.first.c_str(), "no such field"), false;
+      for (const auto& other : members_) seen += other.name == member.name ? 1 : 0;
+      if (seen > 1) return Fail(member.name.c_str(), "named twice"), false;
+      if (std::none_of(used_.begin(), used_.end(), [&](std::string_view name) { return member.name == name; })) {
+        return Fail(member.name.c_str(), "no such field"), false;
       }
     }
     return true;
   }
 
  private:
-  const Node* Find(const char* name) {
-    if (failed_) return nullptr;
+  // At the value of the first member named `name`, or false (missing, or the
+  // text broken).
+  bool Find(const char* name) {
+    if (failed_) return false;
+    if (!indexed_) {
+      if (closed_) return Fail(name, "missing"), false;
+      if (text_.AtEnd() || text_.Peek() != '"') return text_.Fail("a field name expected"), failed_ = true, false;
+      std::string_view key;
+      if (!text_.ReadName(&key) || !text_.Expect(':')) return failed_ = true, false;
+      if (key == name) return ++in_order_, true;
+      if (!Index()) return false;
+    }
     used_.emplace_back(name);
-    // Members in the order the fields are read (as the dump writes them): the
-    // next one is the field's first member, as the others before it are named
-    // after other fields.
-    const size_t next = used_.size() - 1;
-    if (in_order_ && next < node_.members.size() && node_.members[next].first == name) {
-      return &node_.members[next].second;
+    for (const auto& member : members_) {
+      if (member.name == name) return text_.Seek(member.value), true;
     }
-    in_order_ = false;
-    for (const auto& member : node_.members) {
-      if (member.first == name) return &member.second;
+    return Fail(name, "missing"), false;
+  }
+  // Past the member just read to the next one's name, or past the object's end.
+  Builder& Next() {
+    if (indexed_) return *this;
+    if (text_.Take(',')) {
+      text_.SkipSpace();
+      return *this;
     }
-    Fail(name, "missing");
-    return nullptr;
+    if (!text_.Expect('}')) return failed_ = true, *this;
+    closed_ = true;
+    return *this;
+  }
+  // Every member's name and value, the object read again from its start; the
+  // ones read so far in order were the fields'.
+  bool Index() {
+    indexed_ = true;
+    text_.Seek(start_);
+    if (!text_.SkipObject(depth_, &members_)) return failed_ = true, false;
+    end_ = text_.At();
+    for (size_t i = 0; i < in_order_; ++i) used_.emplace_back(members_[i].name);
+    return true;
+  }
+  Builder& NotText(const char* name) {
+    if (!IsOtherValue(text_.Peek()) && !IsNumberByte(text_.Peek())) {
+      text_.SkipValue(depth_ + 1);  // fails: no value begins here
+      return failed_ = true, *this;
+    }
+    return Fail(name, "a text expected");
   }
   Builder& Fail(const char* name, const std::string& what) {
     if (!failed_) {
@@ -806,15 +891,22 @@ class Builder {
     failed_ = true;
     return *this;
   }
-  const Node& node_;
+  FormText& text_;
+  int depth_;
   FormError* error_;
-  std::vector<const char*> used_;  // the fields' names, which outlive the builder
-  bool in_order_ = true;  // every field so far found at its place in the members
+  const char* start_ = nullptr;  // the object's '{'
+  const char* end_ = nullptr;    // past its '}', once indexed
+  size_t in_order_ = 0;          // members read where they lie, each the next field's
+  bool closed_ = false;          // read in order up to the object's end
+  bool indexed_ = false;         // members_ holds them all
   bool failed_ = false;
+  std::vector<FormText::Member> members_;
+  std::vector<std::string_view> used_;  // the fields' names, once indexed
+  std::string text_buffer_;
 };
 
-bool ReadField(const Node& node, TrialPhaseRecord& value, FormError* error) {
-  Builder b(node, error);
+bool ReadField(FormText& text, int depth, TrialPhaseRecord& value, FormError* error) {
+  Builder b(text, depth, error);
   b.Field("kind", value.kind).Field("time_tenths", value.time_tenths).Field("value", value.value);
   b.Field("time_frames", value.time_frames).Field("first_difficulty", value.first_difficulty);
   b.Field("second_difficulty", value.second_difficulty).Field("route_flag", value.route_flag);
@@ -822,34 +914,37 @@ bool ReadField(const Node& node, TrialPhaseRecord& value, FormError* error) {
   return b.Close();
 }
 
-bool ReadField(const Node& node, TrialResultBlock& value, FormError* error) {
-  Builder b(node, error);
+bool ReadField(FormText& text, int depth, TrialResultBlock& value, FormError* error) {
+  Builder b(text, depth, error);
   b.Field("phases", value.phases).Field("first_penalty", value.first_penalty);
   b.Field("second_penalty", value.second_penalty).Field("total_points", value.total_points);
   b.Field("medals", value.medals).Field("bonus_flag", value.bonus_flag);
   return b.Close();
 }
 
-bool ReadField(const Node& node, BacklogRing& value, FormError* error) {
-  Builder b(node, error);
+bool ReadField(FormText& text, int depth, BacklogRing& value, FormError* error) {
+  Builder b(text, depth, error);
   b.Field("header", value.header).Field("buffer", value.buffer);
   return b.Close();
 }
 
-bool ReadSpare(const Node& node, std::vector<uint8_t>* bytes, FormError* error) {
-  if (node.kind != Node::kArray) return error->what = "an array of runs expected", false;
-  // Numbers where the runs should be are refused as any other item that is no run.
-  Node number;
-  NumberTexts numbers(node.numbers);
-  for (size_t i = 0; i < node.items.size() + node.number_count; ++i) {
-    if (node.number_count > 0) number.text = std::string(numbers.Next());
+// The spare runs at the text's place (nested one deep) into `bytes`.
+bool ReadSpare(FormText& text, std::vector<uint8_t>* bytes, FormError* error) {
+  text.SkipSpace();
+  if (text.Peek() != '[') {
+    if (IsOtherValue(text.Peek()) || IsNumberByte(text.Peek())) return error->what = "an array of runs expected", false;
+    return text.SkipValue(1);  // fails: no value begins here
+  }
+  text.Step();
+  if (text.Take(']')) return true;
+  std::string hex;
+  for (size_t i = 0;; ++i) {
     uint32_t at = 0;
-    std::string hex;
-    Builder b(node.number_count == 0 ? node.items[i] : number, error);
+    Builder b(text, 2, error);
     b.Field("at", at).String("bytes", &hex);
     bool ok = b.Close();
     if (ok && (hex.empty() || hex.size() % 2 != 0 ||
-               !std::all_of(hex.begin(), hex.end(), [](char c) { return JsonReader::HexDigit(c) >= 0; }))) {
+               !std::all_of(hex.begin(), hex.end(), [](char c) { return HexDigit(c) >= 0; }))) {
       error->where = ".bytes";
       error->what = "not an even number of hex digits";
       ok = false;
@@ -861,137 +956,178 @@ bool ReadSpare(const Node& node, std::vector<uint8_t>* bytes, FormError* error) 
                     std::to_string(bytes->size());
       ok = false;
     }
-    if (!ok) return error->where = "[" + std::to_string(i) + "]" + error->where, false;
+    if (!ok) {
+      if (!text.Broken()) error->where = "[" + std::to_string(i) + "]" + error->where;
+      return false;
+    }
     for (size_t k = 0; k < count; ++k) {
-      (*bytes)[at + k] = uint8_t(JsonReader::HexDigit(hex[2 * k]) * 16 + JsonReader::HexDigit(hex[2 * k + 1]));
+      (*bytes)[at + k] = uint8_t(HexDigit(hex[2 * k]) * 16 + HexDigit(hex[2 * k + 1]));
     }
+    if (text.Take(',')) continue;
+    return text.Expect(']');
   }
-  return true;
 }
 
-// The file a dump describes; false with one line naming what is wrong.
-bool BuildSave(const std::string& text, std::vector<uint8_t>* bytes, std::string* error) {
-  Node root;
-  if (!JsonReader(text).Read(&root, error)) return false;
-  SaveSlotHeader header;
-  std::memset(&header, 0, sizeof(header));
-  std::unique_ptr<SaveImage> image(new SaveImage);
-  std::memset(image.get(), 0, sizeof(SaveImage));
-  FormError failure;
-  if (root.kind != Node::kObject) {
-    *error = "a save dump is one object of \"header\", \"image\" and \"spare\"";
-    return false;
-  }
-  const Node* spare = nullptr;
-  for (const auto& member : root.members) {
-    if (member.first == "spare") spare = &member.second;
-  }
-  struct Section {
-    const char* name;
-    bool header;
-  };
-  for (const Section section : {Section{"header", true}, Section{"image", false}}) {
-    const Node* node = nullptr;
-    for (const auto& member : root.members) {
-      if (member.first == section.name) node = &member.second;
-    }
-    if (node == nullptr) {
-      *error = std::string(section.name) + ": missing";
-      return false;
-    }
-    Builder b(*node, &failure);
-    if (section.header) {
-      VisitHeader(b, header);
-    } else {
-      VisitImage(b, *image);
-    }
-    if (!b.Close()) {
-      *error = section.name + failure.where + ": " + failure.what;
-      return false;
-    }
-  }
-  for (const auto& member : root.members) {
-    if (member.first != "header" && member.first != "image" && member.first != "spare") {
-      *error = member.first + ": no such part of a save dump";
-      return false;
-    }
-  }
-  bytes->assign(kSaveFileSize, 0);
-  std::memcpy(bytes->data(), &header, sizeof(header));
-  std::memcpy(bytes->data() + sizeof(header), image.get(), sizeof(SaveImage));
-  if (spare != nullptr && !ReadSpare(*spare, bytes, &failure)) {
-    *error = "spare" + failure.where + ": " + failure.what;
-    return false;
-  }
-  return true;
-}
+// A build of one form into a header, an image and the file they make.
+class FormBuild {
+ public:
+  FormBuild(const std::string& text, SaveImage* image, std::vector<uint8_t>* file)
+      : source_(text), image_(image), file_(file) {}
 
-// The runs where `file` (as long as `fields`) differs from `fields` (what the
-// named fields give), near runs joined, as the dump's "spare" array.
-std::string SpareRuns(const uint8_t* file, const std::vector<uint8_t>& fields) {
-  constexpr size_t kJoin = 8;
-  std::string out = "[";
-  bool first = true;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    // Most of a file is what its fields give: skipped a block at a time.
-    constexpr size_t kBlock = 64;
-    while (i + kBlock <= fields.size() && std::memcmp(&file[i], &fields[i], kBlock) == 0) i += kBlock;
-    if (i == fields.size()) break;
-    if (file[i] == fields[i]) continue;
-    size_t end = i + 1;
-    for (size_t k = end; k < fields.size() && k < end + kJoin; ++k) {
-      if (file[k] != fields[k]) end = k + 1;
+  // The form whose parts come as the dump writes them, read in one pass;
+  // false for any other, or any fault (General then names it).
+  bool Fast() {
+    FormText text(source_);
+    if (!text.Take('{')) return false;
+    static constexpr const char* kParts[] = {"header", "image", "spare"};
+    for (int part = 0; part < 3; ++part) {
+      std::string_view name;
+      if (part > 0 && !text.Take(',')) return false;
+      text.SkipSpace();
+      if (text.Peek() != '"' || !text.ReadName(&name) || name != kParts[part] || !text.Expect(':')) return false;
+      if (!ReadPart(text, part)) return false;
     }
-    out += first ? "\n    " : ",\n    ";
-    first = false;
-    Append(&out, "{\"at\": %zu, \"bytes\": \"", i);
-    for (size_t k = i; k < end; ++k) Append(&out, "%02x", file[k]);
-    out += "\"}";
-    i = end - 1;
+    if (!text.Take('}')) return false;
+    text.SkipSpace();
+    return text.AtEnd();
   }
-  return out + (first ? "]" : "\n  ]");
-}
+
+  // Any form: its parts in any order (the last of a name counts), each field
+  // named once; false with one line naming what is wrong.
+  bool General(std::string* error) {
+    FormText text(source_);
+    std::vector<FormText::Member> members;
+    text.SkipSpace();
+    const bool object = !text.AtEnd() && text.Peek() == '{';
+    if (!(object ? text.SkipObject(0, &members) : text.SkipValue(0)) ||
+        (text.SkipSpace(), !text.AtEnd() && !text.Fail("text after the end of the dump"))) {
+      *error = text.Error();
+      return false;
+    }
+    if (!object) {
+      *error = "a save dump is one object of \"header\", \"image\" and \"spare\"";
+      return false;
+    }
+    const char* parts[3] = {};
+    static constexpr const char* kParts[] = {"header", "image", "spare"};
+    for (const auto& member : members) {
+      for (int part = 0; part < 3; ++part) {
+        if (member.name == kParts[part]) parts[part] = member.value;
+      }
+    }
+    for (int part = 0; part < 2; ++part) {
+      if (parts[part] == nullptr) {
+        *error = std::string(kParts[part]) + ": missing";
+        return false;
+      }
+      text.Seek(parts[part]);
+      if (!ReadPart(text, part)) return Failed(text, kParts[part], error);
+    }
+    for (const auto& member : members) {
+      if (member.name != "header" && member.name != "image" && member.name != "spare") {
+        *error = member.name + ": no such part of a save dump";
+        return false;
+      }
+    }
+    if (parts[2] == nullptr) return true;
+    text.Seek(parts[2]);
+    return ReadPart(text, 2) || Failed(text, "spare", error);
+  }
+
+ private:
+  // Part 0, 1 or 2 (header, image, spare) at the text's place; the header
+  // and image are written into the file as the image is done.
+  bool ReadPart(FormText& text, int part) {
+    failure_ = FormError();
+    if (part == 0) {
+      std::memset(&header_, 0, sizeof(header_));
+      Builder b(text, 1, &failure_);
+      VisitHeader(b, header_);
+      return b.Close();
+    }
+    if (part == 1) {
+      std::memset(image_, 0, sizeof(SaveImage));
+      Builder b(text, 1, &failure_);
+      VisitImage(b, *image_);
+      if (!b.Close()) return false;
+      file_->assign(kSaveFileSize, 0);
+      std::memcpy(file_->data(), &header_, sizeof(header_));
+      std::memcpy(file_->data() + sizeof(header_), image_, sizeof(SaveImage));
+      return true;
+    }
+    return ReadSpare(text, file_, &failure_);
+  }
+  bool Failed(const FormText& text, const char* part, std::string* error) const {
+    *error = text.Broken() ? text.Error() : part + failure_.where + ": " + failure_.what;
+    return false;
+  }
+
+  const std::string& source_;
+  SaveImage* image_;
+  std::vector<uint8_t>* file_;
+  SaveSlotHeader header_;
+  FormError failure_;
+};
 
 }  // namespace
 
-bool SaveDumpForm(const uint8_t* file, size_t size, std::string* text, std::string* error) {
+SaveForm::SaveForm() = default;
+SaveForm::~SaveForm() = default;
+
+bool SaveForm::Dump(const uint8_t* file, size_t size, std::string* text, std::string* error) {
   if (size != kSaveFileSize) {
     *error = std::to_string(size) + " bytes, a save file has " + std::to_string(kSaveFileSize);
     return false;
   }
   SaveSlotHeader header;
   std::memcpy(&header, file, sizeof(header));
-  std::unique_ptr<SaveImage> image(new SaveImage);
-  std::memcpy(image.get(), file + sizeof(header), sizeof(SaveImage));
-  std::string fields = "{\n  \"header\": " + DumpHeader(header, 2) + ",\n  \"image\": " + DumpImage(*image, 2);
+  if (image_ == nullptr) image_.reset(new SaveImage);
+  std::memcpy(image_.get(), file + sizeof(header), sizeof(SaveImage));
+  std::string& out = *text;
+  out.clear();
+  out.reserve(sizeof(SaveImage) * 5 / 2);  // mostly bytes, a digit and a comma each
+  out += "{\n  \"header\": ";
+  {
+    Object o(&out, 2);
+    VisitHeader(o, header);
+    o.Close();
+  }
+  out += ",\n  \"image\": ";
+  {
+    Object o(&out, 2);
+    VisitImage(o, *image_);
+    o.Close();
+  }
   // What the fields alone give back; every byte where the file differs is spare.
   // (Computed from the fields, not by reading the dump back: reading is most of
   // a build's time, and the save-form fuzz target checks that the two agree.)
-  std::vector<uint8_t> kept(kSaveFileSize, 0);
+  kept_.assign(kSaveFileSize, 0);
   {
-    SaveSlotHeader kept_header;
-    std::memset(&kept_header, 0, sizeof(kept_header));
-    FieldCopy copy(&header, &kept_header);
+    FieldCopy copy(&header, kept_.data());
     VisitHeader(copy, header);
-    std::memcpy(kept.data(), &kept_header, sizeof(kept_header));
   }
   {
-    std::unique_ptr<SaveImage> kept_image(new SaveImage);
-    std::memset(kept_image.get(), 0, sizeof(SaveImage));
-    FieldCopy copy(image.get(), kept_image.get());
-    VisitImage(copy, *image);
-    std::memcpy(kept.data() + sizeof(header), kept_image.get(), sizeof(SaveImage));
+    FieldCopy copy(image_.get(), kept_.data() + sizeof(header));
+    VisitImage(copy, *image_);
   }
-  fields += ",\n  \"spare\": ";
-  fields += SpareRuns(file, kept);
-  fields += "\n}\n";
-  *text = std::move(fields);
+  out += ",\n  \"spare\": ";
+  AppendSpareRuns(&out, file, kept_);
+  out += "\n}\n";
   return true;
 }
 
-bool SaveBuildFromForm(const std::string& text, std::vector<uint8_t>* bytes, std::string* error) {
-  std::vector<uint8_t> built;
-  if (!BuildSave(text, &built, error)) return false;
-  *bytes = std::move(built);
+bool SaveForm::Build(const std::string& text, std::vector<uint8_t>* bytes, std::string* error) {
+  if (image_ == nullptr) image_.reset(new SaveImage);
+  FormBuild build(text, image_.get(), &built_);
+  if (!build.Fast() && !build.General(error)) return false;
+  bytes->swap(built_);
   return true;
+}
+
+bool SaveDumpForm(const uint8_t* file, size_t size, std::string* text, std::string* error) {
+  return SaveForm().Dump(file, size, text, error);
+}
+
+bool SaveBuildFromForm(const std::string& text, std::vector<uint8_t>* bytes, std::string* error) {
+  return SaveForm().Build(text, bytes, error);
 }

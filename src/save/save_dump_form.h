@@ -6,12 +6,36 @@
 // fields hold. The tool's save dump and save build, and the save fuzz target.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-// The form of a file of the save size; false with the reason otherwise.
-bool SaveDumpForm(const uint8_t* file, size_t size, std::string* text, std::string* error);
+struct SaveImage;
 
-// The file a form describes; false with one line naming what is wrong (the
-// field, or "line N" of a text that is no JSON), and `bytes` untouched.
+// Dumps and builds that keep their working buffers (a save image and two of
+// the file's size) from one call to the next: a caller that makes many, such
+// as the fuzz target, then allocates nothing of the save's size but what it
+// is given back. A text or file passed in again is written over in place.
+class SaveForm {
+ public:
+  SaveForm();
+  ~SaveForm();
+  SaveForm(const SaveForm&) = delete;
+  SaveForm& operator=(const SaveForm&) = delete;
+
+  // The form of a file of the save size; false with the reason otherwise.
+  bool Dump(const uint8_t* file, size_t size, std::string* text, std::string* error);
+
+  // The file a form describes; false with one line naming what is wrong (the
+  // field, or "line N" of a text that is no JSON), and `bytes` untouched.
+  bool Build(const std::string& text, std::vector<uint8_t>* bytes, std::string* error);
+
+ private:
+  std::unique_ptr<SaveImage> image_;
+  std::vector<uint8_t> kept_;   // a dump's: what its fields alone give back
+  std::vector<uint8_t> built_;  // a build's file until it is whole
+};
+
+// One dump or build with buffers of its own (SaveForm's, for a single call).
+bool SaveDumpForm(const uint8_t* file, size_t size, std::string* text, std::string* error);
 bool SaveBuildFromForm(const std::string& text, std::vector<uint8_t>* bytes, std::string* error);
