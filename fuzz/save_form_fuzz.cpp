@@ -17,34 +17,43 @@
 
 namespace {
 
-void CheckFileRoundTrip(const std::vector<uint8_t>& file, bool mustDump) {
+// Kept from one input to the next, as are the form's own buffers: a fresh
+// buffer of the save's size per input was a good part of an input's time.
+struct Buffers {
+  SaveForm form;
+  std::vector<uint8_t> file;
+  std::vector<uint8_t> built;
+  std::vector<uint8_t> again;
+  std::string input;
   std::string text;
   std::string error;
-  const bool dumped = SaveDumpForm(file.data(), file.size(), &text, &error);
+};
+
+void CheckFileRoundTrip(Buffers& b, const std::vector<uint8_t>& file, bool mustDump) {
+  const bool dumped = b.form.Dump(file.data(), file.size(), &b.text, &b.error);
   Check(dumped || !mustDump);
   if (!dumped) return;
-  std::vector<uint8_t> again;
-  Check(SaveBuildFromForm(text, &again, &error));
-  Check(again == file);
+  Check(b.form.Build(b.text, &b.again, &b.error));
+  Check(b.again == file);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Buffers& b = *new Buffers;
   if (size > 0 && data[0] == '{') {
-    std::vector<uint8_t> built;
-    std::string error;
-    if (!SaveBuildFromForm(std::string(reinterpret_cast<const char*>(data), size), &built, &error)) {
-      Check(!error.empty() && error.find('\n') == std::string::npos);
+    b.input.assign(reinterpret_cast<const char*>(data), size);
+    if (!b.form.Build(b.input, &b.built, &b.error)) {
+      Check(!b.error.empty() && b.error.find('\n') == std::string::npos);
       return 0;
     }
-    Check(built.size() == kSaveFileSize);
-    CheckFileRoundTrip(built, true);
+    Check(b.built.size() == kSaveFileSize);
+    CheckFileRoundTrip(b, b.built, true);
     return 0;
   }
-  std::vector<uint8_t> file(kSaveFileSize, 0);
-  if (size != 0) std::memcpy(file.data(), data, size < file.size() ? size : file.size());
+  b.file.assign(kSaveFileSize, 0);
+  if (size != 0) std::memcpy(b.file.data(), data, size < b.file.size() ? size : b.file.size());
   std::string reason;
-  CheckFileRoundTrip(file, CheckSaveFile(file.data(), file.size(), &reason));
+  CheckFileRoundTrip(b, b.file, CheckSaveFile(b.file.data(), b.file.size(), &reason));
   return 0;
 }

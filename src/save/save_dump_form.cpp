@@ -457,6 +457,15 @@ Q7_EVERY_NUMBER size_t TakePlainNumbers(const char** at, T* values, size_t n) {
   return taken;
 }
 
+// The line of the text from `begin` that `at` lies on, from 1.
+Q7_EVERY_NUMBER size_t LineOf(const char* begin, const char* at) {
+  size_t line = 1;
+  for (const void* next; (next = std::memchr(begin, '\n', size_t(at - begin))) != nullptr; ++line) {
+    begin = static_cast<const char*>(next) + 1;
+  }
+  return line;
+}
+
 // Where a field lies ("image.chapter_trials[2].phases[3].kind") and what is
 // wrong with it; `where` grows outwards as the failure returns.
 struct FormError {
@@ -481,8 +490,7 @@ class FormText {
 
   bool Fail(const std::string& what) {
     if (error_.empty()) {
-      const size_t line = 1 + size_t(std::count(begin_, std::min(at_, end_), '\n'));
-      error_ = "line " + std::to_string(line) + ": " + what;
+      error_ = "line " + std::to_string(LineOf(begin_, std::min(at_, end_))) + ": " + what;
     }
     return false;
   }
@@ -975,21 +983,14 @@ class FormBuild {
       : source_(text), image_(image), file_(file) {}
 
   // The form whose parts come as the dump writes them, read in one pass;
-  // false for any other, or any fault (General then names it).
-  bool Fast() {
+  // false for any other, or any fault. A text that is no JSON is named in
+  // `error` (the pass meets its faults in the text's order, the first
+  // first); any other fault is left to General.
+  bool Fast(std::string* error) {
     FormText text(source_);
-    if (!text.Take('{')) return false;
-    static constexpr const char* kParts[] = {"header", "image", "spare"};
-    for (int part = 0; part < 3; ++part) {
-      std::string_view name;
-      if (part > 0 && !text.Take(',')) return false;
-      text.SkipSpace();
-      if (text.Peek() != '"' || !text.ReadName(&name) || name != kParts[part] || !text.Expect(':')) return false;
-      if (!ReadPart(text, part)) return false;
-    }
-    if (!text.Take('}')) return false;
-    text.SkipSpace();
-    return text.AtEnd();
+    if (ReadInOrder(text)) return true;
+    if (text.Broken()) *error = text.Error();
+    return false;
   }
 
   // Any form: its parts in any order (the last of a name counts), each field
@@ -1035,6 +1036,22 @@ class FormBuild {
   }
 
  private:
+  // The parts header, image and spare, in that order and no other.
+  bool ReadInOrder(FormText& text) {
+    if (!text.Take('{')) return false;
+    static constexpr const char* kParts[] = {"header", "image", "spare"};
+    for (int part = 0; part < 3; ++part) {
+      std::string_view name;
+      if (part > 0 && !text.Take(',')) return false;
+      text.SkipSpace();
+      if (text.Peek() != '"' || !text.ReadName(&name) || name != kParts[part] || !text.Expect(':')) return false;
+      if (!ReadPart(text, part)) return false;
+    }
+    if (!text.Take('}')) return false;
+    text.SkipSpace();
+    return text.AtEnd();
+  }
+
   // Part 0, 1 or 2 (header, image, spare) at the text's place; the header
   // and image are written into the file as the image is done.
   bool ReadPart(FormText& text, int part) {
@@ -1119,7 +1136,8 @@ bool SaveForm::Dump(const uint8_t* file, size_t size, std::string* text, std::st
 bool SaveForm::Build(const std::string& text, std::vector<uint8_t>* bytes, std::string* error) {
   if (image_ == nullptr) image_.reset(new SaveImage);
   FormBuild build(text, image_.get(), &built_);
-  if (!build.Fast() && !build.General(error)) return false;
+  error->clear();
+  if (!build.Fast(error) && (!error->empty() || !build.General(error))) return false;
   bytes->swap(built_);
   return true;
 }
