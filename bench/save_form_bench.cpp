@@ -1,7 +1,8 @@
 // The save file's text form: the dump of a new game's save file (slot header
 // and image, as "q7tool save new" writes it), the build of that dump back to
-// the file, and the two in turn as the tool's dump and build and the save-form
-// fuzz target do them, the built file compared with the first. Baseline
+// the file, and the two in turn, the built file compared with the first: with
+// buffers of their own each time (as one run of the tool's dump and build),
+// and with a SaveForm and buffers kept (as the save-form fuzz target). Baseline
 // measured in the same run: a memcpy of the dump's bytes (counter "vs_memcpy" =
 // memcpy time / time of the work).
 #include <benchmark/benchmark.h>
@@ -101,5 +102,23 @@ void BM_SaveFormRoundTrip(benchmark::State& state) {
   Report(state, sample, seconds);
 }
 BENCHMARK(BM_SaveFormRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveFormRoundTripKept(benchmark::State& state) {
+  const Sample& sample = GetSample();
+  SaveForm form;
+  std::string text;
+  std::string error;
+  std::vector<uint8_t> bytes;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool same = form.Dump(sample.file.data(), sample.file.size(), &text, &error) &&
+                      form.Build(text, &bytes, &error) && bytes == sample.file;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!same) return state.SkipWithError(("the round trip failed: " + error).c_str());
+  }
+  Report(state, sample, seconds);
+}
+BENCHMARK(BM_SaveFormRoundTripKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
