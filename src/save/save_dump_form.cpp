@@ -1,7 +1,6 @@
 #include "save/save_dump_form.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -9,8 +8,6 @@
 #include <limits>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -93,12 +90,6 @@ std::enable_if_t<std::is_arithmetic_v<T>> Value(std::string* out, T value) {
 }
 
 
-// A whole number as Value writes it.
-template <typename T>
-void Whole(std::string* out, T value) {
-  Value(out, value);
-}
-
 template <typename T, size_t N>
 void Value(std::string* out, const T (&values)[N]) {
   *out += '[';
@@ -178,21 +169,21 @@ class Object {
 
 void Value(std::string* out, const TrialPhaseRecord& value) {
   *out += "{\"kind\":";
-  Whole(out, value.kind);
+  Value(out, value.kind);
   *out += ",\"time_tenths\":";
-  Whole(out, value.time_tenths);
+  Value(out, value.time_tenths);
   *out += ",\"value\":";
-  Whole(out, value.value);
+  Value(out, value.value);
   *out += ",\"time_frames\":";
-  Whole(out, value.time_frames);
+  Value(out, value.time_frames);
   *out += ",\"first_difficulty\":";
-  Whole(out, value.first_difficulty);
+  Value(out, value.first_difficulty);
   *out += ",\"second_difficulty\":";
-  Whole(out, value.second_difficulty);
+  Value(out, value.second_difficulty);
   *out += ",\"route_flag\":";
-  Whole(out, value.route_flag);
+  Value(out, value.route_flag);
   *out += ",\"reserved\":";
-  Whole(out, value.reserved);
+  Value(out, value.reserved);
   *out += '}';
 }
 
@@ -200,15 +191,15 @@ void Value(std::string* out, const TrialResultBlock& value) {
   *out += "{\"phases\":";
   Value(out, value.phases);
   *out += ",\"first_penalty\":";
-  Whole(out, value.first_penalty);
+  Value(out, value.first_penalty);
   *out += ",\"second_penalty\":";
-  Whole(out, value.second_penalty);
+  Value(out, value.second_penalty);
   *out += ",\"total_points\":";
-  Whole(out, value.total_points);
+  Value(out, value.total_points);
   *out += ",\"medals\":";
-  Whole(out, value.medals);
+  Value(out, value.medals);
   *out += ",\"bonus_flag\":";
-  Whole(out, value.bonus_flag);
+  Value(out, value.bonus_flag);
   *out += '}';
 }
 
@@ -358,7 +349,7 @@ void AppendSpareRuns(std::string* out, const uint8_t* file, const std::vector<ui
     *out += first ? "\n    " : ",\n    ";
     first = false;
     *out += "{\"at\": ";
-    Whole(out, i);
+    Value(out, i);
     *out += ", \"bytes\": \"";
     for (size_t k = i; k < end; ++k) {
       *out += kHex[file[k] >> 4];
