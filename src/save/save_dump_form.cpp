@@ -1,6 +1,7 @@
 #include "save/save_dump_form.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -48,6 +49,22 @@ void Append(std::string* out, const char* format, ...) {
 template <typename T>
 Q7_EVERY_NUMBER char* WriteWholeNumbers(char* at, const T* values, size_t n) {
   for (size_t i = 0; i < n; ++i) {
+    if constexpr (std::is_same_v<T, uint8_t> && std::endian::native == std::endian::little) {
+      // Most of a dump: bytes below 10 after the first, four of them and
+      // their commas to eight bytes written at once.
+      while (i > 0 && n - i >= 4) {
+        uint32_t four;
+        std::memcpy(&four, values + i, sizeof(four));
+        if ((four & 0xF0F0F0F0u) != 0 || ((four + 0x76767676u) & 0x80808080u) != 0) break;
+        const uint64_t spread = uint64_t(four & 0xFFu) | uint64_t(four & 0xFF00u) << 8 |
+                                uint64_t(four & 0xFF0000u) << 16 | uint64_t(four & 0xFF000000u) << 24;
+        const uint64_t text = spread << 8 | 0x302C302C302C302Cull;  // ",d,d,d,d"
+        std::memcpy(at, &text, sizeof(text));
+        at += sizeof(text);
+        i += 4;
+      }
+      if (i == n) break;
+    }
     if (i > 0) *at++ = ',';
     const T value = values[i];
     using U = std::make_unsigned_t<T>;
@@ -422,13 +439,33 @@ Q7_EVERY_NUMBER const char* SkipNumbers(const char* at) {
 // fitting T, each ended by a byte that is no number's (a comma, a space, the
 // closing bracket), into `values`; on to the next only across a lone comma.
 // How many were taken; `*at` after the last one. What it stops at (a sign, a
-// number past T, another kind of value) is the caller's to read.
+// number past T, another kind of value) is the caller's to read. No read
+// passes `text_end` but the text's closing zero byte.
 template <typename T>
-Q7_EVERY_NUMBER size_t TakePlainNumbers(const char** at, T* values, size_t n) {
+Q7_EVERY_NUMBER size_t TakePlainNumbers(const char** at, const char* text_end, T* values, size_t n) {
   const char* p = *at;
   const char* last = p;  // the end of the last one taken
   size_t taken = 0;
   while (taken < n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // Most of a dump: single digits, each with its comma, four of them
+      // in eight bytes read at once.
+      while (n - taken >= 4 && text_end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof(word));
+        const uint64_t digits = word & 0x00FF00FF00FF00FFull;
+        constexpr uint64_t kHigh = 0x0080008000800080ull;
+        if ((word & 0xFF00FF00FF00FF00ull) != 0x2C002C002C002C00ull || (digits & kHigh) != 0 ||
+            ((digits + 0x0046004600460046ull) & kHigh) != 0 || ((digits + 0x0050005000500050ull) & kHigh) != kHigh) {
+          break;
+        }
+        for (int k = 0; k < 4; ++k) values[taken + size_t(k)] = static_cast<T>(((digits >> (16 * k)) & 0xFF) - '0');
+        taken += 4;
+        last = p + 7;
+        p += 8;
+      }
+      if (taken == n) break;
+    }
     unsigned digit = unsigned(static_cast<unsigned char>(*p)) - '0';
     if (digit >= 10) break;
     uint64_t value = digit;
@@ -472,6 +509,7 @@ class FormText {
       : begin_(text.c_str()), end_(text.c_str() + text.size()), at_(text.c_str()) {}
 
   const char* At() const { return at_; }
+  const char* End() const { return end_; }
   void Seek(const char* at) { at_ = at; }
   bool AtEnd() const { return at_ >= end_; }
   char Peek() const { return *at_; }  // the closing zero byte at the end
@@ -727,7 +765,7 @@ bool ReadField(FormText& text, int depth, T (&values)[N], FormError* error) {
       if constexpr (std::is_integral_v<T>) {
         if (!item_failed && count < N) {
           const char* at = text.At();
-          const size_t taken = TakePlainNumbers(&at, values + count, N - count);
+          const size_t taken = TakePlainNumbers(&at, text.End(), values + count, N - count);
           text.Seek(at);
           count += taken;
           if (taken > 0) {

@@ -78,6 +78,56 @@ TEST(SaveDumpForm, ArraysOfNumbersAreReadAsTheirFields) {
   EXPECT_EQ(error, "spare[0]: an object expected");
 }
 
+// The items of a byte array read alike wherever they lie among the others:
+// single digits (most of a dump) next to longer numbers, spaces, signs and
+// faults at every place of four.
+TEST(SaveDumpForm, ByteArraysReadAlikeWhereverTheItemsLie) {
+  std::string zeros;
+  for (int i = 0; i < 32; ++i) zeros += i > 0 ? ",0" : "0";
+  const std::string kField = "\"character_spe\": [" + zeros + "]";
+  auto Items = [](std::vector<std::string> items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) text += (i > 0 ? "," : "") + items[i];
+    return text;
+  };
+  for (size_t place = 0; place < 9; ++place) {
+    SCOPED_TRACE(place);
+    std::vector<std::string> items(32, "7");
+    std::vector<std::string> written(32, "7");
+    // A number of three digits, one with a sign and zeros, and a space, at `place` on.
+    items[place] = "255";
+    written[place] = "255";
+    items[place + 5] = "+09";
+    written[place + 5] = "9";
+    items[place + 10] = " 3";
+    written[place + 10] = "3";
+    std::vector<uint8_t> built;
+    std::string error;
+    ASSERT_TRUE(SaveBuildFromForm(Edited(kField, "\"character_spe\": [" + Items(items) + "]"), &built, &error))
+        << error;
+    EXPECT_NE(DumpOf(built).find("\"character_spe\": [" + Items(written) + "]"), std::string::npos);
+    const struct {
+      std::string item;
+      std::string error;
+    } faults[] = {
+        {"256", "\"256\" is no whole number from 0 to 255"},
+        {"-1", "\"-1\" is no whole number from 0 to 255"},
+        {"1x", "\"1x\" is no whole number from 0 to 255"},
+        {"[]", "a number expected"},
+    };
+    for (const auto& fault : faults) {
+      SCOPED_TRACE(fault.item);
+      std::vector<std::string> bad(32, "0");
+      bad[place] = fault.item;
+      EXPECT_FALSE(SaveBuildFromForm(Edited(kField, "\"character_spe\": [" + Items(bad) + "]"), &built, &error));
+      EXPECT_EQ(error, "image.character_spe[" + std::to_string(place) + "]: " + fault.error) << error;
+    }
+    std::vector<std::string> more(32 + place + 1, "0");
+    EXPECT_FALSE(SaveBuildFromForm(Edited(kField, "\"character_spe\": [" + Items(more) + "]"), &built, &error));
+    EXPECT_EQ(error, "image.character_spe: " + std::to_string(more.size()) + " values, the field has 32");
+  }
+}
+
 // Any bytes at all dump to a form that builds them again: texts with bytes
 // after their end, floats of every bit pattern, padding, the tail past the
 // image; and a dump of the same file is the same text.
