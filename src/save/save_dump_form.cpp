@@ -421,9 +421,10 @@ Q7_EVERY_NUMBER size_t PlainTextRun(const char* at) {
 
 // From a number's first byte, past it and the numbers after it that follow
 // commas (and spaces), as long as the next item is a number: the byte after
-// the last one taken. The text ends in a zero byte, which stops it.
-Q7_EVERY_NUMBER const char* SkipNumbers(const char* at) {
-  for (;;) {
+// the last one taken, and how many were taken in `count`. The text ends in a
+// zero byte, which stops it.
+Q7_EVERY_NUMBER const char* SkipNumbers(const char* at, size_t* count) {
+  for (*count = 1;; ++*count) {
     while (IsNumberByte(*at)) ++at;
     const char* next = at;
     while (IsSpace(*next)) ++next;
@@ -552,8 +553,9 @@ class FormText {
       ++at_;
       if (Take(']')) return true;
       for (;;) {
+        size_t numbers = 0;
         if (depth + 1 <= kMaxDepth && (SkipSpace(), IsNumberByte(*at_))) {
-          at_ = SkipNumbers(at_);
+          at_ = SkipNumbers(at_, &numbers);
         } else if (!SkipValue(depth + 1)) {
           return false;
         }
@@ -784,6 +786,11 @@ bool ReadField(FormText& text, int depth, T (&values)[N], FormError* error) {
           text.Seek(start);
           if (!text.SkipValue(depth + 1)) return false;
         }
+      } else if (depth + 1 <= FormText::kMaxDepth && (text.SkipSpace(), IsNumberByte(text.Peek()))) {
+        // Numbers after a wrong item only counted, as many at once as follow.
+        size_t numbers = 0;
+        text.Seek(SkipNumbers(text.At(), &numbers));
+        count += numbers - 1;
       } else if (!text.SkipValue(depth + 1)) {
         return false;
       }
