@@ -383,10 +383,12 @@ void AppendSpareRuns(std::string* out, const uint8_t* file, const std::vector<ui
 // A form is read in one pass straight into the fields, no value kept on the
 // way: members met in the order the dump writes them are read where they
 // lie, and only an object whose members come otherwise is first run through
-// once for where each of them begins. Whatever fails, the text is read again
-// from its start in full (the general path below): a text that is no JSON is
-// named by its first fault, before any field; else the first field that is
-// wrong, in the order of the fields; the parts of a save dump in any order.
+// once for where each of them begins. The pass meets the text's faults of
+// JSON in their order and names the first as it is; any other failure reads
+// the text again from its start in full (the general path below): a text that
+// is no JSON is named by its first fault, before any field; else the first
+// field that is wrong, in the order of the fields; the parts of a save dump
+// in any order.
 
 // The bytes of a number's text (floats may be "nan", "inf" or "1e-45") and the
 // dump's spaces, by table: a look-up each is a fraction of the compares.
@@ -1088,8 +1090,8 @@ class FormBuild {
     return text.AtEnd();
   }
 
-  // Part 0, 1 or 2 (header, image, spare) at the text's place; the header
-  // and image are written into the file as the image is done.
+  // The header (0), the image (1) or the spare runs (2) at the text's place;
+  // the header and the image are written into the file once the image is read.
   bool ReadPart(FormText& text, int part) {
     failure_ = FormError();
     if (part == 0) {
