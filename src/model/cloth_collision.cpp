@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "collision/tests/box_segment_tests.h"
+#include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
 #include "model/job_cloth.h"
 #include "model/rotation_vector.h"
@@ -612,7 +614,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
         // left it, with nothing moved since, moves nothing.
         if (k == 0 && (still_settled & (1u << c)) != 0 && SameCapsule(previous[c], settled->capsule[c])) continue;
         KtAabb box;
-        ComputeCapsuleAabb(previous[c], &box);
+        ComputeCapsuleAabb(&box, previous[c]);
         triangles_vs_capsule(previous[c], box);
       } else {
         ClothSegmentsVsCapsule(p, n, P.thickness, previous[c]);
@@ -661,7 +663,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
         uint32_t result;
         if (grid) {
           KtAabb capsule_box;
-          ComputeCapsuleAabb(moving, &capsule_box);
+          ComputeCapsuleAabb(&capsule_box, moving);
           result = triangles_vs_capsule(moving, capsule_box);
           if (settled != nullptr) {
             settling = result != 0 ? 0u : settling | (1u << c);
