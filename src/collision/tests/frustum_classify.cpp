@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "collision/tests/lane_math.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/view_frustum_tests.h"
@@ -19,6 +23,42 @@ inline float SignedDistance(const KtPlane& plane, const KtVector& p) { return Do
 }  // namespace
 
 int32_t FrustumAabbClassify(const KtFrustum& frustum, const KtAabb& box) {
+#if defined(__SSE2__)
+  // The eight box corners as two four-lane vectors: the x-y combinations
+  // (x fastest) of the min and the max z face; per corner the smallest signed
+  // distance over the planes so far.
+  __m128 lo = _mm_load_ps(&frustum.corners[0].x), hi = lo;
+  for (int i = 1; i < 8; ++i) {
+    const __m128 c = _mm_load_ps(&frustum.corners[i].x);
+    lo = _mm_min_ps(lo, c);
+    hi = _mm_max_ps(hi, c);
+  }
+  const __m128 bmin = _mm_load_ps(&box.minimum.x), bmax = _mm_load_ps(&box.maximum.x);
+  // x, y, z only: box.max < lo or hi < box.min on any of them.
+  if ((_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(bmax, lo), _mm_cmplt_ps(hi, bmin))) & 7) != 0) {
+    return kKtFrustumClassOutside;
+  }
+  const __m128 xs = _mm_setr_ps(box.minimum.x, box.maximum.x, box.minimum.x, box.maximum.x);
+  const __m128 ys = _mm_setr_ps(box.minimum.y, box.minimum.y, box.maximum.y, box.maximum.y);
+  const __m128 z0 = _mm_set1_ps(box.minimum.z), z1 = _mm_set1_ps(box.maximum.z);
+  const __m128 zero = _mm_setzero_ps();
+  __m128 least0 = _mm_set1_ps(HUGE_VALF), least1 = least0;
+  for (int j = 0; j < kKtFrustumPlaneCount; ++j) {
+    const KtPlane& p = frustum.planes[j];
+    const __m128 xy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), xs), _mm_mul_ps(_mm_set1_ps(p.y), ys));
+    const __m128 nz = _mm_set1_ps(p.z), w = _mm_set1_ps(p.w);
+    const __m128 s0 = _mm_sub_ps(_mm_add_ps(xy, _mm_mul_ps(nz, z0)), w);
+    const __m128 s1 = _mm_sub_ps(_mm_add_ps(xy, _mm_mul_ps(nz, z1)), w);
+    if ((_mm_movemask_ps(_mm_cmplt_ps(s0, zero)) & _mm_movemask_ps(_mm_cmplt_ps(s1, zero))) == 0xF) {
+      return kKtFrustumClassOutside;
+    }
+    least0 = _mm_min_ps(least0, s0);
+    least1 = _mm_min_ps(least1, s1);
+  }
+  const int inside = _mm_movemask_ps(_mm_cmpge_ps(least0, zero)) | (_mm_movemask_ps(_mm_cmpge_ps(least1, zero)) << 4);
+  if (inside == 0xFF) return kKtFrustumClassInside;
+  if (inside != 0) return kKtFrustumClassIntersecting;
+#else
   KtVector lo = frustum.corners[0], hi = frustum.corners[0];
   for (int i = 1; i < 8; ++i) {
     lo = Min(lo, frustum.corners[i]);
@@ -29,17 +69,15 @@ int32_t FrustumAabbClassify(const KtFrustum& frustum, const KtAabb& box) {
     return kKtFrustumClassOutside;
   }
   // The eight box corners (x fastest) and each one's smallest signed distance.
-  KtVector corners[8];
   float smallest[8];
-  for (int k = 0; k < 8; ++k) {
-    corners[k] = {(k & 1) ? box.maximum.x : box.minimum.x, (k & 2) ? box.maximum.y : box.minimum.y,
-                  (k & 4) ? box.maximum.z : box.minimum.z, 1.0f};
-    smallest[k] = HUGE_VALF;
-  }
+  for (float& v : smallest) v = HUGE_VALF;
   for (int j = 0; j < kKtFrustumPlaneCount; ++j) {
+    const KtPlane& p = frustum.planes[j];
     bool all_out = true;
     for (int k = 0; k < 8; ++k) {
-      const float s = SignedDistance(frustum.planes[j], corners[k]);
+      const float x = (k & 1) ? box.maximum.x : box.minimum.x, y = (k & 2) ? box.maximum.y : box.minimum.y;
+      const float z = (k & 4) ? box.maximum.z : box.minimum.z;
+      const float s = ((p.x * x + p.y * y) + p.z * z) - p.w;
       all_out = all_out && s < 0.0f;
       smallest[k] = s < smallest[k] ? s : smallest[k];
     }
@@ -49,6 +87,7 @@ int32_t FrustumAabbClassify(const KtFrustum& frustum, const KtAabb& box) {
   for (int k = 0; k < 8; ++k) inside += smallest[k] >= 0.0f ? 1 : 0;
   if (inside == 8) return kKtFrustumClassInside;
   if (inside > 0) return kKtFrustumClassIntersecting;
+#endif
   // Edge axes, in doubled coordinates about the box centre.
   const KtVector sum = Add(box.minimum, box.maximum);
   const KtVector S = Sub0(box.maximum, box.minimum);

@@ -14,7 +14,7 @@
 #include "kernel/heap.h"
 #include "support/log_capture.h"
 
-namespace {
+namespace collision_tree_test_cases {
 
 KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
 KtAabb Box(float x0, float y0, float z0, float x1, float y1, float z1) { return KtAabb{P(x0, y0, z0), P(x1, y1, z1)}; }
@@ -423,4 +423,4 @@ TEST(CollisionTree, BoxQueryReportsOverlappingEntriesAndStopsOnRequest) {
   EXPECT_EQ(QueryTreeAabb(&query, none.tree.GetRoot(), nullptr), 0) << "an empty root";
 }
 
-}  // namespace
+}  // namespace collision_tree_test_cases
