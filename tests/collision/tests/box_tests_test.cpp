@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "collision_points.h"
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/pair_frames.h"
@@ -14,10 +15,11 @@
 
 namespace box_tests_test_cases {
 
-constexpr float kE = 1.0f / 65536.0f;
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector V(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
-KtObb Cube(const KtVector& centre) { return KtObb{P(1, 1, 1), {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)}, centre}; }
+using collision_points::P;
+using collision_points::V;
+using collision_points::kE;
+
+KtObb UnitCubeAt(const KtVector& centre) { return KtObb{P(1, 1, 1), {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)}, centre}; }
 
 TEST(SeparatingAxis, ObbObbGapsAndCrossAxes) {
   struct Case {
@@ -30,12 +32,12 @@ TEST(SeparatingAxis, ObbObbGapsAndCrossAxes) {
   KtObb turned_near = turned;
   turned_near.center = P(1.9f, 1.9f, 0);
   const Case cases[] = {
-      {"identical", Cube(P(0, 0, 0)), Cube(P(0, 0, 0)), 1},
-      {"faces touching", Cube(P(0, 0, 0)), Cube(P(2, 0, 0)), 1},
-      {"2^-16 apart: within the widening", Cube(P(0, 0, 0)), Cube(P(2 + kE, 0, 0)), 1},
-      {"2^-14 apart", Cube(P(0, 0, 0)), Cube(P(2 + 4 * kE, 0, 0)), 0},
-      {"a cross-product axis separates", Cube(P(0, 0, 0)), turned, 0},
-      {"the same turned box nearer", Cube(P(0, 0, 0)), turned_near, 1},
+      {"identical", UnitCubeAt(P(0, 0, 0)), UnitCubeAt(P(0, 0, 0)), 1},
+      {"faces touching", UnitCubeAt(P(0, 0, 0)), UnitCubeAt(P(2, 0, 0)), 1},
+      {"2^-16 apart: within the widening", UnitCubeAt(P(0, 0, 0)), UnitCubeAt(P(2 + kE, 0, 0)), 1},
+      {"2^-14 apart", UnitCubeAt(P(0, 0, 0)), UnitCubeAt(P(2 + 4 * kE, 0, 0)), 0},
+      {"a cross-product axis separates", UnitCubeAt(P(0, 0, 0)), turned, 0},
+      {"the same turned box nearer", UnitCubeAt(P(0, 0, 0)), turned_near, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ObbObbOverlap(c.a, c.b), c.expect) << c.what;
   // The turned box: no face axis of either box separates it.
@@ -186,7 +188,7 @@ TEST(RadiusOverlap, SpheresTouchAsTheirRulesSay) {
   EXPECT_EQ(SphereAabbOverlap(KtSphere{P(2, 0.5f, 0.5f), 1}, box), 0) << "touching a box face does not";
   EXPECT_EQ(SphereAabbOverlap(KtSphere{P(1.99f, 0.5f, 0.5f), 1}, box), 1);
   EXPECT_EQ(SphereAabbOverlap(KtSphere{P(1.6f, 1.6f, 1.6f), 1}, box), 0) << "beyond the corner";
-  const KtObb cube = Cube(P(0, 0, 0));
+  const KtObb cube = UnitCubeAt(P(0, 0, 0));
   EXPECT_EQ(SphereObbOverlap(KtSphere{P(0.2f, 0, 0), 0.001f}, cube), 1) << "centre inside, any radius";
   EXPECT_EQ(SphereObbOverlap(KtSphere{P(0.2f, 0, 0), 0.0f}, cube), 0) << "radius 0";
   EXPECT_EQ(SphereRayOverlap(KtSphere{P(0, 0, 0), 1}, KtRay{P(3, 0, 0), V(1, 0, 0)}), 0) << "pointing away";

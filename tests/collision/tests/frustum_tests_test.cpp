@@ -7,17 +7,19 @@
 #include <cmath>
 #include <random>
 
+#include "collision_points.h"
 #include "collision/tests/frustum_classify.h"
 #include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/view_frustum_tests.h"
 
 namespace frustum_tests_test_cases {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector V(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
+using collision_points::P;
+using collision_points::V;
+
 
 // The frustum whose corners and planes are those of the cube (0,0,0)-(2,2,2).
-KtFrustum Cube() {
+KtFrustum CubeFrustum() {
   KtFrustum f;
   for (int k = 0; k < 8; ++k) f.corners[k] = P((k & 1) ? 2.0f : 0.0f, (k & 2) ? 2.0f : 0.0f, (k & 4) ? 2.0f : 0.0f);
   f.planes[0] = KtVector{1, 0, 0, 0};
@@ -39,7 +41,7 @@ KtViewFrustum View() {
 KtObb AxisBox(const KtVector& centre, float h) { return KtObb{P(h, h, h), {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)}, centre}; }
 
 TEST(FrustumClassify, TheCubeFrustum) {
-  const KtFrustum f = Cube();
+  const KtFrustum f = CubeFrustum();
   struct Box {
     KtAabb box;
     int32_t expect;
@@ -219,9 +221,9 @@ TEST(PlaneTests, BoxesSpheresSegmentsAndTriangles) {
   EXPECT_EQ(PlanePlaneIntersect(y1, KtPlane{0, -1, 0, 5}), 0);
   EXPECT_EQ(PlanePlaneIntersect(y1, KtPlane{1, 0, 0, 0}), 1);
   // Inside the frustum, whatever the radius.
-  EXPECT_EQ(FrustumSphereOverlap(Cube(), KtSphere{P(1, 1, 1), 0}), 1);
-  EXPECT_EQ(FrustumSphereOverlap(Cube(), KtSphere{P(4, 1, 1), 1.9f}), 0);
-  EXPECT_EQ(FrustumAabbOverlap(Cube(), KtAabb{P(2.5f, 2.5f, 0), P(3, 3, 1)}), 0);
+  EXPECT_EQ(FrustumSphereOverlap(CubeFrustum(), KtSphere{P(1, 1, 1), 0}), 1);
+  EXPECT_EQ(FrustumSphereOverlap(CubeFrustum(), KtSphere{P(4, 1, 1), 1.9f}), 0);
+  EXPECT_EQ(FrustumAabbOverlap(CubeFrustum(), KtAabb{P(2.5f, 2.5f, 0), P(3, 3, 1)}), 0);
 }
 
 }  // namespace frustum_tests_test_cases

@@ -4,15 +4,17 @@
 
 #include <cmath>
 
+#include "collision_points.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/shape_records.h"
 
 namespace shape_records_test_cases {
 
-constexpr float kE = 1.0f / 65536.0f;
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector V(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
+using collision_points::P;
+using collision_points::V;
+using collision_points::kE;
+
 
 void ExpectNear(const KtVector& got, const KtVector& want, float tolerance, const char* what) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;
