@@ -36,13 +36,6 @@ inline KtVector NearestOnSegment(const KtVector& a, const KtVector& b, const KtV
   return t <= 0.0f ? a : (t >= 1.0f ? b : Add(a, Mul(ab, t)));
 }
 
-// AabbOverlap, inline for the per-triangle loops.
-inline bool BoxesOverlap(const KtAabb& a, const KtAabb& b) {
-  return std::min(a.maximum.x, b.maximum.x) >= std::max(a.minimum.x, b.minimum.x) &&
-         std::min(a.maximum.y, b.maximum.y) >= std::max(a.minimum.y, b.minimum.y) &&
-         std::min(a.maximum.z, b.maximum.z) >= std::max(a.minimum.z, b.minimum.z);
-}
-
 KtTriangle Record(const KtVector& u0, const KtVector& u1, const KtVector& u2) {
   KtTriangle t{u0, u1, u2, Normalize3(Cross3(Sub(u1, u0), Sub(u2, u0)))};
   t.normal.w = 0.0f;
