@@ -12,6 +12,7 @@
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
+#include "collision/tests/radius_tests.h"
 #include "model/job_cloth.h"
 #include "model/rotation_vector.h"
 

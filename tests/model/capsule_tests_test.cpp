@@ -8,6 +8,7 @@
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
+#include "collision/tests/radius_tests.h"
 #include "collision/tests/pair_frames.h"
 #include "kernel/matrix_functions.h"
 

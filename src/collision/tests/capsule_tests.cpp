@@ -284,11 +284,6 @@ bool SeparatedBeyond(const KtSegment& segment, const KtTriangle& triangle, float
 
 }  // namespace
 
-int32_t CapsuleCapsuleOverlap(const KtCapsule& a, const KtCapsule& b) {
-  const float r = a.radius + b.radius;
-  return SegmentSegmentDistanceSq(KtSegment{a.point0, a.point1}, KtSegment{b.point0, b.point1}) < r * r ? 1 : 0;
-}
-
 float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second) {
   KtVector p, q;
   ClosestPointsSegmentSegment(first, second, &p, &q);

@@ -7,9 +7,6 @@
 #include "collision/tests/shape_records.h"
 #include "kernel/engine_math.h"
 
-// 1 when the two segments come closer than the sum of the radii.
-int32_t CapsuleCapsuleOverlap(const KtCapsule& a, const KtCapsule& b);
-
 float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second);
 // The point of the segment a-b nearest to p; a segment shorter than 2^-8
 // (squared length below 2^-16) gives a.

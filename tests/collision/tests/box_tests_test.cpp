@@ -197,4 +197,27 @@ TEST(RadiusOverlap, SpheresTouchAsTheirRulesSay) {
   EXPECT_EQ(SphereRayOverlap(KtSphere{P(0, 0, 0), 1}, KtRay{P(3, 1.01f, 0), V(-1, 0, 0)}), 0) << "passing by";
 }
 
+TEST(RadiusOverlap, CapsulesSegmentsAndRaysByTheirSegmentsDistance) {
+  const KtSegment x_axis{P(0, 0, 0), P(2, 0, 0)};
+  // At exactly the radius, and up to r^2 + 2^-16 beyond it.
+  EXPECT_EQ(CapsuleSegmentOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtSegment{P(1, 0.5f, -1), P(1, 0.5f, 1)}), 1);
+  const float beyond = std::sqrt(0.25f + 0.5f * kE);
+  EXPECT_EQ(CapsuleSegmentOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtSegment{P(1, beyond, -1), P(1, beyond, 1)}), 1);
+  EXPECT_EQ(CapsuleSegmentOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtSegment{P(1, 0.51f, -1), P(1, 0.51f, 1)}), 0);
+  EXPECT_EQ(CapsuleCapsuleOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtCapsule{P(1, 0.9f, -1), P(1, 0.9f, 1), 0.5f}), 1);
+  EXPECT_EQ(CapsuleCapsuleOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtCapsule{P(1, 1, -1), P(1, 1, 1), 0.5f}), 0)
+      << "touching capsules do not overlap";
+  EXPECT_EQ(CapsuleRayOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtRay{P(1, 5, 0), V(0, -1, 0)}), 1);
+  EXPECT_EQ(CapsuleRayOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtRay{P(1, 5, 0), V(0, 1, 0)}), 0);
+  // Far from the frame's origin the long segment still starts at the ray's origin.
+  EXPECT_EQ(CapsuleRayOverlap(KtCapsule{P(500, 0, 0), P(502, 0, 0), 0.5f}, KtRay{P(501, 5, 0), V(0, -1, 0)}), 1);
+  // Touching thin shapes: a squared distance of 2^-16.
+  EXPECT_EQ(SegmentSegmentTouch(x_axis, KtSegment{P(1, -1, 0), P(1, 1, 0)}), 1) << "crossing";
+  EXPECT_EQ(SegmentSegmentTouch(x_axis, KtSegment{P(0, 0.001f, 0), P(2, 0.001f, 0)}), 1) << "0.001 apart";
+  EXPECT_EQ(SegmentSegmentTouch(x_axis, KtSegment{P(0, 0.01f, 0), P(2, 0.01f, 0)}), 0) << "0.01 apart";
+  EXPECT_EQ(SegmentRayTouch(x_axis, KtRay{P(1, 3, 0), V(0, -1, 0)}), 1);
+  EXPECT_EQ(RayRayTouch(KtRay{P(0, 0, 0), V(1, 0, 0)}, KtRay{P(3, 3, 0), V(0, -1, 0)}), 1);
+  EXPECT_EQ(RayRayTouch(KtRay{P(0, 0, 0), V(1, 0, 0)}, KtRay{P(3, 3, 0), V(0, 1, 0)}), 0);
+}
+
 }  // namespace box_tests_test_cases

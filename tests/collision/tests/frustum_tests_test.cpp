@@ -183,6 +183,47 @@ TEST(ViewFrustum, RandomSpheresAgreeWithTheDistanceToTheVolume) {
   EXPECT_GT(checked, 250);
 }
 
+// Random oriented boxes: a point of the box sampled inside the volume means
+// the exact test must answer 1, and the quick test never answers 0 where the
+// exact one answers 1.
+TEST(ViewFrustum, RandomBoxesNeverMissWhatTheyShare) {
+  const KtViewFrustum v = View();
+  std::mt19937 random(126);
+  std::uniform_real_distribution<float> place(-6, 6), depth(-1, 8), size(0.02f, 1.5f), unit(-1, 1);
+  int32_t shared = 0, rejected = 0;
+  for (int i = 0; i < 1500; ++i) {
+    // A random rotation from a random unit quaternion.
+    float q[4] = {unit(random), unit(random), unit(random), unit(random)};
+    const float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    for (float& c : q) c /= n;
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const KtObb box{P(size(random), size(random), size(random)),
+                    {V(1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)),
+                     V(2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)),
+                     V(2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y))},
+                    P(place(random), place(random), depth(random))};
+    bool sample_inside = false;
+    for (int k = 0; k < 400 && !sample_inside; ++k) {
+      const float a = unit(random) * box.half_extents.x, b = unit(random) * box.half_extents.y,
+                  c = unit(random) * box.half_extents.z;
+      const float px = box.center.x + a * box.axes[0].x + b * box.axes[1].x + c * box.axes[2].x;
+      const float py = box.center.y + a * box.axes[0].y + b * box.axes[1].y + c * box.axes[2].y;
+      const float pz = box.center.z + a * box.axes[0].z + b * box.axes[1].z + c * box.axes[2].z;
+      sample_inside = std::fabs(px) <= pz && std::fabs(py) <= pz && pz >= 1;
+    }
+    const int32_t exact = ViewFrustumObbTest(v, box);
+    if (sample_inside) {
+      ++shared;
+      EXPECT_EQ(exact, 1) << i;
+    }
+    rejected += exact == 0 ? 1 : 0;
+    if (exact == 1) EXPECT_EQ(ViewFrustumObbOverlap(v, box), 1) << i;
+    EXPECT_EQ(ViewFrustumObbClassify(v, box) != 0, exact == 1) << i;
+  }
+  EXPECT_GT(shared, 300);
+  EXPECT_GT(rejected, 300);
+}
+
 TEST(PlaneTests, BoxesSpheresSegmentsAndTriangles) {
   const KtAabb unit{P(-1, -1, -1), P(1, 1, 1)};
   const KtObb cube = AxisBox(P(0, 0, 0), 1);
