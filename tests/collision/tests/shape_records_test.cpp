@@ -150,6 +150,20 @@ TEST(PairFrames, PlacedFrustumCornersKeepTheirPlanes) {
       const KtVector& n = f.planes[j];
       EXPECT_GE(n.x * f.corners[i].x + n.y * f.corners[i].y + n.z * f.corners[i].z - n.w, -1e-2f) << i << " " << j;
     }
+  // A turned camera: the corners still lie on their planes, the near ones on
+  // the near plane, the far ones 2^17 out along the view direction.
+  KtFrustum turned;
+  MakeViewFrustum(&turned, Turned(), view);
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 6; ++j) {
+      const KtVector& n = turned.planes[j];
+      const KtVector& c = turned.corners[i];
+      EXPECT_GE(n.x * c.x + n.y * c.y + n.z * c.z - n.w, i < 4 ? -1e-4f : -0.1f) << i << " " << j;
+    }
+    const KtVector& n = turned.planes[i < 4 ? 4 : 5];
+    const KtVector& c = turned.corners[i];
+    EXPECT_NEAR(n.x * c.x + n.y * c.y + n.z * c.z - n.w, 0.0f, i < 4 ? 1e-4f : 0.1f) << i;
+  }
   const KtTransform t = Turned();
   TransformFrustum(&placed, t, f);
   for (int i = 0; i < 8; ++i)
