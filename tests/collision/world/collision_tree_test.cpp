@@ -423,4 +423,38 @@ TEST(CollisionTree, BoxQueryReportsOverlappingEntriesAndStopsOnRequest) {
   EXPECT_EQ(QueryTreeAabb(&query, none.tree.GetRoot(), nullptr), 0) << "an empty root";
 }
 
+// A placed sub-tree is filed by its bounds in world space, and a box query
+// reaches its entries as an oriented box in the sub-tree's own frame.
+TEST(CollisionTree, PlacedSubtreesAreFiledAndQueriedInTheirFrame) {
+  GridTree g(1);
+  KtTransform placement{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {6, 1, 1, 1}};
+  KtCollisionTreeNode sub;
+  sub.Initialize();
+  KtAabb local = Box(0.1f, 0.1f, 0.1f, 0.4f, 0.3f, 0.2f);  // (5.7..5.9, 1.1..1.4, 1.1..1.2) placed
+  sub.AppendBox(&local, 42);
+  sub.transform = &placement;
+  EXPECT_EQ(Locate(g.tree, g.tree.FindCellForSubtree(&sub)), (Where{0, 5, 1, 1}));
+  ASSERT_EQ(g.tree.AddSubtree(&sub, 7), 1);
+  struct Frame : KtTreeQueryCallback {
+    KtObb seen{};
+    int32_t calls = 0;
+    int32_t OnEntry(const KtTreeQueryShape& query, KtCollisionTreeNode*, int32_t, int32_t) override {
+      seen = *query.Obb();
+      ++calls;
+      return 0;
+    }
+  } frame;
+  const KtAabb hit = Box(5.75f, 1.2f, 1.0f, 5.85f, 1.3f, 1.3f);
+  EXPECT_EQ(QueryTreeAabb(&hit, g.tree.GetRoot(), &frame), 0);
+  ASSERT_EQ(frame.calls, 1);
+  // The query's centre (5.8, 1.25, 1.15) seen from the sub-tree: (0.25, 0.2, 0.15).
+  EXPECT_NEAR(frame.seen.center.x, 0.25f, 1e-5f);
+  EXPECT_NEAR(frame.seen.center.y, 0.2f, 1e-5f);
+  EXPECT_NEAR(frame.seen.center.z, 0.15f, 1e-5f);
+  const KtAabb miss = Box(5.95f, 1.2f, 1.0f, 6.05f, 1.3f, 1.3f);
+  EXPECT_EQ(QueryTreeAabb(&miss, g.tree.GetRoot(), nullptr), 0);
+  ASSERT_EQ(g.tree.RemoveSubtree(&sub), 1);
+  EXPECT_EQ(sub.parent, nullptr);
+}
+
 }  // namespace collision_tree_test_cases
