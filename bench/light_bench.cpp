@@ -180,7 +180,7 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
       Op::Light::Node* best[4];
       int count = 0;
       manager->ForEachLiveNode(manager->GetGroup(Op::Light::kLightPoint), [&](Op::Light::Node* n) {
-        const KtCollisionSphere& s = n->GetSphereValue();
+        const KtSphere& s = n->GetSphereValue();
         if (n->IsLightEnabled() == 0 || s.centre.x - s.radius > hi.x || lo.x > s.centre.x + s.radius ||
             s.centre.y - s.radius > hi.y || lo.y > s.centre.y + s.radius || s.centre.z - s.radius > hi.z ||
             lo.z > s.centre.z + s.radius)
@@ -189,7 +189,7 @@ void BM_PointLightQuery_VsFullScan(benchmark::State& state) {
         const float d = dx * dx + dy * dy + dz * dz;
         int at = count < 4 ? count : 4;
         while (at > 0) {
-          const KtCollisionSphere& o = best[at - 1]->GetSphereValue();
+          const KtSphere& o = best[at - 1]->GetSphereValue();
           const float ox = o.centre.x - centre.x, oy = o.centre.y - centre.y, oz = o.centre.z - centre.z;
           if (best[at - 1]->GetPriority() > n->GetPriority() ||
               (best[at - 1]->GetPriority() == n->GetPriority() && ox * ox + oy * oy + oz * oz <= d))

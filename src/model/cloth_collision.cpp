@@ -9,7 +9,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "collision/tests/box_segment_tests.h"
+#include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
+#include "collision/tests/radius_tests.h"
 #include "model/job_cloth.h"
 #include "model/rotation_vector.h"
 
@@ -32,13 +35,6 @@ inline KtVector NearestOnSegment(const KtVector& a, const KtVector& b, const KtV
   if (length2 < 1.0f / 65536.0f) return a;
   const float t = Dot3(Sub(p, a), ab) / length2;
   return t <= 0.0f ? a : (t >= 1.0f ? b : Add(a, Mul(ab, t)));
-}
-
-// AabbOverlap, inline for the per-triangle loops.
-inline bool BoxesOverlap(const KtAabb& a, const KtAabb& b) {
-  return std::min(a.maximum.x, b.maximum.x) >= std::max(a.minimum.x, b.minimum.x) &&
-         std::min(a.maximum.y, b.maximum.y) >= std::max(a.minimum.y, b.minimum.y) &&
-         std::min(a.maximum.z, b.maximum.z) >= std::max(a.minimum.z, b.minimum.z);
 }
 
 KtTriangle Record(const KtVector& u0, const KtVector& u1, const KtVector& u2) {
@@ -612,7 +608,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
         // left it, with nothing moved since, moves nothing.
         if (k == 0 && (still_settled & (1u << c)) != 0 && SameCapsule(previous[c], settled->capsule[c])) continue;
         KtAabb box;
-        ComputeCapsuleAabb(previous[c], &box);
+        ComputeCapsuleAabb(&box, previous[c]);
         triangles_vs_capsule(previous[c], box);
       } else {
         ClothSegmentsVsCapsule(p, n, P.thickness, previous[c]);
@@ -661,7 +657,7 @@ void ClothCollide(ClothPiece* piece, const ClothPiece* Q, const KtMatrix& Ai, co
         uint32_t result;
         if (grid) {
           KtAabb capsule_box;
-          ComputeCapsuleAabb(moving, &capsule_box);
+          ComputeCapsuleAabb(&capsule_box, moving);
           result = triangles_vs_capsule(moving, capsule_box);
           if (settled != nullptr) {
             settling = result != 0 ? 0u : settling | (1u << c);

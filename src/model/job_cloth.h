@@ -6,6 +6,8 @@
 // cloth manager lays onto the bone the particle drives.
 #include <cstdint>
 
+#include "collision/tests/box_segment_tests.h"
+#include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
 #include "kernel/engine_math.h"
 #include "kernel/job.h"

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "collision/tests/capsule_tests.h"
+#include "model/box_placement.h"
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "resource/model_data.h"
@@ -262,7 +263,7 @@ void Kt2ModelCloth::SetCapsule(uint32_t slot, const KtVector& a, const KtVector&
 
 void Kt2ModelCloth::SetBox(const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix) {
   KtObb box;
-  ObbFromAabb(&box, minimum, maximum, matrix);
+  PlaceBoxByMatrix(&box, minimum, maximum, matrix);
   params_.box_half = box.half_extents;
   for (int i = 0; i < 3; ++i) params_.box_axes[i] = box.axes[i];
   params_.box_center = box.center;

@@ -10,9 +10,12 @@
 #include "resource/resource_item.h"
 
 bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason) {
-  *out = Kt2ModelMeshShape{record.indices, record.index_count, record.points, record.point_count,
-                           KtVector{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
-                           KtVector{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}};
+  *out = Kt2ModelMeshShape{KtStripMesh{KtAabb{KtVector{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
+                                               KtVector{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}},
+                                        int32_t(record.index_count), record.indices, record.points},
+                           record.point_count};
+  KtVector& minimum = out->mesh.bounds.minimum;
+  KtVector& maximum = out->mesh.bounds.maximum;
   if (record.index_count != 0 && (record.indices == nullptr || record.points == nullptr)) {
     *reason = "indices without points";
     return false;
@@ -26,10 +29,8 @@ bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, c
       return false;
     }
     const KtVector& p = record.points[index];
-    out->minimum = KtVector{std::min(out->minimum.x, p.x), std::min(out->minimum.y, p.y),
-                            std::min(out->minimum.z, p.z), 1.0f};
-    out->maximum = KtVector{std::max(out->maximum.x, p.x), std::max(out->maximum.y, p.y),
-                            std::max(out->maximum.z, p.z), 1.0f};
+    minimum = KtVector{std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z), 1.0f};
+    maximum = KtVector{std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z), 1.0f};
     ++used;
   }
   if (used == 0) {
@@ -38,8 +39,8 @@ bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, c
   }
   // Flat meshes keep a sliver of thickness so box tests still meet them.
   constexpr float kMinExtent = 1.0f / 65536.0f;
-  float* lo = &out->minimum.x;
-  float* hi = &out->maximum.x;
+  float* lo = &minimum.x;
+  float* hi = &maximum.x;
   for (int k = 0; k < 3; ++k) {
     if (hi[k] - lo[k] < kMinExtent) {
       const float mid = (hi[k] + lo[k]) * 0.5f;
@@ -52,19 +53,19 @@ bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, c
 
 int32_t RayCastMeshShape(const KtRay& ray, const Kt2ModelMeshShape& shape, float nearer_than, float* t) {
   float entry = 0.0f;
-  if (!RayAabbCast(ray, KtAabb{shape.minimum, shape.maximum}, &entry) || !(entry < nearer_than)) return 0;
+  if (!RayAabbCast(ray, shape.mesh.bounds, &entry) || !(entry < nearer_than)) return 0;
   float best = nearer_than;
   // The points sit unaligned inside the block's data.
   auto point = [&](uint16_t index) {
     KtVector p;
-    std::memcpy(&p, &shape.points[index], sizeof(p));
+    std::memcpy(&p, &shape.mesh.points[index], sizeof(p));
     p.w = 1.0f;
     return p;
   };
   uint32_t in_strip = 0;
   KtVector a{}, b{};
-  for (uint32_t i = 0; i < shape.index_count; ++i) {
-    const uint16_t index = shape.indices[i];
+  for (uint32_t i = 0; i < uint32_t(shape.mesh.index_count); ++i) {
+    const uint16_t index = shape.mesh.indices[i];
     if (index == 0xFFFF || index >= shape.point_count) {
       in_strip = 0;
       continue;
@@ -109,7 +110,7 @@ void Kt2ModelCollisionMesh::_Free() {
   for (uint32_t i = 0; i < cell_count_; ++i) {
     KtCollisionTreeNode* parent = cells_[i].parent;
     if (parent != nullptr && (parent < cells_ || parent >= cells_ + cell_count_)) {
-      KtCollisionTreeNode::RemoveEntry(parent, &cells_[i]);
+      parent->RemoveEntry(&cells_[i]);
     }
   }
   delete[] cells_;
@@ -142,16 +143,15 @@ void Kt2ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2Reso
   for (uint32_t i = 0; i < count; ++i) {
     const CollisionMeshShape* entry = data->GetShape(i);
     KtCollisionTreeNode& cell = cells_[i];
-    cell.Reset();
-    cell.refit_needed = 0;
-    cell.minimum = KtVector{entry->minimum[0], entry->minimum[1], entry->minimum[2], 1.0f};
-    cell.maximum = KtVector{entry->maximum[0], entry->maximum[1], entry->maximum[2], 1.0f};
+    // The cell's bounds come from its mesh and its child cells at the first
+    // refit (the entry's own box only bounded those).
+    cell.Initialize();
     if (entry->mesh != nullptr && shape_count_ < with_mesh) {
       const char* reason = "";
       Kt2ModelMeshShape& shape = shapes_[shape_count_];
       if (BuildMeshShape(&shape, *entry->mesh, &reason)) {
-        cell.user = this;
-        cell.AppendEntry(kKtCollisionEntryMesh, &shape, 0);
+        cell.user = CollisionTreeValueOf(this);
+        cell.AppendStripMesh(&shape.mesh, 0);
         ++shape_count_;
       } else {
         KtLog(KtLogLevel::kWarning, "model: collision mesh \"%s\": entry %u left without its mesh (%s)",
@@ -159,7 +159,7 @@ void Kt2ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2Reso
       }
     }
     if (depth > 0 && depth <= int32_t(i) && stack[depth - 1] != nullptr) {
-      if (!stack[depth - 1]->AppendChild(&cell)) {
+      if (!stack[depth - 1]->AttachChild(&cell, 0)) {
         KtLog(KtLogLevel::kWarning, "model: collision mesh \"%s\": a cell has 16 entries already; entry %u left out",
               resource->GetName(), i);
       }

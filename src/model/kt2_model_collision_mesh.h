@@ -7,21 +7,19 @@
 #include <cstdint>
 
 #include "collision/tests/ray_casts.h"
+#include "collision/tests/shape_records.h"
 #include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_item.h"
 
 struct CollisionMeshRecord;
 
-// A strip mesh over a point array (0xFFFF restarts a strip), with the bounds
-// of its indexed points.
+// A strip mesh over a point array (0xFFFF restarts a strip), headed by the
+// bounds of its indexed points, and how many points the array holds. The
+// points sit unaligned inside the data block: read them by copying.
 struct Kt2ModelMeshShape {
-  const uint16_t* indices;
-  uint32_t index_count;
-  const KtVector* points;
+  KtStripMesh mesh;
   uint32_t point_count;
-  KtVector minimum;
-  KtVector maximum;
 };
 
 // False (with the reason) for a record whose indices name points it does not

@@ -197,18 +197,20 @@ void Kt2ModelVolumeTree::_Free() {
   // Cells hung under cells of others (the volume root) are taken off first.
   for (uint32_t i = 0; i < cell_count_; ++i) {
     if (cells_[i].parent != nullptr && (cells_[i].parent < cells_ || cells_[i].parent >= cells_ + cell_count_)) {
-      KtCollisionTreeNode::RemoveEntry(cells_[i].parent, &cells_[i]);
+      cells_[i].parent->RemoveEntry(&cells_[i]);
     }
-    for (uint32_t k = 0; k < cells_[i].entry_count; ++k) {
-      auto* child = static_cast<KtCollisionTreeNode*>(cells_[i].entries[k].pointer);
+    for (int32_t k = 0; k < cells_[i].count; ++k) {
+      KtCollisionTreeNode* child = cells_[i].entries[k].Cell();
       if (cells_[i].entries[k].kind == kKtCollisionEntryCell && (child < cells_ || child >= cells_ + cell_count_)) {
         child->parent = nullptr;
       }
     }
   }
   delete[] cells_;
+  delete[] boxes_;
   delete[] links_;
   cells_ = nullptr;
+  boxes_ = nullptr;
   links_ = nullptr;
   cell_count_ = link_count_ = link_capacity_ = 0;
 }
@@ -220,11 +222,12 @@ void Kt2ModelVolumeTree::SetUp(const Kt2ResourceItem* resource, const Kt2Resourc
   const uint32_t count = data->GetNodeCount();
   if (count == 0) return;
   cells_ = new (std::nothrow) KtCollisionTreeNode[count];
+  boxes_ = new (std::nothrow) KtAabb[count];
   link_capacity_ = data->GetLinkCount();
   links_ = link_capacity_ != 0 ? new (std::nothrow) Link[link_capacity_] : nullptr;
   // The depths (at most count - 1) index this stack.
   KtCollisionTreeNode** stack = new (std::nothrow) KtCollisionTreeNode*[count]();
-  if (cells_ == nullptr || (link_capacity_ != 0 && links_ == nullptr) || stack == nullptr) {
+  if (cells_ == nullptr || boxes_ == nullptr || (link_capacity_ != 0 && links_ == nullptr) || stack == nullptr) {
     KtLog(KtLogLevel::kError, "model: no memory for volume tree \"%s\"", resource->GetName());
     delete[] stack;
     _Free();
@@ -235,21 +238,22 @@ void Kt2ModelVolumeTree::SetUp(const Kt2ResourceItem* resource, const Kt2Resourc
   for (uint32_t i = 0; i < count; ++i) {
     const VolumeTreeNode* entry = data->GetNode(i);
     KtCollisionTreeNode& cell = cells_[i];
-    cell.Reset();
-    cell.refit_needed = 1;
-    cell.minimum = entry->minimum;
-    cell.maximum = entry->maximum;
+    // The entry's volume is the cell's first entry: the refit bounds the cell
+    // by it and by the cells hung below.
+    cell.Initialize();
+    boxes_[i] = KtAabb{entry->minimum, entry->maximum};
+    cell.AppendBox(&boxes_[i], 0);
     if (entry->collision_mesh_name != nullptr && GetModel() != nullptr) {
-      cell.user = GetModel()->FindOrCreateCollisionMesh(entry->collision_mesh_name, 0);
+      Kt2ModelCollisionMesh* mesh = GetModel()->FindOrCreateCollisionMesh(entry->collision_mesh_name, 0);
       // The reader checked that the stored link count covers every named mesh.
       if (link_count_ < link_capacity_) {
-        links_[link_count_++] = Link{&cell, entry->scene_node_name, entry->collision_mesh_name};
+        links_[link_count_++] = Link{&cell, entry->scene_node_name, entry->collision_mesh_name, mesh, nullptr};
       }
     }
     // The reader checked the steps: every depth lies in 0 .. i.
     if (depth > 0 && depth <= int32_t(i) && stack[depth - 1] != nullptr) {
-      if (!stack[depth - 1]->AppendChild(&cell)) {
-        KtLog(KtLogLevel::kWarning, "model: volume tree \"%s\": cell %u has 16 children already; entry %u left out",
+      if (!stack[depth - 1]->AttachChild(&cell, 0)) {
+        KtLog(KtLogLevel::kWarning, "model: volume tree \"%s\": cell %u is full (its volume and 15 children); entry %u left out",
               resource->GetName(), uint32_t(stack[depth - 1] - cells_), i);
       }
     }
@@ -267,11 +271,11 @@ void Kt2ModelVolumeTree::LinkSceneNodes() {
     Link& link = links_[i];
     if (link.scene_node_name != nullptr) {
       Kt2ModelSceneTreeNode* node = model->GetModelScene()->FindTreeNode(link.scene_node_name);
-      if (node != nullptr) link.cell->node_reference = node;
+      if (node != nullptr) link.scene_node = node;
     }
-    auto* mesh = static_cast<Kt2ModelCollisionMesh*>(link.cell->user);
+    Kt2ModelCollisionMesh* mesh = link.mesh;
     KtCollisionTreeNode* mesh_cell = mesh != nullptr ? mesh->GetFirstCell() : nullptr;
-    if (mesh_cell != nullptr && mesh_cell->parent != link.cell && !link.cell->AppendChild(mesh_cell)) {
+    if (mesh_cell != nullptr && mesh_cell->parent != link.cell && !link.cell->AttachChild(mesh_cell, 0)) {
       KtLog(KtLogLevel::kWarning, "model: volume cell of \"%s\" is full; its collision mesh is left out",
             link.collision_mesh_name);
     }

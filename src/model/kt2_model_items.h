@@ -15,6 +15,7 @@
 #include "model/kt2_model_collision_mesh.h"
 #include "model/kt2_model_item.h"
 
+struct Kt2ModelSceneTreeNode;
 class Kt2ModelSkeletonManager;
 struct SkeletonBone;
 
@@ -174,6 +175,8 @@ class Kt2ModelVolumeTree : public Kt2ModelItem {
     KtCollisionTreeNode* cell;
     const char* scene_node_name;
     const char* collision_mesh_name;
+    Kt2ModelCollisionMesh* mesh;        // the named collision mesh, hung under the cell
+    Kt2ModelSceneTreeNode* scene_node;  // set by LinkSceneNodes
   };
 
   ~Kt2ModelVolumeTree() override;
@@ -195,6 +198,7 @@ class Kt2ModelVolumeTree : public Kt2ModelItem {
   void _Free();
 
   KtCollisionTreeNode* cells_ = nullptr;
+  KtAabb* boxes_ = nullptr;  // each cell's volume
   uint32_t cell_count_ = 0;
   Link* links_ = nullptr;
   uint32_t link_count_ = 0;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "collision/tests/shape_tests.h"
+#include "collision/tests/shape_records.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_item.h"
 #include "model/kt2_model_material.h"

@@ -16,16 +16,14 @@
 
 Kt2ModelScene::Kt2ModelScene() {
   MatrixIdentity(&world_);
-  std::memset(static_cast<void*>(&volume_root_), 0, sizeof(volume_root_));
 }
 
 Kt2ModelScene::~Kt2ModelScene() {
   // The volume trees' cells outlive the scene by a moment (the model deletes
   // its items after it): they must not point at the root any more.
-  for (uint32_t i = 0; i < volume_root_.entry_count; ++i) {
-    if (volume_root_.entries[i].kind == kKtCollisionEntryCell) {
-      static_cast<KtCollisionTreeNode*>(volume_root_.entries[i].pointer)->parent = nullptr;
-    }
+  for (int32_t i = 0; i < volume_root_.count; ++i) {
+    KtCollisionTreeNode* child = volume_root_.entries[i].Cell();
+    if (volume_root_.entries[i].kind == kKtCollisionEntryCell && child->parent == &volume_root_) child->parent = nullptr;
   }
   delete[] cull_views_;
   delete cloth_manager_;
@@ -220,18 +218,21 @@ int32_t Kt2ModelScene::UpdateWorldMatrices() {
 }
 
 void Kt2ModelScene::RebuildManagers() {
-  volume_root_.Reset();
+  for (int32_t i = 0; i < volume_root_.count; ++i) {
+    KtCollisionTreeNode* child = volume_root_.entries[i].Cell();
+    if (volume_root_.entries[i].kind == kKtCollisionEntryCell && child->parent == &volume_root_) child->parent = nullptr;
+  }
+  volume_root_.Initialize();
   for (Kt2ModelVolumeTree* tree = first_volume_; tree != nullptr; tree = tree->GetNext()) {
     KtCollisionTreeNode* cell = tree->GetFirstCell();
     if (cell == nullptr) continue;
-    if (!volume_root_.AppendChild(cell)) {
-      KtLog(KtLogLevel::kWarning, "model: the volume root holds %u trees; \"%s\" is left out",
+    if (!volume_root_.AttachChild(cell, 0)) {
+      KtLog(KtLogLevel::kWarning, "model: the volume root holds %d trees; \"%s\" is left out",
             KtCollisionTreeNode::kMaxEntries, tree->GetResource() != nullptr ? tree->GetResource()->GetName() : "");
       continue;
     }
-    volume_root_.GrowBounds(cell->minimum, cell->maximum);
   }
-  volume_root_.MarkForRefit();
+  // Dirty since Initialize: the next refit bounds the root by its trees.
   MatrixIdentity(&world_);
   if (skeleton_manager_ != nullptr) skeleton_manager_->Build();
   if (cloth_manager_ != nullptr) cloth_manager_->Build();

@@ -5,7 +5,7 @@
 // shows, the cull views, and the volume root every volume tree hangs under.
 #include <cstdint>
 
-#include "collision/tests/shape_tests.h"
+#include "collision/tests/shape_records.h"
 #include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_item.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "collision/tests/shape_tests.h"
+#include "collision/tests/shape_records.h"
 #include "kernel/log.h"
 #include "kernel/matrix_functions.h"
 #include "kernel/string_hash.h"
@@ -335,9 +335,9 @@ void Kt2ModelSceneTree::UpdateWorldMatrices(const KtMatrix& parent) {
           mesh->TakeWorldMatrix(*node.world);
           KtObb box;
           if (mesh->GetWorldBox(&box)) {
-            KtVector lo, hi;
-            ComputeObbAabb(box, &lo, &hi);
-            GrowBox(node, lo, hi);
+            KtAabb bounds;
+            ComputeObbAabb(&bounds, box);
+            GrowBox(node, bounds.minimum, bounds.maximum);
           }
         } else if (attachment.kind != Kt2ModelSceneTreeAttachment::kNone) {
           const KtVector at{node.world->m[3][0], node.world->m[3][1], node.world->m[3][2], 1.0f};

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "collision/tests/shape_tests.h"
+#include "collision/tests/frustum_classify.h"
 #include "graphics/camera_block.h"
 #include "graphics/env.h"
 #include "graphics/render_state.h"
@@ -22,6 +22,7 @@
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_items.h"
+#include "model/box_placement.h"
 #include "model/kt2_model_mesh.h"
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
@@ -34,15 +35,15 @@ bool IsEmptyBox(const Kt2ModelSceneTreeNode& node) { return node.box_minimum.x >
 
 // Where a node's box lies for a cull: an empty box (nothing measured yet) is never culled.
 int32_t TestObb(const Kt2ModelSceneTreeNode& node, const KtFrustum& frustum, const KtMatrix& matrix) {
-  if (IsEmptyBox(node)) return kKtShapeIntersecting;
+  if (IsEmptyBox(node)) return kKtFrustumClassIntersecting;
   KtObb box;
-  ObbFromAabbTransformed(&box, node.box_minimum, node.box_maximum, matrix);
-  return FrustumTestObb(frustum, box);
+  PlaceBoxByMatrix(&box, node.box_minimum, node.box_maximum, matrix);
+  return FrustumObbClassify(frustum, box);
 }
 
-int32_t TestPlanes(const Kt2ModelSceneTreeNode& node, const KtPlaneSet& planes) {
-  if (IsEmptyBox(node)) return kKtShapeIntersecting;
-  return PlaneSetTestAabb(planes, node.box_minimum, node.box_maximum);
+int32_t TestPlanes(const Kt2ModelSceneTreeNode& node, const KtFrustum& planes) {
+  if (IsEmptyBox(node)) return kKtFrustumClassIntersecting;
+  return FrustumAabbClassify(planes, KtAabb{node.box_minimum, node.box_maximum});
 }
 
 // WaitJobs sleeps on one of these, chosen by the tree's address: a
@@ -433,25 +434,25 @@ void Kt2ModelSceneTree::_CullRow(uint32_t row) const {
     return;
   }
   KtMatrix matrix;
-  KtPlaneSet planes;
+  KtFrustum planes;
   if (view.mode == Kt2ModelCullView::kFrustum) {
     MatrixMultiply(&matrix, &view.a, &view.b);
   } else {
-    PlaneSetFromMatrix(&planes, view.a, view.test.corners);
+    CarryFrustumByMatrix(&planes, view.a, view.test);
   }
   const uint32_t end = _SubtreeEnd(0);
   uint32_t i = 0;
   while (i < end) {
     const Kt2ModelSceneTreeNode& node = nodes_[i];
     const uint32_t subtree_end = _SubtreeEnd(i);
-    int32_t side = kKtShapeOutside;
+    int32_t side = kKtFrustumClassOutside;
     if (node.kinds & (Kt2ModelSceneTreeNode::kKindMesh | Kt2ModelSceneTreeNode::kKindLight)) {
       side = view.mode == Kt2ModelCullView::kFrustum ? TestObb(node, view.test, matrix) : TestPlanes(node, planes);
     }
-    if (side == kKtShapeOutside) {
+    if (side == kKtFrustumClassOutside) {
       _MarkRange(row, i, subtree_end, true);
       i = subtree_end;
-    } else if (side == kKtShapeInside) {
+    } else if (side == kKtFrustumClassInside) {
       _MarkRange(row, i, subtree_end, false);
       i = subtree_end;
     } else {
@@ -615,7 +616,7 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
   const uint32_t mode = record.cull_mode;
   const uint32_t row = record.cull_view < kMaxCullViews ? record.cull_view : 0;
   KtMatrix cull_matrix;
-  KtPlaneSet planes;
+  KtFrustum planes;
   if (culling && mode == 1) {
     // Boxes go into view space and meet the camera's frustum there.
     if (have_camera)
@@ -629,7 +630,7 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
     if (record.plane_data == nullptr) {
       culling = false;
     } else if (record.extra_matrix != nullptr) {
-      PlaneSetFromMatrix(&planes, *record.extra_matrix, record.plane_data->corners);
+      CarryFrustumByMatrix(&planes, *record.extra_matrix, *record.plane_data);
     } else {
       planes = *record.plane_data;
     }
@@ -658,8 +659,8 @@ void Kt2ModelSceneTree::DrawRecord(KtEnv* env, const Kt2ModelSceneTreeDrawRecord
         drawn = !IsNodeCulled(row, i);
       } else if (inside_depth < 0) {
         const int32_t side = mode == 1 ? TestObb(node, camera_frustum, cull_matrix) : TestPlanes(node, planes);
-        if (side == kKtShapeOutside) drawn = false;
-        if (side == kKtShapeInside) inside_depth = depth;
+        if (side == kKtFrustumClassOutside) drawn = false;
+        if (side == kKtFrustumClassInside) inside_depth = depth;
       }
     }
     if (!drawn) {

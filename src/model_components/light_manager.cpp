@@ -85,7 +85,7 @@ int32_t Manager::_Add(Node* node, int32_t group_key) {
     node->SetTreeBounds(tree_min_, tree_max_);
     node->UpdateBounds();
     node->SetFlag(kNodeMoved, false);
-    node->SetTreeCell(tree_->InsertSphere(node->GetSphere(), static_cast<uint32_t>(node->GetId())));
+    _FileInTree(node);
   }
   return node->GetId();
 }
@@ -112,10 +112,16 @@ int32_t Manager::AddRecordCopy(const LightRecord* record, uint32_t flags, Kt2Lig
   return _Add(new Node(GetGroup(record->kind), &next_id_, flags, *record, resource), group_key);
 }
 
+void Manager::_FileInTree(Node* node) {
+  // The grid cell the sphere was filed at: where a move or a removal starts.
+  const bool filed = tree_->AddSphere(node->GetSphere(), uint64_t(uint32_t(node->GetId()))) != 0;
+  node->SetTreeCell(filed ? tree_->FindCellForSphere(node->GetSphere()) : nullptr);
+}
+
 void Manager::_LeaveTree(Node* node) {
   if (node->GetTreeCell() == nullptr) return;
   std::lock_guard<std::mutex> lock(query_lock_);
-  KtCollisionTree::RemoveSphere(node->GetTreeCell(), node->GetSphere());
+  tree_->Remove(node->GetTreeCell(), node->GetSphere());
   node->SetTreeCell(nullptr);
 }
 
@@ -133,17 +139,17 @@ void Manager::RemoveNode(Node* node) {
 void Manager::SetBounds(const KtVector& minimum, const KtVector& maximum, int32_t nx, int32_t ny, int32_t nz) {
   std::lock_guard<std::mutex> lock(query_lock_);
   if (tree_ == nullptr) tree_ = std::make_unique<KtCollisionTree>();
-  tree_->Clear();
   tree_min_ = minimum;
   tree_max_ = maximum;
-  tree_->Init(minimum, maximum, nx, ny, nz);
+  const KtAabb bounds{minimum, maximum};
+  tree_->Init(&bounds, nx < 1 ? 1 : nx, ny < 1 ? 1 : ny, nz < 1 ? 1 : nz, kTreePoolCells, nullptr);
   // The old cells are gone: every live point node is filed again rather than
   // left pointing into freed memory.
   ForEachLiveNode(groups_[2], [&](Node* node) {
     node->SetTreeBounds(minimum, maximum);
     node->UpdateBounds();
     node->SetFlag(kNodeMoved, false);
-    node->SetTreeCell(tree_->InsertSphere(node->GetSphere(), static_cast<uint32_t>(node->GetId())));
+    _FileInTree(node);
   });
 }
 
@@ -158,8 +164,14 @@ void Manager::PostPhase2() {
     std::lock_guard<std::mutex> lock(query_lock_);
     ForEachLiveNode(groups_[2], [&](Node* node) {
       if (tree_ != nullptr && node->HasFlag(kNodeMoved) && node->GetTreeCell() != nullptr) {
-        node->SetTreeCell(
-            tree_->MoveSphere(node->GetSphere(), static_cast<uint32_t>(node->GetId()), node->GetTreeCell()));
+        KtCollisionTreeNode* now = tree_->FindCellForSphere(node->GetSphere());
+        if (now == node->GetTreeCell()) {
+          // Moved within its cell: the tree changes nothing, the holder's
+          // bounds are refitted.
+          if (KtCollisionTreeNode* holder = tree_->FindEntryCell(now, node->GetSphere())) holder->MarkDirty();
+        } else if (tree_->MoveSphere(node->GetSphere(), node->GetTreeCell(), nullptr)) {
+          node->SetTreeCell(now);
+        }
       }
       node->SetFlag(kNodeMoved, false);
       if (node->IsLightEnabled() != 0) any = 1;
@@ -426,30 +438,30 @@ void Manager::QueryPointLights(const KtVector& minimum, const KtVector& maximum,
   const KtVector centre{(minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f, (minimum.z + maximum.z) * 0.5f,
                         1.0f};
 
-  struct Visitor : KtCollisionTreeVisitor {
+  struct Visitor : KtTreeQueryCallback {
     const Manager* manager;
     PointLightList* list;
     KtVector centre;
-    std::vector<std::pair<KtCollisionTreeNode*, const KtCollisionSphere*>> stale;
+    std::vector<std::pair<KtCollisionTreeNode*, const KtSphere*>> stale;
 
-    bool Visit(KtCollisionTreeNode* cell, uint32_t index) override {
-      const KtCollisionEntry& entry = cell->entries[index];
-      if (entry.kind != kKtCollisionEntrySphere) return false;
-      const auto found = manager->point_nodes_.find(static_cast<int32_t>(entry.user));
+    int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t index, int32_t) override {
+      const KtCollisionTreeEntry& entry = cell->entries[index];
+      if (entry.kind != kKtCollisionEntrySphere) return 0;
+      const auto found = manager->point_nodes_.find(static_cast<int32_t>(entry.value));
       Node* node = found != manager->point_nodes_.end() && !found->second->IsDead() ? found->second : nullptr;
       if (node == nullptr) {
-        stale.emplace_back(cell, static_cast<const KtCollisionSphere*>(entry.pointer));
-        return false;
+        stale.emplace_back(cell, entry.Sphere());
+        return 0;
       }
-      if (node->IsLightEnabled() == 0) return false;
+      if (node->IsLightEnabled() == 0) return 0;
       if (list->GetCount() >= PointLightList::kCapacity) {
         Node* last = nullptr;
         list->GetLast(&last);
-        if (node->GetPriority() <= last->GetPriority()) return false;
+        if (node->GetPriority() <= last->GetPriority()) return 0;
         list->RemoveValue(last);
       }
       Insert(node);
-      return false;
+      return 0;
     }
 
     void Insert(Node* node) {
@@ -474,8 +486,9 @@ void Manager::QueryPointLights(const KtVector& minimum, const KtVector& maximum,
   visitor.manager = this;
   visitor.list = list;
   visitor.centre = centre;
-  tree_->Query(minimum, maximum, &visitor);
-  for (const auto& [cell, sphere] : visitor.stale) KtCollisionTree::RemoveSphere(cell, sphere);
+  const KtAabb box{minimum, maximum};
+  QueryTreeAabb(&box, tree_->GetRoot(), &visitor);
+  for (const auto& [cell, sphere] : visitor.stale) tree_->Remove(cell, sphere);
 }
 
 void SetPointLightFromNode(const Node& node, const KtMatrix& view, PointConstants* out) {

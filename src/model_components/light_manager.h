@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "collision/world/collision_tree.h"
+#include "collision/world/tree_query.h"
 #include "kernel/task.h"
 #include "model_components/light_node.h"
 #include "model_components/light_record.h"
@@ -150,6 +151,10 @@ class Manager : public KtTask {
     return found;
   }
   void _LeaveTree(Node* node);
+  void _FileInTree(Node* node);
+  // Overflow cells of the point-light tree: 1,024 lights beyond what the grid
+  // cells hold before an add is refused.
+  static constexpr int32_t kTreePoolCells = 64;
 
   int32_t next_id_ = 1;
   KtTask* groups_[3];  // ambient, directional, point

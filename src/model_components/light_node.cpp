@@ -124,24 +124,24 @@ void ApplyRecordToLight(const LightRecord& r, int32_t kind, Kt2Light* light) {
   }
 }
 
-KtCollisionSphere GetInitialBounds(const Kt2Light* light, int32_t kind) {
-  KtCollisionSphere sphere{{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f};
+KtSphere GetInitialBounds(const Kt2Light* light, int32_t kind) {
+  KtSphere sphere{{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f};
   if (light == nullptr) return sphere;
   if (kind == kLightPoint) {
     const auto* l = static_cast<const Kt2LightPoint*>(light);
     const KtVector& p = l->GetPosition();
-    sphere = KtCollisionSphere{{p.x, p.y, p.z, 1.0f}, l->GetAttenuationRange()};
+    sphere = KtSphere{{p.x, p.y, p.z, 1.0f}, l->GetAttenuationRange()};
   } else if (kind == kLightSpot) {
     const auto* l = static_cast<const Kt2LightSpot*>(light);
     const KtVector& p = l->GetPosition();
     const KtVector d = Normalized(l->GetDirection());
     const float range = l->GetAttenuationRange();
-    sphere = KtCollisionSphere{{p.x + d.x * range, p.y + d.y * range, p.z + d.z * range, 1.0f}, range};
+    sphere = KtSphere{{p.x + d.x * range, p.y + d.y * range, p.z + d.z * range, 1.0f}, range};
   } else if (kind == kLightCylinder) {
     const auto* l = static_cast<const Kt2LightCylinder*>(light);
     const KtVector& a = l->GetPositionStart();
     const KtVector& b = l->GetPositionEnd();
-    sphere = KtCollisionSphere{{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, 1.0f},
+    sphere = KtSphere{{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, 1.0f},
                                l->GetAttenuationRange()};
   }
   return sphere;

@@ -38,7 +38,7 @@ void ApplyRecordToLight(const LightRecord& record, int32_t kind, Kt2Light* light
 // The sphere InitBounds gives a light of a record kind: point: position and
 // range; spot: position + direction x range and range; cylinder: midpoint and
 // range; other kinds: the origin, radius 0.
-KtCollisionSphere GetInitialBounds(const Kt2Light* light, int32_t kind);
+KtSphere GetInitialBounds(const Kt2Light* light, int32_t kind);
 // a, or a blended towards b by t (colours, positions, attenuation and
 // scalars; directions interpolated and normalised, kind and order from a).
 LightRecord BlendRecords(const LightRecord& a, const LightRecord* b, float t);
@@ -83,8 +83,8 @@ class Node : public KtTask, public Shader::ParameterCache {
   uint32_t GetFlags() const { return flags_; }
   bool HasFlag(uint32_t flag) const { return (flags_ & flag) != 0; }
   void SetFlag(uint32_t flag, bool on) { flags_ = on ? (flags_ | flag) : (flags_ & ~flag); }
-  KtCollisionSphere* GetSphere() { return &sphere_; }
-  const KtCollisionSphere& GetSphereValue() const { return sphere_; }
+  KtSphere* GetSphere() { return &sphere_; }
+  const KtSphere& GetSphereValue() const { return sphere_; }
   KtCollisionTreeNode* GetTreeCell() const { return tree_cell_; }
   void SetTreeCell(KtCollisionTreeNode* cell) { tree_cell_ = cell; }
   // Setting a different box marks the bounds dirty.
@@ -110,7 +110,7 @@ class Node : public KtTask, public Shader::ParameterCache {
   int32_t animation_index_ = -1;
   char name_[64] = {};
   int32_t group_key_ = -1;
-  KtCollisionSphere sphere_{{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f};
+  KtSphere sphere_{{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f};
   KtVector tree_min_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector tree_max_{0.0f, 0.0f, 0.0f, 1.0f};
   KtVector last_position_{0.0f, 0.0f, 0.0f, 1.0f};

@@ -242,8 +242,8 @@ void ModelCollisionMesh::ReleaseCells() {
 void ModelCollisionMesh::SetGroup(int32_t g) {
   applied_group_ = g;
   if (root_ == nullptr) return;
-  root_->level[0] = uint32_t(g);
-  root_->MarkForRefit();
+  root_->user = uint64_t(uint32_t(g));
+  root_->MarkDirty();
 }
 
 void ModelCollisionMesh::ApplyGroup() { SetGroup(group_); }
@@ -263,18 +263,16 @@ KtCollisionTreeNode* ModelCollisionMesh::BuildCells() {
     stack[depth++] = first;
     while (depth > 0) {
       KtCollisionTreeNode* cell = stack[--depth];
-      for (uint32_t e = cell->entry_count; e-- > 0;) {
-        const KtCollisionEntry& entry = cell->entries[e];
-        if (entry.kind == kKtCollisionEntryCell && entry.pointer != nullptr && depth < 64) {
-          stack[depth++] = static_cast<KtCollisionTreeNode*>(entry.pointer);
-        }
+      for (int32_t e = cell->count; e-- > 0;) {
+        const KtCollisionTreeEntry& entry = cell->entries[e];
+        if (entry.kind == kKtCollisionEntryCell && entry.pointer != nullptr && depth < 64) stack[depth++] = entry.Cell();
       }
-      for (uint32_t e = 0; e < cell->entry_count; ++e) {
-        if (cell->entries[e].kind == kKtCollisionEntryMesh) visit(cell->entries[e]);
+      for (int32_t e = 0; e < cell->count; ++e) {
+        if (cell->entries[e].kind == kKtCollisionEntryStripMesh) visit(cell->entries[e]);
       }
     }
   };
-  walk([&](const KtCollisionEntry&) { ++leaves; });
+  walk([&](const KtCollisionTreeEntry&) { ++leaves; });
   if (leaves == 0) return nullptr;
 
   uint32_t count = (leaves + 15) / 16;
@@ -289,7 +287,7 @@ KtCollisionTreeNode* ModelCollisionMesh::BuildCells() {
       ReleaseCells();
       return nullptr;
     }
-    for (uint32_t i = 0; i < count; ++i) levels_[level_count_][i].Reset();
+    for (uint32_t i = 0; i < count; ++i) levels_[level_count_][i].Initialize();
     level_sizes_[level_count_++] = count;
     if (count <= KtCollisionTreeNode::kMaxEntries) break;
     count = (count + 15) / 16;
@@ -299,24 +297,23 @@ KtCollisionTreeNode* ModelCollisionMesh::BuildCells() {
     ReleaseCells();
     return nullptr;
   }
-  root_->Reset();
+  root_->Initialize();
 
   uint32_t leaf = 0;
-  walk([&](const KtCollisionEntry& entry) {
+  walk([&](const KtCollisionTreeEntry& entry) {
     KtCollisionTreeNode& cell = levels_[0][leaf / 16];
-    (void)entry;
-    cell.AppendEntry(kKtCollisionEntryMesh, this, leaf);
+    cell.AppendStripMesh(entry.StripMesh(), leaf);
     ++leaf;
   });
   for (uint32_t l = 0; l < level_count_; ++l) {
     for (uint32_t i = 0; i < level_sizes_[l]; ++i) {
       KtCollisionTreeNode* parent = l + 1 < level_count_ ? &levels_[l + 1][i / 16] : root_;
-      parent->AppendChild(&levels_[l][i]);
+      parent->AttachChild(&levels_[l][i], 0);
     }
   }
-  root_->level[0] = uint32_t(group_);
+  root_->user = uint64_t(uint32_t(group_));
   applied_group_ = group_;
-  root_->MarkForRefit();
+  root_->MarkDirty();
   return root_;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "collision/world/collision_tree_node.h"
+#include "collision/world/tree_query.h"
 #include "kernel/matrix_functions.h"
 #include "kernel/random.h"
 
@@ -52,7 +53,13 @@ bool ModelVertexAnimation::BuildGrid(const KtVector& minimum, const KtVector& ma
   grid_ = std::make_unique<KtCollisionTree>();
   grid_minimum_ = minimum;
   grid_maximum_ = maximum;
-  grid_->Init(minimum, maximum, nx, ny, nz);
+  // Every animated node fits: a chain of overflow cells holds 15 nodes a cell.
+  const KtAabb bounds{minimum, maximum};
+  if (!grid_->Init(&bounds, nx < 1 ? 1 : nx, ny < 1 ? 1 : ny, nz < 1 ? 1 : nz, CountAnimatedNodes() / 15 + 1,
+                   nullptr)) {
+    grid_.reset();
+    return false;
+  }
   for (int32_t i = 0; i < nodes_.GetNodeCount(); ++i) {
     VertexAnimationNode* n = nodes_.GetNode(i);
     if (!Animated(n)) continue;
@@ -76,7 +83,7 @@ bool ModelVertexAnimation::BuildGrid(const KtVector& minimum, const KtVector& ma
     const float half[3] = {(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f};
     n->sphere.centre = KtVector{lo[0] + half[0], lo[1] + half[1], lo[2] + half[2], 1.0f};
     n->sphere.radius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
-    n->cell = grid_->InsertSphere(&n->sphere, uint32_t(i));
+    n->cell = grid_->AddSphere(&n->sphere, uint64_t(uint32_t(i))) ? grid_->FindCellForSphere(&n->sphere) : nullptr;
   }
   return true;
 }
@@ -90,17 +97,17 @@ void ModelVertexAnimation::Push(int32_t slot, const KtVector& minimum, const KtV
   pushers_[slot] = centre;
   Vec3Normalize(&moved, &moved);
 
-  struct Visitor : KtCollisionTreeVisitor {
+  struct Visitor : KtTreeQueryCallback {
     VertexAnimationNodes* nodes;
     KtVector minimum, maximum, centre, moved;
-    bool Visit(KtCollisionTreeNode* cell, uint32_t index) override {
-      VertexAnimationNode* n = nodes->GetNode(int32_t(cell->entries[index].user));
-      if (!Animated(n) || (n->record_flags & VertexAnimationNode::kFlagPushed)) return false;
+    int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t index, int32_t) override {
+      VertexAnimationNode* n = nodes->GetNode(int32_t(cell->entries[index].value));
+      if (!Animated(n) || (n->record_flags & VertexAnimationNode::kFlagPushed)) return 0;
       const float* lo = n->extra + VertexAnimationNode::kWorldMinimum;
       const float* hi = n->extra + VertexAnimationNode::kWorldMaximum;
       if (lo[0] > maximum.x || hi[0] < minimum.x || lo[1] > maximum.y || hi[1] < minimum.y || lo[2] > maximum.z ||
           hi[2] < minimum.z) {
-        return false;
+        return 0;
       }
       KtVector away{n->world.m[3][0] - centre.x, n->world.m[3][1] - centre.y, n->world.m[3][2] - centre.z, 0.0f};
       Vec3Normalize(&away, &away);
@@ -111,7 +118,7 @@ void ModelVertexAnimation::Push(int32_t slot, const KtVector& minimum, const KtV
       n->record_flags |= VertexAnimationNode::kFlagPushed;
       n->extra[VertexAnimationNode::kPushTime] = 0.0f;
       n->extra[VertexAnimationNode::kPushGain] = 1.0f;
-      return false;
+      return 0;
     }
   } visitor;
   visitor.nodes = &nodes_;
@@ -119,7 +126,8 @@ void ModelVertexAnimation::Push(int32_t slot, const KtVector& minimum, const KtV
   visitor.maximum = maximum;
   visitor.centre = centre;
   visitor.moved = moved;
-  grid_->Query(minimum, maximum, &visitor);
+  const KtAabb box{minimum, maximum};
+  QueryTreeAabb(&box, grid_->GetRoot(), &visitor);
 }
 
 void ModelVertexAnimation::Update() {

@@ -43,7 +43,7 @@ struct VertexAnimationNode {
   KtVector box_maximum{0.0f, 0.0f, 0.0f, 1.0f};
   KtMatrix world{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   // Where the grid filed it (null when not filed).
-  KtCollisionSphere sphere{};
+  KtSphere sphere{};
   KtCollisionTreeNode* cell = nullptr;
 };
 

@@ -5,7 +5,11 @@
 
 #include <cmath>
 
+#include "collision/tests/box_segment_tests.h"
+#include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
+#include "collision/tests/radius_tests.h"
+#include "collision/tests/pair_frames.h"
 #include "kernel/matrix_functions.h"
 
 namespace {
@@ -80,7 +84,7 @@ TEST(CapsuleTestsTest, CapsuleBoxAndCapsuleCapsuleOverlaps) {
   };
   for (const Case& k : cases) EXPECT_EQ(CapsuleAabbOverlap(k.c, box), k.expect) << k.what;
   KtAabb grown;
-  ComputeCapsuleAabb(KtCapsule{P(0, 0, 0), P(1, -1, 2), 0.5f}, &grown);
+  ComputeCapsuleAabb(&grown, KtCapsule{P(0, 0, 0), P(1, -1, 2), 0.5f});
   EXPECT_FLOAT_EQ(grown.minimum.y, -1.5f);
   EXPECT_FLOAT_EQ(grown.maximum.z, 2.5f);
   EXPECT_EQ(AabbOverlap(box, KtAabb{P(1, 1, 1), P(2, 2, 2)}), 1) << "touching corners overlap";
@@ -89,8 +93,12 @@ TEST(CapsuleTestsTest, CapsuleBoxAndCapsuleCapsuleOverlaps) {
   KtMatrix turn;
   MatrixIdentity(&turn);
   MatrixRotateZ(&turn, &turn, std::sin(0.7853982f), std::cos(0.7853982f));
+  const KtTransform placement{{turn.m[0][0], turn.m[0][1], turn.m[0][2], 0},
+                              {turn.m[1][0], turn.m[1][1], turn.m[1][2], 0},
+                              {turn.m[2][0], turn.m[2][1], turn.m[2][2], 0},
+                              {0, 0, 0, 1}};
   KtObb obb;
-  ObbFromAabb(&obb, P(-1, -1, -1), P(1, 1, 1), turn);
+  TransformAabbToObb(&obb, placement, KtAabb{P(-1, -1, -1), P(1, 1, 1)});
   EXPECT_EQ(CapsuleObbOverlap(KtCapsule{P(1.3f, 0, -3), P(1.3f, 0, 3), 0.1f}, obb), 1) << "inside the turned corner";
   EXPECT_EQ(CapsuleObbOverlap(KtCapsule{P(1.5f, 0, -3), P(1.5f, 0, 3), 0.05f}, obb), 0);
   EXPECT_EQ(CapsuleCapsuleOverlap(KtCapsule{P(0, 0, 0), P(2, 0, 0), 0.5f}, KtCapsule{P(1, 0.9f, -1), P(1, 0.9f, 1), 0.5f}),

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "collision/tests/box_segment_tests.h"
+#include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
 #include "kernel/matrix_functions.h"
 #include "model/job_cloth.h"
@@ -358,7 +360,7 @@ TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
       }
     }
     KtAabb box;
-    ComputeCapsuleAabb(c.capsule, &box);
+    ComputeCapsuleAabb(&box, c.capsule);
     std::vector<uint8_t> codes(fast->GetParticleCount());
     const uint32_t moved_plain =
         PlainTrianglesVsCapsule(plain->GetParticles(), plain->GetTriangles(), plain->GetTriangleCount(), c.capsule, box);
@@ -408,7 +410,7 @@ TEST(JobClothTest, TrianglesVsCapsuleMovesWhatThePlainOneByOneMoves) {
     skirt->SetCapsule(0, leg.point0, leg.point1, 0.0f, 0.0f);
     Step(job.get());
     KtAabb box;
-    ComputeCapsuleAabb(leg, &box);
+    ComputeCapsuleAabb(&box, leg);
     std::copy(skirt->GetParticles(), skirt->GetParticles() + copy.size(), copy.begin());
     const uint32_t plain = PlainTrianglesVsCapsule(copy.data(), skirt->GetTriangles(), skirt->GetTriangleCount(), leg, box);
     // Every other frame with the job's own corner map.
@@ -577,7 +579,7 @@ TEST(JobClothTest, TrianglesPastTheParticlesAreLeftAlone) {
   }
   const KtCapsule capsule{{-0.2f, -0.6f, 0.05f, 1.0f}, {1.0f, -0.7f, -0.05f, 1.0f}, 0.12f};
   KtAabb box;
-  ComputeCapsuleAabb(capsule, &box);
+  ComputeCapsuleAabb(&box, capsule);
   const uint32_t n = fast->GetParticleCount();
   std::vector<ClothTriangle> with_bad(fast->GetTriangles(), fast->GetTriangles() + fast->GetTriangleCount());
   with_bad.insert(with_bad.begin() + 10, ClothTriangle{9, 10, n + 5});

@@ -41,13 +41,13 @@ TEST(Kt2ModelCollisionMeshTest, CellsPerEntryAndCheckedMeshShapes) {
   ASSERT_EQ(mesh->GetCellCount(), 4u);
   EXPECT_EQ(mesh->GetShapeCount(), 2u) << "a slot per entry with a mesh";
   for (uint32_t i = 1; i < 4; ++i) EXPECT_EQ(mesh->GetCell(i)->parent, mesh->GetCell(0)) << i;
-  EXPECT_EQ(mesh->GetCell(0)->entry_count, 3u);
-  ASSERT_EQ(mesh->GetCell(1)->entry_count, 1u);
-  EXPECT_EQ(mesh->GetCell(1)->entries[0].kind, kKtCollisionEntryMesh);
-  EXPECT_EQ(mesh->GetCell(3)->entry_count, 0u);
+  EXPECT_EQ(mesh->GetCell(0)->count, 3);
+  ASSERT_EQ(mesh->GetCell(1)->count, 1);
+  EXPECT_EQ(mesh->GetCell(1)->entries[0].kind, kKtCollisionEntryStripMesh);
+  EXPECT_EQ(mesh->GetCell(3)->count, 0);
   const Kt2ModelMeshShape* shape = mesh->GetShape(0);
-  EXPECT_FLOAT_EQ(shape->maximum.x, 4.0f);
-  EXPECT_GT(shape->maximum.y - shape->minimum.y, 0.0f) << "a flat mesh keeps a sliver of thickness";
+  EXPECT_FLOAT_EQ(shape->mesh.bounds.maximum.x, 4.0f);
+  EXPECT_GT(shape->mesh.bounds.maximum.y - shape->mesh.bounds.minimum.y, 0.0f) << "a flat mesh keeps a sliver of thickness";
 
   const uint16_t indices[3] = {0, 1, 9};
   const KtVector points[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, {1, 0, 1, 1}};

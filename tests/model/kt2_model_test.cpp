@@ -311,12 +311,15 @@ TEST(Kt2ModelVolumeTree, DepthStepsLinkCellsAndTheSceneHangsTreesUnderItsRoot) {
   EXPECT_EQ(tree->GetCell(1)->parent, tree->GetCell(0));
   EXPECT_EQ(tree->GetCell(2)->parent, tree->GetCell(1));  // step -1 made it the child
   EXPECT_EQ(tree->GetCell(3)->parent, tree->GetCell(0));  // step 1 went back up
-  EXPECT_EQ(tree->GetCell(0)->entry_count, 2u);
+  // Its volume, then its two children.
+  ASSERT_EQ(tree->GetCell(0)->count, 3);
+  EXPECT_EQ(tree->GetCell(0)->entries[0].kind, kKtCollisionEntryBox);
   KtCollisionTreeNode* root = model.GetModelScene()->GetVolumeRoot();
   EXPECT_EQ(tree->GetCell(0)->parent, root);
-  EXPECT_EQ(root->entry_count, 1u);
-  EXPECT_FLOAT_EQ(root->maximum.x, 4.0f);
-  EXPECT_EQ(root->refit_needed, 1u);
+  EXPECT_EQ(root->count, 1);
+  EXPECT_EQ(root->dirty, 1);
+  root->RefitBounds();
+  EXPECT_FLOAT_EQ(root->bounds.maximum.x, 4.0f);
 }
 
 // The volume root holds 16 trees: a seventeenth is left out with one line, the
@@ -342,7 +345,7 @@ TEST(Kt2ModelVolumeTree, TheVolumeRootRefusesASeventeenthTree) {
   model.AddResourceFile(&loaded.file, nullptr, 0);
   const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { model.Rebuild(); });
   KtCollisionTreeNode* root = model.GetModelScene()->GetVolumeRoot();
-  EXPECT_EQ(root->entry_count, 16u);
+  EXPECT_EQ(root->count, 16);
   uint32_t linked = 0, loose = 0;
   for (uint32_t i = 0; i < 17; ++i) {
     Kt2ModelVolumeTree* tree = model.GetVolumeTree(i);
@@ -351,22 +354,10 @@ TEST(Kt2ModelVolumeTree, TheVolumeRootRefusesASeventeenthTree) {
   }
   EXPECT_EQ(linked, 16u);
   EXPECT_EQ(loose, 1u);
-  EXPECT_FLOAT_EQ(root->maximum.x - root->minimum.x, 16.0f);  // sixteen unit cells side by side
+  root->RefitBounds();
+  EXPECT_FLOAT_EQ(root->bounds.maximum.x - root->bounds.minimum.x, 16.0f);  // sixteen unit cells side by side
   EXPECT_NE(log.find("the volume root holds 16 trees"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-}
-
-TEST(KtCollisionTreeNode, ACellRefusesASeventeenthEntry) {
-  KtCollisionTreeNode cell, children[17];
-  cell.Reset();
-  for (auto& child : children) child.Reset();
-  for (int i = 0; i < 16; ++i) EXPECT_TRUE(cell.AppendChild(&children[i]));
-  EXPECT_FALSE(cell.AppendChild(&children[16]));
-  EXPECT_EQ(children[16].parent, nullptr);
-  KtCollisionTreeNode::RemoveEntry(&cell, &children[3]);
-  EXPECT_EQ(cell.entry_count, 15u);
-  EXPECT_EQ(cell.entries[3].pointer, &children[4]);
-  EXPECT_EQ(children[3].parent, nullptr);
 }
 
 TEST(Kt2ModelTextureInfo, PatternIndexIsClampedAndNoPatternsKeepZero) {

@@ -332,10 +332,12 @@ TEST_F(LightManagerTest, TreeQueryMatchesAFullScanAmong200Lights) {
     const KtVector lo{c.x - h, c.y - h, c.z - h, 1}, hi{c.x + h, c.y + h, c.z + h, 1};
     std::vector<uint32_t> expected;
     m->ForEachLiveNode(m->GetGroup(Op::Light::kLightPoint), [&](Node* n) {
-      const KtCollisionSphere& s = n->GetSphereValue();
-      if (s.centre.x - s.radius <= hi.x && lo.x <= s.centre.x + s.radius && s.centre.y - s.radius <= hi.y &&
-          lo.y <= s.centre.y + s.radius && s.centre.z - s.radius <= hi.z && lo.z <= s.centre.z + s.radius)
-        expected.push_back(n->GetPriority());
+      // The light's sphere reaches into the box (a sphere only touching it does not).
+      const KtSphere& s = n->GetSphereValue();
+      const float dx = std::max({lo.x - s.centre.x, 0.0f, s.centre.x - hi.x});
+      const float dy = std::max({lo.y - s.centre.y, 0.0f, s.centre.y - hi.y});
+      const float dz = std::max({lo.z - s.centre.z, 0.0f, s.centre.z - hi.z});
+      if (dx * dx + dy * dy + dz * dz < s.radius * s.radius) expected.push_back(n->GetPriority());
     });
     std::sort(expected.rbegin(), expected.rend());
     if (expected.size() > 4) expected.resize(4);

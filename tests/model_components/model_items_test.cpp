@@ -322,17 +322,22 @@ TEST(ModelCollisionMesh, CellsOfSixteenUpToOneRoot) {
     KtCollisionTreeNode* root = mesh->BuildCells();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(mesh->GetLevelCount(), c.levels);
-    EXPECT_EQ(root->entry_count, c.root_entries);
-    EXPECT_EQ(root->level[0], 5u);
+    EXPECT_EQ(uint32_t(root->count), c.root_entries);
+    EXPECT_EQ(root->user, 5u);
+    // Each leaf is the strip mesh of an engine cell, numbered in walk order.
     uint32_t appended = 0;
     for (uint32_t i = 0; i < mesh->GetLevelCellCount(0); ++i) {
       const KtCollisionTreeNode* cell = mesh->GetLevelCell(0, i);
-      appended += cell->entry_count;
-      for (uint32_t e = 0; e < cell->entry_count; ++e) EXPECT_EQ(cell->entries[e].pointer, mesh);
+      for (int32_t e = 0; e < cell->count; ++e) {
+        EXPECT_EQ(cell->entries[e].kind, kKtCollisionEntryStripMesh);
+        EXPECT_NE(cell->entries[e].StripMesh(), nullptr);
+        EXPECT_EQ(cell->entries[e].value, appended);
+        ++appended;
+      }
     }
     EXPECT_EQ(appended, c.leaves);
     mesh->SetGroup(2);
-    EXPECT_EQ(root->level[0], 2u);
+    EXPECT_EQ(root->user, 2u);
     EXPECT_EQ(mesh->GetAppliedGroup(), 2);
     EXPECT_EQ(mesh->GetGroup(), 5);
     mesh->ReleaseCells();

@@ -100,7 +100,7 @@ int LightsDeriveCommand(int argc, char** argv) {
       if (r.kind == Op::Light::kLightDirectional)
         direction = static_cast<const Kt2LightDirectional*>(light.get())->GetDirection();
     }
-    const KtCollisionSphere sphere = Op::Light::GetInitialBounds(light.get(), light != nullptr ? r.kind : -1);
+    const KtSphere sphere = Op::Light::GetInitialBounds(light.get(), light != nullptr ? r.kind : -1);
     char line[512];
     std::snprintf(line, sizeof(line), "light %u %s range=%g angle=%g dir=%s sphere=%s,%g\n", i, KindName(r.kind), range,
                   angle, Vec(direction, 3).c_str(), Vec(sphere.centre, 3).c_str(), sphere.radius);

@@ -167,12 +167,13 @@ std::string DumpCollisionMeshes(const Kt2Model& model) {
     for (uint32_t k = 0; k < mesh->GetShapeCount(); ++k) {
       const Kt2ModelMeshShape* shape = mesh->GetShape(k);
       uint32_t run = 0;
-      for (uint32_t j = 0; j < shape->index_count; ++j) {
-        run = shape->indices[j] == 0xFFFF ? 0 : run + 1;
+      for (uint32_t j = 0; j < uint32_t(shape->mesh.index_count); ++j) {
+        run = shape->mesh.indices[j] == 0xFFFF ? 0 : run + 1;
         triangles += run >= 3 ? 1 : 0;
       }
-      lo = KtVector{std::min(lo.x, shape->minimum.x), std::min(lo.y, shape->minimum.y), std::min(lo.z, shape->minimum.z), 1};
-      hi = KtVector{std::max(hi.x, shape->maximum.x), std::max(hi.y, shape->maximum.y), std::max(hi.z, shape->maximum.z), 1};
+      const KtAabb& b = shape->mesh.bounds;
+      lo = KtVector{std::min(lo.x, b.minimum.x), std::min(lo.y, b.minimum.y), std::min(lo.z, b.minimum.z), 1};
+      hi = KtVector{std::max(hi.x, b.maximum.x), std::max(hi.y, b.maximum.y), std::max(hi.z, b.maximum.z), 1};
     }
     text += std::string("collision ") + ItemName(mesh) + " cells " + std::to_string(mesh->GetCellCount()) +
             " shapes " + std::to_string(mesh->GetShapeCount()) + " triangles " + std::to_string(triangles);

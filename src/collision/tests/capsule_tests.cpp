@@ -19,7 +19,7 @@ inline float Dot3(const KtVector& a, const KtVector& b) { return a.x * b.x + a.y
 inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // Squared distance of a point to a box (0 inside).
-float PointAabbDistanceSq(const KtVector& p, const KtAabb& box) {
+[[maybe_unused]] float PointAabbDistanceSq(const KtVector& p, const KtAabb& box) {
   float sum = 0.0f;
   const float* v = &p.x;
   const float* lo = &box.minimum.x;
@@ -284,76 +284,6 @@ bool SeparatedBeyond(const KtSegment& segment, const KtTriangle& triangle, float
 
 }  // namespace
 
-void ComputeCapsuleAabb(const KtCapsule& capsule, KtAabb* out) {
-  const float r = capsule.radius;
-  out->minimum = {std::min(capsule.point0.x, capsule.point1.x) - r, std::min(capsule.point0.y, capsule.point1.y) - r,
-                  std::min(capsule.point0.z, capsule.point1.z) - r, 1.0f};
-  out->maximum = {std::max(capsule.point0.x, capsule.point1.x) + r, std::max(capsule.point0.y, capsule.point1.y) + r,
-                  std::max(capsule.point0.z, capsule.point1.z) + r, 1.0f};
-}
-
-int32_t AabbOverlap(const KtAabb& a, const KtAabb& b) {
-  return std::min(a.maximum.x, b.maximum.x) >= std::max(a.minimum.x, b.minimum.x) &&
-                 std::min(a.maximum.y, b.maximum.y) >= std::max(a.minimum.y, b.minimum.y) &&
-                 std::min(a.maximum.z, b.maximum.z) >= std::max(a.minimum.z, b.minimum.z)
-             ? 1
-             : 0;
-}
-
-int32_t CapsuleAabbOverlap(const KtCapsule& capsule, const KtAabb& box) {
-  const float r = capsule.radius;
-  const float r2 = r * r;
-  // Grown-box rejection on the box axes first: most calls end here.
-  KtAabb grown;
-  ComputeCapsuleAabb(capsule, &grown);
-  if (!AabbOverlap(grown, box)) return 0;
-  const KtVector& p0 = capsule.point0;
-  const KtVector& p1 = capsule.point1;
-  if (PointAabbDistanceSq(p0, box) < r2 || PointAabbDistanceSq(p1, box) < r2) return 1;
-  // The squared distance to a box is convex along the segment: a bracketed
-  // search finds its minimum. 40 halvings of the bracket leave far less than
-  // a float's step on any segment the cloth builds.
-  float lo = 0.0f, hi = 1.0f;
-  for (int i = 0; i < 40 && hi - lo > 1e-7f; ++i) {
-    const float m1 = lo + (hi - lo) * (1.0f / 3.0f);
-    const float m2 = hi - (hi - lo) * (1.0f / 3.0f);
-    if (PointAabbDistanceSq(Lerp(p0, p1, m1), box) < PointAabbDistanceSq(Lerp(p0, p1, m2), box)) {
-      hi = m2;
-    } else {
-      lo = m1;
-    }
-  }
-  return PointAabbDistanceSq(Lerp(p0, p1, 0.5f * (lo + hi)), box) < r2 ? 1 : 0;
-}
-
-int32_t CapsuleObbOverlap(const KtCapsule& capsule, const KtObb& box) {
-  KtCapsule local{};
-  KtAabb bounds{};
-  const float* half = &box.half_extents.x;
-  float* lo = &bounds.minimum.x;
-  float* hi = &bounds.maximum.x;
-  float* a = &local.point0.x;
-  float* b = &local.point1.x;
-  const KtVector e0 = Sub(capsule.point0, box.center);
-  const KtVector e1 = Sub(capsule.point1, box.center);
-  for (int i = 0; i < 3; ++i) {
-    const float length = std::sqrt(Dot3(box.axes[i], box.axes[i]));
-    const float inv = length > 0.0f ? 1.0f / length : 0.0f;
-    a[i] = Dot3(e0, box.axes[i]) * inv;
-    b[i] = Dot3(e1, box.axes[i]) * inv;
-    hi[i] = half[i] * length;
-    lo[i] = -hi[i];
-  }
-  local.point0.w = local.point1.w = 1.0f;
-  local.radius = capsule.radius;
-  return CapsuleAabbOverlap(local, bounds);
-}
-
-int32_t CapsuleCapsuleOverlap(const KtCapsule& a, const KtCapsule& b) {
-  const float r = a.radius + b.radius;
-  return SegmentSegmentDistanceSq(KtSegment{a.point0, a.point1}, KtSegment{b.point0, b.point1}) < r * r ? 1 : 0;
-}
-
 float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second) {
   KtVector p, q;
   ClosestPointsSegmentSegment(first, second, &p, &q);
@@ -484,8 +414,4 @@ int32_t ClosestPointsSegmentTriangleWithinHeights(const KtSegment& segment, cons
   }
 #endif
   return any && best < cap ? 1 : 0;
-}
-
-void ObbFromAabb(KtObb* out, const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix) {
-  ObbFromAabbTransformed(out, minimum, maximum, matrix);
 }

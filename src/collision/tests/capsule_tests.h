@@ -4,44 +4,8 @@
 // take part; w lanes are carried through untouched where a point is returned.
 #include <cstdint>
 
-#include "collision/tests/shape_tests.h"
+#include "collision/tests/shape_records.h"
 #include "kernel/engine_math.h"
-
-struct KtSegment {
-  KtVector point0;
-  KtVector point1;
-};
-
-struct KtCapsule {
-  KtVector point0;
-  KtVector point1;
-  float radius;
-};
-
-struct KtAabb {
-  KtVector minimum;
-  KtVector maximum;
-};
-
-// Corners and the unit normal of the triangle's plane.
-struct KtTriangle {
-  KtVector corner0;
-  KtVector corner1;
-  KtVector corner2;
-  KtVector normal;
-};
-
-// min(point0, point1) - r and max(point0, point1) + r per lane (w = 1).
-void ComputeCapsuleAabb(const KtCapsule& capsule, KtAabb* out);
-// 1 when the boxes overlap or touch on x, y and z.
-int32_t AabbOverlap(const KtAabb& a, const KtAabb& b);
-// 1 when the capsule's segment comes closer to the box than its radius.
-int32_t CapsuleAabbOverlap(const KtCapsule& capsule, const KtAabb& box);
-// The capsule moved into the box's frame against (-half, +half). The axes
-// may be scaled; they are taken as orthogonal.
-int32_t CapsuleObbOverlap(const KtCapsule& capsule, const KtObb& box);
-// 1 when the two segments come closer than the sum of the radii.
-int32_t CapsuleCapsuleOverlap(const KtCapsule& a, const KtCapsule& b);
 
 float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second);
 // The point of the segment a-b nearest to p; a segment shorter than 2^-8
@@ -65,5 +29,3 @@ int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTri
 // and Dot3(normal, point1 - corner0), products added in x, y, z order.
 int32_t ClosestPointsSegmentTriangleWithinHeights(const KtSegment& segment, const KtTriangle& triangle, float limit,
                                                   float h0, float h1, KtVector* on_segment, KtVector* on_triangle);
-// The oriented box of the axis-aligned box (minimum, maximum) moved by a matrix.
-void ObbFromAabb(KtObb* out, const KtVector& minimum, const KtVector& maximum, const KtMatrix& matrix);

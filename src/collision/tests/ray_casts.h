@@ -9,11 +9,6 @@
 #include "collision/tests/capsule_tests.h"
 #include "kernel/engine_math.h"
 
-struct KtRay {
-  KtVector origin;
-  KtVector direction;
-};
-
 // Slab test; an origin inside or on the box hits at 0. A direction lane
 // within 2^-16 of 0 runs parallel to that slab.
 int32_t RayAabbCast(const KtRay& ray, const KtAabb& box, float* t);

@@ -1,15 +1,39 @@
 #include "collision/world/collision_tree.h"
 
-#include <algorithm>
-#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <new>
+
+#include "collision/tests/pair_frames.h"
+#include "kernel/heap.h"
 
 namespace {
 
 int32_t Halve(int32_t n) { return (n + 1) / 2; }
 
+// Levels for these counts, the root level included.
+int32_t CountLevels(int32_t nx, int32_t ny, int32_t nz, int64_t* cells) {
+  int32_t levels = 0;
+  int64_t total = 0;
+  for (;;) {
+    total += int64_t(nx) * ny * nz;
+    ++levels;
+    if (nx == 1 && ny == 1 && nz == 1) break;
+    nx = Halve(nx);
+    ny = Halve(ny);
+    nz = Halve(nz);
+  }
+  if (cells != nullptr) *cells = total;
+  return levels;
+}
+
+int64_t FlagBytes(int32_t pool_count) {
+  // The level table after the flags holds pointers: keep it on 16 bytes.
+  return (int64_t(pool_count) * int64_t(sizeof(int32_t)) + 15) & ~int64_t(15);
+}
+
 // floor((p - origin) / size) as an int32; what no int32 holds (infinities,
-// NaN included) becomes the most negative one, then the clamp takes it in.
+// NaN included) becomes the most negative one; then clamped into 0..count-1.
 int32_t CellCoordinate(float p, float origin, float size, int32_t count) {
   const float f = std::floor((p - origin) / size);
   int32_t c = (f >= -2147483648.0f && f < 2147483648.0f) ? static_cast<int32_t>(f) : INT32_MIN;
@@ -20,225 +44,187 @@ int32_t CellCoordinate(float p, float origin, float size, int32_t count) {
 
 int32_t HighestBit(uint32_t v) {
   int32_t bit = 0;
-  for (int32_t i = 0; i < 32; ++i) {
+  for (int32_t i = 0; i < 32; ++i)
     if ((v >> i) & 1u) bit = i;
-  }
   return bit;
-}
-
-bool Overlaps(const KtVector& a_min, const KtVector& a_max, const KtVector& b_min, const KtVector& b_max) {
-  return a_min.x <= b_max.x && b_min.x <= a_max.x && a_min.y <= b_max.y && b_min.y <= a_max.y &&
-         a_min.z <= b_max.z && b_min.z <= a_max.z;
-}
-
-void SphereBox(const KtCollisionSphere& s, KtVector* lo, KtVector* hi) {
-  *lo = KtVector{s.centre.x - s.radius, s.centre.y - s.radius, s.centre.z - s.radius, 1.0f};
-  *hi = KtVector{s.centre.x + s.radius, s.centre.y + s.radius, s.centre.z + s.radius, 1.0f};
-}
-
-// Bounds of a shape entry; false for kinds this tree does not file.
-bool EntryBox(const KtCollisionEntry& entry, KtVector* lo, KtVector* hi) {
-  if (entry.kind == kKtCollisionEntrySphere) {
-    SphereBox(*static_cast<const KtCollisionSphere*>(entry.pointer), lo, hi);
-    return true;
-  }
-  if (entry.kind == kKtCollisionEntryBox) {
-    const auto* box = static_cast<const KtVector*>(entry.pointer);
-    *lo = box[0];
-    *hi = box[1];
-    return true;
-  }
-  return false;
-}
-
-// level[1] of a cell: 1 while no entry gave it bounds.
-bool IsEmpty(const KtCollisionTreeNode& cell) { return cell.level[1] != 0; }
-
-bool Walk(KtCollisionTreeNode* cell, const KtVector& lo, const KtVector& hi, KtCollisionTreeVisitor* visitor) {
-  for (uint32_t i = 0; i < cell->entry_count; ++i) {
-    const KtCollisionEntry& entry = cell->entries[i];
-    if (entry.kind == kKtCollisionEntryCell) {
-      auto* child = static_cast<KtCollisionTreeNode*>(entry.pointer);
-      if (IsEmpty(*child) || !Overlaps(child->minimum, child->maximum, lo, hi)) continue;
-      if (Walk(child, lo, hi, visitor)) return true;
-      continue;
-    }
-    KtVector a, b;
-    if (!EntryBox(entry, &a, &b) || !Overlaps(a, b, lo, hi)) continue;
-    if (visitor->Visit(cell, i)) return true;
-  }
-  return false;
 }
 
 }  // namespace
 
-int32_t KtCollisionTree::GetCellCount(int32_t nx, int32_t ny, int32_t nz) {
-  nx = std::max(nx, 1);
-  ny = std::max(ny, 1);
-  nz = std::max(nz, 1);
-  int32_t total = 0;
-  for (;;) {
-    total += nx * ny * nz;
-    if (nx == 1 && ny == 1 && nz == 1) return total;
+KtCollisionTree::~KtCollisionTree() { Release(); }
+
+int64_t KtCollisionTree::GetMemorySize(int32_t nx, int32_t ny, int32_t nz, int32_t pool_count) {
+  if (nx < 1 || ny < 1 || nz < 1 || pool_count < 0) return 0;
+  int64_t cells = 0;
+  const int32_t levels = CountLevels(nx, ny, nz, &cells);
+  return (cells + pool_count) * int64_t(sizeof(KtCollisionTreeNode)) + FlagBytes(pool_count) +
+         int64_t(levels) * int64_t(sizeof(KtCollisionTreeLevel));
+}
+
+void KtCollisionTree::Release() {
+  if (block_ != nullptr) KtHeapFree(block_);
+  Detach();
+}
+
+int32_t KtCollisionTree::Detach() {
+  block_ = nullptr;
+  pool_count_ = 0;
+  root_ = nullptr;
+  levels_ = nullptr;
+  pool_ = nullptr;
+  pool_used_ = nullptr;
+  return 0;
+}
+
+int32_t KtCollisionTree::Init(const KtAabb* bounds, int32_t nx, int32_t ny, int32_t nz, int32_t pool_count,
+                              void* memory) {
+  // A second set-up gives the first block back rather than losing it.
+  Release();
+  level_count_ = 0;
+  const int64_t size = GetMemorySize(nx, ny, nz, pool_count);
+  // Counts below 1 would never halve down to the root.
+  if (bounds == nullptr || size <= 0) return 0;
+  if (memory == nullptr) {
+    memory = KtHeap::GetHeapTable()[kKtHeapKernel].Alloc(uint64_t(size), 16, 1, "buffer");
+    if (memory == nullptr) return 0;
+    block_ = memory;
+  }
+  int64_t cells = 0;
+  const int32_t levels = CountLevels(nx, ny, nz, &cells);
+  auto* first = static_cast<KtCollisionTreeNode*>(memory);
+  // Cells are plain records: give every byte a value before the first use.
+  std::memset(memory, 0, size_t(size));
+  for (int64_t i = 0; i < cells + pool_count; ++i) new (&first[i]) KtCollisionTreeNode();
+  _BuildLevels(first, nx, ny, nz);
+  pool_count_ = pool_count;
+  root_ = first + (cells - 1);
+  pool_ = root_ + 1;
+  pool_used_ = reinterpret_cast<int32_t*>(pool_ + pool_count);
+  levels_ = reinterpret_cast<KtCollisionTreeLevel*>(reinterpret_cast<uint8_t*>(pool_used_) + FlagBytes(pool_count));
+  KtCollisionTreeNode* at = first;
+  for (int32_t l = 0; l < levels; ++l) {
+    levels_[l] = KtCollisionTreeLevel{nx, ny, nz, at};
+    at += int64_t(nx) * ny * nz;
     nx = Halve(nx);
     ny = Halve(ny);
     nz = Halve(nz);
   }
+  origin_ = bounds->minimum;
+  const KtCollisionTreeLevel& finest = levels_[0];
+  cell_size_ = KtVector{(bounds->maximum.x - bounds->minimum.x) / float(finest.nx),
+                        (bounds->maximum.y - bounds->minimum.y) / float(finest.ny),
+                        (bounds->maximum.z - bounds->minimum.z) / float(finest.nz), 1.0f};
+  return 1;
 }
 
-void KtCollisionTree::Init(const KtVector& minimum, const KtVector& maximum, int32_t nx, int32_t ny, int32_t nz) {
-  nx = std::max(nx, 1);
-  ny = std::max(ny, 1);
-  nz = std::max(nz, 1);
-  const int32_t total = GetCellCount(nx, ny, nz);
-  cells_.reset(new KtCollisionTreeNode[total]);
-  int32_t levels = 0;
-  for (int32_t x = nx, y = ny, z = nz;; x = Halve(x), y = Halve(y), z = Halve(z)) {
-    ++levels;
-    if (x == 1 && y == 1 && z == 1) break;
+void KtCollisionTree::_BuildLevels(KtCollisionTreeNode* first, int32_t nx, int32_t ny, int32_t nz) {
+  // Level by level (finest first), each coarse cell linking its existing
+  // children in z, y, x order with the finer level's first cell as the value.
+  {
+    int64_t cells = 0;
+    CountLevels(nx, ny, nz, &cells);
+    for (int64_t i = 0; i < cells; ++i) first[i].Initialize();
   }
-  levels_.reset(new Level[levels]);
-  level_count_ = levels;
-  KtCollisionTreeNode* first = cells_.get();
-  for (int32_t k = 0, x = nx, y = ny, z = nz; k < levels; ++k, x = Halve(x), y = Halve(y), z = Halve(z)) {
-    levels_[k] = Level{x, y, z, first};
-    for (int32_t i = 0; i < x * y * z; ++i) first[i].Reset();
-    first += x * y * z;
-  }
-  // Each coarse cell links its (up to 8) finer cells first, z outermost.
-  for (int32_t k = 0; k + 1 < levels; ++k) {
-    const Level& fine = levels_[k];
-    const Level& coarse = levels_[k + 1];
-    for (int32_t z = 0; z < coarse.nz; ++z) {
-      for (int32_t y = 0; y < coarse.ny; ++y) {
-        for (int32_t x = 0; x < coarse.nx; ++x) {
-          KtCollisionTreeNode* parent = &coarse.first[x + coarse.nx * (y + coarse.ny * z)];
-          for (int32_t dz = 0; dz < 2; ++dz) {
-            for (int32_t dy = 0; dy < 2; ++dy) {
+  KtCollisionTreeNode* level_first = first;
+  for (;;) {
+    const int64_t n = int64_t(nx) * ny * nz;
+    ++level_count_;
+    if (nx == 1 && ny == 1 && nz == 1) return;
+    const int32_t cx = Halve(nx), cy = Halve(ny), cz = Halve(nz);
+    KtCollisionTreeNode* coarse = level_first + n;
+    const uint64_t value = CollisionTreeValueOf(level_first);
+    for (int32_t z = 0; z < cz; ++z)
+      for (int32_t y = 0; y < cy; ++y)
+        for (int32_t x = 0; x < cx; ++x) {
+          KtCollisionTreeNode* parent = coarse + (x + int64_t(cx) * (y + int64_t(cy) * z));
+          for (int32_t dz = 0; dz < 2; ++dz)
+            for (int32_t dy = 0; dy < 2; ++dy)
               for (int32_t dx = 0; dx < 2; ++dx) {
                 const int32_t fx = 2 * x + dx, fy = 2 * y + dy, fz = 2 * z + dz;
-                if (fx >= fine.nx || fy >= fine.ny || fz >= fine.nz) continue;
-                parent->AppendChild(&fine.first[fx + fine.nx * (fy + fine.ny * fz)]);
+                if (fx >= nx || fy >= ny || fz >= nz) continue;
+                parent->AttachChild(level_first + (fx + int64_t(nx) * (fy + int64_t(ny) * fz)), value);
               }
-            }
-          }
         }
-      }
-    }
-  }
-  root_ = &levels_[levels - 1].first[0];
-  origin_ = minimum;
-  cell_size_ = KtVector{(maximum.x - minimum.x) / static_cast<float>(nx), (maximum.y - minimum.y) / static_cast<float>(ny),
-                        (maximum.z - minimum.z) / static_cast<float>(nz), 1.0f};
-}
-
-void KtCollisionTree::Clear() {
-  cells_.reset();
-  levels_.reset();
-  level_count_ = 0;
-  root_ = nullptr;
-}
-
-KtCollisionTreeNode* KtCollisionTree::FindCell(const KtVector& minimum, const KtVector& maximum) const {
-  if (root_ == nullptr) return nullptr;
-  const Level& fine = levels_[0];
-  const KtVector centre{(minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f, (minimum.z + maximum.z) * 0.5f,
-                        1.0f};
-  auto coords = [&](const KtVector& p, int32_t out[3]) {
-    out[0] = CellCoordinate(p.x, origin_.x, cell_size_.x, fine.nx);
-    out[1] = CellCoordinate(p.y, origin_.y, cell_size_.y, fine.ny);
-    out[2] = CellCoordinate(p.z, origin_.z, cell_size_.z, fine.nz);
-  };
-  int32_t c[3], lo[3], hi[3];
-  coords(centre, c);
-  coords(minimum, lo);
-  coords(maximum, hi);
-  const int32_t span = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-  // A negative span (a box turned inside out) is filed by its centre alone.
-  int32_t level = span > 0 ? HighestBit(static_cast<uint32_t>(span)) : 0;
-  if (level > level_count_ - 1) level = level_count_ - 1;
-  const Level& at = levels_[level];
-  const int32_t x = std::min(c[0] >> level, at.nx - 1);
-  const int32_t y = std::min(c[1] >> level, at.ny - 1);
-  const int32_t z = std::min(c[2] >> level, at.nz - 1);
-  return &at.first[x + at.nx * (y + at.ny * z)];
-}
-
-KtCollisionTreeNode* KtCollisionTree::FindSphereCell(const KtCollisionSphere& sphere) const {
-  KtVector lo, hi;
-  SphereBox(sphere, &lo, &hi);
-  return FindCell(lo, hi);
-}
-
-KtCollisionTreeNode* KtCollisionTree::_Insert(KtCollisionTreeNode* cell, KtCollisionSphere* sphere, uint32_t id) {
-  for (; cell != nullptr; cell = cell->parent) {
-    if (cell->AppendEntry(kKtCollisionEntrySphere, sphere, id)) {
-      MarkDirty(cell);
-      return cell;
-    }
-  }
-  return nullptr;
-}
-
-KtCollisionTreeNode* KtCollisionTree::InsertSphere(KtCollisionSphere* sphere, uint32_t id) {
-  if (sphere == nullptr) return nullptr;
-  return _Insert(FindSphereCell(*sphere), sphere, id);
-}
-
-void KtCollisionTree::RemoveSphere(KtCollisionTreeNode* cell, const KtCollisionSphere* sphere) {
-  if (cell == nullptr || sphere == nullptr) return;
-  for (uint32_t i = 0; i < cell->entry_count; ++i) {
-    if (cell->entries[i].pointer != sphere || cell->entries[i].kind != kKtCollisionEntrySphere) continue;
-    for (uint32_t k = i + 1; k < cell->entry_count; ++k) cell->entries[k - 1] = cell->entries[k];
-    --cell->entry_count;
-    MarkDirty(cell);
-    return;
+    level_first = coarse;
+    nx = cx;
+    ny = cy;
+    nz = cz;
   }
 }
 
-KtCollisionTreeNode* KtCollisionTree::MoveSphere(KtCollisionSphere* sphere, uint32_t id, KtCollisionTreeNode* old_cell) {
-  if (sphere == nullptr) return nullptr;
-  RemoveSphere(old_cell, sphere);
-  // The old cell's bounds may have shrunk and the new one's grown: both are
-  // marked, so the next query refits them.
-  return _Insert(FindSphereCell(*sphere), sphere, id);
+KtCollisionTreeNode* KtCollisionTree::GetGridCell(int32_t level, int32_t x, int32_t y, int32_t z) const {
+  const KtCollisionTreeLevel* l = GetLevel(level);
+  if (l == nullptr || x < 0 || y < 0 || z < 0 || x >= l->nx || y >= l->ny || z >= l->nz) return nullptr;
+  return l->first + (x + int64_t(l->nx) * (y + int64_t(l->ny) * z));
 }
 
-void KtCollisionTree::MarkDirty(KtCollisionTreeNode* cell) {
-  if (cell == nullptr || cell->refit_needed != 0) return;
-  for (; cell != nullptr && cell->refit_needed == 0; cell = cell->parent) cell->refit_needed = 1;
-}
-
-void KtCollisionTree::Refit(KtCollisionTreeNode* cell) {
-  if (cell == nullptr || cell->refit_needed == 0) return;
-  KtVector lo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
-  KtVector hi{-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
-  bool empty = true;
-  for (uint32_t i = 0; i < cell->entry_count; ++i) {
-    const KtCollisionEntry& entry = cell->entries[i];
-    KtVector a, b;
-    if (entry.kind == kKtCollisionEntryCell) {
-      auto* child = static_cast<KtCollisionTreeNode*>(entry.pointer);
-      Refit(child);
-      if (IsEmpty(*child) || child->level[0] == 0) continue;
-      a = child->minimum;
-      b = child->maximum;
-    } else if (!EntryBox(entry, &a, &b)) {
-      continue;
-    }
-    lo = KtVector{std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z), 1.0f};
-    hi = KtVector{std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z), 1.0f};
-    empty = false;
+KtCollisionTreeNode* KtCollisionTree::FindCell(const KtAabb* bounds) const {
+  if (root_ == nullptr || bounds == nullptr) return nullptr;
+  const KtCollisionTreeLevel& finest = levels_[0];
+  const float* lo = &bounds->minimum.x;
+  const float* hi = &bounds->maximum.x;
+  const float* o = &origin_.x;
+  const float* s = &cell_size_.x;
+  const int32_t n[3] = {finest.nx, finest.ny, finest.nz};
+  int32_t centre[3];
+  int32_t span = 0;
+  bool negative = true;
+  for (int i = 0; i < 3; ++i) {
+    centre[i] = CellCoordinate((lo[i] + hi[i]) * 0.5f, o[i], s[i], n[i]);
+    const int32_t a = CellCoordinate(lo[i], o[i], s[i], n[i]);
+    const int32_t b = CellCoordinate(hi[i], o[i], s[i], n[i]);
+    span = b - a > span ? b - a : span;
+    negative = negative && b - a < 0;
   }
-  cell->minimum = lo;
-  cell->maximum = hi;
-  cell->level[1] = empty ? 1 : 0;
-  cell->refit_needed = 0;
+  // A max corner at least a cell below the min corner on every axis has no
+  // span: such bounds go to the finest level.
+  const int32_t level = negative ? 0 : HighestBit(uint32_t(span));
+  return GetGridCell(level, centre[0] >> level, centre[1] >> level, centre[2] >> level);
 }
 
-void KtCollisionTree::Query(const KtVector& minimum, const KtVector& maximum, KtCollisionTreeVisitor* visitor) {
-  if (root_ == nullptr || visitor == nullptr) return;
-  Refit(root_);
-  if (IsEmpty(*root_) || !Overlaps(root_->minimum, root_->maximum, minimum, maximum)) return;
-  Walk(root_, minimum, maximum, visitor);
+KtCollisionTreeNode* KtCollisionTree::FindCellForObb(const KtObb* box) const {
+  KtAabb b;
+  ComputeObbAabb(&b, *box);
+  return FindCell(&b);
+}
+
+KtCollisionTreeNode* KtCollisionTree::FindCellForCapsule(const KtCapsule* capsule) const {
+  KtAabb b;
+  ComputeCapsuleAabb(&b, *capsule);
+  return FindCell(&b);
+}
+
+KtCollisionTreeNode* KtCollisionTree::FindCellForSphere(const KtSphere* sphere) const {
+  KtAabb b;
+  ComputeSphereAabb(&b, *sphere);
+  return FindCell(&b);
+}
+
+KtCollisionTreeNode* KtCollisionTree::FindCellForTriangle(const KtTriangle* triangle) const {
+  KtAabb b;
+  ComputeTriangleAabb(&b, *triangle);
+  return FindCell(&b);
+}
+
+KtCollisionTreeNode* KtCollisionTree::FindCellForBox(const KtAabb* box) const { return FindCell(box); }
+
+KtCollisionTreeNode* KtCollisionTree::FindCellForStripMesh(const KtStripMesh* mesh) const {
+  return FindCell(&mesh->bounds);
+}
+
+KtCollisionTreeNode* KtCollisionTree::FindCellForThickStripMesh(const KtThickStripMesh* mesh) const {
+  return FindCell(&mesh->bounds);
+}
+
+KtCollisionTreeNode* KtCollisionTree::FindCellForSubtree(KtCollisionTreeNode* cell) const {
+  cell->RefitBounds();
+  KtMatrix world;
+  if (!cell->GetWorldTransform(&world)) return FindCell(&cell->bounds);
+  const KtTransform placement{{world.m[0][0], world.m[0][1], world.m[0][2], world.m[0][3]},
+                              {world.m[1][0], world.m[1][1], world.m[1][2], world.m[1][3]},
+                              {world.m[2][0], world.m[2][1], world.m[2][2], world.m[2][3]},
+                              {world.m[3][0], world.m[3][1], world.m[3][2], world.m[3][3]}};
+  KtAabb placed;
+  TransformAabb(&placed, cell->bounds, placement);
+  return FindCell(&placed);
 }
