@@ -108,8 +108,11 @@ TEST_F(ModelDrawJobsRenderTest, TheDrawWorkersPictureIsTheDrawingThreadsPicture)
   // Each box's centre in its own colour: red left, green in the middle, blue right.
   for (const auto& [x, channel] : {std::pair{kWidth / 5, 0}, {kWidth / 2, 1}, {kWidth * 4 / 5, 2}}) {
     const uint8_t* p = &here[(size_t(kHeight / 2) * kWidth + size_t(x)) * 4];
-    for (int c = 0; c < 3; ++c)
-      if (c != channel) EXPECT_GT(p[channel], p[c] + 40) << "x " << x << " channel " << channel;
+    for (int c = 0; c < 3; ++c) {
+      if (c != channel) {
+        EXPECT_GT(p[channel], p[c] + 40) << "x " << x << " channel " << channel;
+      }
+    }
   }
 
   std::string error;

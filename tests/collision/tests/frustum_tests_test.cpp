@@ -217,7 +217,9 @@ TEST(ViewFrustum, RandomBoxesNeverMissWhatTheyShare) {
       EXPECT_EQ(exact, 1) << i;
     }
     rejected += exact == 0 ? 1 : 0;
-    if (exact == 1) EXPECT_EQ(ViewFrustumObbOverlap(v, box), 1) << i;
+    if (exact == 1) {
+      EXPECT_EQ(ViewFrustumObbOverlap(v, box), 1) << i;
+    }
     EXPECT_EQ(ViewFrustumObbClassify(v, box) != 0, exact == 1) << i;
   }
   EXPECT_GT(shared, 300);
