@@ -346,7 +346,9 @@ TEST(DataTableFaults, RefusesEveryCutImage) {
     const char* reason = nullptr;
     EXPECT_FALSE(table.Parse(cut.data(), cut.size(), &reason)) << size;
     ASSERT_NE(reason, nullptr) << size;
-    if (size > 0 && size < 12) EXPECT_STREQ(reason, "header cut short");
+    if (size > 0 && size < 12) {
+      EXPECT_STREQ(reason, "header cut short");
+    }
     DataTableReader reader;
     // The last UTF-16 string (row 1's) is cut in every one of them.
     if (reader.Attach(cut.data(), cut.size()) && reader.SelectRow(1)) {
