@@ -50,7 +50,7 @@ std::atomic<int32_t> g_phase{kToTheLine};
 std::atomic<int> g_settle{0};
 q7test::LogicFrameHold g_hold;
 
-bool StartsWith(const char16_t* text, const char16_t* prefix) {
+bool LineBegins(const char16_t* text, const char16_t* prefix) {
   if (text == nullptr) return false;
   for (; *prefix != u'\0'; ++text, ++prefix) {
     if (*text != *prefix) return false;
@@ -70,7 +70,7 @@ void QuayLitFrame() {
                        stage->GetState() == BgModel::kStateLoaded && stage->IsVisible() &&
                        (fade == nullptr || fade->IsFading() == 0) && adv->GetMessageWindow().IsWaiting() &&
                        adv->GetMessageWindow().IsTextComplete() &&
-                       StartsWith(adv->GetMessageWindow().GetText(), kVeskaLine);
+                       LineBegins(adv->GetMessageWindow().GetText(), kVeskaLine);
   if (!at_line) {
     g_settle = 0;
     return;
