@@ -41,7 +41,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char16_t kVeskaLine[] = u"The lanterns went out";
-// Logic frames the line is left to settle (the plate, the page icon).
+// Logic frames the line is left to settle (the page icon) once its plate
+// shows her name.
 constexpr int kSettleFrames = 30;
 
 enum Phase : int32_t { kToTheLine = 0, kShot = 1, kDone = 2 };
@@ -69,7 +70,7 @@ void QuayLitFrame() {
   const bool at_line = adv != nullptr && stage != nullptr && std::string(stage->GetStageName()) == "HARBOUR" &&
                        stage->GetState() == BgModel::kStateLoaded && stage->IsVisible() &&
                        (fade == nullptr || fade->IsFading() == 0) && adv->GetMessageWindow().IsWaiting() &&
-                       adv->GetMessageWindow().IsTextComplete() &&
+                       adv->GetMessageWindow().IsTextComplete() && adv->GetMessageWindow().GetNamePlate().IsSettled() &&
                        LineBegins(adv->GetMessageWindow().GetText(), kVeskaLine);
   if (!at_line) {
     g_settle = 0;
@@ -156,12 +157,17 @@ TEST(QuayLitRender, ThePavingPaleTheSpeakersReadableTheNearEdgeStone) {
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 4;
   // The lamp's sign swings and the reeds sway with the frames drawn; the
-  // speakers idle from the frame their packages loaded on; the gull flies.
+  // speakers idle from the frame their packages loaded on; the gull flies;
+  // the sea's ripples and glints and the music's bars run from moments the
+  // line's own does not fix (the stage's first ready frame, the music's start).
   constexpr q7test::GoldenRect kLampSign{1380, 260, 140, 90};
   constexpr q7test::GoldenRect kReeds{1090, 420, 220, 130};
   constexpr q7test::GoldenRect kSpeakers{760, 390, 400, 280};
   constexpr q7test::GoldenRect kGull{860, 50, 200, 80};
-  golden.ignored = {kLampSign, kReeds, kSpeakers, kGull};
+  constexpr q7test::GoldenRect kFarSea{0, 400, 1920, 140};
+  constexpr q7test::GoldenRect kNearSea{0, 990, 1920, 90};
+  constexpr q7test::GoldenRect kMusicBars{100, 120, 200, 80};
+  golden.ignored = {kLampSign, kReeds, kSpeakers, kGull, kFarSea, kNearSea, kMusicBars};
   golden.allowed_pixels = 2000;
   EXPECT_TRUE(q7test::MatchesGolden("quay_lit", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));
