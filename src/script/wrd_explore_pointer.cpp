@@ -66,6 +66,14 @@ WrdExplorePointer::Step WrdExplorePointer::Update(const Input& input, AdvUiManag
       phase_ = kPointing;
       return count_ > 0 ? kPointed : kNothing;
     case kPointing:
+      // Nothing was in sight: the camera may have brought something in since.
+      if (count_ == 0) {
+        _Gather(objects, tansaku, camera);
+        if (count_ > 0) {
+          _Point(hud, tansaku);
+          return kPointed;
+        }
+      }
       if ((input.left || input.right) && count_ > 1) {
         cursor_ = input.left ? (cursor_ + count_ - 1) % count_ : (cursor_ + 1) % count_;
         _Follow(tansaku, camera);

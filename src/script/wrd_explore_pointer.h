@@ -7,7 +7,8 @@
 // right step the pointer from one to the next (round), and the search cursor
 // stands on the pointed object's marker, following it while the camera
 // moves. An object the stage gives no place, or the camera does not see, is
-// not pointed at. Decide investigates the object under the pointer. The
+// not pointed at; with nothing in sight the objects are looked for again
+// each frame. Decide investigates the object under the pointer. The
 // pointer drives the exploration HUD through the facade each frame (the
 // search cursor with the object's name, the camera arrows, the guide line;
 // the line before exploration closes its window); an investigation shows

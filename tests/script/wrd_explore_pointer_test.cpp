@@ -130,6 +130,23 @@ TEST_F(WrdExplorePointerTest, AStageThatPlacesNoObjectOnScreenPointsAtNothing) {
   EXPECT_NEAR(ui_.GetFieldHudView().target.x, 960.0f, 0.01f);
 }
 
+TEST_F(WrdExplorePointerTest, ObjectsComingIntoSightArePointedAtOnceSeen) {
+  // Looking away from every marker: nothing to point at, frame after frame.
+  camera_.GetLookAt()->SetEye(0.0f, 0.0f, 10.0f);
+  camera_.GetLookAt()->SetTarget(0.0f, 0.0f, 20.0f);
+  EXPECT_EQ(Step(false, false, false), WrdExplorePointer::kNothing);
+  EXPECT_EQ(Step(false, false, true), WrdExplorePointer::kNothing);
+  EXPECT_EQ(pointer_.GetPointedObject(), -1);
+  EXPECT_EQ(TansakuManager::GetInstance()->GetEvent(), -1);
+  // The camera turns to them: the leftmost is pointed at, the cursor on it.
+  Aim(0.0f);
+  EXPECT_EQ(Step(false, false, false), WrdExplorePointer::kPointed);
+  EXPECT_EQ(pointer_.GetPointedObject(), 2);
+  EXPECT_EQ(pointer_.GetObjectCount(), 3);
+  EXPECT_NEAR(ui_.GetFieldHudView().target.x, 480.0f, 0.01f);
+  EXPECT_EQ(ui_.GetFieldHudView().target.focus, 1);
+}
+
 TEST_F(WrdExplorePointerTest, DecideTakesTheMedalsAndPostsTheObjectsEventAfterTheMarks) {
   struct Case {
     int32_t rights;
