@@ -16,6 +16,7 @@
 #include "shell/loading_screen.h"
 #include "world/area_point.h"
 #include "world/bg_model.h"
+#include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/obj_model.h"
 #include "world/tansaku_manager.h"
@@ -174,14 +175,16 @@ void AdvSceneController::_Explore() {
 void AdvSceneController::_StepPointer(TansakuManager* tansaku, AdvUiManager* adv) {
   ObjModelManager* objects = ObjModelManager::GetInstance();
   const PadInputManager* pad = PadInputManager::GetInstance();
-  if (adv == nullptr || objects == nullptr) return;
+  CameraManager* cameras = CameraManager::GetInstance();
+  const GameCamera* camera = cameras != nullptr ? cameras->GetCamera(0) : nullptr;
+  if (adv == nullptr || objects == nullptr || camera == nullptr) return;
   WrdExplorePointer::Input input;
   if (pad != nullptr) {
     input.left = pad->IsLeftTrigger(0) != 0;
     input.right = pad->IsRightTrigger(0) != 0;
     input.decide = pad->IsDecideTrigger(1) != 0;
   }
-  const WrdExplorePointer::Step step = pointer_.Update(input, *adv, *tansaku, *objects);
+  const WrdExplorePointer::Step step = pointer_.Update(input, *adv, *tansaku, *objects, *camera);
   if (step == WrdExplorePointer::kNothing) return;
   // The scripted input waits on these lines, as on the story's commands.
   char event[128];

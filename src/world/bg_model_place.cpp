@@ -17,6 +17,10 @@ constexpr const char* kKindLookAt = "注視点座標";
 constexpr const char* kKindAppearanceKey = "出現カメラアニメ";
 constexpr const char* kKindChara = "キャラ";
 constexpr const char* kKindBackgroundObject = "背景オブジェクト";
+constexpr const char* kKindObject = "オブジェクト";
+// int1 of an object row: its marker kind (the approach and no-display flags
+// ride on the same number); any other value a circle.
+constexpr int32_t kMarkerKinds[15] = {0, 1, 0, 1, 0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
 constexpr const char* kKindTouchFilter = "タッチフィルター";
 constexpr const char* kKindWater = "水面";
 constexpr float kDefaultFieldOfView = 45.0f;
@@ -196,6 +200,7 @@ void BgModelPlace::Clear() {
   keys_.clear();
   charas_.clear();
   backgrounds_.clear();
+  objects_.clear();
   has_control_ = false;
   control_ = TansakuManager::ControlRecord{};
   has_touch_filter_ = false;
@@ -290,6 +295,11 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       chara.scale = row.value[4] > 0.0f ? row.value[4] : 1.0f;
       chara.yaw = -row.value[5];
       charas_.push_back(chara);
+    } else if (IsKind(row, kKindObject)) {
+      Object object{row.id, {}};
+      object.entry.marker_kind = row.int1 >= 0 && row.int1 < 15 ? kMarkerKinds[row.int1] : 0;
+      StagePosition(row.value, object.entry.position);
+      objects_.push_back(object);
     } else if (IsKind(row, kKindBackgroundObject)) {
       BackgroundObject object;
       object.id = row.id;
@@ -321,6 +331,13 @@ bool BgModelPlace::GetLookAtPoint(int32_t id, TansakuManager::LookAtPoint* out) 
 bool BgModelPlace::GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* out) const {
   for (const Key& k : keys_) {
     if (k.id == id) return *out = k.key, true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const {
+  for (const Object& o : objects_) {
+    if (o.id == id) return *out = o.entry, true;
   }
   return false;
 }

@@ -5,7 +5,8 @@
 // the look-at points ("注視点座標"), the appearance's camera keys
 // ("出現カメラアニメ"), the character points ("キャラ": the
 // character standing there is the id's, shown by the stage model) and the
-// background objects ("背景オブジェクト": where stage object n stands). Stage files are in centimetres with
+// background objects ("背景オブジェクト": where stage object n stands) and the objects
+// ("オブジェクト": where the marker of object n stands). Stage files are in centimetres with
 // the x axis and the turn about the vertical axis mirrored; the records hold
 // world units. The stage reads it when its package has loaded and clears it
 // with the stage; exploration looks entries up through it.
@@ -33,6 +34,10 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   bool GetControlRecord(TansakuManager::ControlRecord* out) const override;
   int32_t GetAppearanceKeyCount() const override { return int32_t(keys_.size()); }
   bool GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* out) const override;
+  // The objects ("オブジェクト": the marker kind from int1, where the marker
+  // stands); the first row of an id counts.
+  bool GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const override;
+  size_t GetObjectEntryCount() const { return objects_.size(); }
   size_t GetStartPointCount() const { return starts_.size(); }
   struct CharaPoint {
     int32_t id = -1;
@@ -92,6 +97,11 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   std::vector<Key> keys_;
   std::vector<CharaPoint> charas_;
   std::vector<BackgroundObject> backgrounds_;
+  struct Object {
+    int32_t id;
+    TansakuManager::ObjectEntry entry;
+  };
+  std::vector<Object> objects_;
   bool has_control_ = false;
   TansakuManager::ControlRecord control_;
   bool has_touch_filter_ = false;

@@ -11,6 +11,8 @@
 
 #include "kernel/lazy_singleton.h"
 
+class GameCamera;
+
 class TansakuManager : public KtLazySingleton<TansakuManager> {
  public:
   static constexpr const char* kSingletonName = "TansakuManager";
@@ -101,6 +103,12 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     float distance = 0.0f, yaw = 0.0f, pitch = 0.0f, fov = 0.0f;
     int32_t frame = 0;
   };
+  // An object's entry of the stage ("オブジェクト"): its marker kind and the
+  // marker's place in world units.
+  struct ObjectEntry {
+    int32_t marker_kind = 0;
+    float position[3] = {};
+  };
   struct ControlRecord {
     int32_t control_mode = 1;
     float fov = 0.0f;
@@ -114,7 +122,14 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     // Keys are looked up by id 0, 1, 2, ... up to their count.
     virtual int32_t GetAppearanceKeyCount() const { return 0; }
     virtual bool GetAppearanceKey(int32_t /*id*/, AppearanceKey* /*out*/) const { return false; }
+    // Object `id`'s entry: where its marker stands, which pointing aims at.
+    virtual bool GetObjectEntry(int32_t /*id*/, ObjectEntry* /*out*/) const { return false; }
   };
+  // Where object `id`'s marker (its stage entry's place) stands on the 1920 x
+  // 1080 virtual screen seen through `camera` (tansaku_targets.cpp), as the
+  // view draws it (its field of view across the screen): false when the
+  // stage has no entry for it, or it lies behind the camera or off the screen.
+  bool ProjectObject(int32_t id, const GameCamera& camera, float* x, float* y) const;
   // Kept by reference until set again (the do-nothing settings by default).
   void SetStageSettings(const StageSettings& settings) { settings_ = &settings; }
   // Back to no settings (their owner goes).

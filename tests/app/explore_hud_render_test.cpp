@@ -1,7 +1,8 @@
 // The exploration HUD over the dormitory: the whole game in this process,
 // headless on lavapipe, over the sample game's data build. The dormitory's
 // script runs into free exploration; once the pointer rests on the notice
-// board with its name shown and every package of the HUD loaded, the frame
+// board with its name shown (the search cursor on the board, on the far wall
+// left of the window) and every package of the HUD loaded, the frame
 // is compared with a golden picture for each map-rotation option: north up
 // (the player's view arrow turns, the map stands) and the map turning (the
 // map and its north mark turn, the arrow stands); and, Y pressed, the large
@@ -40,6 +41,8 @@ std::atomic<int32_t> g_explore_phase{kToExplore};
 std::atomic<int> g_explore_settle{0};
 // The logic frame that asked for the current picture.
 std::atomic<uint64_t> g_explore_asked{0};
+// Where the HUD's search cursor stood when the north-up picture was asked for.
+std::atomic<float> g_cursor_x{0.0f}, g_cursor_y{0.0f};
 
 void ExploreHudFrame() {
   WaitNextFrame();
@@ -58,6 +61,8 @@ void ExploreHudFrame() {
     SaveData::SetMapRotation(0);
     if (++g_explore_settle < kExploreHudSettleFrames) return;
     g_explore_asked = q7test::CurrentLogicFrame();
+    g_cursor_x = adv->GetFieldHudView().target.x;
+    g_cursor_y = adv->GetFieldHudView().target.y;
     g_explore_phase = kShotNorthUp;
   } else if (phase == kTurnMap) {
     SaveData::SetMapRotation(1);
@@ -126,6 +131,12 @@ TEST(ExploreHudRender, TheDormitorysHudInBothMapRotations) {
   ASSERT_EQ(g_explore_phase.load(), kShotsDone) << "the dormitory's exploration never showed its HUD";
   ASSERT_FALSE(north_up.empty());
   ASSERT_FALSE(turning.empty());
+  // The search cursor stands on the notice board the plate names: the cork
+  // on the far wall left of the window covers about x 595-785, y 190-320.
+  EXPECT_GT(g_cursor_x.load(), 600.0f);
+  EXPECT_LT(g_cursor_x.load(), 780.0f);
+  EXPECT_GT(g_cursor_y.load(), 195.0f);
+  EXPECT_LT(g_cursor_y.load(), 315.0f);
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;

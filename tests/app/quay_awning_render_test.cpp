@@ -8,10 +8,10 @@
 // golden, and her lit body is darker than his in it.
 //
 // What the golden shows (quay_awning, 1920 x 1080): the quay from its start,
-// the crates on the left and the lamp post on the right, the water beyond the
-// kerb and the sea beyond it and before the quay's near edge; at the left a
-// red and white striped awning on four thin posts, under it Veska, dim; in
-// the middle Talvi in full light.
+// the crates on the left and the lamp post on the right, the pale paving,
+// the water beyond the kerb, the quay's stone front at its near edge and the
+// sea before it; at the left a red and white striped awning on four thin
+// posts, under it Veska, dim; in the middle Talvi in full light.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dormitory lit, headless on Vulkan: "--script chap0/c00_000_001" loads
 # map 1's stage package model/bg/DORM.KTC (the room, two beds, the study
-# table, the two bedside lamps, Veska by the window) with its lights, a dim
+# table, the two bedside lamps, the notice board and the laundry room door on
+# the far wall, Veska by the window) with its lights, a dim
 # fill and the two lamps' point lights, laid over the stage after the opaque
 # pass. The picture a second after free exploration starts against the same
 # moment of a run with --no-light-pass: the lamps' corners differ (the line
@@ -10,7 +11,8 @@
 # are kept) are the two lamps with their pools of light: the left lamp on its
 # cabinet, the wall behind it and the floor before it bright and warm, fading
 # into the dim room towards the bed (expected/stage_dorm_lit_left.png), and
-# the same of the right lamp (expected/stage_dorm_lit_right.png). Veska, whose
+# the same of the right lamp, the laundry room door's edge behind its left
+# (expected/stage_dorm_lit_right.png). Veska, whose
 # idle moves from run to run, and the HUD stay outside both.
 q7="$1"
 data_dir="$2"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The prologue's quay lit, headless on Vulkan: the stage package's lights
-# (a cool ambient, the low sun, the lamp post's bulb) laid over the stage and
+# (a cool ambient, the low sun from the camera's side, the lamp post's bulb)
+# laid over the stage and
 # its two speakers after the opaque pass, the sun's shadows from the
 # speakers, the lamp post and the crates in its two cascades. The picture on
 # Veska's first line (90 logic frames after her voice starts; the two lines
@@ -8,11 +9,10 @@
 # same moment of a run with --no-light-pass: the floor, the speakers and their
 # shadows differ. Two parts that do not move with the speakers' idle are the
 # kept goldens (Q7_UPDATE_GOLDEN=1 writes them anew, to be looked at before
-# they are kept): the crates, their tops in the sun and the upper crate's
-# shadow on the lower ones (expected/stage_quay_lit_crates.png), and the lamp
-# post's foot with the first stretch of its shadow falling towards the
-# camera's left in the lamp's pool (expected/stage_quay_lit_lamp.png; the far
-# end of that shadow is the turning sign's, left out).
+# they are kept): the crates, their tops in the sun and a wedge of the upper
+# crate's shadow on the lower ones (expected/stage_quay_lit_crates.png), and
+# the lamp post's foot on the pale paving, none of it white, with its shadow
+# falling away from the camera onto the kerb (expected/stage_quay_lit_lamp.png).
 q7="$1"
 data_dir="$2"
 png_compare="$3"

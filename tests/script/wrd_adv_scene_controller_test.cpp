@@ -30,6 +30,7 @@
 #include "support/log_capture.h"
 #include "support/package_fixture.h"
 #include "tables/character_tables.h"
+#include "world/camera_manager.h"
 #include "world/tansaku_manager.h"
 #include "wrd_quiet_sound_output.h"
 #include "wrd_world_test_fixture.h"
@@ -790,10 +791,26 @@ TEST_F(WrdAdvSceneTest, EveryAdventureKindAndTheProgramWorldGetTheHandbook) {
   }
 }
 
+// A stage whose object 7 stands where camera 0 looks.
+class ObjectSevenAhead final : public TansakuManager::StageSettings {
+ public:
+  bool GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const override {
+    if (id != 7) return false;
+    *out = TansakuManager::ObjectEntry{};
+    return true;
+  }
+};
+
 TEST_F(WrdAdvSceneTest, APointedObjectsStageIsAskedAheadOncePerExploration) {
   AdvSceneController* adv = Adv();
   TansakuManager* tansaku = TansakuManager::GetInstance();
   ObjModelManager::GetInstance()->CreateObject(7, -1);
+  // The exploration's pointer points at what the camera sees of the stage's objects.
+  const ObjectSevenAhead stage;
+  tansaku->SetStageSettings(stage);
+  ASSERT_NE(CameraManager::GetInstance(), nullptr);
+  CameraManager::GetInstance()->GetCamera(0)->GetLookAt()->SetEye(0.0f, 1.0f, -5.0f);
+  CameraManager::GetInstance()->GetCamera(0)->GetLookAt()->SetTarget(0.0f, 0.0f, 0.0f);
   tansaku->SetPointed(TansakuManager::kEventObject, 7);
   adv->request = 2;
   adv->Update();
@@ -815,6 +832,7 @@ TEST_F(WrdAdvSceneTest, APointedObjectsStageIsAskedAheadOncePerExploration) {
   adv->Update();
   EXPECT_EQ(adv->phase, 3);
   EXPECT_EQ(adv->GetPreloadedObject(), -1);
+  tansaku->ClearStageSettings(stage);
 }
 
 TEST_F(WrdAdvSceneTest, TheChapter6MenuOpensOnItsPageAndJumpsToThePick) {

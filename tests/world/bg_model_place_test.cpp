@@ -101,6 +101,36 @@ TEST(BgModelPlaceTest, StartAndLookAtPointsInWorldUnits) {
   EXPECT_FALSE(place.GetLookAtPoint(3, &look));
 }
 
+// The objects' rows: where each marker stands in world units (x mirrored),
+// its marker kind from int1 (the approach and no-display flags ride on the
+// same number; others a circle); the first row of an id counts.
+TEST(BgModelPlaceTest, ObjectRowsPlaceTheMarkersInWorldUnits) {
+  const std::vector<uint8_t> image = Table(
+      "オブジェクト\tNo.0\t0\t160\t185\t346\t0\t0\t0\t0\t0\tboard\n"
+      "オブジェクト\tNo.7\t13\t-50\t0\t20\t0\t0\t0\t0\t0\tdoor\n"
+      "オブジェクト\tNo.8\t15\t0\t0\t0\t0\t0\t0\t0\t0\t-\n"
+      "オブジェクト\tNo.0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t-\n");
+  BgModelPlace place;
+  ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
+  EXPECT_EQ(place.GetObjectEntryCount(), 4u);
+  struct Case {
+    int32_t id, marker_kind;
+    float position[3];
+  };
+  const Case cases[] = {{0, 0, {-1.6f, 1.85f, 3.46f}}, {7, 4, {0.5f, 0.0f, 0.2f}}, {8, 0, {0.0f, 0.0f, 0.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TansakuManager::ObjectEntry entry;
+    ASSERT_TRUE(place.GetObjectEntry(c.id, &entry));
+    EXPECT_EQ(entry.marker_kind, c.marker_kind);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(entry.position[i], c.position[i]);
+  }
+  TansakuManager::ObjectEntry entry;
+  EXPECT_FALSE(place.GetObjectEntry(1, &entry));
+  place.Clear();
+  EXPECT_FALSE(place.GetObjectEntry(0, &entry));
+}
+
 // The water record: each group from its Windows key when the table has one,
 // else from its plain key, the first row of a key counting; any group turns
 // the record on; lengths in world units and the direction's x mirrored; what
