@@ -112,7 +112,7 @@ Canvas Aim(Color colour) {
 }
 
 // A student's own colour (cell order): the portrait's clothes, the tally's
-// swatch and name lines.
+// name tab and the stroke under the name.
 Color Tone(int cell) {
   const float hue = cell / 16.0f;
   return Color{0.45f + 0.4f * std::fabs(std::sin(hue * 6.2832f)), 0.45f + 0.4f * std::fabs(std::cos(hue * 6.2832f)),
@@ -166,15 +166,27 @@ Canvas GridCell(int cell, Color plate, Color rim) {
   return c;
 }
 
+// A tally row's tab: the student's name on a strip of the student's colour.
+Canvas TallyTab(int cell) {
+  Canvas c(180, 36);
+  const Color tone = Tone(cell);
+  c.Fill(sdf::RoundBox(90, 18, 89, 17, 8), Color{tone.r * 0.55f, tone.g * 0.55f, tone.b * 0.55f, 1});
+  c.Fill(sdf::RoundBox(8, 18, 5, 14, 3), tone);
+  DrawNameText(&c, StudentName(kCellCharacters[cell]), 96, 18, 19, Color{0.98f, 0.96f, 0.90f, 1});
+  return c;
+}
+
 // The tally's heading band: a gold-rimmed band with a tally mark (four
-// strokes and the fifth across them) at its left.
+// strokes and the fifth across them) at its left and its words in the middle.
 Canvas Band(Color rim, Color fill) {
   Canvas c(880, 55);
   c.Fill(sdf::RoundBox(440, 27.5f, 439, 26.5f, 10), rim);
   c.Fill(sdf::RoundBox(440, 27.5f, 435, 22.5f, 8), fill);
   for (int i = 0; i < 4; ++i) c.Fill(sdf::Segment(30.0f + 9 * i, 14, 30.0f + 9 * i, 41, 1.6f), rim);
   c.Fill(sdf::Segment(24, 38, 64, 17, 1.6f), rim);
-  c.Fill(sdf::Segment(90, 27.5f, 790, 27.5f, 1.0f), Color{rim.r, rim.g, rim.b, 0.5f});
+  c.Fill(sdf::Segment(90, 27.5f, 330, 27.5f, 1.0f), Color{rim.r, rim.g, rim.b, 0.5f});
+  c.Fill(sdf::Segment(550, 27.5f, 790, 27.5f, 1.0f), Color{rim.r, rim.g, rim.b, 0.5f});
+  DrawNameText(&c, "THE VOTES", 440, 27.5f, 28, Color{1.0f, 0.90f, 0.63f, 1});
   return c;
 }
 
@@ -237,10 +249,33 @@ bool WriteCourtTextures(const std::string& out_dir) {
   for (const auto& [name, canvas] : seats) seat_pictures.emplace_back(name.c_str(), canvas);
   ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_zaseki.srd", seat_pictures);
   // The vote's pages: a panel for each, the grid's cells, the cursor, the ticks.
-  for (const char* name : {"t_tohyo_start", "t_tohyo_bt", "t_tohyo_title", "t_tohyo_timeup",
-                           "t_tosen_error", "t_tohyo_time"}) {
+  // The vote's title band and its button, each a panel and its words.
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_title.srd",
+                            {{"panel", Panel(200, 100, deep, rim)},
+                             {"words", NameText("VOTE FOR THE CULPRIT", 900, 70, 52, Color{1.0f, 0.90f, 0.63f, 1})}});
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_bt.srd",
+                            {{"panel", Panel(200, 100, deep, rim)},
+                             {"words", NameText("Decide: vote", 340, 50, 34, Color{1.0f, 0.96f, 0.88f, 1})}});
+  for (const char* name : {"t_tohyo_start", "t_tohyo_timeup", "t_tosen_error"}) {
     ok = ok && WriteContainer(out_dir + "/" + name + ".srd", {{"panel", Panel(200, 100, deep, rim)}});
   }
+  // The vote's clock: its panel, the digits 0-9 the screen gives its places, and the colon.
+  std::vector<std::pair<std::string, Canvas>> clock;
+  clock.emplace_back("panel", Panel(200, 100, deep, rim));
+  clock.emplace_back("blank", Canvas(8, 8));
+  Canvas colon(20, 56);
+  colon.Fill(sdf::Circle(10, 18, 4.5f), Color{0.92f, 0.98f, 0.92f, 1});
+  colon.Fill(sdf::Circle(10, 40, 4.5f), Color{0.92f, 0.98f, 0.92f, 1});
+  clock.emplace_back("colon", colon);
+  clock.emplace_back("caption", NameText("TIME LEFT", 320, 40, 28, Color{0.78f, 0.94f, 0.78f, 1}));
+  for (int digit = 0; digit <= 9; ++digit) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "t_tohyo_time_num_%03d.png", digit);
+    clock.emplace_back(name, NameText(std::string(1, char('0' + digit)), 44, 64, 60, Color{0.92f, 0.98f, 0.92f, 1}));
+  }
+  std::vector<std::pair<const char*, Canvas>> clock_pictures;
+  for (const auto& [name, canvas] : clock) clock_pictures.emplace_back(name.c_str(), canvas);
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_time.srd", clock_pictures);
   // The pages' frame is their border alone; each page's first player draws the backdrop under it.
   ok = ok && WriteContainer(out_dir + "/t_tohyo_frame.srd", {{"panel", Border(200, 100, rim)}});
   // The portrait's panel, its shade, the portrait's stand-in (texture 4, which
@@ -273,9 +308,9 @@ bool WriteCourtTextures(const std::string& out_dir) {
   ok = ok && WriteContainer(out_dir + "/t_tohyo_chara.srd", grid_pictures);
   ok = ok && WriteContainer(out_dir + "/t_tohyo_cursor.srd", {{"cursor", Aim(Color{1.0f, 0.80f, 0.20f, 1})}});
   // The tally's page: the heading band with its tally mark and the board; the
-  // bars' ticks (pale, and gold for the chosen student's bar), their strip and
-  // the white swatch each row tints with its student's colour; the name
-  // plate with a blank line and each student's two name lines in its colour.
+  // bars' ticks (pale, and gold for the chosen student's bar), their strip,
+  // the white swatch (unused; the screen's texture list keeps its place) and
+  // each row's name tab.
   ok = ok && WriteContainer(out_dir + "/t_tosen_bg.srd", {{"band", Band(rim, deep)}, {"board", Panel(220, 206, plate, rim)},
                                                           {"page", Panel(200, 100, deep, rim)}});
   ok = ok && WriteContainer(out_dir + "/t_tosen_memori.srd",
@@ -284,7 +319,13 @@ bool WriteCourtTextures(const std::string& out_dir) {
                              {"strip", Panel(210, 44, Color{0.04f, 0.06f, 0.11f, 0.9f}, Color{0.20f, 0.26f, 0.40f, 1})},
                              {"swatch", Panel(56, 36, Color{1, 1, 1, 1}, Color{0.85f, 0.85f, 0.85f, 1})},
                              {"band", Band(rim, deep)},
-                             {"board", Panel(220, 206, plate, rim)}});
+                             {"board", Panel(220, 206, plate, rim)},
+                             {"row_00", TallyTab(0)}, {"row_01", TallyTab(1)}, {"row_02", TallyTab(2)},
+                             {"row_03", TallyTab(3)}, {"row_04", TallyTab(4)}, {"row_05", TallyTab(5)},
+                             {"row_06", TallyTab(6)}, {"row_07", TallyTab(7)}, {"row_08", TallyTab(8)},
+                             {"row_09", TallyTab(9)}, {"row_10", TallyTab(10)}, {"row_11", TallyTab(11)},
+                             {"row_12", TallyTab(12)}, {"row_13", TallyTab(13)}, {"row_14", TallyTab(14)},
+                             {"row_15", TallyTab(15)}});
   // The name plates of the vote and the tally: each student's name, its
   // first line the whole name over a stroke of the student's colour, its
   // second the family name alone (a line the English pages hide).
