@@ -202,9 +202,10 @@ void AddConversationContainers(std::vector<TrialHudContainer>& out) {
   out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(200, 40, Color{0.45f, 0.10f, 0.14f, 0.9f}, deeper)}}});
   out.push_back({"t_kaiwa_pl_low.srd", {{"plate", Panel(200, 40, Color{0.12f, 0.14f, 0.20f, 0.7f}, deeper)}}});
   out.push_back({"t_next.srd", {{"next", Arrow(false)}}});
-  // The character display: a name card; its two name places take the
-  // speakers' name-plate pictures (clear until then).
-  out.push_back({"t_kaiwa_chara.srd", {{"chara", Panel(400, 120, deep, deeper)}, {"blank", Canvas(8, 8)}}});
+  // The character display: its two name places take the speakers'
+  // name-plate pictures (clear until then); "chara" is kept for the screen's
+  // texture list and not drawn.
+  out.push_back({"t_kaiwa_chara.srd", {{"chara", Canvas(8, 8)}, {"blank", Canvas(8, 8)}}});
 }
 
 }  // namespace
