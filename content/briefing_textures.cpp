@@ -58,10 +58,17 @@ Canvas Lettering(int w, int h, Color accent, int marks) {
 }
 
 // 48 x 96: an exclamation mark.
+// The surprise mark: a bold "!" on a round badge with a rim, its tail
+// pointing down-left at the window's corner, so it reads as a sign of its
+// own beside the window and not as a stray stroke on the border.
 Canvas Bang() {
-  Canvas c(48, 96);
-  c.Fill(sdf::RoundBox(24, 36, 8, 30, 6), kHot);
-  c.Fill(sdf::Circle(24, 82, 8), kHot);
+  Canvas c(96, 120);
+  c.Fill(sdf::Segment(30, 86, 10, 112, 7), kRim);
+  c.Fill(sdf::Circle(50, 50, 46), kRim);
+  c.Fill(sdf::Circle(50, 50, 41), kHot);
+  c.Fill(sdf::Segment(20, 100, 32, 84, 4), kHot);
+  c.Fill(sdf::RoundBox(50, 40, 7, 22, 5), kDeeper);
+  c.Fill(sdf::Circle(50, 78, 7.5f), kDeeper);
   return c;
 }
 

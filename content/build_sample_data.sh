@@ -269,7 +269,7 @@ story_data() {
 flash() {
   local textures="$work/flash_textures" desc folder name base language archive
   mkdir -p "$textures"
-  "$make_flash_textures" "$textures"
+  "$make_flash_textures" "$textures" "$font"
   # The message scenes' event window is drawn with the conversation window's pictures.
   cp "$textures/adv_kaiwa_window.srd" "$textures/adv_event_window.srd"
   cp "$textures/adv_kaiwa_window.srdv" "$textures/adv_event_window.srdv"

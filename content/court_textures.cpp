@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sdf_canvas.h"
+#include "student_roster.h"
 #include "write_rgba_texture.h"
 #include "writers/srd_texture_writer.h"
 #include "writers/srd_writer.h"
@@ -111,32 +112,81 @@ Canvas Aim(Color colour) {
 }
 
 // A student's own colour (cell order): the portrait's clothes, the tally's
-// swatch and name lines.
+// name tab and the stroke under the name.
 Color Tone(int cell) {
   const float hue = cell / 16.0f;
   return Color{0.45f + 0.4f * std::fabs(std::sin(hue * 6.2832f)), 0.45f + 0.4f * std::fabs(std::cos(hue * 6.2832f)),
                0.55f + 0.3f * hue, 1};
 }
 
+// The students in the vote's cell order (their character numbers).
+constexpr int kCellCharacters[16] = {15, 3, 14, 5, 7, 4, 0, 12, 6, 11, 8, 10, 2, 1, 9, 13};
+
+// A student's face, W x H: clothes in the cell's colour, a face, and hair of
+// the student's own colour and cut (short, long at the sides, or tied up),
+// so that the sixteen tell apart at a glance.
+Canvas StudentFace(int cell, int w, int h) {
+  Canvas c(w, h);
+  const int character = kCellCharacters[cell];
+  const float u = w / 128.0f, v = h / 160.0f;
+  const Color tone = Tone(cell);
+  static const Color kHair[6] = {{0.20f, 0.13f, 0.08f, 1}, {0.85f, 0.70f, 0.35f, 1}, {0.10f, 0.10f, 0.12f, 1},
+                                 {0.60f, 0.25f, 0.12f, 1}, {0.75f, 0.75f, 0.80f, 1}, {0.35f, 0.22f, 0.40f, 1}};
+  const Color hair = kHair[(character * 5) % 6];
+  const int cut = character % 3;
+  const Color skin = sdf::Mix(Color{0.96f, 0.84f, 0.72f, 1}, Color{0.62f, 0.44f, 0.32f, 1}, float((character * 7) % 4) / 4.0f);
+  if (cut == 1) c.Fill(sdf::RoundBox(64 * u, 84 * v, 46 * u, 44 * v, 20 * u), hair);  // long hair behind
+  c.Fill(sdf::RoundBox(64 * u, 136 * v, 56 * u, 30 * v, 20 * u), tone);
+  c.Fill(sdf::RoundBox(64 * u, 104 * v, 10 * u, 10 * v, 3 * u), skin);  // neck
+  c.Fill(sdf::Circle(64 * u, 66 * v, 38 * std::min(u, v)), skin);
+  c.Fill(sdf::RoundBox(64 * u, 38 * v, 38 * u, 14 * v, 12 * u), hair);  // fringe
+  if (cut == 2) c.Fill(sdf::Circle(64 * u, 22 * v, 14 * std::min(u, v)), hair);  // tied up
+  const Color ink{0.1f, 0.1f, 0.15f, 1};
+  c.Fill(sdf::Circle(51 * u, 66 * v, 4.5f * std::min(u, v)), ink);
+  c.Fill(sdf::Circle(77 * u, 66 * v, 4.5f * std::min(u, v)), ink);
+  c.Fill(sdf::Segment(56 * u, 86 * v, 72 * u, 86 * v, 1.6f * std::min(u, v)), Color{0.55f, 0.25f, 0.25f, 1});
+  return c;
+}
+
+// A cell of the vote's grid: the student's face over a plate with the name.
+Canvas GridCell(int cell, Color plate, Color rim) {
+  Canvas c(190, 190);
+  c.Fill(sdf::RoundBox(95, 95, 93, 93, 12), rim);
+  c.Fill(sdf::RoundBox(95, 95, 89, 89, 10), plate);
+  const Canvas face = StudentFace(cell, 112, 140);
+  const std::vector<uint8_t> rgba = face.Rgba8();
+  for (int y = 0; y < face.height(); ++y) {
+    for (int x = 0; x < face.width(); ++x) {
+      const uint8_t* p = &rgba[(size_t(y) * face.width() + x) * 4];
+      c.Blend(39 + x, 8 + y, Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1}, p[3] / 255.0f);
+    }
+  }
+  c.Fill(sdf::RoundBox(95, 166, 86, 17, 6), Color{0.04f, 0.06f, 0.11f, 0.9f});
+  DrawNameText(&c, StudentName(kCellCharacters[cell]), 95, 166, 19, Color{0.97f, 0.94f, 0.86f, 1});
+  return c;
+}
+
+// A tally row's tab: the student's name on a strip of the student's colour.
+Canvas TallyTab(int cell) {
+  Canvas c(180, 36);
+  const Color tone = Tone(cell);
+  c.Fill(sdf::RoundBox(90, 18, 89, 17, 8), Color{tone.r * 0.55f, tone.g * 0.55f, tone.b * 0.55f, 1});
+  c.Fill(sdf::RoundBox(8, 18, 5, 14, 3), tone);
+  DrawNameText(&c, StudentName(kCellCharacters[cell]), 96, 18, 19, Color{0.98f, 0.96f, 0.90f, 1});
+  return c;
+}
+
 // The tally's heading band: a gold-rimmed band with a tally mark (four
-// strokes and the fifth across them) at its left.
+// strokes and the fifth across them) at its left and its words in the middle.
 Canvas Band(Color rim, Color fill) {
   Canvas c(880, 55);
   c.Fill(sdf::RoundBox(440, 27.5f, 439, 26.5f, 10), rim);
   c.Fill(sdf::RoundBox(440, 27.5f, 435, 22.5f, 8), fill);
   for (int i = 0; i < 4; ++i) c.Fill(sdf::Segment(30.0f + 9 * i, 14, 30.0f + 9 * i, 41, 1.6f), rim);
   c.Fill(sdf::Segment(24, 38, 64, 17, 1.6f), rim);
-  c.Fill(sdf::Segment(90, 27.5f, 790, 27.5f, 1.0f), Color{rim.r, rim.g, rim.b, 0.5f});
-  return c;
-}
-
-// A name line in the student's colour: the first a full bar, the second a
-// shorter paler one (the pictures stand for the name's two lines).
-Canvas NameLine(Color tone, int line) {
-  const int w = line == 1 ? 200 : 160, h = line == 1 ? 24 : 14;
-  Canvas c(w, h);
-  const Color shown = line == 1 ? tone : Color{0.5f + 0.5f * tone.r, 0.5f + 0.5f * tone.g, 0.5f + 0.5f * tone.b, 1};
-  c.Fill(sdf::RoundBox(w / 2.0f, h / 2.0f, w / 2.0f - 1, h / 2.0f - 1, h / 2.0f - 1), shown);
+  c.Fill(sdf::Segment(90, 27.5f, 330, 27.5f, 1.0f), Color{rim.r, rim.g, rim.b, 0.5f});
+  c.Fill(sdf::Segment(550, 27.5f, 790, 27.5f, 1.0f), Color{rim.r, rim.g, rim.b, 0.5f});
+  DrawNameText(&c, "THE VOTES", 440, 27.5f, 28, Color{1.0f, 0.90f, 0.63f, 1});
   return c;
 }
 
@@ -199,10 +249,33 @@ bool WriteCourtTextures(const std::string& out_dir) {
   for (const auto& [name, canvas] : seats) seat_pictures.emplace_back(name.c_str(), canvas);
   ok = ok && WriteContainer(out_dir + "/t_sub_jinbutu_zaseki.srd", seat_pictures);
   // The vote's pages: a panel for each, the grid's cells, the cursor, the ticks.
-  for (const char* name : {"t_tohyo_start", "t_tohyo_bt", "t_tohyo_name", "t_tohyo_title", "t_tohyo_timeup",
-                           "t_tosen_error", "t_tohyo_time"}) {
+  // The vote's title band and its button, each a panel and its words.
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_title.srd",
+                            {{"panel", Panel(200, 100, deep, rim)},
+                             {"words", NameText("VOTE FOR THE CULPRIT", 900, 70, 52, Color{1.0f, 0.90f, 0.63f, 1})}});
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_bt.srd",
+                            {{"panel", Panel(200, 100, deep, rim)},
+                             {"words", NameText("Decide: vote", 340, 50, 34, Color{1.0f, 0.96f, 0.88f, 1})}});
+  for (const char* name : {"t_tohyo_start", "t_tohyo_timeup", "t_tosen_error"}) {
     ok = ok && WriteContainer(out_dir + "/" + name + ".srd", {{"panel", Panel(200, 100, deep, rim)}});
   }
+  // The vote's clock: its panel, the digits 0-9 the screen gives its places, and the colon.
+  std::vector<std::pair<std::string, Canvas>> clock;
+  clock.emplace_back("panel", Panel(200, 100, deep, rim));
+  clock.emplace_back("blank", Canvas(8, 8));
+  Canvas colon(20, 56);
+  colon.Fill(sdf::Circle(10, 18, 4.5f), Color{0.92f, 0.98f, 0.92f, 1});
+  colon.Fill(sdf::Circle(10, 40, 4.5f), Color{0.92f, 0.98f, 0.92f, 1});
+  clock.emplace_back("colon", colon);
+  clock.emplace_back("caption", NameText("TIME LEFT", 320, 40, 28, Color{0.78f, 0.94f, 0.78f, 1}));
+  for (int digit = 0; digit <= 9; ++digit) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "t_tohyo_time_num_%03d.png", digit);
+    clock.emplace_back(name, NameText(std::string(1, char('0' + digit)), 44, 64, 60, Color{0.92f, 0.98f, 0.92f, 1}));
+  }
+  std::vector<std::pair<const char*, Canvas>> clock_pictures;
+  for (const auto& [name, canvas] : clock) clock_pictures.emplace_back(name.c_str(), canvas);
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_time.srd", clock_pictures);
   // The pages' frame is their border alone; each page's first player draws the backdrop under it.
   ok = ok && WriteContainer(out_dir + "/t_tohyo_frame.srd", {{"panel", Border(200, 100, rim)}});
   // The portrait's panel, its shade, the portrait's stand-in (texture 4, which
@@ -220,14 +293,24 @@ bool WriteCourtTextures(const std::string& out_dir) {
                              {"mask", mask},
                              {"sheen", sheen},
                              {"portrait", Panel(90, 112, plate, plate)}});
-  ok = ok && WriteContainer(out_dir + "/t_tohyo_chara.srd", {{"cell", Panel(100, 100, plate, rim)},
-                                                             {"dead", Panel(100, 100, Color{0.3f, 0.05f, 0.05f, 0.8f}, rim)},
-                                                             {"page", Panel(200, 100, deep, rim)}});
+  // The grid: the page, then each cell's face and name ("cell_00" to "cell_15").
+  std::vector<std::pair<std::string, Canvas>> grid;
+  grid.emplace_back("cell", Panel(100, 100, plate, rim));
+  grid.emplace_back("dead", Panel(100, 100, Color{0.3f, 0.05f, 0.05f, 0.8f}, rim));
+  grid.emplace_back("page", Panel(200, 100, deep, rim));
+  for (int cell = 0; cell < 16; ++cell) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "cell_%02d", cell);
+    grid.emplace_back(name, GridCell(cell, plate, rim));
+  }
+  std::vector<std::pair<const char*, Canvas>> grid_pictures;
+  for (const auto& [name, canvas] : grid) grid_pictures.emplace_back(name.c_str(), canvas);
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_chara.srd", grid_pictures);
   ok = ok && WriteContainer(out_dir + "/t_tohyo_cursor.srd", {{"cursor", Aim(Color{1.0f, 0.80f, 0.20f, 1})}});
   // The tally's page: the heading band with its tally mark and the board; the
-  // bars' ticks (pale, and gold for the chosen student's bar), their strip and
-  // the white swatch each row tints with its student's colour; the name
-  // plate with a blank line and each student's two name lines in its colour.
+  // bars' ticks (pale, and gold for the chosen student's bar), their strip,
+  // the white swatch (unused; the screen's texture list keeps its place) and
+  // each row's name tab.
   ok = ok && WriteContainer(out_dir + "/t_tosen_bg.srd", {{"band", Band(rim, deep)}, {"board", Panel(220, 206, plate, rim)},
                                                           {"page", Panel(200, 100, deep, rim)}});
   ok = ok && WriteContainer(out_dir + "/t_tosen_memori.srd",
@@ -236,28 +319,37 @@ bool WriteCourtTextures(const std::string& out_dir) {
                              {"strip", Panel(210, 44, Color{0.04f, 0.06f, 0.11f, 0.9f}, Color{0.20f, 0.26f, 0.40f, 1})},
                              {"swatch", Panel(56, 36, Color{1, 1, 1, 1}, Color{0.85f, 0.85f, 0.85f, 1})},
                              {"band", Band(rim, deep)},
-                             {"board", Panel(220, 206, plate, rim)}});
+                             {"board", Panel(220, 206, plate, rim)},
+                             {"row_00", TallyTab(0)}, {"row_01", TallyTab(1)}, {"row_02", TallyTab(2)},
+                             {"row_03", TallyTab(3)}, {"row_04", TallyTab(4)}, {"row_05", TallyTab(5)},
+                             {"row_06", TallyTab(6)}, {"row_07", TallyTab(7)}, {"row_08", TallyTab(8)},
+                             {"row_09", TallyTab(9)}, {"row_10", TallyTab(10)}, {"row_11", TallyTab(11)},
+                             {"row_12", TallyTab(12)}, {"row_13", TallyTab(13)}, {"row_14", TallyTab(14)},
+                             {"row_15", TallyTab(15)}});
+  // The name plates of the vote and the tally: each student's name, its
+  // first line the whole name over a stroke of the student's colour, its
+  // second the family name alone (a line the English pages hide).
   std::vector<std::pair<std::string, Canvas>> names;
   names.emplace_back("panel", Panel(220, 60, deep, rim));
   names.emplace_back("blank", Canvas(8, 8));
   for (int cell = 0; cell < 16; ++cell) {
+    const std::string full = StudentName(kCellCharacters[cell]);
     for (int line = 1; line <= 2; ++line) {
       char name[48];
       std::snprintf(name, sizeof(name), "t_tohyo_name_tx_%03d_%d_US.png", cell, line);
-      names.emplace_back(name, NameLine(Tone(cell), line));
+      Canvas picture = line == 1 ? NameText(full, 400, 48, 34, Color{0.98f, 0.95f, 0.88f, 1})
+                                 : NameText(full.substr(full.find(' ') + 1), 320, 28, 20, Color{0.85f, 0.85f, 0.90f, 1});
+      if (line == 1) picture.Fill(sdf::Segment(60, 45, 340, 45, 1.5f), Tone(cell));
+      names.emplace_back(name, std::move(picture));
     }
   }
   std::vector<std::pair<const char*, Canvas>> name_pictures;
   for (const auto& [name, canvas] : names) name_pictures.emplace_back(name.c_str(), canvas);
   ok = ok && WriteContainer(out_dir + "/t_tosen_name.srd", name_pictures);
-  // The sixteen students' portraits for the vote (cell order): a face disc in a hue of its own.
+  ok = ok && WriteContainer(out_dir + "/t_tohyo_name.srd", name_pictures);
+  // The sixteen students' portraits for the vote (cell order): the faces of the grid's cells.
   for (int cell = 0; cell < 16 && ok; ++cell) {
-    Canvas portrait(128, 160);
-    const Color tone = Tone(cell);
-    portrait.Fill(sdf::RoundBox(64, 130, 56, 30, 20), tone);
-    portrait.Fill(sdf::Circle(64, 64, 40), Color{0.93f, 0.80f, 0.68f, 1});
-    portrait.Fill(sdf::Circle(50, 60, 5), Color{0.1f, 0.1f, 0.15f, 1});
-    portrait.Fill(sdf::Circle(78, 60, 5), Color{0.1f, 0.1f, 0.15f, 1});
+    const Canvas portrait = StudentFace(cell, 128, 160);
     char name[32];
     std::snprintf(name, sizeof(name), "chara_img_%03d", cell);
     ok = WriteOne(dir + "/" + name + ".srd", name, portrait.Rgba8(), portrait.width(), portrait.height());

@@ -78,6 +78,7 @@
 #include "key_item_textures.h"
 #include "dig_textures.h"
 #include "court_textures.h"
+#include "student_roster.h"
 #include "theory_arming_textures.h"
 #include "trial_panic_textures.h"
 #include "trial_rebuttal_hud_textures.h"
@@ -289,11 +290,16 @@ bool WriteCutInContainers(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_flash_textures OUT_DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_flash_textures OUT_DIR [FONT.ttf]\n");
     return 2;
   }
   const std::string dir = argv[1];
+  // The font draws the students' names into the trial's pictures.
+  if (argc == 3 && !OpenNameLetters(argv[2])) {
+    std::fprintf(stderr, "make_flash_textures: %s: not a font FreeType reads\n", argv[2]);
+    return 1;
+  }
   const bool ok = WriteContainer(dir + "/adv_kaiwa_window.srd", {{"window_panel", MessagePanel()},
                                                                   {"window_line", sdf::AccentLine(Color{0.55f, 0.85f, 0.95f, 1.0f})}}) &&
                   WriteContainer(dir + "/adv_window_name.srd", {{"name_new", Empty()},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "result_screen_textures.h"
+#include "student_roster.h"
 
 namespace {
 
@@ -101,23 +102,12 @@ Canvas Plus() {
   return c;
 }
 
-// A picture copied into a larger one at (x, y).
-void Stamp(Canvas& into, const Canvas& picture, int x, int y) {
-  const std::vector<uint8_t> rgba = picture.Rgba8();
-  for (int py = 0; py < picture.height(); ++py)
-    for (int px = 0; px < picture.width(); ++px) {
-      const uint8_t* p = &rgba[(size_t(py) * picture.width() + px) * 4];
-      into.Blend(x + px, y + py, Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1}, p[3] / 255.0f);
-    }
-}
-
-// A speaker's name plate: the speaker's number in three digits.
+// The speaker's name on the plate: the student's name in light letters on
+// a dark strip (the plate's own picture 0 is the strip alone).
 Canvas SpeakerName(int speaker) {
-  Canvas c(160, 56);
-  c.Fill(sdf::RoundBox(80, 28, 78, 26, 6), Color{0.10f, 0.18f, 0.26f, 0.9f});
-  Stamp(c, SevenSegmentDigit(speaker / 100 % 10, kInk), 18, 0);
-  Stamp(c, SevenSegmentDigit(speaker / 10 % 10, kInk), 60, 0);
-  Stamp(c, SevenSegmentDigit(speaker % 10, kInk), 102, 0);
+  Canvas c(320, 56);
+  c.Fill(sdf::RoundBox(160, 28, 158, 26, 8), Color{0.10f, 0.18f, 0.26f, 0.9f});
+  DrawNameText(&c, SpeakerPictureName(speaker), 160, 28, 30, kInk);
   return c;
 }
 
@@ -212,7 +202,10 @@ void AddConversationContainers(std::vector<TrialHudContainer>& out) {
   out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(200, 40, Color{0.45f, 0.10f, 0.14f, 0.9f}, deeper)}}});
   out.push_back({"t_kaiwa_pl_low.srd", {{"plate", Panel(200, 40, Color{0.12f, 0.14f, 0.20f, 0.7f}, deeper)}}});
   out.push_back({"t_next.srd", {{"next", Arrow(false)}}});
-  out.push_back({"t_kaiwa_chara.srd", {{"chara", Panel(120, 120, deep, deeper)}}});
+  // The character display: its two name places take the speakers'
+  // name-plate pictures (clear until then); "chara" is kept for the screen's
+  // texture list and not drawn.
+  out.push_back({"t_kaiwa_chara.srd", {{"chara", Canvas(8, 8)}, {"blank", Canvas(8, 8)}}});
 }
 
 }  // namespace
@@ -255,10 +248,11 @@ std::vector<TrialHudContainer> TrialHudContainers() {
   out.push_back({"t_time_plus.srd", {{"plus", Plus()}}});
   TrialHudContainer speaker{"t_speaker.srd", {}};
   speaker.pictures.emplace_back("t_speaker_base_000.png", Panel(240, 60, deep, deeper));
-  speaker.pictures.emplace_back("name", SpeakerName(0));
+  speaker.pictures.emplace_back("name", SpeakerName(-1));
   speaker.pictures.emplace_back("mark", Mark(Color{0.45f, 0.55f, 0.62f, 0.9f}));
   speaker.pictures.emplace_back("now", Mark(kStar));
-  for (const int id : {1, 2, 3, 4, 5, 12, 26, 100, 115, 120}) {
+  // Every student, the special speaker 26 and the variants the plate shows for character 12.
+  for (const int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 26, 100, 103, 104, 113, 115, 120, 123, 125, 135}) {
     char name[40];
     std::snprintf(name, sizeof(name), "t_speaker_tx_%03d_US.png", id);
     speaker.pictures.emplace_back(name, SpeakerName(id));

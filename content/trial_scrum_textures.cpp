@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "student_roster.h"
+
 using sdf::Canvas;
 using sdf::Color;
 
@@ -58,17 +60,21 @@ Canvas Portrait(int character, bool facing_right) {
   return c;
 }
 
-// W x H: the topic's words as bars of lighter and darker ink (the sample
-// draws no letters into pictures).
-Canvas Words(int width, int height, Color ink, float alpha) {
+// W x H: TEXT in the ink, filling the picture's height (its glow twin, at
+// half its alpha, over a wider soft edge).
+Canvas Lettering(const char* text, int width, int height, Color ink, float alpha) {
   Canvas c(width, height);
-  const float bar = height * 0.28f;
-  float x = width * 0.06f;
-  for (int k = 0; x < width * 0.94f; ++k) {
-    const float w = width * (0.07f + 0.05f * ((k * 7) % 5) / 4.0f);
-    c.Fill(sdf::RoundBox(x + w / 2, height / 2.0f, w / 2, bar, bar * 0.6f), Alpha(ink, alpha));
-    x += w + width * 0.025f;
+  // As tall as the picture lets it, as narrow as its width needs (capitals
+  // run about 0.7 of an em wide).
+  const float fits = width * 0.9f / (0.7f * float(std::max<size_t>(std::char_traits<char>::length(text), 1)));
+  const int size = int(std::min(height * 0.62f, fits));
+  if (alpha < 1.0f) {
+    for (int d = -4; d <= 4; d += 2) {
+      for (int e = -4; e <= 4; e += 2) DrawNameText(&c, text, width / 2.0f + d, height / 2.0f + e, size, Alpha(ink, alpha * 0.25f));
+    }
+    return c;
   }
+  DrawNameText(&c, text, width / 2.0f, height / 2.0f, size, ink);
   return c;
 }
 
@@ -175,16 +181,19 @@ void PushPictures(TrialHudContainer* push) {
 
 }  // namespace
 
+// Chapter 1's scrum topic, the question the two sides argue.
+constexpr const char* kTopic = "A STRANGER ON THE QUAY?";
+
 std::vector<TrialHudContainer> TrialScrumContainers() {
   std::vector<TrialHudContainer> out;
   out.push_back({"t_scm_chara_pl_l.srd", {{"panel", Plate(kLeft, true)}, {"portrait", Portrait(0, true)},
                                            {"glow", Glow()}}});
   out.push_back({"t_scm_chara_pl_r.srd", {{"panel", Plate(kRight, false)}, {"portrait", Portrait(0, false)},
                                            {"glow", Glow()}}});
-  out.push_back({"t_scm_topic.srd", {{"panel", Plate(kWhite, true)}, {"words", Words(512, 96, kWhite, 1.0f)},
+  out.push_back({"t_scm_topic.srd", {{"panel", Plate(kWhite, true)}, {"words", Lettering(kTopic, 512, 96, kWhite, 1.0f)},
                                       {"glow", Glow()}}});
   out.push_back({"t_scm_topic_fl.srd", {{"band", Plate(Color{0.85f, 0.75f, 0.35f, 1}, true)},
-                                         {"loop", Words(512, 64, kWhite, 1.0f)}, {"glow", Glow()}}});
+                                         {"loop", Lettering(kTopic, 512, 64, kWhite, 1.0f)}, {"glow", Glow()}}});
   out.push_back({"t_scm_team_pl_l.srd", {{"panel", Plate(kLeft, true)}}});
   out.push_back({"t_scm_team_pl_r.srd", {{"panel", Plate(kRight, false)}}});
   out.push_back({"t_scm_jet_ef_l.srd", {{"glow", Jet(kLeft, true)}}});
@@ -193,8 +202,8 @@ std::vector<TrialHudContainer> TrialScrumContainers() {
   out.push_back({"t_scm_chara_speak_l.srd", {{"mark", Arrow(kLeft, false)}}});
   out.push_back({"t_scm_chara_speak_r.srd", {{"mark", Arrow(kRight, true)}}});
   out.push_back({"t_scm_voice_num.srd", {{"base", LightBase()}, {"light", Light()}}});
-  out.push_back({"t_scrum_start.srd", {{"band", Plate(kLeft, true)}, {"words", Words(512, 96, kWhite, 1.0f)}}});
-  out.push_back({"t_scrum_push_cutin.srd", {{"band", Plate(kRight, false)}, {"words", Words(512, 96, kWhite, 1.0f)}}});
+  out.push_back({"t_scrum_start.srd", {{"band", Plate(kLeft, true)}, {"words", Lettering("SCRUM DEBATE", 512, 96, kWhite, 1.0f)}}});
+  out.push_back({"t_scrum_push_cutin.srd", {{"band", Plate(kRight, false)}, {"words", Lettering("PUSH BACK!", 512, 96, kWhite, 1.0f)}}});
   out.push_back({"t_scrum_push_ok.srd", {{"mark", Mark(kGreen, 0)}}});
   out.push_back({"t_scrum_push_miss.srd", {{"mark", Mark(kRed, 1)}}});
   out.push_back({"t_scrum_check.srd", {{"mark", Mark(kWhite, 0)}}});
@@ -202,13 +211,13 @@ std::vector<TrialHudContainer> TrialScrumContainers() {
   PushPictures(&push);
   out.push_back(std::move(push));
   // The picture packages.
-  out.push_back({"scm_program/t_scm_topic/t_scm_topic_tx_000_US/texture.srd", {{"topic", Words(1024, 192, kWhite, 1.0f)}}});
+  out.push_back({"scm_program/t_scm_topic/t_scm_topic_tx_000_US/texture.srd", {{"topic", Lettering(kTopic, 1024, 192, kWhite, 1.0f)}}});
   out.push_back({"scm_program/t_scm_topic_a/t_scm_topic_tx_grw_000_US_DXT1/texture.srd",
-                 {{"topic_glow", Words(1024, 192, Color{1.0f, 0.85f, 0.4f, 1}, 0.5f)}}});
+                 {{"topic_glow", Lettering(kTopic, 1024, 192, Color{1.0f, 0.85f, 0.4f, 1}, 0.5f)}}});
   out.push_back({"scm_program/t_scm_topic_a/t_scm_topic_loop_tx_000_US_DXT1/texture.srd",
-                 {{"topic_loop", Words(1024, 96, kWhite, 1.0f)}}});
+                 {{"topic_loop", Lettering(kTopic, 1024, 96, kWhite, 1.0f)}}});
   out.push_back({"scm_program/t_scm_topic_a/t_scm_topic_loop_tx_grw_000_US_DXT1/texture.srd",
-                 {{"topic_loop_glow", Words(1024, 96, Color{1.0f, 0.85f, 0.4f, 1}, 0.5f)}}});
+                 {{"topic_loop_glow", Lettering(kTopic, 1024, 96, Color{1.0f, 0.85f, 0.4f, 1}, 0.5f)}}});
   for (int character = 0; character <= 16; ++character) {
     char left[96], right[96];
     std::snprintf(left, sizeof left, "scm_program/t_scm_chara_pl_l/t_scm_chara_pl_l_%03d/texture.srd", character);

@@ -10,7 +10,8 @@
 #    accepts it.
 # 2. (trial_end_continue_input.txt) no, then yes to going on: the window
 #    closes, nothing is saved and the story's next line follows.
-# 3. On the GPU, the window's first question is the kept golden.
+# 3. On the GPU, the window's first question is the kept golden (the window
+#    and the surprise mark beside its top right corner).
 q7="$1"
 data_dir="$2"
 q7tool="$3"
@@ -54,6 +55,6 @@ echo "no, then yes: closed unsaved, the story went on: ok"
 run_sample_game 400 --gpu vulkan --frames 3000 --script chap1/trial_end \
   --input "$here/trial_end_shot_input.txt" --screenshot "$work/window.png" \
   --screenshot-on "save and end: first question" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/window.png" "$here/expected/trial_save_and_end.png" 12 520 240 880 500 >"$work/check" 2>&1 ||
+"$png_compare" "$work/window.png" "$here/expected/trial_save_and_end.png" 12 520 200 960 540 >"$work/check" 2>&1 ||
   fail "the save-and-end window's picture differs from the golden: $(cat "$work/check")"
 echo "the save-and-end window's picture compared: ok"

@@ -59,11 +59,12 @@ run_sample_game 600 --gpu vulkan --frames 3000 --script chap1/trial_scrum --inpu
   fail "scrum on the GPU: exit $?: $(tail -40 "$work/err")"
 grep -qF "screenshot on \"$event\": taken" "$work/err" ||
   fail "the picture was not taken in the scrum: $(grep "trial\|scrum" "$work/err" | tail -20)"
-# The debate's clock behind the topic band (x 700 on, y 0-110) shows the
-# time the picture was taken at, which a loaded machine moves: the band's
-# start and everything under the band are compared.
-"$png_compare" "$work/scrum.png" "$here/expected/trial_scrum_band.png" 12 0 0 700 110 >"$work/check" 2>&1 ||
+# The debate's clock at the top (y 0-110) shows the time the picture was
+# taken at, which a loaded machine moves: the screen under it is compared,
+# the topic band below the clock and the hearts panel (y 110-380), then the
+# sides' plates.
+"$png_compare" "$work/scrum.png" "$here/expected/trial_scrum_band.png" 12 0 110 1920 270 >"$work/check" 2>&1 ||
   fail "the scrum's topic band differs from the golden: $(cat "$work/check")"
-"$png_compare" "$work/scrum.png" "$here/expected/trial_scrum_hud.png" 12 0 110 1920 970 >"$work/check" 2>&1 ||
+"$png_compare" "$work/scrum.png" "$here/expected/trial_scrum_hud.png" 12 0 380 1920 700 >"$work/check" 2>&1 ||
   fail "the scrum's screen differs from the golden: $(cat "$work/check")"
 echo "rebuttal showdown timed out, scrum answered and timed out, its screen as kept: ok"
