@@ -284,13 +284,6 @@ bool SeparatedBeyond(const KtSegment& segment, const KtTriangle& triangle, float
 
 }  // namespace
 
-float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second) {
-  KtVector p, q;
-  ClosestPointsSegmentSegment(first, second, &p, &q);
-  const KtVector d = Sub(p, q);
-  return Dot3(d, d);
-}
-
 KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVector& p) {
   const KtVector ab = Sub(b, a);
   const float length2 = Dot3(ab, ab);

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "collision/tests/shape_records.h"
+#include "collision/tests/triangle_distances.h"
 #include "kernel/engine_math.h"
 
-float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second);
 // The point of the segment a-b nearest to p; a segment shorter than 2^-8
 // (squared length below 2^-16) gives a.
 KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVector& p);
