@@ -9,9 +9,11 @@
 
 #include "collision_points.h"
 #include "exact_distances.h"
+#include "collision/tests/collision_install.h"
 #include "collision/tests/point_distances.h"
 #include "collision/tests/segment_closest_points.h"
 #include "collision/tests/triangle_distances.h"
+#include "kernel/module.h"
 
 namespace segment_distances_test_cases {
 
@@ -249,3 +251,22 @@ TEST(SegmentTriangleDistances, RandomAgainstExact) {
 }
 
 }  // namespace segment_distances_test_cases
+
+namespace collision_module_test_cases {
+
+// The library is the "Collision" module of the "Kernel Layer" table, its 27th
+// record, between "DynamicPacket" and "Compress".
+TEST(CollisionModule, InstallSetsTheHardHooks) {
+  KtCollisionInstall();
+  KtCollisionInstall();
+  const KtModule* table = KtGetKernelLayerModules();
+  EXPECT_STREQ(table[26].name, "Collision         ");
+  EXPECT_STREQ(table[25].name, "DynamicPacket     ");
+  EXPECT_STREQ(table[27].name, "Compress          ");
+  EXPECT_EQ(table[26].HardInit, &CollisionModuleHardInit);
+  EXPECT_EQ(table[26].HardFinal, &CollisionModuleHardFinal);
+  EXPECT_EQ(table[26].SoftInit, nullptr);
+  EXPECT_EQ(table[26].SoftFinal, nullptr);
+}
+
+}  // namespace collision_module_test_cases
