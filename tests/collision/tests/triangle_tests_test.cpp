@@ -30,7 +30,7 @@ KtTriangle Tri(const KtVector& a, const KtVector& b, const KtVector& c) {
 KtVector Add3(const KtVector& a, const KtVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w}; }
 KtVector Sub3(const KtVector& a, const KtVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
 
-void ExpectPoint(const KtVector& got, const KtVector& want, const char* what) {
+void ExpectNearPoint(const KtVector& got, const KtVector& want, const char* what) {
   EXPECT_NEAR(got.x, want.x, 2e-6f) << what;
   EXPECT_NEAR(got.y, want.y, 2e-6f) << what;
   EXPECT_NEAR(got.z, want.z, 2e-6f) << what;
@@ -63,8 +63,8 @@ TEST(TrianglePairClosestPoints, PairsTable) {
   for (const Case& k : cases) {
     KtVector a{}, b{};
     EXPECT_EQ(TriangleTriangleClosestPoints(k.a, k.b, &a, &b, k.skip_overlap), k.result) << k.what;
-    ExpectPoint(a, k.on_a, k.what);
-    ExpectPoint(b, k.on_b, k.what);
+    ExpectNearPoint(a, k.on_a, k.what);
+    ExpectNearPoint(b, k.on_b, k.what);
   }
 }
 
@@ -73,10 +73,10 @@ TEST(TrianglePairClosestPoints, CornerOverFaceMargin) {
   const KtTriangle within = Tri(P(0.5f, -0.000005f, 1), P(0.6f, -1, 5), P(0.4f, -1, 5));
   KtVector on_a, on_b;
   EXPECT_EQ(TriangleTriangleClosestPoints(within, b, &on_a, &on_b, 0), 0);
-  ExpectPoint(on_b, P(0.5f, -0.000005f, 0), "within 2^-16 of the edge: over the face");
+  ExpectNearPoint(on_b, P(0.5f, -0.000005f, 0), "within 2^-16 of the edge: over the face");
   const KtTriangle beyond = Tri(P(0.5f, -0.0001f, 1), P(0.6f, -1, 5), P(0.4f, -1, 5));
   EXPECT_EQ(TriangleTriangleClosestPoints(beyond, b, &on_a, &on_b, 0), 0);
-  ExpectPoint(on_b, P(0.5f, 0, 0), "beyond the margin: on edge 0");
+  ExpectNearPoint(on_b, P(0.5f, 0, 0), "beyond the margin: on edge 0");
 }
 
 TEST(TrianglePairClosestPoints, ThickTriangleRadiusRule) {
