@@ -4,6 +4,7 @@
 // built from their roots, and the cubic polisher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -116,6 +117,23 @@ TEST(RootSolvers, QuarticRandomRootsFound) {
     float roots[4];
     ASSERT_EQ(SolveQuartic(roots, s, -s * e1, s * e2, -s * e3, s * e4), 4) << n;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(roots[i], r[i], 2e-3) << n << " root " << i;
+  }
+}
+
+TEST(RootSolvers, CubicRandomRootsFound) {
+  std::mt19937 rng(383);
+  std::uniform_real_distribution<float> pick(-4.0f, 4.0f);
+  for (int n = 0; n < 200; ++n) {
+    float r[3] = {pick(rng), pick(rng), pick(rng)};
+    std::sort(r, r + 3);
+    if (r[1] - r[0] < 0.05f || r[2] - r[1] < 0.05f) continue;
+    const float s = (n % 2 == 0 ? 1.0f : -1.0f) * (0.5f + static_cast<float>(n % 4));
+    float roots[3];
+    ASSERT_EQ(SolveCubic(roots, s, -s * (r[0] + r[1] + r[2]), s * (r[0] * r[1] + r[0] * r[2] + r[1] * r[2]),
+                         -s * r[0] * r[1] * r[2]),
+              3)
+        << n;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(roots[i], r[i], 2e-3f) << n << " root " << i;
   }
 }
 
