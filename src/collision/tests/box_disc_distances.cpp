@@ -176,9 +176,8 @@ int32_t TriangleAabbCentralPoint(const KtTriangle& triangle, const KtAabb& box, 
       found = 1;
     }
   };
-  const KtSegment sides[3] = {{triangle.corner0, triangle.corner1},
-                              {triangle.corner0, triangle.corner2},
-                              {triangle.corner1, triangle.corner2}};
+  const KtSegment sides[3] = {
+      {triangle.corner0, triangle.corner1}, {triangle.corner0, triangle.corner2}, {triangle.corner1, triangle.corner2}};
   for (const KtSegment& side : sides) {
     KtSegment piece;
     if (SegmentAabbClip(box, side, &piece) != 0) offer(NearestOnPiece(piece, m));

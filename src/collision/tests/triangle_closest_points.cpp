@@ -12,8 +12,8 @@ constexpr float kLargest = 3.4028235e38f;
 
 struct Sides {
   KtVector corner[3];
-  KtVector edge[3];          // corner i to corner i + 1
-  KtVector edge_normal[3];   // outward in the plane: edge x normal
+  KtVector edge[3];         // corner i to corner i + 1
+  KtVector edge_normal[3];  // outward in the plane: edge x normal
   float edge_length_sq[3];
   KtVector normal;
 };

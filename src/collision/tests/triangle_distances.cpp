@@ -125,8 +125,7 @@ float TriangleSegmentDistanceSq(const KtTriangle& triangle, const KtSegment& seg
   const float h0 = Dot(n, p0) - plane, h1 = Dot(n, p1) - plane;
   if (h1 * h0 < 0.0f) {
     const float inv = 1.0f / (h0 - h1);
-    const KtVector x{(h0 * p1.x - h1 * p0.x) * inv, (h0 * p1.y - h1 * p0.y) * inv, (h0 * p1.z - h1 * p0.z) * inv,
-                     1.0f};
+    const KtVector x{(h0 * p1.x - h1 * p0.x) * inv, (h0 * p1.y - h1 * p0.y) * inv, (h0 * p1.z - h1 * p0.z) * inv, 1.0f};
     if (over(x)) return 0.0f;
   }
   const bool in0 = over(p0), in1 = over(p1);

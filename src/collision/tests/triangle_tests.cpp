@@ -144,9 +144,9 @@ int32_t TriangleTriangleOverlap(const KtTriangle& a, const KtTriangle& b) {
 }
 
 int32_t AabbTriangleOverlap(const KtAabb& box, const KtTriangle& triangle) {
-  const KtVector m = Scale0(KtVector{box.minimum.x + box.maximum.x, box.minimum.y + box.maximum.y,
-                                     box.minimum.z + box.maximum.z, 0.0f},
-                            0.5f);
+  const KtVector m = Scale0(
+      KtVector{box.minimum.x + box.maximum.x, box.minimum.y + box.maximum.y, box.minimum.z + box.maximum.z, 0.0f},
+      0.5f);
   const KtVector h = Scale0(Sub0(box.maximum, box.minimum), 0.5f);
   const KtVector v[3] = {Sub0(triangle.corner0, m), Sub0(triangle.corner1, m), Sub0(triangle.corner2, m)};
   const KtVector e[3] = {Sub0(v[1], v[0]), Sub0(v[2], v[1]), Sub0(v[0], v[2])};

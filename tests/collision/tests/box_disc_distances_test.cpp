@@ -2,14 +2,15 @@
 // point between the ends, over the face, in the plane, through the face, an
 // oblique crossing), a disc of radius 0, random segments against exact disc
 // and box distances, and the central point of a triangle in a box.
+#include "collision/tests/box_disc_distances.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "collision/tests/point_distances.h"
 #include "collision_points.h"
 #include "exact_distances.h"
-#include "collision/tests/box_disc_distances.h"
-#include "collision/tests/point_distances.h"
 
 namespace box_disc_distances_test_cases {
 
@@ -97,8 +98,8 @@ TEST(BoxDiscDistances, RandomSegmentsAgainstExact) {
     }
     EXPECT_NEAR(got, want, 2e-4 + 2e-4 * want) << n;
     const KtAabb box{P(-0.5f, -0.25f, -1), P(0.5f, 0.25f, 1)};
-    const double box_want =
-        MinAlong(Of(s.point0), Of(s.point1), [&](const D3& p) { return PointBoxSq(Of(box.minimum), Of(box.maximum), p); });
+    const double box_want = MinAlong(Of(s.point0), Of(s.point1),
+                                     [&](const D3& p) { return PointBoxSq(Of(box.minimum), Of(box.maximum), p); });
     EXPECT_NEAR(AabbSegmentDistanceSq(box, s), box_want, 1e-4 + 1e-4 * box_want) << n;
   }
 }

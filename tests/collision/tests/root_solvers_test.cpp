@@ -2,14 +2,14 @@
 // known roots (double and merged roots, no real roots, leading coefficients
 // below the threshold), the quartic's degenerate resolvent, random quartics
 // built from their roots, and the cubic polisher.
+#include "collision/tests/root_solvers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
-
-#include "collision/tests/root_solvers.h"
 
 namespace root_solvers_test_cases {
 

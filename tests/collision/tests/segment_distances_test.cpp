@@ -7,12 +7,12 @@
 #include <cstring>
 #include <random>
 
-#include "collision_points.h"
-#include "exact_distances.h"
 #include "collision/tests/collision_install.h"
 #include "collision/tests/point_distances.h"
 #include "collision/tests/segment_closest_points.h"
 #include "collision/tests/triangle_distances.h"
+#include "collision_points.h"
+#include "exact_distances.h"
 #include "kernel/module.h"
 
 namespace segment_distances_test_cases {
@@ -58,8 +58,8 @@ TEST(SegmentClosestPoints, ParallelShortAndPointCases) {
     EXPECT_NEAR(t, k.t, 1e-5f) << k.what;
     ExpectPoint(a, k.on_first, k.what);
     ExpectPoint(b, k.on_second, k.what);
-    EXPECT_NEAR(SegmentSegmentClosestPoints(&k.p0, &k.p1, &k.q0, &k.q1, nullptr, nullptr, nullptr, nullptr),
-                k.distance, 2e-6f)
+    EXPECT_NEAR(SegmentSegmentClosestPoints(&k.p0, &k.p1, &k.q0, &k.q1, nullptr, nullptr, nullptr, nullptr), k.distance,
+                2e-6f)
         << k.what << ": no outputs";
     EXPECT_NEAR(SegmentPairClosestPoints({k.p0, k.p1}, {k.q0, k.q1}, nullptr, nullptr, &s, nullptr), k.distance, 2e-6f)
         << k.what;
@@ -85,12 +85,14 @@ TEST(SegmentClosestPoints, AabbClipTable) {
   };
   const Case cases[] = {
       {"through", {P(-1, 0.5f, 0.5f), P(2, 0.5f, 0.5f)}, 1, P(0, 0.5f, 0.5f), P(1, 0.5f, 0.5f)},
-      {"ends on a face: a piece of no length", {P(-1, 0.5f, 0.5f), P(0, 0.5f, 0.5f)}, 1, P(0, 0.5f, 0.5f),
+      {"ends on a face: a piece of no length",
+       {P(-1, 0.5f, 0.5f), P(0, 0.5f, 0.5f)},
+       1,
+       P(0, 0.5f, 0.5f),
        P(0, 0.5f, 0.5f)},
       {"in the face y = 1", {P(-1, 1, 0.5f), P(2, 1, 0.5f)}, 1, P(0, 1, 0.5f), P(1, 1, 0.5f)},
       {"parallel just outside", {P(-1, 1.0001f, 0.5f), P(2, 1.0001f, 0.5f)}, 0, {}, {}},
-      {"backwards keeps its direction", {P(2, 0.5f, 0.5f), P(-1, 0.5f, 0.5f)}, 1, P(1, 0.5f, 0.5f),
-       P(0, 0.5f, 0.5f)},
+      {"backwards keeps its direction", {P(2, 0.5f, 0.5f), P(-1, 0.5f, 0.5f)}, 1, P(1, 0.5f, 0.5f), P(0, 0.5f, 0.5f)},
       {"misses", {P(2, 2, 0), P(3, 0, 2)}, 0, {}, {}},
   };
   for (const Case& k : cases) {
@@ -161,8 +163,8 @@ TEST(PointDistances, Table) {
     KtVector p;
     int32_t inside;
   };
-  for (const In& k : {In{P(1, 1, 0), 1}, In{P(2, 2, 0), 0}, In{P(0, 0, 0), 0}, In{P(-0.1f, 1, 0), 0},
-                      In{P(3, 3, 0), 0}, In{P(1, 1, 5), 0}}) {
+  for (const In& k : {In{P(1, 1, 0), 1}, In{P(2, 2, 0), 0}, In{P(0, 0, 0), 0}, In{P(-0.1f, 1, 0), 0}, In{P(3, 3, 0), 0},
+                      In{P(1, 1, 5), 0}}) {
     EXPECT_EQ(PointInTriangle(t, k.p), k.inside) << k.p.x << " " << k.p.y << " " << k.p.z;
     EXPECT_EQ(PointInTriangleCorners(t.corner2, t.corner1, t.corner0, k.p), k.inside) << "either winding";
   }
@@ -235,9 +237,9 @@ TEST(SegmentTriangleDistances, RandomAgainstExact) {
     const double want = MinAlong(a0, a1, [&](const D3& p) { return PointSegmentSq(b0, b1, p); });
     const double tolerance = 1e-4 + 1e-4 * want;
     EXPECT_NEAR(SegmentSegmentDistanceSq(a, b), want, tolerance) << n;
-    EXPECT_NEAR(SegmentSegmentClosestPoints(&a.point0, &a.point1, &b.point0, &b.point1, nullptr, nullptr, nullptr,
-                                            nullptr),
-                want, tolerance)
+    EXPECT_NEAR(
+        SegmentSegmentClosestPoints(&a.point0, &a.point1, &b.point0, &b.point1, nullptr, nullptr, nullptr, nullptr),
+        want, tolerance)
         << n;
     EXPECT_NEAR(PointSegmentDistanceSq(a, b.point0), PointSegmentSq(a0, a1, b0), tolerance) << n;
 

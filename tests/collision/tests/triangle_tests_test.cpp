@@ -3,17 +3,18 @@
 // plane, the corner-over-face margin), segments through corners, edges and
 // planes, boxes touched by a corner or cut by a plane; random triangle pairs
 // and boxes against exact distances.
+#include "collision/tests/triangle_tests.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "collision_points.h"
-#include "exact_distances.h"
 #include "collision/tests/box_disc_distances.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/triangle_closest_points.h"
 #include "collision/tests/triangle_distances.h"
-#include "collision/tests/triangle_tests.h"
+#include "collision_points.h"
+#include "exact_distances.h"
 
 namespace triangle_tests_test_cases {
 
@@ -131,10 +132,10 @@ TEST(TrianglePairClosestPoints, RandomPairsAgainstExact) {
     // Apart, the nearest pair lies on an edge of one of them.
     double want = 1e30;
     for (int i = 0; i < 3; ++i) {
-      want = std::min(want, MinAlong(ka[i], ka[(i + 1) % 3],
-                                     [&](const D3& p) { return PointTriangleSq(kb[0], kb[1], kb[2], p); }));
-      want = std::min(want, MinAlong(kb[i], kb[(i + 1) % 3],
-                                     [&](const D3& p) { return PointTriangleSq(ka[0], ka[1], ka[2], p); }));
+      want = std::min(
+          want, MinAlong(ka[i], ka[(i + 1) % 3], [&](const D3& p) { return PointTriangleSq(kb[0], kb[1], kb[2], p); }));
+      want = std::min(
+          want, MinAlong(kb[i], kb[(i + 1) % 3], [&](const D3& p) { return PointTriangleSq(ka[0], ka[1], ka[2], p); }));
     }
     KtVector on_a, on_b;
     const int32_t crossing = TriangleTriangleClosestPoints(a, b, &on_a, &on_b, 0);
@@ -188,6 +189,31 @@ TEST(TriangleIntersection, SegmentTable) {
   }
   EXPECT_EQ(RayTriangleOverlap(t, {P(1, 1, -100), V(0, 0, 1)}), 1) << "a ray reaching far";
   EXPECT_EQ(RayTriangleOverlap(t, {P(1, 1, 5), V(0, 0, 1)}), 0) << "pointing away";
+}
+
+TEST(TriangleIntersection, RandomSegmentsAgainstExact) {
+  std::mt19937 rng(4883);
+  std::uniform_real_distribution<float> pick(-2.0f, 2.0f);
+  auto point = [&] { return P(pick(rng), pick(rng), pick(rng)); };
+  int hits = 0, misses = 0;
+  for (int n = 0; n < 400; ++n) {
+    KtTriangle t;
+    if (MakeTriangle(&t, point(), point(), point()) == 0) continue;
+    const KtSegment s{point(), point()};
+    const D3 k[3] = {Of(t.corner0), Of(t.corner1), Of(t.corner2)};
+    const D3 segment[3] = {Of(s.point0), Of(s.point1), Of(s.point1)};
+    const double apart =
+        MinAlong(segment[0], segment[1], [&](const D3& p) { return PointTriangleSq(k[0], k[1], k[2], p); });
+    if (apart > 1e-6) {
+      ++misses;
+      EXPECT_EQ(SegmentTriangleOverlap(s, t), 0) << n;
+    } else if (Pierces(segment, k)) {
+      ++hits;
+      EXPECT_EQ(SegmentTriangleOverlap(s, t), 1) << n;
+    }
+  }
+  EXPECT_GT(hits, 20);
+  EXPECT_GT(misses, 100);
 }
 
 TEST(TriangleIntersection, TrianglePairsTable) {
