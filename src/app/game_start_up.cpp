@@ -9,6 +9,7 @@
 #include "app/mode_run_loop.h"
 #include "app/mode_runners.h"
 #include "app/script_trace.h"
+#include "collision/tests/collision_install.h"
 #include "files/file_server.h"
 #include "files/file_system_glue.h"
 #include "files/package_manager.h"
@@ -397,6 +398,7 @@ bool Game::CreateGameServer(const KtGameStartUpRecord& record) {
   KtMediaInstall();
   KtModelInstall();
   KtPostprocessInstall();
+  KtCollisionInstall();
   KtInitModulesHard();
 
   FillServerParameters(record);

@@ -13,6 +13,7 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
 #include "collision/tests/radius_tests.h"
+#include "collision/tests/segment_closest_points.h"
 #include "model/job_cloth.h"
 #include "model/rotation_vector.h"
 
@@ -473,7 +474,7 @@ uint32_t ClothSegmentsVsCapsule(ClothParticle* particles, uint32_t n, float thic
     KtCapsule S{particles[i].position, particles[i + 1].position, thickness};
     if (!CapsuleCapsuleOverlap(capsule, S)) continue;
     KtVector a, b;
-    ClosestPointsSegmentSegment(KtSegment{S.point0, S.point1}, KtSegment{capsule.point0, capsule.point1}, &a, &b);
+    SegmentSegmentClosestPoints(&S.point0, &S.point1, &capsule.point0, &capsule.point1, &a, &b, nullptr, nullptr);
     const KtVector e = Sub(a, b);
     const float L = Length3(e);
     const float R = thickness + capsule.radius;

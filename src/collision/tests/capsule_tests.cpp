@@ -284,13 +284,6 @@ bool SeparatedBeyond(const KtSegment& segment, const KtTriangle& triangle, float
 
 }  // namespace
 
-float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second) {
-  KtVector p, q;
-  ClosestPointsSegmentSegment(first, second, &p, &q);
-  const KtVector d = Sub(p, q);
-  return Dot3(d, d);
-}
-
 KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVector& p) {
   const KtVector ab = Sub(b, a);
   const float length2 = Dot3(ab, ab);
@@ -299,14 +292,6 @@ KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVec
   if (t <= 0.0f) return a;
   if (t >= 1.0f) return b;
   return Add(a, Scale(ab, t));
-}
-
-void ClosestPointsSegmentSegment(const KtSegment& first, const KtSegment& second, KtVector* on_first,
-                                 KtVector* on_second) {
-  float s, t;
-  SegmentSegmentParameters(first, second, &s, &t);
-  *on_first = Lerp(first.point0, first.point1, s);
-  *on_second = Lerp(second.point0, second.point1, t);
 }
 
 void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& triangle, KtVector* on_segment,
@@ -337,9 +322,12 @@ void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& tr
   consider(p1, ClosestPointOnTriangle(p1, triangle));
   const KtVector* corners[3] = {&triangle.corner0, &triangle.corner1, &triangle.corner2};
   for (int i = 0; i < 3; ++i) {
-    KtVector a, b;
-    ClosestPointsSegmentSegment(segment, KtSegment{*corners[i], *corners[(i + 1) % 3]}, &a, &b);
-    consider(a, b);
+    // The edge pair as EdgeClosestPoints takes it in its lanes, so that the
+    // bounded form below gives the same bits.
+    const KtSegment edge{*corners[i], *corners[(i + 1) % 3]};
+    float s, t;
+    SegmentSegmentParameters(segment, edge, &s, &t);
+    consider(Lerp(segment.point0, segment.point1, s), Lerp(edge.point0, edge.point1, t));
   }
 }
 

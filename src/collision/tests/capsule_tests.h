@@ -5,15 +5,12 @@
 #include <cstdint>
 
 #include "collision/tests/shape_records.h"
+#include "collision/tests/triangle_distances.h"
 #include "kernel/engine_math.h"
 
-float SegmentSegmentDistanceSq(const KtSegment& first, const KtSegment& second);
 // The point of the segment a-b nearest to p; a segment shorter than 2^-8
 // (squared length below 2^-16) gives a.
 KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVector& p);
-// Closest points: one on each segment.
-void ClosestPointsSegmentSegment(const KtSegment& first, const KtSegment& second, KtVector* on_first,
-                                 KtVector* on_second);
 // Closest points of a segment and a solid triangle; when the segment passes
 // through the triangle both are the crossing point.
 void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& triangle, KtVector* on_segment,
