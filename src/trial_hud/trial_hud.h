@@ -92,9 +92,9 @@ class TrialHud : public TrialHudLink {
   bool IsChoosing() const;
   AdvChoiceWindow& GetChoiceWindow() { return choice_window_; }
 
-  // --- The trial message window's labels (trial_hud_window_label.cpp): until
-  // the window is drawn a label counts as played at once (nonzero) and the
-  // last one is kept.
+  // --- The trial message window's labels (trial_hud_window_label.cpp): the
+  // last one is kept; 0 while the window's players still load (nothing
+  // played: the caller asks again).
   int32_t PlayConversationLabel(const char* label);
   const char* GetConversationLabel() const { return window_label_; }
   // --- end of the window labels' block

@@ -1,9 +1,11 @@
 #include "trial_hud/trial_hud.h"
 
 int32_t TrialHud::SetNamePlate(int32_t speaker, int32_t plate) {
+  // The window takes no new speaker while its plates load or change: the
+  // line asks again next frame.
+  if (conversation_.SetSpeaker(speaker < 0 ? kNobody : speaker) != 0) return 1;
   message_view_.speaker = speaker < 0 ? kNobody : speaker;
   message_view_.plate = plate;
-  conversation_.SetSpeaker(message_view_.speaker);
   return 0;
 }
 
