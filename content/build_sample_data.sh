@@ -793,6 +793,8 @@ pworld_icons
 sword_packages() {
   mkdir -p "$shared/flash/trial/ktcpack"
   "$q7tool" ktc pack "$work/flash_textures/t_kotonoha" "$shared/flash/trial/ktcpack/t_kotonoha.ktc"
+  # The truth-bullet plates' nine pieces (trial_bullet/*.srd) as flash/trial/ktcpack/trial_bullet.ktc.
+  "$q7tool" ktc pack "$work/flash_textures/trial_bullet" "$shared/flash/trial/ktcpack/trial_bullet.ktc"
 }
 sword_packages
 # The scrum debate's picture packages (scm_program/<folder>/<name>/texture.srd,

@@ -201,6 +201,26 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
                            "t_ktdm_sele", "t_bullet_in_ef", "t_bullet_in_zanzou", "t_mondai", "t_ktdm_scroll",
                            "t_ktdm_img_send", "t_ktdm_sele_scr", "t_ktdm_detail_scroll"})
     out.push_back({std::string(name) + ".srd", {{"panel", Panel(64, 64, deep, deeper)}}});
+  // The truth-bullet plates' nine pieces (trial_bullet/, packed as
+  // flash/trial/ktcpack/trial_bullet.ktc): base, bullet and glow, each a left
+  // end, a middle that stretches and a right end.
+  const Color layers[3][2] = {{deep, deeper},
+                              {Color{0.20f, 0.36f, 0.50f, 0.95f}, Color{0.08f, 0.16f, 0.26f, 0.95f}},
+                              {Color{0.70f, 0.90f, 1.0f, 0.5f}, Color{0.40f, 0.70f, 0.95f, 0.3f}}};
+  const char* kinds[3] = {"t_bullet_base_", "t_bullet_", "t_bullet_glow_"};
+  for (int layer = 0; layer < 3; ++layer) {
+    for (int part = 0; part < 3; ++part) {
+      // A third of a 48 x 48 panel: the panel drawn shifted by the part.
+      Canvas piece(16, 48);
+      const float cx = 24.0f - part * 16.0f;
+      const Color top = layers[layer][0], bottom = layers[layer][1];
+      piece.Fill(sdf::RoundBox(cx, 24, 23, 23, 8), kRim);
+      piece.Fill(sdf::RoundBox(cx, 24, 21, 21, 7), [=](float, float y) { return sdf::Mix(top, bottom, y / 48.0f); });
+      char file[64];
+      std::snprintf(file, sizeof(file), "trial_bullet/%s%03d.srd", kinds[layer], part);
+      out.push_back({file, {{"piece", piece}}});
+    }
+  }
 }
 
 // The conversation window's players: the frame under the lines, the three
