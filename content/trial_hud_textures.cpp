@@ -232,7 +232,7 @@ void AddConversationContainers(std::vector<TrialHudContainer>& out) {
   // enough that the frame shows through.
   out.push_back({"t_kaiwa_fl.srd",
                  {{"frame", Panel(800, 120, deep, deeper)},
-                  {"tab", Panel(172, 30, Color{0.16f, 0.30f, 0.42f, 0.95f}, Color{0.06f, 0.14f, 0.22f, 0.95f})},
+                  {"tab", Panel(150, 30, Color{0.16f, 0.30f, 0.42f, 0.95f}, Color{0.06f, 0.14f, 0.22f, 0.95f})},
                   {"empty", Canvas(8, 8)}}});
   out.push_back({"t_kaiwa_pl.srd", {{"plate", Panel(600, 85, Color{0.10f, 0.20f, 0.30f, 0.55f}, Color{0.02f, 0.04f, 0.08f, 0.55f})}}});
   out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(600, 85, Color{0.45f, 0.10f, 0.14f, 0.6f}, Color{0.10f, 0.02f, 0.04f, 0.6f})}}});
