@@ -102,6 +102,7 @@ class TrialHud : public TrialHudLink {
  private:
   char window_label_[16] = {};
   MessageView message_view_;
+  int32_t pending_speaker_ = -1;  // a speaker the window could not take yet, -1 none
   AdvChoiceWindow choice_window_;
   int32_t window_state_ = 0;
   bool auto_mode_ = false;

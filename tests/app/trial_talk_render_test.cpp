@@ -10,7 +10,8 @@
 // - chap1/trial_panic: the panic debate's scene, Veska's first line so;
 // - chap1/trial_debate's timed question: the question ("Before we argue: ...")
 //   in the conversation window under the three answers and the time bar
-//   (the bar's gauge left out: it plays on the window's frames).
+//   (the bar's gauge and the time's digits left out: they play on the
+//   window's frames).
 // The courtroom stage behind them is drawn by the court's own scene.
 #include <gtest/gtest.h>
 
@@ -147,8 +148,9 @@ TEST(TrialTalkRender, TheTimedQuestionShowsItsQuestionOverItsAnswers) {
                         StartsWith(hud.Conversation().GetReveal().GetText() + TrialTextReveal::kTagLength, u"Before we argue:");
                },
                "the timed question with its text",
-               // The time bar's gauge plays on the window's frames, not the logic's.
-               {q7test::GoldenRect{440, 756, 1040, 52}});
+               // The time bar's gauge and the time's digits play on the window's
+               // frames, not the logic's.
+               {q7test::GoldenRect{440, 756, 1040, 52}, q7test::GoldenRect{1236, 204, 248, 58}});
 }
 
 }  // namespace
