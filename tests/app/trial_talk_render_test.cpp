@@ -56,7 +56,7 @@ std::atomic<uint64_t> g_asked{0};
 std::function<bool(TrialHud&)> g_moment;
 int g_hold = 0;
 
-bool StartsWith(const char16_t* text, const char16_t* prefix) {
+bool LineStartsWith(const char16_t* text, const char16_t* prefix) {
   if (text == nullptr) return false;
   for (; *prefix != u'\0'; ++text, ++prefix) {
     if (*text != *prefix) return false;
@@ -83,8 +83,8 @@ bool VeskaWaits(TrialHud& hud, const char16_t* line) {
   const TrialConversationWindow& window = hud.Conversation();
   return window.GetMessageState() == TrialConversationWindow::kComplete &&
          window.GetSpeaker(window.GetPlateBuffer()) == kVeska && window.IsSettled() != 0 &&
-         StartsWith(window.GetReveal().GetText(), u"<CLT=cltNORMAL>") &&
-         StartsWith(window.GetReveal().GetText() + TrialTextReveal::kTagLength, line);
+         LineStartsWith(window.GetReveal().GetText(), u"<CLT=cltNORMAL>") &&
+         LineStartsWith(window.GetReveal().GetText() + TrialTextReveal::kTagLength, line);
 }
 
 // Runs `script` to the moment, holds it `hold` frames and compares the frame
@@ -145,7 +145,7 @@ TEST(TrialTalkRender, TheTimedQuestionShowsItsQuestionOverItsAnswers) {
                [](TrialHud& hud) {
                  const TrialChoicePrompt& prompt = hud.ChoicePrompt();
                  return prompt.IsRunning() && prompt.GetTimeLeft() == kQuestionTimeLeft &&
-                        StartsWith(hud.Conversation().GetReveal().GetText() + TrialTextReveal::kTagLength, u"Before we argue:");
+                        LineStartsWith(hud.Conversation().GetReveal().GetText() + TrialTextReveal::kTagLength, u"Before we argue:");
                },
                "the timed question with its text",
                // The time bar's gauge and the time's digits play on the window's
