@@ -10,7 +10,8 @@
 //
 // Until the conversation window holds the story itself, the story's lines
 // still end by the stand-in's rules below (decide or auto ends the button
-// wait, placements and labels answer at once); the window shows them.
+// wait); the window shows them, and its placements and labels answer as the
+// window does (not yet while its players load).
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
