@@ -335,7 +335,7 @@ flash() {
 # The name plate's pictures of each language: names/chara_name_<L>.tsv drawn
 # into one package a speaker, packed into flash/adv/ktcpack/chara_name_<L>.ktc.
 name_pictures() {
-  local list language archive pictures picture
+  local list language archive pictures picture id
   for list in "$content"/names/chara_name_*.tsv; do
     language="$(basename "$list" .tsv)"
     language="${language#chara_name_}"
@@ -350,7 +350,34 @@ name_pictures() {
     # The date mode's name plate has a set of its own: the same pictures.
     mkdir -p "$archive/flash/vodeza/ktcpack"
     cp "$archive/flash/adv/ktcpack/chara_name_$language.ktc" "$archive/flash/vodeza/ktcpack/chara_name_$language.ktc"
+    # The trial conversation window's name plates are the same pictures, by
+    # the frame's row: t_kaiwa_chara_name_<id>.ktc (the foot) and
+    # t_kaiwa_chara_name_u_<id>.ktc (the top), in flash/trial/ktcpack/t_chara_name_<L>.ktc.
+    mkdir -p "$pictures/trial_packages" "$archive/flash/trial/ktcpack"
+    for picture in "$pictures"/packages/chara_name_*.ktc; do
+      id="$(basename "$picture" .ktc)"
+      id="${id#chara_name_}"
+      cp "$picture" "$pictures/trial_packages/t_kaiwa_chara_name_$id.ktc"
+      cp "$picture" "$pictures/trial_packages/t_kaiwa_chara_name_u_$id.ktc"
+    done
+    "$q7tool" ktc pack "$pictures/trial_packages" "$archive/flash/trial/ktcpack/t_chara_name_$language.ktc"
   done
+  # The trial conversation window's face icons, one for every language
+  # (flash/trial/ktcpack/t_chara_ico.ktc): t_kaiwa_chara_ico_<n>.ktc and
+  # t_kaiwa_chara_ico_u_<n>.ktc by the icon number, which for the hero
+  # (character 0) is 300.
+  local icons="$work/trial_icons" number
+  mkdir -p "$icons/packages" "$shared/flash/trial/ktcpack"
+  "$make_name_pictures" "$font" "$content/names/chara_name_US.tsv" "$icons/drawn" icons
+  for picture in "$icons"/drawn/chara_ico_*/; do
+    id="$(basename "$picture")"
+    id="${id#chara_ico_}"
+    number="$id"
+    [ "$id" = 000 ] && number=300
+    "$q7tool" ktc pack "$picture" "$icons/packages/t_kaiwa_chara_ico_$number.ktc"
+    cp "$icons/packages/t_kaiwa_chara_ico_$number.ktc" "$icons/packages/t_kaiwa_chara_ico_u_$number.ktc"
+  done
+  "$q7tool" ktc pack "$icons/packages" "$shared/flash/trial/ktcpack/t_chara_ico.ktc"
 }
 # Chapter 6's special menu: its fourteen packages are one panel
 # (chapter6/menu_panel.txt) with the textures of adv_6_m.srd; the
@@ -766,6 +793,8 @@ pworld_icons
 sword_packages() {
   mkdir -p "$shared/flash/trial/ktcpack"
   "$q7tool" ktc pack "$work/flash_textures/t_kotonoha" "$shared/flash/trial/ktcpack/t_kotonoha.ktc"
+  # The truth-bullet plates' nine pieces (trial_bullet/*.srd) as flash/trial/ktcpack/trial_bullet.ktc.
+  "$q7tool" ktc pack "$work/flash_textures/trial_bullet" "$shared/flash/trial/ktcpack/trial_bullet.ktc"
 }
 sword_packages
 # The scrum debate's picture packages (scm_program/<folder>/<name>/texture.srd,

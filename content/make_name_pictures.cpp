@@ -3,8 +3,11 @@
 // picture of the name in light letters with a soft dark edge (an empty name
 // gives a clear picture). The build packs each folder as
 // chara_name_<id>.ktc and those into the language's name-picture package.
+// With "icons", OUT_DIR/chara_ico_<id>/texture.srd instead: the trial
+// conversation window's face icon of each named speaker, 144 x 144, a
+// round badge of the speaker's own colour with the name's first letter.
 //
-// Usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR
+// Usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR [icons]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,7 @@ using sdf::Letters;
 
 constexpr int kWidth = 288;
 constexpr int kHeight = 56;
+constexpr int kIcon = 144;
 
 Canvas NamePicture(const std::string& name, Letters* letters) {
   Canvas c(kWidth, kHeight);
@@ -41,6 +45,25 @@ Canvas NamePicture(const std::string& name, Letters* letters) {
   return c;
 }
 
+// A colour of the speaker's own, from the id (the same id, the same colour).
+Color IconColor(int id) {
+  static const Color kColors[] = {{0.20f, 0.42f, 0.62f, 1}, {0.55f, 0.26f, 0.48f, 1}, {0.24f, 0.52f, 0.36f, 1},
+                                  {0.62f, 0.42f, 0.18f, 1}, {0.46f, 0.22f, 0.22f, 1}, {0.30f, 0.30f, 0.56f, 1}};
+  return kColors[id % 6];
+}
+
+Canvas IconPicture(int id, const std::string& name, Letters* letters) {
+  Canvas c(kIcon, kIcon);
+  const float mid = kIcon / 2.0f;
+  const Color own = IconColor(id);
+  c.Fill(sdf::Circle(mid, mid, mid - 2), Color{0.86f, 0.90f, 0.94f, 1});
+  c.Fill(sdf::Circle(mid, mid, mid - 7), [=](float, float y) {
+    return sdf::Mix(own, Color{own.r * 0.45f, own.g * 0.45f, own.b * 0.45f, 1}, y / float(kIcon));
+  });
+  letters->Draw(&c, name.substr(0, 1), mid, mid + 4, 80, Color{0.98f, 0.96f, 0.90f, 1});
+  return c;
+}
+
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -48,12 +71,13 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool WritePicture(const std::string& folder, const Canvas& canvas) {
+  const int width = canvas.width(), height = canvas.height();
   SrdWriter writer;
   SrdTexture texture;
   std::string error;
   const std::vector<uint8_t> rgba = canvas.Rgba8();
   SrdImages images;
-  if (!BuildSrdTexture("name", rgba.data(), kWidth, kHeight, SrdTextureEncoding::kRgba8, false, &texture, &error) ||
+  if (!BuildSrdTexture("name", rgba.data(), width, height, SrdTextureEncoding::kRgba8, false, &texture, &error) ||
       !AddSrdTexture(&writer, texture, &error) || !writer.Finish(&images, &error)) {
     std::fprintf(stderr, "make_name_pictures: %s: %s\n", folder.c_str(), error.c_str());
     return false;
@@ -65,8 +89,9 @@ bool WritePicture(const std::string& folder, const Canvas& canvas) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR\n");
+  const bool icons = argc == 5 && std::string(argv[4]) == "icons";
+  if (argc != 4 && !icons) {
+    std::fprintf(stderr, "usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR [icons]\n");
     return 2;
   }
   std::ifstream font_file(argv[1], std::ios::binary);
@@ -88,7 +113,15 @@ int main(int argc, char** argv) {
     const std::string id = line.substr(0, tab);
     const std::string name = tab == std::string::npos ? "" : line.substr(tab + 1);
     char folder[64];
-    std::snprintf(folder, sizeof(folder), "chara_name_%03d", std::atoi(id.c_str()));
+    const int number = std::atoi(id.c_str());
+    if (icons) {
+      // Nobody has no face.
+      if (name.empty()) continue;
+      std::snprintf(folder, sizeof(folder), "chara_ico_%03d", number);
+      if (!WritePicture(std::string(argv[3]) + "/" + folder, IconPicture(number, name, &letters))) return 1;
+      continue;
+    }
+    std::snprintf(folder, sizeof(folder), "chara_name_%03d", number);
     if (!WritePicture(std::string(argv[3]) + "/" + folder, NamePicture(name, &letters))) return 1;
   }
   return 0;

@@ -191,16 +191,42 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
                            "t_ktdm_sele", "t_bullet_in_ef", "t_bullet_in_zanzou", "t_mondai", "t_ktdm_scroll",
                            "t_ktdm_img_send", "t_ktdm_sele_scr", "t_ktdm_detail_scroll"})
     out.push_back({std::string(name) + ".srd", {{"panel", Panel(64, 64, deep, deeper)}}});
+  // The truth-bullet plates' nine pieces (trial_bullet/, packed as
+  // flash/trial/ktcpack/trial_bullet.ktc): base, bullet and glow, each a left
+  // end, a middle that stretches and a right end.
+  const Color layers[3][2] = {{deep, deeper},
+                              {Color{0.20f, 0.36f, 0.50f, 0.95f}, Color{0.08f, 0.16f, 0.26f, 0.95f}},
+                              {Color{0.70f, 0.90f, 1.0f, 0.5f}, Color{0.40f, 0.70f, 0.95f, 0.3f}}};
+  const char* kinds[3] = {"t_bullet_base_", "t_bullet_", "t_bullet_glow_"};
+  for (int layer = 0; layer < 3; ++layer) {
+    for (int part = 0; part < 3; ++part) {
+      // A third of a 48 x 48 panel: the panel drawn shifted by the part.
+      Canvas piece(16, 48);
+      const float cx = 24.0f - part * 16.0f;
+      const Color top = layers[layer][0], bottom = layers[layer][1];
+      piece.Fill(sdf::RoundBox(cx, 24, 23, 23, 8), kRim);
+      piece.Fill(sdf::RoundBox(cx, 24, 21, 21, 7), [=](float, float y) { return sdf::Mix(top, bottom, y / 48.0f); });
+      char file[64];
+      std::snprintf(file, sizeof(file), "trial_bullet/%s%03d.srd", kinds[layer], part);
+      out.push_back({file, {{"piece", piece}}});
+    }
+  }
 }
 
 // The conversation window's players: the frame under the lines, the three
 // speech plates (plain, shouted, quiet), the next mark and the character panel.
 void AddConversationContainers(std::vector<TrialHudContainer>& out) {
   const Color deep{0.05f, 0.10f, 0.16f, 0.85f}, deeper{0.02f, 0.04f, 0.08f, 0.9f};
-  out.push_back({"t_kaiwa_fl.srd", {{"frame", Panel(400, 60, deep, deeper)}}});
-  out.push_back({"t_kaiwa_pl.srd", {{"plate", Panel(200, 40, Color{0.10f, 0.20f, 0.30f, 0.9f}, deeper)}}});
-  out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(200, 40, Color{0.45f, 0.10f, 0.14f, 0.9f}, deeper)}}});
-  out.push_back({"t_kaiwa_pl_low.srd", {{"plate", Panel(200, 40, Color{0.12f, 0.14f, 0.20f, 0.7f}, deeper)}}});
+  // The frame's panel, its name tab and a clear picture for the children
+  // the window has not filled yet; the plates lie over the panel, light
+  // enough that the frame shows through.
+  out.push_back({"t_kaiwa_fl.srd",
+                 {{"frame", Panel(800, 120, deep, deeper)},
+                  {"tab", Panel(150, 30, Color{0.16f, 0.30f, 0.42f, 0.95f}, Color{0.06f, 0.14f, 0.22f, 0.95f})},
+                  {"empty", Canvas(8, 8)}}});
+  out.push_back({"t_kaiwa_pl.srd", {{"plate", Panel(600, 85, Color{0.10f, 0.20f, 0.30f, 0.55f}, Color{0.02f, 0.04f, 0.08f, 0.55f})}}});
+  out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(600, 85, Color{0.45f, 0.10f, 0.14f, 0.6f}, Color{0.10f, 0.02f, 0.04f, 0.6f})}}});
+  out.push_back({"t_kaiwa_pl_low.srd", {{"plate", Panel(600, 85, Color{0.12f, 0.14f, 0.20f, 0.45f}, Color{0.02f, 0.03f, 0.06f, 0.45f})}}});
   out.push_back({"t_next.srd", {{"next", Arrow(false)}}});
   // The character display: its two name places take the speakers'
   // name-plate pictures (clear until then); "chara" is kept for the screen's

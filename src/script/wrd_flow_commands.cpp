@@ -270,12 +270,31 @@ void FlagEffects(WrdScriptManager* manager, WrdScriptState* state, const char* n
       }
     }
   }
-  // Still to come with their screens: "TexWindow" (the message window opens
-  // or closes, by scene kind, before the bit changes), the displays of
+  // Still to come with their screens: "TexWindow" in the adventure's kinds
+  // (the trial's is TrialTextWindow, before the bit changes), the displays of
   // "Ticket" and "Drink" outside the date mode,
   // "DamageEffectEgu", "ProGuide", "ChoiceClr", "KeyItemOff", the costume
   // overlay of "EmberlainCosplay(Init)" and "GaffeAdd" (the trial result
   // block's gaffe counter). "RingModel" waits in RunFlg.
+}
+
+// The trial's message window ("flgTexWindow"), before its bit changes: on,
+// the frame with the name plates comes in (the command runs again until the
+// window can take the label) and the plate names nobody until the next
+// line's speaker; off, the frame goes. 0: not yet.
+int32_t TrialTextWindow(WrdScriptManager* manager, WrdScriptState* state, bool on) {
+  if (state->GetWork(kWorkMode) != 2) return 1;
+  TrialHud* hud = manager->Scene().GetTrialHud();
+  if (hud == nullptr || on == state->GetFlag(WrdScriptManager::kFlagMessageWindow)) return 1;
+  if (!on) {
+    hud->PlayConversationLabel("fl_out");
+    return 1;
+  }
+  state->name_plate[WrdScriptState::kPlateSpeaker] = state->name_plate[WrdScriptState::kPlateChara];
+  if (hud->PlayConversationLabel("fl_in") == 0) return 0;
+  hud->SetNamePlate(WrdScriptState::kNobody, WrdScriptState::kNobody);
+  manager->SetHelpName("HelpTiralTalk");
+  return 1;
 }
 
 int32_t RunFlg(WrdInterpreter* in) {
@@ -299,6 +318,7 @@ int32_t RunFlg(WrdInterpreter* in) {
   } else if (n >= 32 && n <= 61) {
     SaveData::SetHiddenMascotFound(static_cast<uint32_t>(n - 32));
   }
+  if (n == WrdScriptManager::kFlagMessageWindow && TrialTextWindow(manager, state, on) == 0) return in->Wait();
   state->SetFlag(n, on);
   FlagEffects(manager, state, flag->name, on, word->number);
   // The courtroom ring cannot show again while it still hides: the command

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "flash/game_flash_manager.h"
 #include "media/media_install.h"
 #include "media/pad_input_manager.h"
 #include "menus/menu_window.h"
@@ -19,6 +20,23 @@ int32_t WrdTrialHudStory::DebateKind() const {
 }
 
 int32_t WrdTrialHudStory::HeldBulletCount() const { return manager_.Story().truth_bullet_count; }
+
+namespace {
+bool HudDraws() { return GameFlashManager::GetInstance() != nullptr; }
+}  // namespace
+
+void WrdTrialHudStory::RequestPackage(const char* name) {
+  if (HudDraws()) GameTrialHudStory::RequestPackage(name);
+}
+bool WrdTrialHudStory::IsPackageLoaded(const char* name) const {
+  return !HudDraws() || GameTrialHudStory::IsPackageLoaded(name);
+}
+void WrdTrialHudStory::ReleasePackage(const char* name) {
+  if (HudDraws()) GameTrialHudStory::ReleasePackage(name);
+}
+bool WrdTrialHudStory::RequestPackedPackage(const char* pack, const char* entry, char* name, int32_t size) {
+  return HudDraws() && GameTrialHudStory::RequestPackedPackage(pack, entry, name, size);
+}
 
 void WrdTrialHudStory::SetAutoMode(bool on) { manager_.SetAutoMode(on ? 1 : 0); }
 

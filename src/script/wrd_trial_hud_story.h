@@ -43,11 +43,13 @@ class WrdTrialHudStory final : public GameTrialHudStory {
   void OpenDialog(const char16_t* text) override;
   bool IsDialogOpen() const override;
   int32_t DialogAnswer() const override;
-  // While the HUD draws on no flash slots (wrd_trial_links.cpp) its packages
-  // are not asked for: each counts as there, its pictures left out.
-  void RequestPackage(const char* /*name*/) override {}
-  bool IsPackageLoaded(const char* /*name*/) const override { return true; }
-  void ReleasePackage(const char* /*name*/) override {}
+  // The HUD's packages through the package manager while the HUD draws on the
+  // game's flash slots; with no flash manager (nothing draws) each counts as
+  // there, its pictures left out.
+  void RequestPackage(const char* name) override;
+  bool IsPackageLoaded(const char* name) const override;
+  void ReleasePackage(const char* name) override;
+  bool RequestPackedPackage(const char* pack, const char* entry, char* name, int32_t size) override;
 
  private:
   WrdScriptManager& manager_;

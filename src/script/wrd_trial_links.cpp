@@ -120,8 +120,9 @@ WrdTrialLinks::~WrdTrialLinks() { Release(); }
 
 TrialHud* WrdTrialLinks::MakeHud() {
   // The HUD's screens play on the game's flash slots (a package the data
-  // lacks is logged once and its player left out).
-  return new (std::nothrow) TrialHud(GameFlashManager::GetSlots(), hud_story_);
+  // lacks is logged once and its player left out); the question's
+  // explanation prints in the font manager's items.
+  return new (std::nothrow) TrialHud(GameFlashManager::GetSlots(), hud_story_, TrialHud::NoTruthBulletDraw(), scroll_texts_);
 }
 
 void WrdTrialLinks::Install(TrialController& trial, TrialHud& hud) {

@@ -13,6 +13,7 @@
 #include "script/wrd_trial_minigames.h"
 #include "script/wrd_trial_ambience_story.h"
 #include "script/wrd_trial_phase_story.h"
+#include "trial_hud/game_text_scroll_item.h"
 
 class GameBulletPlateHost;
 class GameFontSpriteManager;
@@ -48,6 +49,8 @@ class WrdTrialLinks {
   void _InstallRebuttalAndScrum(TrialController& trial, TrialHud& hud, GameFontSpriteManager& fonts,
                                 const StxTableSet& texts);
   WrdTrialHudStory hud_story_;
+  // The truth-bullet question's explanation text, in the font manager's items.
+  GameTextScrollItem scroll_texts_;
   WrdTrialPhaseStory phase_story_;
   WrdTrialMinigames minigames_;
   WrdTrialAmbienceStory ambience_;

@@ -1,6 +1,10 @@
 #include "trial_hud/game_trial_hud_story.h"
 
+#include <cstdio>
+
+#include "files/package_index.h"
 #include "files/package_manager.h"
+#include "kernel/log.h"
 #include "media/game_sound_manager.h"
 #include "save/save_data.h"
 #include "shell/game_server.h"
@@ -66,6 +70,26 @@ bool GameTrialHudStory::IsPackageLoaded(const char* name) const {
 void GameTrialHudStory::ReleasePackage(const char* name) {
   PackageManager* packages = PackageManager::GetInstance();
   if (packages != nullptr && packages->IsRequested(name)) packages->Release(name);
+}
+
+bool GameTrialHudStory::RequestPackedPackage(const char* pack, const char* entry, char* name, int32_t size) {
+  PackageManager* packages = PackageManager::GetInstance();
+  PackageIndex* index = packages != nullptr && pack != nullptr ? packages->Find(pack) : nullptr;
+  void* image = index != nullptr && entry != nullptr ? index->GetData(entry) : nullptr;
+  const int32_t bytes = image != nullptr ? index->GetSize(entry) : 0;
+  if (image == nullptr || bytes <= 0 || name == nullptr || size < int32_t(PackageManager::kMemoryNameSize)) {
+    // Nobody has no face: a speaker without a picture shows none.
+    KtLog(KtLogLevel::kInfo, "trial HUD: \"%s\" is not in \"%s\"; no picture", entry != nullptr ? entry : "",
+          pack != nullptr ? pack : "");
+    return false;
+  }
+  char memory_name[PackageManager::kMemoryNameSize];
+  MakeMemoryPackageName(memory_name, image);
+  // The image lives as long as the pack: it stays registered under its address.
+  packages->RegisterMemoryImage(image, size_t(bytes));
+  std::snprintf(name, size_t(size), "%s", memory_name);
+  packages->Request(name, kPackageOption);
+  return true;
 }
 
 void GameTrialHudStory::CountRetry() {

@@ -25,6 +25,9 @@ class GameTrialHudStory : public TrialHudStory {
   void RequestPackage(const char* name) override;
   bool IsPackageLoaded(const char* name) const override;
   void ReleasePackage(const char* name) override;
+  // A package inside a loaded pack (the conversation window's name and icon
+  // pictures), requested under its image's own name.
+  bool RequestPackedPackage(const char* pack, const char* entry, char* name, int32_t size) override;
   void CountRetry() override;
   void Report(const char* line) override;
 };

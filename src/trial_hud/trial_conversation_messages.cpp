@@ -46,6 +46,7 @@ void TrialConversationWindow::_FinishChange() {
 }
 
 void TrialConversationWindow::SetText(const char16_t* line, float speed) {
+  line_after_advance_ = true;
   ClearText();
   reveal_.Start(line);
   reveal_speed_ = speed;
@@ -80,9 +81,13 @@ void TrialConversationWindow::_Messages(const TrialHudInput& input) {
     case kAdvancing:
       if (players_[kNext].slot < 0 || flash_->IsPlayEnd(players_[kNext].slot) ||
           story_->SpeedFactor() >= kFastForward) {
-        story_->StopVoices();
-        reveal_.Clear();
-        reveal_.ResetCharCount();
+        // The story may have gone on to its next line (and its voice) while
+        // the mark played out: that line stays.
+        if (!line_after_advance_) {
+          story_->StopVoices();
+          reveal_.Clear();
+          reveal_.ResetCharCount();
+        }
         message_ = kRevealing;
         story_->SetMessageWaiting(false);
       }
@@ -159,6 +164,7 @@ void TrialConversationWindow::_Advance(bool pressed) {
   if (pressed) story_->PlaySe("Q7_SE_003", 1.0f);
   if (auto_shown_ == 0) _Play(kNext, "fl_ok");
   decide_held_ = auto_frames_ = 0;
+  line_after_advance_ = false;
   message_ = kAdvancing;
   story_->SetMessageStatus(4);
   story_->SetLineComplete(false);

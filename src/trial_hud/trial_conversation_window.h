@@ -109,6 +109,7 @@ class TrialConversationWindow {
   int32_t wait_requested_ = 0;
   int32_t auto_shown_ = 0;
   bool auto_advanced_ = false;
+  bool line_after_advance_ = false;  // a line was set since the last advance began
   int32_t voice_at_end_ = 0;
   int32_t auto_delay_ = 0;
   int32_t plate_kind_ = 0, row_ = 1, column_ = -1, place_mode_ = 0;

@@ -15,6 +15,7 @@ void TrialHud::SetMessageText(const char16_t* text) {
 }
 
 void TrialHud::Update() {
+  if (pending_speaker_ >= 0 && conversation_.SetSpeaker(pending_speaker_) == 0) pending_speaker_ = -1;
   _StepScreens();
   _StepDebateEffects();
   _UpdateScreens();

@@ -10,7 +10,8 @@
 //
 // Until the conversation window holds the story itself, the story's lines
 // still end by the stand-in's rules below (decide or auto ends the button
-// wait, placements and labels answer at once); the window shows them.
+// wait); the window shows them, and its placements and labels answer as the
+// window does (not yet while its players load).
 #include <cstdint>
 
 #include "adventure/adv_choice_window.h"
@@ -92,9 +93,9 @@ class TrialHud : public TrialHudLink {
   bool IsChoosing() const;
   AdvChoiceWindow& GetChoiceWindow() { return choice_window_; }
 
-  // --- The trial message window's labels (trial_hud_window_label.cpp): until
-  // the window is drawn a label counts as played at once (nonzero) and the
-  // last one is kept.
+  // --- The trial message window's labels (trial_hud_window_label.cpp): the
+  // last one is kept; 0 while the window's players still load (nothing
+  // played: the caller asks again).
   int32_t PlayConversationLabel(const char* label);
   const char* GetConversationLabel() const { return window_label_; }
   // --- end of the window labels' block
@@ -102,6 +103,7 @@ class TrialHud : public TrialHudLink {
  private:
   char window_label_[16] = {};
   MessageView message_view_;
+  int32_t pending_speaker_ = -1;  // a speaker the window could not take yet, -1 none
   AdvChoiceWindow choice_window_;
   int32_t window_state_ = 0;
   bool auto_mode_ = false;

@@ -3,7 +3,9 @@
 int32_t TrialHud::SetNamePlate(int32_t speaker, int32_t plate) {
   message_view_.speaker = speaker < 0 ? kNobody : speaker;
   message_view_.plate = plate;
-  conversation_.SetSpeaker(message_view_.speaker);
+  // The window takes no new speaker while its plates load or change: the
+  // facade hands it on once they have (the line goes on meanwhile).
+  pending_speaker_ = conversation_.SetSpeaker(message_view_.speaker) != 0 ? message_view_.speaker : -1;
   return 0;
 }
 

@@ -25,6 +25,7 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/debate_prep_screen.h"
+#include "trial_hud/trial_conversation_window.h"
 #include "trial_hud/trial_hud.h"
 #include "trial/saiban_manager.h"
 #include "trial/saiban_person_select.h"
@@ -54,7 +55,7 @@ class WrdModeTrialTest : public WrdStoryLinesTest {
                "SpotEnd\tPRM\t0\nSpotRestart\tPRM\t0\nnon\tPRM\t0\nHelpOwnDebate\tPRM\t0\nphaseOrchard\tPRM\t4\n");
     BindLabels(kWrdLabelFlag,
                "flgPicked\tFLG\t20\nflgWrong\tFLG\t21\nflgDone\tFLG\t22\nflgTrialStatus\tFLG\t23\n"
-               "flgTrialStatusAll\tFLG\t24\nflgRingModel\tFLG\t145\n");
+               "flgTrialStatusAll\tFLG\t24\nflgRingModel\tFLG\t145\nflgTexWindow\tFLG\t129\n");
     BindLabels(kWrdLabelCommand, "on\tCMD\t1\noff\tCMD\t0\n");
     SaibanManager::Create();
     Start(0);
@@ -768,6 +769,32 @@ TEST_F(WrdModeTrialTest, TrialFlagsShowTheStatusAndWaitForTheCostume) {
   trial_->Frame();  // hidden
   EXPECT_EQ(Run(), 18);
   EXPECT_EQ(trial_->GetRingState(), 1);
+}
+
+// The message-window flag in the trial: its frame with the name plates
+// comes in once the conversation window can take the label (the command
+// waits until then, the bit still clear), and the plate names nobody until
+// the next line's speaker; off, the frame goes.
+TEST_F(WrdModeTrialTest, TheMessageWindowFlagBringsTheTrialFrameInOnceTheWindowTakesIt) {
+  TrialConversationWindow& window = hud_->Conversation();
+  ASSERT_EQ(window.IsPlayerReady(TrialConversationWindow::kFrame), 0) << "the window's players are still to load";
+  state_->name_plate[WrdScriptState::kPlateChara] = 15;
+  Load("FLG on flgTexWindow\nFLG on flgTexWindow\nFLG off flgTexWindow\n");
+  EXPECT_EQ(Run(), 0) << "the window cannot take the label yet";
+  EXPECT_FALSE(state_->GetFlag(129));
+  EXPECT_EQ(state_->name_plate[WrdScriptState::kPlateSpeaker], 15) << "the plate's character speaks";
+  for (int32_t i = 0; i < 12 && window.IsSettled() == 0; ++i) Frame();
+  ASSERT_EQ(window.IsSettled(), 1);
+  EXPECT_EQ(Run(), 6) << Error();
+  EXPECT_TRUE(state_->GetFlag(129));
+  EXPECT_STREQ(hud_->GetConversationLabel(), "fl_in");
+  EXPECT_EQ(window.GetPlayerState(TrialConversationWindow::kFrame), TrialConversationWindow::kShown);
+  EXPECT_EQ(hud_->GetMessageView().speaker, TrialHud::kNobody) << "nobody's plate until the next line";
+  EXPECT_EQ(Run(), 12) << "already in: nothing more";
+  EXPECT_EQ(Run(), 18);
+  EXPECT_FALSE(state_->GetFlag(129));
+  EXPECT_STREQ(hud_->GetConversationLabel(), "fl_out");
+  EXPECT_EQ(window.GetPlayerState(TrialConversationWindow::kFrame), TrialConversationWindow::kLeaving);
 }
 
 TEST(TrialControllerStory, CourtroomRingAndDebateLoads) {

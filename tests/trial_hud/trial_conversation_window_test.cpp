@@ -96,6 +96,26 @@ TEST_F(TrialConversationWindowTest, HoldingAdvanceShowsTheLineAndAdvances) {
   EXPECT_FALSE(story_.Noted("se Q7_SE_003")) << "held, not pressed";
 }
 
+// The story goes on to its next line as soon as its wait ends, which can be
+// before the next mark has played out: that line is kept, not cleared with
+// the one that went.
+TEST_F(TrialConversationWindowTest, ALineGivenWhileTheLastOneAdvancesStays) {
+  TrialConversationWindow window(flash_, story_);
+  Open(window, u"The bell rings.");
+  story_.input.decide = true;
+  for (int32_t i = 0; i < 30 && window.GetMessageState() != TrialConversationWindow::kAdvancing; ++i) window.Update();
+  ASSERT_EQ(window.GetMessageState(), TrialConversationWindow::kAdvancing);
+  story_.input.decide = false;
+  window.SetText(u"The tide turns.", 0.2f);
+  window.SetWaitRequested(1);
+  for (int32_t i = 0; i < 4 && window.GetMessageState() == TrialConversationWindow::kAdvancing; ++i) window.Update();
+  ASSERT_EQ(window.GetMessageState(), TrialConversationWindow::kRevealing);
+  ASSERT_TRUE(window.GetReveal().HasLine());
+  for (int32_t i = 0; i < 60 && window.GetMessageState() == TrialConversationWindow::kRevealing; ++i) window.Update();
+  EXPECT_EQ(window.GetMessageState(), TrialConversationWindow::kComplete);
+  EXPECT_EQ(std::u16string(window.GetReveal().GetText() + TrialTextReveal::kTagLength), u"The tide turns.");
+}
+
 TEST_F(TrialConversationWindowTest, TheAutoModeWaitsByTheLinesLengthWhileNoVoicePlays) {
   const struct {
     const char* language;

@@ -1,6 +1,7 @@
 // The trial HUD's frame: the story's choice is the choice prompt, which holds
 // the story while it runs; decide, or auto mode by itself, ends the message
-// window's button wait once.
+// window's button wait once; the conversation window's label and speaker are
+// taken once the window can take them.
 #include "trial_hud/trial_hud.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "media/pad.h"
 #include "media/pad_input_manager.h"
+#include "support/recording_flash_slots.h"
+#include "trial_hud_fake_story.h"
 
 namespace {
 
@@ -31,6 +34,28 @@ class TrialHudTest : public ::testing::Test {
   KtPad pad_{0};
   TrialHud hud_;
 };
+
+// Over flash slots whose players load: the window's label answers "not yet"
+// until its players are ready, and a speaker it cannot take while its
+// plates change is handed on by the facade, the line going on meanwhile.
+TEST_F(TrialHudTest, TheConversationWindowTakesItsLabelAndItsSpeakerOnceItCan) {
+  RecordingFlashSlots flash;
+  TrialHudFakeStory story;
+  TrialHud hud(flash, story);
+  TrialConversationWindow& window = hud.Conversation();
+  EXPECT_EQ(hud.PlayConversationLabel("fl_in"), 0) << "the players still load";
+  for (int32_t i = 0; i < 12 && window.IsSettled() == 0; ++i) hud.Update();
+  ASSERT_EQ(window.IsSettled(), 1);
+  ASSERT_EQ(hud.PlayConversationLabel("fl_in"), 1);
+  EXPECT_STREQ(hud.GetConversationLabel(), "fl_in");
+
+  EXPECT_EQ(hud.SetNamePlate(TrialHud::kNobody, TrialHud::kNobody), 0);
+  EXPECT_EQ(hud.SetNamePlate(15, 15), 0) << "the line does not wait for the plates";
+  EXPECT_EQ(window.GetSpeaker(window.GetPlateBuffer()), TrialHud::kNobody) << "nobody's plates still change";
+  for (int32_t i = 0; i < 8 && window.GetSpeaker(window.GetPlateBuffer()) != 15; ++i) hud.Update();
+  EXPECT_EQ(window.GetSpeaker(window.GetPlateBuffer()), 15);
+  EXPECT_EQ(std::string(window.GetPlatePackage(window.GetPlateBuffer() + 2)), "mem:t_kaiwa_chara_name_015.ktc");
+}
 
 TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
   Frame(kDecide);
