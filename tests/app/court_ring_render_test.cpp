@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "script/wrd_script_manager.h"
+#include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
 #include "support/logic_frame_hold.h"
 #include "support/shown_logic_frame.h"

@@ -16,6 +16,7 @@
 #include "adventure/adv_ui_manager.h"
 #include "script/wrd_script_manager.h"
 #include "shell/game_server.h"
+#include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
 #include "world/bg_stage_light_pass.h"
 #include "world/bg_stage_model.h"
