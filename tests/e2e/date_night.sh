@@ -27,13 +27,13 @@ grep -qF "date answers: choosing" "$work/err" || fail "the answers never came: $
 "$png_check" "$work/night.png" 1920 1080 174 185 224 255 300 990 30 >"$work/check" 2>&1 ||
   fail "the window's panel is not its night picture: $(cat "$work/check")"
 # The answers' rows (x 1300, clear of their texts): row 1 lit, rows 2 and 3
-# unlit panels, row 0 (no answer) not drawn.
+# unlit (pale) panels, row 0 (no answer) not drawn.
 check_row() {
   "$png_check" "$work/night.png" 1920 1080 "$4" "$5" "$6" 255 "$2" "$3" 24 >"$work/check" 2>&1 ||
     fail "$1: $(cat "$work/check")"
 }
 check_row "the first answer's row is not lit" 1300 524 141 67 82
-check_row "the second answer's row is not an unlit panel" 1300 612 24 21 38
-check_row "the third answer's row is not an unlit panel above the window" 1300 700 24 21 38
+check_row "the second answer's row is not an unlit panel" 1300 612 145 140 133
+check_row "the third answer's row is not an unlit panel above the window" 1300 700 145 140 133
 check_row "the unused fourth row is drawn" 1300 436 0 0 0
 echo "the date window at night: ok"
