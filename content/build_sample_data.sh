@@ -64,7 +64,9 @@
 # The fonts: game_resident_US.ktc holds the text language's font q7_font00.stx/.srdv,
 # rasterised from FONT for the characters of every text table here and of
 # fonts/base_chars.txt (every character of that file: printable ASCII for the numbers
-# of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
+# of DIG tags and the fallback character, common punctuation) and of
+# fonts/debug_menu_chars.txt (the debug menus' own labels, so that a person can
+# read them); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
 # (drawn by MAKE_PAD_TEXTURE) beside the font sprites' line and bar pictures
 # font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS) and the particles' picture
 # particle.srd (drawn by MAKE_PARTICLE_TEXTURE). The trial fonts under trial_font/ are
@@ -455,7 +457,7 @@ texts() {
 # trial_font/game_font17_<L>.ktc) is drawn from the same characters.
 fonts() {
   "$q7tool" font build "$font" "$language/q7_font00" --size 32 --format bc4 \
-    --chars "$content/fonts/base_chars.txt" --texts "$content"
+    --chars "$content/fonts/base_chars.txt" --chars "$content/fonts/debug_menu_chars.txt" --texts "$content"
   mkdir -p "$work/trial_font_US" "$english/trial_font"
   "$q7tool" font build "$font" "$work/trial_font_US/q7_font17" --size 32 --format bc4 \
     --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null

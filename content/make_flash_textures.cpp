@@ -7,6 +7,7 @@
 //   adv_choices.srd       0 the panel of an answer's row, 1 the row under the
 //                         cursor, 2 the check mark of an answer picked before
 //   title_menu.srd        0 the backdrop, 1 the band behind the title
+//   dbg_title.srd         the debug title's: 0 the backdrop, 1 the band behind its name
 //   vodeza_title.srd      the date mode's title: as title_menu.srd
 //   vodeza_title_sele.srd 0 an entry's row, 1 the row under the cursor
 //   vodeza_window.srd     0 the confirmation window's panel, 1 the answer under the cursor
@@ -168,6 +169,18 @@ Canvas TitleBackdrop() {
   return c;
 }
 
+// 480 x 270, shown at 1920 x 1080: the debug title's backdrop, a dark
+// slate with a fine grid (a work screen, plainly not the product's title).
+Canvas DebugBackdrop() {
+  Canvas c(480, 270);
+  c.Paint([](float x, float y) {
+    const Color base = Mix(Color{0.05f, 0.09f, 0.10f, 1}, Color{0.02f, 0.04f, 0.05f, 1}, y / 270.0f);
+    const bool line = std::fmod(x, 30.0f) < 1.0f || std::fmod(y, 30.0f) < 1.0f;
+    return line ? Mix(base, Color{0.20f, 0.45f, 0.40f, 1}, 0.5f) : base;
+  });
+  return c;
+}
+
 // 512 x 32: the band the title stands on, clear at both ends.
 Canvas TitleBand() {
   Canvas c(512, 32);
@@ -304,6 +317,8 @@ int main(int argc, char** argv) {
                                                                 {"choice_check", CheckMark()}}) &&
                   WriteContainer(dir + "/title_menu.srd", {{"title_back", TitleBackdrop()},
                                                            {"title_band", TitleBand()}}) &&
+                  WriteContainer(dir + "/dbg_title.srd", {{"debug_back", DebugBackdrop()},
+                                                          {"debug_band", TitleBand()}}) &&
                   WriteContainer(dir + "/vodeza_title.srd", {{"title_back", TitleBackdrop()},
                                                              {"title_band", TitleBand()}}) &&
                   WriteContainer(dir + "/vodeza_title_sele.srd", {{"entry_row", ChoiceRowPlain()},
