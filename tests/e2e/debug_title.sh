@@ -8,7 +8,9 @@
 q7="$1"
 data_dir="$2"
 png_check="$3"
-. "$(dirname "$0")/script_common.sh"
+png_compare="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/script_common.sh"
 use_sample_game
 
 # A sanitizer build takes several hundred frames to reach the debug title.
@@ -35,6 +37,8 @@ run_sample_game 300 --frames 400 --mode 15 --input "$work/press.txt" --screensho
   fail "the cursor bar is not on screen: $(cat "$work/check")"
 "$png_check" "$work/menu.png" 1920 1080 0 0 0 255 665 835 4 >"$work/check" 2>&1 ||
   fail "the panel's backing is not on screen: $(cat "$work/check")"
+"$png_compare" "$work/menu.png" "$here/expected/debug_title_menu.png" 12 0 0 1920 1080 >"$work/check" 2>&1 ||
+  fail "the top menu's picture differs from the golden: $(cat "$work/check")"
 echo "debug title, top menu: ok"
 
 for bad in "--mode 19" "--mode x" "--debug-menu-level" "--debug-menu-level 1z"; do
