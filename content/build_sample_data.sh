@@ -686,6 +686,11 @@ ring_package
 # window), its lights models/dorm/dorm.lights (a dim fill and the two lamps'
 # point lights) and light probes models/dorm/dorm_probes.json.
 stage_package DORM dorm
+# Chapter 6's archive hall model/bg/VAULT.KTC (map 3, VAULT, chap6/menu_00):
+# models/vault/vault_hall.desc (a long dark hall, its far arch lit), the
+# setting table models/place/VAULT.tsv (the camera at the near end, looking
+# down the hall at the special menu's panels), its lights and light probes.
+stage_package VAULT vault
 
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor
