@@ -85,6 +85,7 @@
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
 #        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES MAKE_ANAGRAM_TEXTURES
 #        MAKE_SEA_TEXTURE (which draws the sea's normal map sea.srd of game_resident.ktc, beside particle.srd)
+#        MAKE_MENU6_PICTURES (chapter 6's special menu's pictures, adv_6_m.srd)
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -99,6 +100,7 @@ make_movie="${10}"
 make_name_pictures="${11}"
 make_anagram_textures="${12}"
 make_sea_texture="${13}"
+make_menu6_pictures="${14}"
 
 # Every script reference of Chapter.dat ("group/name" in its script columns,
 # 5 to 8) names a script of scripts/: a chapter the debug main menu offers
@@ -354,17 +356,20 @@ name_pictures() {
     cp "$archive/flash/adv/ktcpack/chara_name_$language.ktc" "$archive/flash/vodeza/ktcpack/chara_name_$language.ktc"
   done
 }
-# Chapter 6's special menu: its fourteen packages are one panel
-# (chapter6/menu_panel.txt) with the textures of adv_6_m.srd; the
-# language's in its archive.
+# Chapter 6's special menu: its fourteen packages (chapter6/adv_6_m_*.txt),
+# each with the pictures MAKE_MENU6_PICTURES draws (adv_6_m.srd: the plates,
+# the bar, the scroll bar and every caption, the title list's eight titles
+# among them); the language's in its archive.
 chapter6_menu() {
-  local textures="$work/flash_textures" name archive
+  local textures="$work/menu6" name archive
+  mkdir -p "$textures"
+  "$make_menu6_pictures" "$font" "$textures/adv_6_m.srd"
   for name in main_bg main_ef main_00_US main_01_US main_01_scroll main_02_US main_03_US main_04_US main_05_US \
     main_load_US sub_bg sub_ef sub_anime_US sub_load_US; do
     archive="$shared"
     case "$name" in *_US) archive="$(language_archive US)" ;; esac
     mkdir -p "$archive/flash/adv"
-    "$q7tool" flash build "$content/chapter6/menu_panel.txt" "$archive/flash/adv/adv_6_m_$name.ktc" \
+    "$q7tool" flash build "$content/chapter6/adv_6_m_$name.txt" "$archive/flash/adv/adv_6_m_$name.ktc" \
       --package "$textures/adv_6_m.srd"
   done
 }

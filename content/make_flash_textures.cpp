@@ -11,7 +11,6 @@
 //   vodeza_title.srd      the date mode's title: as title_menu.srd
 //   vodeza_title_sele.srd 0 an entry's row, 1 the row under the cursor
 //   vodeza_window.srd     0 the confirmation window's panel, 1 the answer under the cursor
-//   adv_6_m.srd           chapter 6's menu panels: 0 the panel, 1 its frame
 //   caution_download.srd, caution_gro.srd   0 the panel of a caution screen
 //                         (content/boot/), blue or amber rimmed
 //   ev_gull.srd           0 the gull over the quay (the prologue's event flash)
@@ -325,8 +324,6 @@ int main(int argc, char** argv) {
                                                                   {"entry_hot", ChoiceRowHot()}}) &&
                   WriteContainer(dir + "/vodeza_window.srd", {{"window_panel", MessagePanel()},
                                                               {"answer_hot", ChoiceRowHot()}}) &&
-                  WriteContainer(dir + "/adv_6_m.srd", {{"menu_panel", MessagePanel()},
-                                                        {"menu_frame", TitleBand()}}) &&
                   WriteContainer(dir + "/caution_download.srd",
                                  {{"caution_panel", CautionPanel(Color{0.55f, 0.78f, 0.95f, 1})}}) &&
                   WriteContainer(dir + "/caution_gro.srd", {{"caution_panel", CautionPanel(Color{0.95f, 0.70f, 0.35f, 1})}}) &&
