@@ -4,6 +4,7 @@
 // sees an empty row where the label should stand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -71,8 +72,12 @@ TEST(DebugMenuFontChars, EveryLabelOfTheDebugMenusIsInTheFontsList) {
     ExpectListed(listed, row.choices[1], &missing);
   }
   std::string codes;
-  for (const char16_t c : missing) codes += " U+" + std::to_string(static_cast<unsigned>(c));
-  EXPECT_TRUE(missing.empty()) << "characters of debug menu labels not in the font's list (decimal):" << codes;
+  for (const char16_t c : missing) {
+    char code[16];
+    std::snprintf(code, sizeof(code), " U+%04X", static_cast<unsigned>(c));
+    codes += code;
+  }
+  EXPECT_TRUE(missing.empty()) << "characters of debug menu labels not in the font's list:" << codes;
 }
 
 }  // namespace
