@@ -64,7 +64,9 @@
 # The fonts: game_resident_US.ktc holds the text language's font q7_font00.stx/.srdv,
 # rasterised from FONT for the characters of every text table here and of
 # fonts/base_chars.txt (every character of that file: printable ASCII for the numbers
-# of DIG tags and the fallback character, common punctuation); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
+# of DIG tags and the fallback character, common punctuation) and of
+# fonts/debug_menu_chars.txt (the debug menus' own labels, so that a person can
+# read them); game_resident.ktc the pad-icon pictures pad_texture.srd/.srdv
 # (drawn by MAKE_PAD_TEXTURE) beside the font sprites' line and bar pictures
 # font_line.srd/font_bar.srd (drawn by MAKE_FONT_DECORATIONS) and the particles' picture
 # particle.srd (drawn by MAKE_PARTICLE_TEXTURE). The trial fonts under trial_font/ are
@@ -83,6 +85,7 @@
 # Usage: build_sample_data.sh Q7TOOL CONTENT_DIR DATA_DIR WORK_DIR FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
 #        MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES MAKE_ANAGRAM_TEXTURES
 #        MAKE_SEA_TEXTURE (which draws the sea's normal map sea.srd of game_resident.ktc, beside particle.srd)
+#        MAKE_MENU6_PICTURES (chapter 6's special menu's pictures, adv_6_m.srd)
 set -euo pipefail
 q7tool="$1"
 content="$2"
@@ -97,6 +100,7 @@ make_movie="${10}"
 make_name_pictures="${11}"
 make_anagram_textures="${12}"
 make_sea_texture="${13}"
+make_menu6_pictures="${14}"
 
 # Every script reference of Chapter.dat ("group/name" in its script columns,
 # 5 to 8) names a script of scripts/: a chapter the debug main menu offers
@@ -379,17 +383,20 @@ name_pictures() {
   done
   "$q7tool" ktc pack "$icons/packages" "$shared/flash/trial/ktcpack/t_chara_ico.ktc"
 }
-# Chapter 6's special menu: its fourteen packages are one panel
-# (chapter6/menu_panel.txt) with the textures of adv_6_m.srd; the
-# language's in its archive.
+# Chapter 6's special menu: its fourteen packages (chapter6/adv_6_m_*.txt),
+# each with the pictures MAKE_MENU6_PICTURES draws (adv_6_m.srd: the plates,
+# the bar, the scroll bar and every caption, the title list's eight titles
+# among them); the language's in its archive.
 chapter6_menu() {
-  local textures="$work/flash_textures" name archive
+  local textures="$work/menu6" name archive
+  mkdir -p "$textures"
+  "$make_menu6_pictures" "$font" "$textures/adv_6_m.srd"
   for name in main_bg main_ef main_00_US main_01_US main_01_scroll main_02_US main_03_US main_04_US main_05_US \
     main_load_US sub_bg sub_ef sub_anime_US sub_load_US; do
     archive="$shared"
     case "$name" in *_US) archive="$(language_archive US)" ;; esac
     mkdir -p "$archive/flash/adv"
-    "$q7tool" flash build "$content/chapter6/menu_panel.txt" "$archive/flash/adv/adv_6_m_$name.ktc" \
+    "$q7tool" flash build "$content/chapter6/adv_6_m_$name.txt" "$archive/flash/adv/adv_6_m_$name.ktc" \
       --package "$textures/adv_6_m.srd"
   done
 }
@@ -482,7 +489,7 @@ texts() {
 # trial_font/game_font17_<L>.ktc) is drawn from the same characters.
 fonts() {
   "$q7tool" font build "$font" "$language/q7_font00" --size 32 --format bc4 \
-    --chars "$content/fonts/base_chars.txt" --texts "$content"
+    --chars "$content/fonts/base_chars.txt" --chars "$content/fonts/debug_menu_chars.txt" --texts "$content"
   mkdir -p "$work/trial_font_US" "$english/trial_font"
   "$q7tool" font build "$font" "$work/trial_font_US/q7_font17" --size 32 --format bc4 \
     --chars "$content/fonts/base_chars.txt" --texts "$content" 2>/dev/null
@@ -711,6 +718,11 @@ ring_package
 # window), its lights models/dorm/dorm.lights (a dim fill and the two lamps'
 # point lights) and light probes models/dorm/dorm_probes.json.
 stage_package DORM dorm
+# Chapter 6's archive hall model/bg/VAULT.KTC (map 3, VAULT, chap6/menu_00):
+# models/vault/vault_hall.desc (a long dark hall, its far arch lit), the
+# setting table models/place/VAULT.tsv (the camera at the near end, looking
+# down the hall at the special menu's panels), its lights and light probes.
+stage_package VAULT vault
 
 # The argument battle's packages, from the pictures make_flash_textures drew
 # into flash_textures/theory_arming: stage 1's corridor

@@ -195,6 +195,18 @@ Canvas PierFloor() {
   return c;
 }
 
+// 150 x 100: chapter 6's archive hall from above, the long hall running up
+// the picture, its four pillars, the far arch at the top.
+Canvas HallFloor() {
+  Canvas c(150, 100);
+  const Color wall{0.70f, 0.88f, 0.96f, 1}, floor{0.16f, 0.18f, 0.26f, 0.85f}, pillar{0.36f, 0.40f, 0.50f, 0.9f};
+  c.Fill(RoundBox(75, 50, 34, 46, 2), floor);
+  for (int k = 0; k < 4; ++k) c.Fill(RoundBox(k % 2 == 0 ? 53.0f : 97.0f, k < 2 ? 34.0f : 68.0f, 3, 3, 0.5f), pillar);
+  c.Fill(Segment(66, 5, 84, 5, 1.2f), kGold);  // the far arch
+  c.Fill([](float x, float y) { return std::fabs(RoundBox(75, 50, 34, 46, 2)(x, y)) - 0.8f; }, wall);
+  return c;
+}
+
 // 32 x 32: the north mark, an "N".
 Canvas North() {
   Canvas c(32, 32);
@@ -278,6 +290,11 @@ std::vector<FieldHudContainer> FieldHudContainers() {
                   {"room_lit", Flat(Color{1.0f, 0.90f, 0.55f, 0.35f})}}});
   out.push_back({"adv_map_001.srd",
                  {{"pier_floor", PierFloor()},
+                  {"map_mask", Flat(Color{0, 0, 0, 0})},
+                  {"floor_shadow", Flat(Color{0.0f, 0.0f, 0.05f, 0.45f})},
+                  {"room_lit", Flat(Color{1.0f, 0.90f, 0.55f, 0.35f})}}});
+  out.push_back({"adv_map_002.srd",
+                 {{"hall_floor", HallFloor()},
                   {"map_mask", Flat(Color{0, 0, 0, 0})},
                   {"floor_shadow", Flat(Color{0.0f, 0.0f, 0.05f, 0.45f})},
                   {"room_lit", Flat(Color{1.0f, 0.90f, 0.55f, 0.35f})}}});

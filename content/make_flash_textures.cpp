@@ -7,10 +7,10 @@
 //   adv_choices.srd       0 the panel of an answer's row, 1 the row under the
 //                         cursor, 2 the check mark of an answer picked before
 //   title_menu.srd        0 the backdrop, 1 the band behind the title
+//   dbg_title.srd         the debug title's: 0 the backdrop, 1 the band behind its name
 //   vodeza_title.srd      the date mode's title: as title_menu.srd
 //   vodeza_title_sele.srd 0 an entry's row, 1 the row under the cursor
 //   vodeza_window.srd     0 the confirmation window's panel, 1 the answer under the cursor
-//   adv_6_m.srd           chapter 6's menu panels: 0 the panel, 1 its frame
 //   caution_download.srd, caution_gro.srd   0 the panel of a caution screen
 //                         (content/boot/), blue or amber rimmed
 //   ev_gull.srd           0 the gull over the quay (the prologue's event flash)
@@ -169,6 +169,18 @@ Canvas TitleBackdrop() {
   return c;
 }
 
+// 480 x 270, shown at 1920 x 1080: the debug title's backdrop, a dark
+// slate with a fine grid (a work screen, plainly not the product's title).
+Canvas DebugBackdrop() {
+  Canvas c(480, 270);
+  c.Paint([](float x, float y) {
+    const Color base = Mix(Color{0.05f, 0.09f, 0.10f, 1}, Color{0.02f, 0.04f, 0.05f, 1}, y / 270.0f);
+    const bool line = std::fmod(x, 30.0f) < 1.0f || std::fmod(y, 30.0f) < 1.0f;
+    return line ? Mix(base, Color{0.20f, 0.45f, 0.40f, 1}, 0.5f) : base;
+  });
+  return c;
+}
+
 // 512 x 32: the band the title stands on, clear at both ends.
 Canvas TitleBand() {
   Canvas c(512, 32);
@@ -310,14 +322,14 @@ int main(int argc, char** argv) {
                                                                 {"choice_check", CheckMark()}}) &&
                   WriteContainer(dir + "/title_menu.srd", {{"title_back", TitleBackdrop()},
                                                            {"title_band", TitleBand()}}) &&
+                  WriteContainer(dir + "/dbg_title.srd", {{"debug_back", DebugBackdrop()},
+                                                          {"debug_band", TitleBand()}}) &&
                   WriteContainer(dir + "/vodeza_title.srd", {{"title_back", TitleBackdrop()},
                                                              {"title_band", TitleBand()}}) &&
                   WriteContainer(dir + "/vodeza_title_sele.srd", {{"entry_row", ChoiceRowPlain()},
                                                                   {"entry_hot", ChoiceRowHot()}}) &&
                   WriteContainer(dir + "/vodeza_window.srd", {{"window_panel", MessagePanel()},
                                                               {"answer_hot", ChoiceRowHot()}}) &&
-                  WriteContainer(dir + "/adv_6_m.srd", {{"menu_panel", MessagePanel()},
-                                                        {"menu_frame", TitleBand()}}) &&
                   WriteContainer(dir + "/caution_download.srd",
                                  {{"caution_panel", CautionPanel(Color{0.55f, 0.78f, 0.95f, 1})}}) &&
                   WriteContainer(dir + "/caution_gro.srd", {{"caution_panel", CautionPanel(Color{0.95f, 0.70f, 0.35f, 1})}}) &&

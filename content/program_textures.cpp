@@ -95,6 +95,64 @@ Canvas DormWindow() {
   return c;
 }
 
+// 480 x 270, shown at 1920 x 1080: the date's pier in the afternoon, a warm
+// sky over the sea, the boards running out to a low sun, the rail's posts.
+Canvas DatePier() {
+  Canvas c(480, 270);
+  c.Paint([](float, float y) {
+    return y < 150 ? Mix(Color{0.98f, 0.78f, 0.55f, 1}, Color{0.99f, 0.90f, 0.74f, 1}, y / 150.0f)
+                   : Mix(Color{0.30f, 0.50f, 0.66f, 1}, Color{0.16f, 0.30f, 0.46f, 1}, (y - 150) / 120.0f);
+  });
+  c.Fill(Circle(360, 118, 26), Color{1.0f, 0.93f, 0.70f, 0.95f});
+  for (int i = 0; i < 6; ++i) {
+    c.Fill(RoundBox(360, 156.0f + 7 * i, 30.0f - 4 * i, 1.2f, 1), Color{1.0f, 0.88f, 0.62f, 0.6f});
+  }
+  // The boards: a band that widens towards the viewer, the rail's posts on it.
+  c.Fill([](float x, float y) {
+    const float t = std::clamp((y - 170) / 100.0f, 0.0f, 1.0f);
+    const float left = 200 - 200 * t, right = 250 + 120 * t;
+    return std::max({170 - y, left - x, x - right});
+  }, Color{0.45f, 0.30f, 0.22f, 1});
+  for (int i = 0; i < 6; ++i) {
+    const float t = i / 5.0f, y = 176 + 90 * t, x = 196 - 190 * t;
+    c.Fill(RoundBox(x, y - 10 - 14 * t, 1.5f + 3 * t, 10 + 14 * t, 1), Color{0.30f, 0.19f, 0.14f, 1});
+  }
+  c.Fill(Segment(196, 166, 6, 242, 1.5f), Color{0.30f, 0.19f, 0.14f, 1});
+  return c;
+}
+
+// 480 x 270, shown at 1920 x 1080: the same pier after dark, a deep blue sky
+// with the moon over black water, the boards lit by the lamps along the rail.
+Canvas DatePierNight() {
+  Canvas c(480, 270);
+  c.Paint([](float, float y) {
+    return y < 150 ? Mix(Color{0.04f, 0.06f, 0.16f, 1}, Color{0.12f, 0.16f, 0.32f, 1}, y / 150.0f)
+                   : Mix(Color{0.05f, 0.09f, 0.18f, 1}, Color{0.02f, 0.04f, 0.09f, 1}, (y - 150) / 120.0f);
+  });
+  c.Fill(Circle(370, 60, 16), Color{0.92f, 0.93f, 0.85f, 0.95f});
+  for (int i = 0; i < 5; ++i) {
+    c.Fill(RoundBox(370, 158.0f + 8 * i, 20.0f - 3 * i, 1.0f, 1), Color{0.85f, 0.88f, 0.80f, 0.35f});
+  }
+  const float stars[][2] = {{40, 30}, {95, 70}, {150, 22}, {210, 55}, {265, 18}, {300, 90}, {430, 35}, {455, 110}};
+  for (const auto& s : stars) c.Fill(Circle(s[0], s[1], 1.1f), Color{0.95f, 0.95f, 1.0f, 0.9f});
+  c.Fill([](float x, float y) {
+    const float t = std::clamp((y - 170) / 100.0f, 0.0f, 1.0f);
+    const float left = 200 - 200 * t, right = 250 + 120 * t;
+    return std::max({170 - y, left - x, x - right});
+  }, Color{0.20f, 0.15f, 0.14f, 1});
+  for (int i = 0; i < 6; ++i) {
+    const float t = i / 5.0f, y = 176 + 90 * t, x = 196 - 190 * t;
+    c.Fill(RoundBox(x, y - 10 - 14 * t, 1.5f + 3 * t, 10 + 14 * t, 1), Color{0.12f, 0.09f, 0.08f, 1});
+    // A lamp on every other post, and its pool of light on the boards.
+    if (i % 2 == 1) {
+      c.Fill(Circle(x, y - 22 - 28 * t, 2.5f + 3 * t), Color{1.0f, 0.82f, 0.50f, 0.95f});
+      c.Fill(Circle(x + 30 + 40 * t, y + 4, 14 + 20 * t), Color{1.0f, 0.80f, 0.50f, 0.12f});
+    }
+  }
+  c.Fill(Segment(196, 166, 6, 242, 1.5f), Color{0.12f, 0.09f, 0.08f, 1});
+  return c;
+}
+
 // 140 x 100, shown at 560 x 400: the broken lantern, the truth bullet of the prologue.
 Canvas BrokenLantern() {
   Canvas c(140, 100);
@@ -172,6 +230,8 @@ std::vector<ProgramContainer> ProgramContainers() {
   out.push_back({"chara_ef_spark.srd", {{"mark", Spark()}}});
   out.push_back({"program_cutin_cutGull.srd", {{"cutGull", GullCutIn()}}});
   out.push_back({"program_bg_data_bgDormWindow.srd", {{"bgDormWindow", DormWindow()}}});
+  out.push_back({"program_bg_data_bgDatePier.srd", {{"bgDatePier", DatePier()}}});
+  out.push_back({"program_bg_data_bgDatePierNight.srd", {{"bgDatePierNight", DatePierNight()}}});
   out.push_back({"program_kotodama_BROKEN_LANTERN.srd", {{"BROKEN_LANTERN", BrokenLantern()}}});
   return out;
 }

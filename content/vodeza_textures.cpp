@@ -85,6 +85,14 @@ Canvas RoundBoxCard() {
   return c;
 }
 
+// 16 x 256, shown over the whole screen: the diagnosis' own backdrop, an
+// opaque dusk that deepens towards the cards' row.
+Canvas Backdrop() {
+  Canvas c(16, 256);
+  c.Paint([](float, float y) { return Mix(Color{0.30f, 0.22f, 0.36f, 1}, Color{0.12f, 0.10f, 0.20f, 1}, y / 256.0f); });
+  return c;
+}
+
 // 64 x 64: a disc (the decide button).
 Canvas Circle64(Color color) {
   Canvas c(64, 64);
@@ -144,7 +152,9 @@ Pictures CardPictures() {
 
 std::vector<VodezaContainer> VodezaContainers() {
   std::vector<VodezaContainer> out;
-  out.push_back({"vodeza_3taku.srd", {{"answer_row", Row(Color{0.16f, 0.14f, 0.26f, 0.9f})},
+  // The answers' unlit rows are pale: their outlined dark text reads on them
+  // over a bright picture as over a dark one.
+  out.push_back({"vodeza_3taku.srd", {{"answer_row", Row(Color{0.99f, 0.95f, 0.90f, 0.92f})},
                                       {"answer_hot", Row(kRose)},
                                       {"decide_button", Circle64(kInk)}}});
   out.push_back({"vodeza_dot_filter_base.srd", {{"capture", Flat(kInk)}}});
@@ -153,7 +163,8 @@ std::vector<VodezaContainer> VodezaContainers() {
                                           {"list_hot", Row(kRose)},
                                           {"list_panel", Flat(Color{0.08f, 0.07f, 0.14f, 0.85f})}}});
   out.push_back({"vodeza_date_view.srd", ViewPictures()});
-  out.push_back({"vodeza_sindan.srd", {{"band", Flat(Color{0.10f, 0.09f, 0.16f, 0.9f})}, {"line", Row(kRose)}}});
+  out.push_back({"vodeza_sindan.srd",
+                 {{"band", Flat(Color{0.10f, 0.09f, 0.16f, 0.9f})}, {"line", Row(kRose)}, {"backdrop", Backdrop()}}});
   out.push_back({"vodeza_sindan_chara.srd", CardPictures()});
   Pictures day = {{"text_night", Flat(kSky)}, {"text_day", Flat(kSun)}, {"base_day", Row(kSun)},
                   {"unused_3", Flat(Color{0, 0, 0, 0})}, {"base_night", Row(kDusk)}};

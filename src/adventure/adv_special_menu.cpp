@@ -152,6 +152,9 @@ bool AdvSpecialMenuController::SetLayer(int32_t transform, int32_t layer) {
 void AdvSpecialMenuController::ApplyTransforms() {
   auto apply = [this](int32_t slot, int32_t t, int32_t priority) {
     if (slot < 0) return;
+    // The transform marked as set: without it the player stands at the origin
+    // unscaled and unturned, not where the menu places it.
+    flash_.SetUse3DTransform(slot, 1);
     flash_.Set3DPosition(slot, transforms_[t][0]);
     flash_.Set3DAngles(slot, transforms_[t][1]);
     flash_.Set3DScale(slot, transforms_[t][2]);

@@ -101,6 +101,6 @@ constexpr float kDebugOptionRowsY = 260.0f;
 constexpr float kDebugScoreX = 720.0f;
 constexpr float kDebugMainRowPitch = 40.0f;
 constexpr uint32_t kDebugMainWhite = 0xffffffffu;
-constexpr uint32_t kDebugMainRed = 0xff4040ffu;      // the cursor row
+constexpr uint32_t kDebugMainRed = 0xff4040ffu;      // the cursor row's bar
 constexpr uint32_t kDebugMainMagenta = 0xffff00ffu;  // a set value
 constexpr uint32_t kDebugMainGrey = 0xff808080u;     // an unset level square

@@ -1,6 +1,7 @@
 #include "debug_menus/debug_main_menu_panels.h"
 
 #include "media/game_sound_manager.h"
+#include "shell/front_text_layer.h"
 
 namespace {
 
@@ -24,9 +25,11 @@ void Add(std::vector<CheckerLine>* lines, float x, float y, uint32_t color, cons
 }
 
 float Row(float first, int32_t row) { return first + kDebugMainRowPitch * float(row); }
-uint32_t RowColor(const DebugMainPanelUpdate& state, int32_t row) {
-  return row == state.cursor ? kDebugMainRed : kDebugMainWhite;
-}
+// Every row's text is white: the cursor's row is marked by its bar.
+uint32_t RowColor(const DebugMainPanelUpdate&, int32_t) { return kDebugMainWhite; }
+
+constexpr float kBarAbove = 8.0f;
+constexpr float kBarBelow = 40.0f;
 
 // "＜", ten squares filled below the value, "＞".
 void AddLevelBar(std::vector<CheckerLine>* lines, float y, int32_t value) {
@@ -123,6 +126,59 @@ void AddDebugMainPanelLines(const DebugMainPanelUpdate& state, std::vector<Check
     case DebugMainPanel::kCount:
       break;
   }
+}
+
+bool DebugMainPanelBar(const DebugMainPanelUpdate& state, DebugMainBar* bar) {
+  if (state.visible == 0 || state.cursor < 0) return false;
+  float left = kDebugMainRowsX, right = 0.0f, first = kDebugMainRowsY;
+  int32_t rows = 0;
+  switch (state.panel) {
+    case DebugMainPanel::kMain:
+      right = 1060.0f;  // the longest label's width from x 660, as the extra panel's bar
+      rows = kDebugMainRowCount;
+      break;
+    case DebugMainPanel::kChapter:
+      right = 960.0f;
+      first = kDebugChapterListY;
+      rows = state.chapter_count < kDebugMaxChapters ? state.chapter_count : kDebugMaxChapters;
+      break;
+    case DebugMainPanel::kChapterWindow:
+      right = 1160.0f;
+      rows = state.window_row_count;
+      break;
+    case DebugMainPanel::kOption:
+      left = 360.0f;
+      right = 1560.0f;
+      first = kDebugOptionRowsY;
+      rows = kDebugOptionRowCount;
+      break;
+    case DebugMainPanel::kExtra:
+      right = 1060.0f;
+      first = kDebugExtraRowsY;
+      rows = kDebugExtraRowCount;
+      break;
+    case DebugMainPanel::kScore:
+    case DebugMainPanel::kMessage:
+    case DebugMainPanel::kCount:
+      return false;
+  }
+  if (state.cursor >= rows) return false;
+  const float line = Row(first, state.cursor);
+  *bar = DebugMainBar{left, line - kBarAbove, right, line + kBarBelow};
+  return true;
+}
+
+void DebugMainPanelTask::PrePhase3() {
+  if (visible == 0) return;
+  DebugMainBar bar{};
+  if (DebugMainPanelBar(state_, &bar)) {
+    FrontTextLayer layer;
+    if (layer.Begin()) {
+      layer.FillRect(bar.left, bar.top, bar.right, bar.bottom, kDebugMainRed);
+      layer.End();
+    }
+  }
+  CheckerPanel::PrePhase3();
 }
 
 const char* DebugMainPanelTask::NameOf(DebugMainPanel panel) {

@@ -20,8 +20,7 @@ void DebugMenuPanelTask::Apply(const DebugPanelUpdate& update) {
   state_.se = nullptr;
 }
 
-uint32_t DebugMenuPanelTask::RowColor(const DebugPanelUpdate& state, int32_t row) {
-  if (row != state.cursor) return kWhite;
+uint32_t DebugMenuPanelTask::BarColor(const DebugPanelUpdate& state) {
   return state.decided != 0 ? kDebugPanelBarYellow : kDebugPanelBarRed;
 }
 
@@ -37,10 +36,19 @@ void DebugMenuPanelTask::PrePhase3() {
       KtTextPrintNarrow(960.0f, kMessageY, state_.message);  // the messages are ASCII
     }
   } else {
+    // The opaque backing, the cursor's bar from 8 pixels above its row's line
+    // to 40 below it, then the labels in white over both.
     const DebugPanelGeometry geometry = DebugPanelGeometryOf(state_.panel, state_.row_count);
+    layer.FillRect(kDebugPanelQuadLeft, geometry.quad_top, kDebugPanelQuadRight, geometry.quad_bottom,
+                   kDebugPanelBlack);
+    if (state_.cursor >= 0 && state_.cursor < state_.row_count) {
+      const float line = geometry.first_row_y + kDebugPanelRowPitch * float(state_.cursor);
+      layer.FillRect(kDebugPanelBarLeft, line - kDebugPanelBarAbove, kDebugPanelBarRight, line + kDebugPanelBarBelow,
+                     BarColor(state_));
+    }
+    KtTextSetColor(kWhite);
     for (int32_t row = 0; row < state_.row_count && row < DebugPanelUpdate::kMaxRows; ++row) {
       if (state_.rows[row] == nullptr) continue;
-      KtTextSetColor(RowColor(state_, row));
       KtTextPrint(960.0f, geometry.first_row_y + kDebugPanelRowPitch * float(row), state_.rows[row]);
     }
   }

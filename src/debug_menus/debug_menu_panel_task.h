@@ -16,9 +16,8 @@ class DebugMenuPanelTask : public KtTask {
 
   void PrePhase3() override;
 
-  // The colour of a row's label: the cursor row red, yellow once decided
-  // (the colours of the cursor bar), the others white.
-  static uint32_t RowColor(const DebugPanelUpdate& state, int32_t row);
+  // The colour of the cursor's bar: red, yellow once the row is decided.
+  static uint32_t BarColor(const DebugPanelUpdate& state);
 
  private:
   DebugPanelUpdate state_;

@@ -82,7 +82,7 @@ TEST(AdvSpecialMenu, TransformsLayersAndPriorities) {
   rig.flash.ClearCalls();
   rig.Begin(0);
   // The main bg (slot 0) takes transform 0 at priority 100000; panel 3's effect (slot 29) transform 4.
-  for (const char* line : {"Set3DPosition 0 0 1.8848 -9.772 1", "Set3DAngles 0 0 180 0 1",
+  for (const char* line : {"SetUse3DTransform 0 1", "SetUse3DTransform 29 1", "Set3DPosition 0 0 1.8848 -9.772 1", "Set3DAngles 0 0 180 0 1",
                            "Set3DScale 0 0.4313 0.4313 1 1", "SetLayer 0 30", "SetPriority 0 100000",
                            "SetPriority 1 100009", "Set3DPosition 29 -2.24 1.17 -8.804 1", "SetPriority 29 100003"})
     EXPECT_TRUE(rig.flash.HasCall(line)) << line;

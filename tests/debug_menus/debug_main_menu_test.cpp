@@ -417,16 +417,23 @@ TEST_F(DebugMainMenuTest, ResetRowAndOptionPanelTexts) {
     } else if (text == u"あり") {
       EXPECT_EQ(line.color, kDebugMainWhite);
     } else if (text == u"ＢＧＭ音量") {
-      EXPECT_EQ(line.color, kDebugMainRed);
+      EXPECT_EQ(line.color, kDebugMainWhite);
     }
   }
+  // The cursor's row (0) stands on the red bar across the option panel.
+  DebugMainBar bar{};
+  ASSERT_TRUE(DebugMainPanelBar(state, &bar));
+  EXPECT_EQ(bar.left, 360.0f);
+  EXPECT_EQ(bar.right, 1560.0f);
+  EXPECT_EQ(bar.top, bgm_y - 8.0f);
+  EXPECT_EQ(bar.bottom, bgm_y + 40.0f);
   // Cancel goes back to the main panel.
   ASSERT_FALSE(Drive(menu, "C"));
   EXPECT_EQ(menu.state(), DebugMainMenu::State::kMain);
   EXPECT_EQ(services.Last(DebugMainPanel::kMain)->cursor, 6);
 }
 
-TEST_F(DebugMainMenuTest, PanelsListTheirRowsWithTheCursorRowRed) {
+TEST_F(DebugMainMenuTest, PanelsListTheirRowsInWhiteWithTheCursorsRowOnARedBar) {
   FakeServices services;
   DebugMainMenu menu(services);
   menu.Start();
@@ -437,13 +444,15 @@ TEST_F(DebugMainMenuTest, PanelsListTheirRowsWithTheCursorRowRed) {
     std::vector<std::u16string> labels;
     int32_t red_row;
     float first_y;
+    float bar_right;
   };
   const Case cases[] = {
-      {DebugMainPanel::kChapter, {u"Prologue", u"Chapter 1", u"Chapter 2"}, 1, kDebugChapterListY},
+      {DebugMainPanel::kChapter, {u"Prologue", u"Chapter 1", u"Chapter 2"}, 1, kDebugChapterListY, 960.0f},
       {DebugMainPanel::kChapterWindow,
        {u"チャプターの最初から始める", u"非日常編から始める", u"学級裁判から始める", u"学級裁判の最高成績を確認する"},
        0,
-       kDebugMainRowsY},
+       kDebugMainRowsY,
+       1160.0f},
   };
   for (const Case& c : cases) {
     const DebugMainPanelUpdate* post = services.Last(c.panel);
@@ -457,13 +466,22 @@ TEST_F(DebugMainMenuTest, PanelsListTheirRowsWithTheCursorRowRed) {
       EXPECT_EQ(Label(lines[i].wide), c.labels[i]);
       EXPECT_EQ(lines[i].x, kDebugMainRowsX);
       EXPECT_EQ(lines[i].y, c.first_y + kDebugMainRowPitch * float(i));
-      EXPECT_EQ(lines[i].color, int32_t(i) == c.red_row ? kDebugMainRed : kDebugMainWhite);
+      EXPECT_EQ(lines[i].color, kDebugMainWhite);
     }
+    DebugMainBar bar{};
+    ASSERT_TRUE(DebugMainPanelBar(shown, &bar));
+    const float line = c.first_y + kDebugMainRowPitch * float(c.red_row);
+    EXPECT_EQ(bar.left, kDebugMainRowsX);
+    EXPECT_EQ(bar.right, c.bar_right);
+    EXPECT_EQ(bar.top, line - 8.0f);
+    EXPECT_EQ(bar.bottom, line + 40.0f);
   }
   // Hidden panels show nothing; the main panel has its heading and eight rows.
   std::vector<CheckerLine> lines;
   AddDebugMainPanelLines(*services.Last(DebugMainPanel::kMain), &lines);
   EXPECT_TRUE(lines.empty());
+  DebugMainBar hidden_bar{};
+  EXPECT_FALSE(DebugMainPanelBar(*services.Last(DebugMainPanel::kMain), &hidden_bar));
   DebugMainPanelUpdate main = *services.Last(DebugMainPanel::kMain);
   main.visible = 1;
   AddDebugMainPanelLines(main, &lines);
@@ -471,7 +489,9 @@ TEST_F(DebugMainMenuTest, PanelsListTheirRowsWithTheCursorRowRed) {
   EXPECT_STREQ(lines[0].narrow, "DbgMainMenu");
   EXPECT_EQ(lines[0].x, kDebugMainHeadingX);
   EXPECT_EQ(Label(lines[8].wide), u"ＥＸＴＲＡ");
-  EXPECT_EQ(lines[2].color, kDebugMainRed);  // the chapter select row, still the main cursor
+  DebugMainBar main_bar{};
+  ASSERT_TRUE(DebugMainPanelBar(main, &main_bar));
+  EXPECT_EQ(main_bar.top, kDebugMainRowsY + kDebugMainRowPitch - 8.0f);  // the chapter select row, still the main cursor
 }
 
 TEST_F(DebugMainMenuTest, ResidentWaitsEndWithAMessageAndAWayBack) {

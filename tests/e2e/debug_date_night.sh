@@ -20,7 +20,7 @@ grep -E "cut off by the program's quit|frame limit" "$work/err" >"$work/cut" &&
   fail "the run did not end by itself: $(cat "$work/cut") $(tail -20 "$work/out")"
 # The night's commands as run, from its first line to its end.
 grep '^vodeza/vodeza_night ' "$work/out" | grep -oE ' (LOC [0-9]+|BTN|MOD modVodezaChoice.*|END)$' >"$work/night"
-expected=(' LOC 1' ' BTN' ' LOC 2' ' BTN' ' MOD modVodezaChoice 3 0 0' ' LOC 8' ' BTN' ' END')
+expected=(' LOC 1' ' BTN' ' LOC 2' ' MOD modVodezaChoice 3 0 0' ' LOC 8' ' BTN' ' END')
 printf '%s\n' "${expected[@]}" >"$work/expected"
 diff -u "$work/expected" "$work/night" >"$work/diff" || fail "the night's commands: $(cat "$work/diff")"
 grep -o 'info: \(date answers: Choice.*\|story: .*\|mode -1 .*\)' "$work/err" >"$work/story"

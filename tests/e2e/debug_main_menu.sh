@@ -6,7 +6,9 @@
 q7="$1"
 data_dir="$2"
 png_check="$3"
-. "$(dirname "$0")/script_common.sh"
+png_compare="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/script_common.sh"
 use_sample_game
 
 # Start-up reaches boot state 3 while the frames go on: a sanitizer build
@@ -25,6 +27,10 @@ for level in 0 1 999; do
   # The main panel is drawn (lavapipe): the frame is not all black.
   "$png_check" "$work/main$level.png" 1920 1080 0 0 0 255 >/dev/null && fail "level $level: no panel on screen"
 done
+# Level 0's panel, as a person reads it: the heading, the eight rows in white,
+# the first one on its red bar.
+"$png_compare" "$work/main0.png" "$here/expected/debug_main_menu.png" 12 0 0 1920 1080 >"$work/check" 2>&1 ||
+  fail "the main panel's picture differs from the golden: $(cat "$work/check")"
 echo "debug main menu: ok"
 
 # Its first entry starts the first chapter of the sample's Chapter.dat: the

@@ -13,7 +13,7 @@ use_sample_game
 run_sample_game 300 --gpu null --frames 3000 --mode 15 --debug-menu-level 1 \
   --input "$here/debug_unlock_gallery_input.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 expected=(
-  "debug title: a load failed, decide goes on"
+  "debug title: panel 0 shown"
   "debug title: panel 1 shown"
   "debug title: panel 1, cursor on row 1"
   "debug title: panel 1, cursor on row 2"

@@ -6,7 +6,7 @@
 # the expensive steps are done.
 # Arguments: build_sample_data.sh CONTENT_DIR Q7TOOL FONT MAKE_PAD_TEXTURE MAKE_FONT_DECORATIONS
 #            MAKE_FLASH_TEXTURES MAKE_PARTICLE_TEXTURE MAKE_MOVIE MAKE_NAME_PICTURES MAKE_ANAGRAM_TEXTURES
-#            MAKE_SEA_TEXTURE
+#            MAKE_SEA_TEXTURE MAKE_MENU6_PICTURES
 build="$1"
 content="$2"
 q7tool="$3"

@@ -123,6 +123,7 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   void SetDepthTest(int32_t slot, int32_t on) override { Note("SetDepthTest %d %d", slot, on); }
   void SetBillboard(int32_t slot, int32_t on) override { Note("SetBillboard %d %d", slot, on); }
   void SetNo3DRotation(int32_t slot, int32_t on) override { Note("SetNo3DRotation %d %d", slot, on); }
+  void SetUse3DTransform(int32_t slot, int32_t on) override { Note("SetUse3DTransform %d %d", slot, on); }
   void Set3DPosition(int32_t slot, const float* v) override {
     Note("Set3DPosition %d %g %g %g %g", slot, v[0], v[1], v[2], v[3]);
   }
