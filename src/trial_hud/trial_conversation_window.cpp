@@ -220,13 +220,16 @@ void TrialConversationWindow::_StepPlates() {
     const int32_t speaker = speakers_[buffer];
     if (speaker == -1) continue;
     if (plate_states_[i] == 1) {
-      if (plate_names_[i][0] != '\0') story_->ReleasePackage(plate_names_[i]);
       const bool icon = i < 2;
+      const TrialHudElement& pack = players_[icon ? kIconPack : kNamePack];
+      // A pack still on its way: the plate waits for it (asked before, its
+      // picture would be lost for this speaker).
+      if (pack.state == 1 || pack.state == 2) continue;
+      if (plate_names_[i][0] != '\0') story_->ReleasePackage(plate_names_[i]);
       const char* top = row_ == 0 ? "_u_" : "_";
       char entry[64];
       std::snprintf(entry, sizeof(entry), "t_kaiwa_chara_%s%s%03d.ktc", icon ? "ico" : "name", top,
                     icon ? IconNumber(speaker, story_->ScriptFlag(147)) : speaker);
-      const TrialHudElement& pack = players_[icon ? kIconPack : kNamePack];
       if (!story_->RequestPackedPackage(pack.path, entry, plate_names_[i], kPlateName)) plate_names_[i][0] = '\0';
       plate_states_[i] = 2;
     } else if (plate_states_[i] == 2 && i < 2) {

@@ -57,6 +57,26 @@ TEST_F(TrialHudTest, TheConversationWindowTakesItsLabelAndItsSpeakerOnceItCan) {
   EXPECT_EQ(std::string(window.GetPlatePackage(window.GetPlateBuffer() + 2)), "mem:t_kaiwa_chara_name_015.ktc");
 }
 
+// The speakers' name pictures come out of a pack: a plate asked for while the
+// pack still loads waits for it rather than losing the name for that line.
+TEST_F(TrialHudTest, APlateAskedWhileTheNamePackLoadsWaitsForIt) {
+  RecordingFlashSlots flash;
+  TrialHudFakeStory story;
+  story.held_packages.insert("flash/trial/ktcpack/t_chara_name_US.ktc");
+  TrialHud hud(flash, story);
+  TrialConversationWindow& window = hud.Conversation();
+  for (int32_t i = 0; i < 12 && !window.IsPlayerReady(0); ++i) hud.Update();
+  hud.SetNamePlate(15, 15);
+  for (int32_t i = 0; i < 12; ++i) hud.Update();
+  EXPECT_EQ(window.IsSettled(), 0) << "the name pack still loads";
+  EXPECT_STREQ(window.GetPlatePackage(2), "");
+  EXPECT_STREQ(window.GetPlatePackage(3), "");
+  story.held_packages.clear();
+  for (int32_t i = 0; i < 12 && window.GetPlatePackage(window.GetPlateBuffer() + 2)[0] == '\0'; ++i) hud.Update();
+  EXPECT_EQ(window.GetSpeaker(window.GetPlateBuffer()), 15);
+  EXPECT_EQ(std::string(window.GetPlatePackage(window.GetPlateBuffer() + 2)), "mem:t_kaiwa_chara_name_015.ktc");
+}
+
 TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
   Frame(kDecide);
   EXPECT_FALSE(hud_.TakeMessageDone()) << "no wait, nothing to end";
