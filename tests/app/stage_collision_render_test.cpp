@@ -74,6 +74,8 @@ TEST(StageCollisionRender, TheQuaysCollisionPiecesAreOutlinedOverTheStage) {
   const q7test::TempFolder folder("q7_stage_collision");
   const fs::path test_folder = fs::current_path();
   WrdScriptManager::SetFrameWait(&CollisionStoryFrame);
+  // The sea is not what this holds to the golden: its ripples stay put.
+  BgStageModelTask::SetSeaRipplesHeld(true);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/harbour_sea", false, true);
   ASSERT_TRUE(game->started());
   game->Start();
@@ -94,6 +96,7 @@ TEST(StageCollisionRender, TheQuaysCollisionPiecesAreOutlinedOverTheStage) {
   g_hold.Release();
   game->ShutDown();
   delete game;
+  BgStageModelTask::SetSeaRipplesHeld(false);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the quay was never shown";
   // The quay's pieces: the paving and slab, three walls, three crates, the
