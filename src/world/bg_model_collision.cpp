@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "kernel/heap.h"
 #include "kernel/log.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_collision_mesh.h"
@@ -166,6 +167,9 @@ int32_t BgModelCollision::BuildGround() {
           static_cast<long long>(KtCollisionTree::GetMemorySize(kCellsX, kCellsY, kCellsZ, 0)));
     return 0;
   }
+  KtLog(KtLogLevel::kInfo, "stage collision: the tree takes %lld KB of the Kernel heap (%lld KB free in one piece after it)",
+        static_cast<long long>(KtCollisionTree::GetMemorySize(kCellsX, kCellsY, kCellsZ, 0) / 1024),
+        static_cast<long long>(KtHeapLargestFree(kKtHeapKernel) / 1024));
   if (ground_ == nullptr) ground_.reset(new (std::nothrow) KtTriangle[kGroundTriangleCount]);
   if (ground_ == nullptr) {
     KtLog(KtLogLevel::kError, "stage collision: no memory for the ground plane");

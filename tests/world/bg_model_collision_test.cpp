@@ -187,6 +187,30 @@ TEST(BgModelCollisionTest, StripMeshBoundsCoverTheIndexedPointsAndAreNeverFlat) 
   }
 }
 
+TEST(BgModelCollisionTest, CollisionLinesOfADescriptionAreRefusedWithTheirReason) {
+  struct Case {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"collision c box 1 1 1 turn 10 turn 5\n", "one \"turn\""},
+      {"collision c box 1 1 1 at 0 0 0 at 1 1 1\n", "one \"at\""},
+      {"collision c box 1 1 1 spin 10\n", "unknown collision option \"spin\""},
+      {"collision c box 1 1 1 turn\n", ""},
+      {"collision c plane 0 1\n", "a size above 0"},
+  };
+  for (const Case& c : cases) {
+    SrdImages images;
+    std::string error;
+    EXPECT_FALSE(BuildModelFromDescription(c.text, "", nullptr, &images, &error)) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
+  }
+  // Both options in either order.
+  SrdImages images;
+  std::string error;
+  EXPECT_TRUE(BuildModelFromDescription("collision c box 1 1 1 turn 30 at 1 2 3\n", "", nullptr, &images, &error))
+      << error;
+}
+
 // The engine's vertex colour of 0xAARRGGBB (red in the lowest byte).
 uint32_t Packed(uint32_t argb) { return (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16); }
 
