@@ -4,8 +4,8 @@
 # quay's collision pieces (paving and slab, the walls, the crates, the lamp
 # post) and the stage model's task draws the tree's cells and triangles as
 # lines over the stage. The same moment of the prologue taken without and
-# with the switch: the two pictures differ (the outlines), and the run with
-# it reports no error. Unlit (--no-light-pass): the light is not what this tests.
+# with the switch: the crates' corner, which holds still from run to run,
+# differs (their outlines), and neither run reports an error. Unlit (--no-light-pass): the light is not what this tests.
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -22,6 +22,12 @@ shot() {
 }
 shot plain
 shot outlined --show-collision
-"$png_compare" "$work/plain.png" "$work/outlined.png" 0 >"$work/check" 2>&1 &&
-  fail "the quay with --show-collision looks as it does without"
+# The crates' corner of the picture, which holds still from run to run (the
+# lamp's sign and the reeds move): cut from the plain picture, the outlined
+# one must differ from it there.
+region="0 380 430 320"
+Q7_UPDATE_GOLDEN=1 "$png_compare" "$work/plain.png" "$work/plain_crates.png" 12 $region >"$work/cut" 2>&1 ||
+  fail "the plain picture's crates could not be cut: $(cat "$work/cut")"
+env -u Q7_UPDATE_GOLDEN "$png_compare" "$work/outlined.png" "$work/plain_crates.png" 12 $region >"$work/check" 2>&1 &&
+  fail "the crates with --show-collision look as they do without"
 echo "the quay's collision outlined: ok"
