@@ -37,6 +37,7 @@ constexpr OptionUsage kOptions[] = {
     {"--screenshot-on", "--screenshot-on TEXT (with --screenshot PATH)"},
     {"--screenshot-after", "--screenshot-after N (logic frames after --screenshot-on's event)"},
     {"--no-light-pass", "--no-light-pass"},
+    {"--show-collision", "--show-collision"},
     {"--unpaced", "--unpaced (headless)"},
 };
 
@@ -118,6 +119,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       out->game.minigame_skip = true;
     } else if (std::strcmp(arg, "--no-light-pass") == 0) {
       out->game.no_light_pass = true;
+    } else if (std::strcmp(arg, "--show-collision") == 0) {
+      out->game.show_collision = true;
     } else if (std::strcmp(arg, "--unpaced") == 0) {
       // Nobody could watch or play a game that runs as fast as it can.
       out->game.unpaced = true;

@@ -85,6 +85,9 @@ struct GameOptions {
   // "--no-light-pass": the 3D stages drawn without their lights and shadows
   // (the unlit picture, to compare a lit one with).
   bool no_light_pass = false;
+  // "--show-collision": the stage collision's cells and triangles drawn over
+  // the 3D stages as lines.
+  bool show_collision = false;
   // ShutDown tears down what StartUp made (the game's singletons, the game
   // server with its servers, window and video thread, the file server), so
   // that another game can start in the same process (tests run several). The

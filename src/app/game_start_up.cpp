@@ -61,6 +61,7 @@
 #include "text/text_install.h"
 #include "trial_minigames/minigame_skip.h"
 #include "world/bg_stage_light_pass.h"
+#include "world/bg_stage_model.h"
 
 namespace {
 
@@ -366,6 +367,7 @@ void Game::StartMainThread() {
   server_->debugMenuLevel = options_.debug_menu_level;
   SetMinigameSkip(options_.minigame_skip ? 1 : 0);
   BgStageLightPass::SetEnabled(!options_.no_light_pass);
+  BgStageModel::SetCollisionShown(options_.show_collision);
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();

@@ -22,6 +22,7 @@
 //   --debug-menu-level N  the level the debug menus read (default 0)
 //   --minigame-skip       the help button skips a trial minigame
 //   --no-light-pass       the 3D stages drawn unlit (no light pass, no shadows)
+//   --show-collision      the stage collision's cells and triangles drawn over the 3D stages
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 //   --unpaced           headless, as fast as the machine goes, in lock step (same frames every run)
 #include <cstdint>
@@ -84,6 +85,8 @@ void PrintUsage() {
       "  --debug-menu-level N         the level the debug menus read (default 0; 1 or 999 show more)\n"
       "  --minigame-skip              the help button (BACK) skips a trial minigame as if it was won\n"
       "  --no-light-pass              draw the 3D stages without their lights and shadows\n"
+      "  --show-collision             draw the stage collision's cells (grey) and triangles (a colour a kind)\n"
+      "                               over the 3D stages\n"
       "  --input FILE                 play scripted input: one press a line, \"FRAME NAME[:FRAMES] ...\"\n"
       "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
       "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"

@@ -168,6 +168,26 @@ bool BgModelStageObject::TakeChangedPlacement(bool stage_visible, BgModelObjPlac
 
 // ---------------------------------------------------------------- the stage
 
+BgModel::BgModel() {
+  // The ground plane is there from the first frames on.
+  _StartCollisionJob(1);
+}
+
+void BgModel::_StartCollisionJob(int32_t mode) {
+  collision_job_.SetLinesWanted(BgStageModel::IsCollisionShown());
+  const Kt2Model* model = mode == 2 ? stage_model_.GetModel() : nullptr;
+  collision_job_.Start(&collision_, mode, model);
+}
+
+void BgModel::_PollCollision() {
+  if (collision_stage_ == 1 && !collision_job_.IsBusy() && state_ == kStateLoaded && stage_made_ &&
+      stage_model_.IsReady()) {
+    _StartCollisionJob(2);
+    collision_stage_ = 2;
+  }
+  if (!collision_job_.IsBusy() && collision_job_.HasNewLines()) stage_model_.SetCollisionLines(collision_job_.TakeLines());
+}
+
 BgModel::~BgModel() {
   if (TansakuManager* explore = TansakuManager::Peek()) explore->ClearStageSettings(place_);
   _Release();
@@ -196,6 +216,14 @@ void BgModel::_Release() {
   stage_lights_.Release();
   stage_model_.SetSea(nullptr);
   if (stage_model_.HasModel()) TakeGameCameraFromView(0);
+  if (collision_stage_ == 2) {
+    // The stage's build reads the model: it ends before the model goes, and
+    // the clear brings the ground back.
+    collision_job_.Finish();
+    _StartCollisionJob(3);
+  }
+  collision_stage_ = 0;
+  stage_model_.SetCollisionLines({});
   stage_model_.Release();  // before the package whose resource files it uses
   stage_made_ = false;
   for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
@@ -286,6 +314,7 @@ void BgModel::_Poll() {
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
       stage_made_ = stage_model_.Make(*package);
+      collision_stage_ = stage_made_ ? 1 : 0;
       if (stage_made_) HandGameCameraToView(0);
       SetUpStageAnimations(*package);
       _SetUpStageObjects(*package);
@@ -339,6 +368,9 @@ bool BgModel::_IsReady() {
   if (state_ != kStateLoaded) return true;
   // A package whose resource files hold no model has no stage model to wait for.
   if (stage_made_ && !stage_model_.IsReady()) return false;
+  // Its collision is in the tree (a stage model always gets its build).
+  _PollCollision();
+  if (stage_made_ && (collision_stage_ != 2 || collision_job_.IsBusy())) return false;
   for (const BgModelStageObject* object : objects_) {
     if (object != nullptr && !object->IsReady()) return false;
   }
@@ -432,6 +464,7 @@ void BgModel::RequestUnload() {
 
 void BgModel::Update() {
   _Poll();
+  _PollCollision();
   if (state_ == kStateLoaded && _IsReady()) _StartSea();
   _PollCharacters();
   if (request_ == kRequestUnload) {

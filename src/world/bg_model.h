@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kernel/lazy_singleton.h"
+#include "world/bg_model_collision.h"
 #include "world/bg_model_place.h"
 #include "world/bg_stage_lights.h"
 #include "world/bg_stage_model.h"
@@ -273,12 +274,23 @@ class BgModel : public KtLazySingleton<BgModel> {
   int32_t GetTouchFilterFlag() const { return touch_filter_flag_.load(); }
   TouchFilterModelFields GetTouchFilter();
 
+  // ---- The stage collision (bg_model_collision.h): the ground plane from
+  // the start, built on a low-class job; once a loaded stage's model is ready
+  // its collision pieces replace the ground (the load is not finished until
+  // they are in), and its release brings the ground back. Logic thread; the
+  // tree is only for queries while no build is busy.
+  KtCollisionTree* GetCollisionTree() { return &collision_.GetTree(); }
+  BgModelCollision& GetCollision() { return collision_; }
+  bool IsCollisionBusy() const { return collision_job_.IsBusy(); }
+  // Sleeps until the running build ends (tests, tools).
+  void FinishCollision() { collision_job_.Finish(); }
+
   BgModel(const BgModel&) = delete;
   BgModel& operator=(const BgModel&) = delete;
 
  private:
   friend class KtLazySingleton<BgModel>;
-  BgModel() = default;
+  BgModel();
   ~BgModel();
   // The package of the map's stage (language variant first); false when
   // the game has none or the name does not fit.
@@ -350,4 +362,12 @@ class BgModel : public KtLazySingleton<BgModel> {
   std::atomic<int32_t> touch_filter_flag_{0};
   std::mutex touch_filter_lock_;
   TouchFilterModelFields touch_filter_;
+  // The stage collision: the job after the collision (it goes first and
+  // waits for its run). The stage's build: 0 none asked, 1 to start once the
+  // stage model is ready, 2 started (its records are the tree's).
+  BgModelCollision collision_;
+  BgModelCollisionJob collision_job_;
+  int32_t collision_stage_ = 0;
+  void _StartCollisionJob(int32_t mode);
+  void _PollCollision();
 };

@@ -1,6 +1,7 @@
 #include "world/bg_stage_model.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -8,7 +9,11 @@
 #include <optional>
 
 #include "files/package_index.h"
+#include "graphics/builtin_vertex_declarations.h"
+#include "graphics/camera_block.h"
 #include "graphics/env.h"
+#include "graphics/render_state.h"
+#include "kernel/dynamic_packet.h"
 #include "kernel/deferred_release.h"
 #include "kernel/job_server.h"
 #include "kernel/log.h"
@@ -27,7 +32,9 @@
 #include "model_components/game_model_resource.h"
 #include "model_components/model_items.h"
 #include "model_components/model_vertex_animation_nodes.h"
+#include "resource/builtin_shader.h"
 #include "resource/resource_file.h"
+#include "resource/shader_parameter_manager.h"
 #include "resource/shader.h"
 
 namespace {
@@ -50,6 +57,10 @@ constexpr int32_t kAnimationTracks = 1;
 constexpr int32_t kAnimatedNodes = 128;
 constexpr int32_t kAnimatedValues = 32;
 constexpr int32_t kLessEqual = 3;
+// The collision debug view's state: built-in shaders 11 (position through the
+// world-view-projection matrix, vertex colour) and 0 (the colour), line lists.
+constexpr int32_t kCollisionVsPositionColour = 11, kCollisionPsColour = 0;
+constexpr int32_t kCollisionLineList = 2, kCollisionCompareAlways = 7, kCollisionCullNone = 0, kCollisionWriteAll = 15;
 // A character's animation: idle on frames 0-59 of its one motion (its walk
 // follows), played as a loop; the cloth steps at the engine's 60 frames a
 // second, as many steps a window frame as the game frames it shows.
@@ -688,7 +699,7 @@ void BgStageModel::DrawModels() {
   }
 }
 
-void BgStageModel::Draw() {
+void BgStageModel::Draw(bool collision_lines) {
   if (!shown_.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> hold(lock_);
   if (model_ == nullptr) return;
@@ -702,6 +713,46 @@ void BgStageModel::Draw() {
   _RecordProbeUploads();
   DrawModels();
   if (env != nullptr) env->PopState();
+  if (env != nullptr && collision_lines && !collision_lines_.empty()) _DrawCollisionLines(*env);
+}
+
+void BgStageModel::SetCollisionLines(std::vector<BgCollisionLineVertex> lines) {
+  std::lock_guard<std::mutex> hold(lock_);
+  collision_lines_.swap(lines);
+}
+
+size_t BgStageModel::GetCollisionLineVertexCount() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return collision_lines_.size();
+}
+
+void BgStageModel::_DrawCollisionLines(KtEnv& env) {
+  const KtCameraBlock* camera = env.camera();
+  KtShaderParameterManager* parameters = KtShaderParameterManager::GetInstance();
+  if (camera == nullptr || parameters == nullptr || env.packet() == nullptr) return;
+  static const int32_t wvp_index = parameters->GetIndex("_kt_world_view_projection_matrix");
+  const size_t bytes = collision_lines_.size() * sizeof(BgCollisionLineVertex);
+  auto* vertices = static_cast<BgCollisionLineVertex*>(env.packet()->Alloc(bytes));
+  if (vertices == nullptr) return;
+  std::memcpy(vertices, collision_lines_.data(), bytes);
+  // The tree lies in the stage model's space, which is the world's.
+  const KtMatrix view_projection = camera->matrices[kKtCameraViewProjection];
+  env.PushState();
+  env.SetDepthTest(0, kCollisionCompareAlways);
+  env.SetDepthWrite(0);
+  env.SetBlendEnable(0, 0);
+  env.SetCullMode(kCollisionCullNone);
+  env.SetColorWriteMask(0, kCollisionWriteAll);
+  env.SetVertexShader(GetBuiltinVertexShader(kCollisionVsPositionColour));
+  env.SetPixelShader(GetBuiltinPixelShader(kCollisionPsColour));
+  env.SetVertexDeclaration(GetVertexDeclarationP3C());
+  env.SetDefaultDrawCallback();
+  if (KtRenderState* state = env.current_state()) state->SetConstantMatrix(wvp_index, view_projection);
+  env.SetVertexStream(0, vertices, sizeof(BgCollisionLineVertex), uint32_t(collision_lines_.size()));
+  env.SetPrimitive(0, kCollisionLineList, 0, uint32_t(collision_lines_.size()));
+  // The largest key: the opaque node plays smaller keys first, so the lines come after the stage.
+  env.AddDrawCommand(nullptr, FLT_MAX, 0);
+  env.PopState();
 }
 
 bool BgStageMeshDraw::PrepareDraw(KtEnv* env, Kt2ModelMesh* mesh, Kt2ModelMaterial* material,

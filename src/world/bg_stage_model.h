@@ -45,6 +45,7 @@
 #include "model_components/model_draw_hooks.h"
 #include "model_components/model_updater.h"
 #include "model_components/model_vertex_animation_plants.h"
+#include "world/bg_model_collision.h"
 #include "world/bg_stage_light_pass.h"
 
 class GameModelObject;
@@ -240,8 +241,9 @@ class BgStageModel {
   // in to this one, so a window thread that lags shows it as one that keeps
   // up would; the frames before it came count nothing for it.
   void Step(uint32_t logic_frames = 1, uint64_t executed_marker = kNoFrame);
-  // Its scene trees with mask set 1 (every mask group on) into the current pass.
-  void Draw();
+  // Its scene trees with mask set 1 (every mask group on) into the current
+  // pass; with `collision_lines` the collision's debug lines after them.
+  void Draw(bool collision_lines = true);
   // The stage and its characters as shadow casters: depth alone, through the
   // env's camera (a cascade's light), into the current pass and targets.
   // Nothing when an outside drawer is set.
@@ -281,6 +283,14 @@ class BgStageModel {
   void SetLightProbe(std::unique_ptr<KtLightProbe> probe);
   static constexpr float kProbeHeight = 1.0f;
 
+  // The stage collision's debug view (the game's --show-collision): the
+  // tree's line lists, handed over after each build, drawn over the stage in
+  // its opaque pass (after the models, depth test off) while it is shown.
+  static void SetCollisionShown(bool on) { collision_shown_.store(on); }
+  static bool IsCollisionShown() { return collision_shown_.load(); }
+  void SetCollisionLines(std::vector<BgCollisionLineVertex> lines);
+  size_t GetCollisionLineVertexCount();
+
   // The stage's game model (null before Make): for the tests and tools, under
   // no lock, so only while nothing steps or draws it.
   Op::Model* GetModel() const { return model_; }
@@ -295,6 +305,9 @@ class BgStageModel {
   };
   static void Drop(Made& made);
   void DrawModels();
+  void _DrawCollisionLines(KtEnv& env);  // under lock_
+  static inline std::atomic<bool> collision_shown_{false};
+  std::vector<BgCollisionLineVertex> collision_lines_;
   // The character's probe, smoothed over `frames` game frames.
   void _UpdateProbe(Character& c, int32_t frames);  // under lock_
   void _RecordProbeUploads();  // under lock_

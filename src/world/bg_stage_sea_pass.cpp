@@ -80,7 +80,7 @@ void BgStageModelTask::DrawSeaPass() {
   sea_->SetupNodes(env);
   sea_->DrawRefraction(env, colour);
   sea_->BeginReflection(env);
-  stage_.Draw();
+  stage_.Draw(false);  // the collision's lines stay out of the reflection
   sea_->EndReflection(env);
   // The water lies behind what stands out of it: tested against the view's
   // depth, leaving it as it is.

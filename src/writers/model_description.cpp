@@ -111,6 +111,7 @@ struct Description {
     bool box = true;
     float size[3] = {0, 0, 0};
     float at[3] = {0, 0, 0};
+    float turn = 0;  // degrees about the vertical through `at`, as a node's rotate turns
   };
   std::vector<std::pair<std::string, std::vector<CollisionShape>>> collision_meshes;
   // Textures under sampler names of their own, and the keys stepping their pictures.
@@ -467,13 +468,22 @@ bool ParseCollisionLine(Parser& p, Description* d) {
     return p.Fail("a collision shape is a box or a plane, not \"" + shape + "\"");
   }
   if (!(c.size[0] > 0 && c.size[2] > 0 && (!c.box || c.size[1] > 0))) return p.Fail("a collision shape has a size above 0");
-  if (!p.Done()) {
+  bool has_at = false, has_turn = false;
+  while (!p.Done()) {
     std::string option;
     if (!p.Word(&option)) return false;
-    if (option != "at") return p.Fail("unknown collision option \"" + option + "\"");
-    if (!p.Floats(c.at, 3)) return false;
+    if (option == "at" && !has_at) {
+      if (!p.Floats(c.at, 3)) return false;
+      has_at = true;
+    } else if (option == "turn" && !has_turn) {
+      if (!p.Float(&c.turn)) return false;
+      has_turn = true;
+    } else if (option == "at" || option == "turn") {
+      return p.Fail("a collision shape has one \"" + option + "\"");
+    } else {
+      return p.Fail("unknown collision option \"" + option + "\"");
+    }
   }
-  if (!p.Done()) return p.Fail("too many words after a collision shape");
   for (auto& [mesh, shapes] : d->collision_meshes) {
     if (mesh != name) continue;
     // The root entry and one per shape: the cell of a mesh holds at most 16.
@@ -499,11 +509,18 @@ SrdModelCollisionMesh MakeCollisionMesh(const std::vector<Description::Collision
     s.depth = 1;
     s.has_mesh = true;
     const float half[3] = {c.size[0] * 0.5f, c.box ? c.size[1] * 0.5f : 0.0f, c.size[2] * 0.5f};
+    // The turn about the vertical, as a node's matrix turns a point (row
+    // vectors: x' = x cos + z sin, z' = z cos - x sin).
+    const float radians = c.turn * 3.14159265f / 180.0f;
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    auto place = [&](float x, float y, float z) {
+      return std::array<float, 4>{c.at[0] + x * cs + z * sn, c.at[1] + y, c.at[2] + z * cs - x * sn, 1.0f};
+    };
     if (c.box) {
       // Corner i: bit 0 high x, bit 1 high y, bit 2 high z.
       for (int i = 0; i < 8; ++i) {
-        s.points.push_back({c.at[0] + ((i & 1) != 0 ? half[0] : -half[0]), c.at[1] + ((i & 2) != 0 ? half[1] : -half[1]),
-                            c.at[2] + ((i & 4) != 0 ? half[2] : -half[2]), 1.0f});
+        s.points.push_back(place((i & 1) != 0 ? half[0] : -half[0], (i & 2) != 0 ? half[1] : -half[1],
+                                 (i & 4) != 0 ? half[2] : -half[2]));
       }
       static const uint16_t kFaces[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5},
                                             {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
@@ -513,14 +530,16 @@ SrdModelCollisionMesh MakeCollisionMesh(const std::vector<Description::Collision
       }
     } else {
       for (int i = 0; i < 4; ++i) {
-        s.points.push_back({c.at[0] + ((i & 1) != 0 ? half[0] : -half[0]), c.at[1],
-                            c.at[2] + ((i & 2) != 0 ? half[2] : -half[2]), 1.0f});
+        s.points.push_back(place((i & 1) != 0 ? half[0] : -half[0], 0.0f, (i & 2) != 0 ? half[2] : -half[2]));
       }
       s.indices = {0, 1, 2, 3};
     }
     for (int k = 0; k < 3; ++k) {
-      s.minimum[size_t(k)] = c.at[k] - half[k];
-      s.maximum[size_t(k)] = c.at[k] + half[k];
+      s.minimum[size_t(k)] = s.maximum[size_t(k)] = s.points[0][size_t(k)];
+      for (const auto& point : s.points) {
+        s.minimum[size_t(k)] = std::min(s.minimum[size_t(k)], point[size_t(k)]);
+        s.maximum[size_t(k)] = std::max(s.maximum[size_t(k)], point[size_t(k)]);
+      }
       mesh.shapes[0].minimum[size_t(k)] = std::min(mesh.shapes[0].minimum[size_t(k)], s.minimum[size_t(k)]);
       mesh.shapes[0].maximum[size_t(k)] = std::max(mesh.shapes[0].maximum[size_t(k)], s.maximum[size_t(k)]);
     }

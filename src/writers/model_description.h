@@ -57,9 +57,13 @@
 //                                            default the deepest level)
 //   volumenode LEVEL [items N]               its next node in pre-order, N 16-byte item records
 //   volumeentry NAME [second NAME2]          its next named entry
-//   collision NAME box SX SY SZ [at X Y Z]   a box (all six faces) of the collision mesh NAME
-//   collision NAME plane SX SZ [at X Y Z]    a plane in x/z facing +y of it; each line adds a
-//                                            shape (at most 15 a mesh), under one root entry
+//   collision NAME box SX SY SZ [at X Y Z] [turn DEGREES]
+//                                            a box (all six faces) of the collision mesh NAME
+//   collision NAME plane SX SZ [at X Y Z] [turn DEGREES]
+//                                            a plane in x/z facing +y of it; each line adds a
+//                                            shape (at most 15 a mesh), under one root entry;
+//                                            turn: about the vertical through its centre, as a
+//                                            node's rotate turns
 //   sampler MATERIAL SAMPLER color R G B [A] | texture FILE.png...
 //                                            a texture of the material under the sampler name
 //                                            SAMPLER (one picture a file; model_description_samplers.h)

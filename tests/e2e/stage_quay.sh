@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The prologue's quay in 3D, headless on Vulkan: the stage package's models
-# (floor with its slab and the seabed, crates, the awning, lamp post, reeds) make the stage model ("stage model: 13 meshes",
+# (floor with its slab, walls and the seabed, crates, the awning, lamp post, reeds) make the stage model ("stage model: 15 meshes",
 # the reeds' seven blades swaying: "stage model: 7 swaying nodes"),
 # drawn in the opaque pass through game camera 0, which stands at the start
 # point of the stage's setting table (place.dat: eye height, looking a little
@@ -22,7 +22,7 @@ use_sample_game
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap0/prologue_top --trace-script \
   --screenshot-on "chap0/prologue_top 006a BTN" --screenshot-after 30 --screenshot "$work/quay.png" --no-light-pass \
   --input "$here/prologue_first_line_input.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
-grep -qF "info: stage model: 13 meshes" "$work/out" || fail "no stage model: $(grep -i stage "$work/out")"
+grep -qF "info: stage model: 15 meshes" "$work/out" || fail "no stage model: $(grep -i stage "$work/out")"
 grep -qF "info: stage model: 7 swaying nodes" "$work/out" || fail "no swaying reeds: $(grep -i stage "$work/out")"
 grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"
 "$png_compare" "$work/quay.png" "$here/expected/stage_quay_crates.png" 12 0 380 430 320 >"$work/check" 2>&1 ||

@@ -25,8 +25,8 @@ use_sample_game
 e2e_pacing=""
 
 input="$here/stage_quay_lit_input.txt"
-shoot_stage lit chap0/prologue_top "VOI V_VESKA_000" 90 13 --input "$input"
-shoot_stage unlit chap0/prologue_top "VOI V_VESKA_000" 90 13 --no-light-pass --input "$input"
+shoot_stage lit chap0/prologue_top "VOI V_VESKA_000" 90 15 --input "$input"
+shoot_stage unlit chap0/prologue_top "VOI V_VESKA_000" 90 15 --no-light-pass --input "$input"
 region="660 560 800 200"
 if env -u Q7_UPDATE_GOLDEN "$png_compare" "$work/lit.png" "$work/unlit.png" 12 $region >"$work/same" 2>&1; then
   fail "the lit quay looks like the unlit one"

@@ -44,9 +44,10 @@ inline std::vector<uint8_t> TakeDisplayPicture(int32_t* width, int32_t* height) 
 // then shuts the game down and deletes it. Its shut-down takes apart what it
 // made: a test binary also runs whole in one process, each test's game after
 // the one before. With `shown` the window counts as shown, so the game takes
-// the input device's presses (a hidden window's game takes none).
+// the input device's presses (a hidden window's game takes none). With
+// `show_collision` the stage collision is drawn over the 3D stages.
 inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* data_dir, const char* script,
-                               bool shown = false) {
+                               bool shown = false, bool show_collision = false) {
   namespace fs = std::filesystem;
   fs::create_directories(root / "run");
   setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
@@ -62,6 +63,7 @@ inline Game* StartUpSampleGame(const std::filesystem::path& root, const char* da
   options.language = "english";
   if (script != nullptr) options.start_script = script;
   options.tear_down = true;
+  options.show_collision = show_collision;
   auto* game = new Game(options);
   static char program[] = "q7_app_tests_render";
   static char dir_option[] = "-dir";
