@@ -1,18 +1,22 @@
 #include "collision/tests/pair_frames.h"
 
 #include "collision/tests/lane_math.h"
+#include "collision/tests/point_distances.h"
 
 using namespace collision_lanes;
 
 namespace {
 
 // Local coordinates of a parent-space point (w kept).
-KtVector PointToLocal(const KtTransform& t, const KtVector& p) {
-  const KtVector d = Sub0(p, t.translation);
-  return {Dot(d, t.row0), Dot(d, t.row1), Dot(d, t.row2), p.w};
-}
 KtVector DirectionToLocal(const KtTransform& t, const KtVector& v) {
-  return {Dot(v, t.row0), Dot(v, t.row1), Dot(v, t.row2), v.w};
+  KtVector out;
+  RotateByRows(&out, v, t.row0, t.row1, t.row2);
+  return out;
+}
+KtVector PointToLocal(const KtTransform& t, const KtVector& p) {
+  KtVector out = DirectionToLocal(t, Sub0(p, t.translation));
+  out.w = p.w;
+  return out;
 }
 KtVector PlacePoint(const KtTransform& t, const KtVector& p) {
   return {p.x * t.row0.x + p.y * t.row1.x + p.z * t.row2.x + t.translation.x,
