@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,34 @@ TEST(CollisionTree, BoxQueryReportsOverlappingEntriesAndStopsOnRequest) {
   EXPECT_EQ(QueryTreeAabb(&empty_space, g.tree.GetRoot(), nullptr), 0);
   GridTree none;
   EXPECT_EQ(QueryTreeAabb(&query, none.tree.GetRoot(), nullptr), 0) << "an empty root";
+}
+
+// The query contexts begin with their shapes (a callback reads them as the
+// plain records) and carry what the pair tests take of them.
+TEST(CollisionTree, QueryContextsBeginWithTheirShapes) {
+  KtTreeQueryCallback callback;
+  KtCapsuleQuery capsule;
+  MakeCapsuleQuery(&capsule, KtCapsule{P(1, 2, 3), P(4, 6, 3), 0.25f}, &callback);
+  const KtCapsule& as_capsule = *reinterpret_cast<const KtCapsule*>(&capsule);
+  EXPECT_EQ(as_capsule.point1.y, 6.0f);
+  EXPECT_EQ(as_capsule.radius, 0.25f);
+  EXPECT_EQ(capsule.axis.x, 3.0f);
+  EXPECT_EQ(capsule.axis.y, 4.0f);
+  EXPECT_EQ(capsule.sum.x, 5.0f);
+  EXPECT_EQ(capsule.sum.z, 6.0f);
+  EXPECT_EQ(capsule.doubled_radius, 0.5f);
+  EXPECT_EQ(capsule.callback, &callback);
+  KtSegmentQuery segment;
+  MakeSegmentQuery(&segment, KtSegment{P(1, 1, 1), P(2, 3, 5)}, nullptr);
+  EXPECT_EQ(reinterpret_cast<const KtSegment*>(&segment)->point1.z, 5.0f);
+  EXPECT_EQ(segment.axis.z, 4.0f);
+  EXPECT_EQ(segment.sum.y, 4.0f);
+  KtSphereQuery sphere;
+  MakeSphereQuery(&sphere, KtSphere{P(1, 2, 3), 3}, nullptr);
+  EXPECT_EQ(reinterpret_cast<const KtSphere*>(&sphere)->radius, 3.0f);
+  EXPECT_EQ(sphere.squared_radius, 9.0f);
+  static_assert(offsetof(KtCapsuleQuery, capsule) == 0 && offsetof(KtSegmentQuery, segment) == 0 &&
+                offsetof(KtSphereQuery, sphere) == 0);
 }
 
 // A placed sub-tree is filed by its bounds in world space, and a box query
