@@ -185,9 +185,12 @@ void HalfExtentsToAabb(KtAabb* out, const KtVector& h) {
 void MakeViewFrustum(KtFrustum* out, const KtTransform& camera, const KtViewFrustum& view) {
   const KtVector& a = view.side_lateral;
   const KtVector& b = view.side_depth;
-  const KtPlane local[6] = {{a.y, 0.0f, b.y, 0.0f},  {a.x, 0.0f, b.x, 0.0f},
-                            {0.0f, a.w, b.w, 0.0f},  {0.0f, a.z, b.z, 0.0f},
-                            {0.0f, 0.0f, 1.0f, view.near_distance}, {0.0f, 0.0f, -1.0f, -kKtRayReach}};
+  const KtPlane local[6] = {{a.y, 0.0f, b.y, 0.0f},
+                            {a.x, 0.0f, b.x, 0.0f},
+                            {0.0f, a.w, b.w, 0.0f},
+                            {0.0f, a.z, b.z, 0.0f},
+                            {0.0f, 0.0f, 1.0f, view.near_distance},
+                            {0.0f, 0.0f, -1.0f, -kKtRayReach}};
   for (int i = 0; i < 6; ++i) PlaneToLocal(&out->planes[i], camera, local[i]);
   // The eye is where the side planes meet: the camera origin placed back into
   // the world (the inverse of the rigid camera matrix), and depth runs along

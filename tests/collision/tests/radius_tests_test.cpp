@@ -19,7 +19,7 @@ using collision_points::P;
 using collision_points::V;
 using namespace exact_distances;
 
-KtTriangle Tri(const KtVector& a, const KtVector& b, const KtVector& c) {
+KtTriangle TriangleOf(const KtVector& a, const KtVector& b, const KtVector& c) {
   KtTriangle t;
   MakeTriangle(&t, a, b, c);
   return t;
@@ -30,7 +30,7 @@ KtThickTriangle Thick(const KtTriangle& t, float radius) {
 }
 
 // The unit right triangle in the plane z = 0.
-const KtTriangle kFloor = Tri(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0));
+const KtTriangle kFloor = TriangleOf(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0));
 
 TEST(RadiusOverlap, TrianglesAndThickTrianglesByTheirTouchingRules) {
   struct Case {
@@ -41,8 +41,8 @@ TEST(RadiusOverlap, TrianglesAndThickTrianglesByTheirTouchingRules) {
   const KtThickTriangle thick = Thick(kFloor, 0.5f);
   const KtThickTriangle thin = Thick(kFloor, 0.0f);
   // A vertical triangle through the floor's face, and one standing 1 above it.
-  const KtTriangle upright = Tri(P(0.25f, 0.25f, -0.5f), P(0.25f, 0.25f, 0.5f), P(0.25f, 0.0f, 0.5f));
-  const KtTriangle above = Tri(P(0.25f, 0.25f, 1), P(0.25f, 0.25f, 2), P(0.25f, 0.0f, 2));
+  const KtTriangle upright = TriangleOf(P(0.25f, 0.25f, -0.5f), P(0.25f, 0.25f, 0.5f), P(0.25f, 0.0f, 0.5f));
+  const KtTriangle above = TriangleOf(P(0.25f, 0.25f, 1), P(0.25f, 0.25f, 2), P(0.25f, 0.0f, 2));
   const KtObb turned{
       P(0.5f, 0.5f, 0.5f), {V(0.70710678f, 0.70710678f, 0), V(-0.70710678f, 0.70710678f, 0), V(0, 0, 1)}, P(-2, -2, 0)};
   const Case cases[] = {
@@ -89,7 +89,7 @@ TEST(RadiusOverlap, TrianglesAndThickTrianglesByTheirTouchingRules) {
       {"ray up away from it", RayThickTriangleOverlap(KtRay{P(0.2f, 0.2f, 50), V(0, 0, 1)}, thick), 0},
       {"ray far from the frame's origin",
        RayThickTriangleOverlap(KtRay{P(500.2f, 0.2f, 50), V(0, 0, -1)},
-                               Thick(Tri(P(500, 0, 0), P(501, 0, 0), P(500, 1, 0)), 0.1f)),
+                               Thick(TriangleOf(P(500, 0, 0), P(501, 0, 0), P(500, 1, 0)), 0.1f)),
        1},
       // Boxes: strict.
       {"box touching the thick triangle", ThickTriangleAabbOverlap(KtAabb{P(0, 0, 0.5f), P(1, 1, 2)}, thick), 0},

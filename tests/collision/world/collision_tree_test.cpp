@@ -1,6 +1,8 @@
 // The collision tree: its levels in one block, where bounds are filed, the
 // refit, the overflow pool and editing (adds, removals with the hole refilled,
 // moves, emptying), and the box query over what it holds.
+#include "collision/world/collision_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "collision/world/collision_tree.h"
 #include "collision/world/tree_query.h"
 #include "kernel/heap.h"
 #include "support/log_capture.h"
@@ -230,7 +231,8 @@ TEST(CollisionTreePool, TheFifteenthAndSixteenthEntriesAndThePoolCell) {
   for (int i = 0; i < 5; ++i) ASSERT_EQ(g.tree.AddSphere(&extra[i], 100 + uint64_t(i)), 1);
   KtCollisionTreeNode* pool1 = g.tree.GetPool() + 1;
   EXPECT_EQ(pool1->count, 15);
-  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_EQ(g.tree.AddSphere(&extra[5], 9), 0); });
+  const std::string log =
+      q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_EQ(g.tree.AddSphere(&extra[5], 9), 0); });
   EXPECT_NE(log.find("no free overflow cell"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_EQ(pool1->count, 15) << "a refused add changes nothing";
