@@ -1,18 +1,22 @@
 #include "collision/tests/pair_frames.h"
 
 #include "collision/tests/lane_math.h"
+#include "collision/tests/point_distances.h"
 
 using namespace collision_lanes;
 
 namespace {
 
 // Local coordinates of a parent-space point (w kept).
-KtVector PointToLocal(const KtTransform& t, const KtVector& p) {
-  const KtVector d = Sub0(p, t.translation);
-  return {Dot(d, t.row0), Dot(d, t.row1), Dot(d, t.row2), p.w};
-}
 KtVector DirectionToLocal(const KtTransform& t, const KtVector& v) {
-  return {Dot(v, t.row0), Dot(v, t.row1), Dot(v, t.row2), v.w};
+  KtVector out;
+  RotateByRows(&out, v, t.row0, t.row1, t.row2);
+  return out;
+}
+KtVector PointToLocal(const KtTransform& t, const KtVector& p) {
+  KtVector out = DirectionToLocal(t, Sub0(p, t.translation));
+  out.w = p.w;
+  return out;
 }
 KtVector PlacePoint(const KtTransform& t, const KtVector& p) {
   return {p.x * t.row0.x + p.y * t.row1.x + p.z * t.row2.x + t.translation.x,
@@ -181,9 +185,12 @@ void HalfExtentsToAabb(KtAabb* out, const KtVector& h) {
 void MakeViewFrustum(KtFrustum* out, const KtTransform& camera, const KtViewFrustum& view) {
   const KtVector& a = view.side_lateral;
   const KtVector& b = view.side_depth;
-  const KtPlane local[6] = {{a.y, 0.0f, b.y, 0.0f},  {a.x, 0.0f, b.x, 0.0f},
-                            {0.0f, a.w, b.w, 0.0f},  {0.0f, a.z, b.z, 0.0f},
-                            {0.0f, 0.0f, 1.0f, view.near_distance}, {0.0f, 0.0f, -1.0f, -kKtRayReach}};
+  const KtPlane local[6] = {{a.y, 0.0f, b.y, 0.0f},
+                            {a.x, 0.0f, b.x, 0.0f},
+                            {0.0f, a.w, b.w, 0.0f},
+                            {0.0f, a.z, b.z, 0.0f},
+                            {0.0f, 0.0f, 1.0f, view.near_distance},
+                            {0.0f, 0.0f, -1.0f, -kKtRayReach}};
   for (int i = 0; i < 6; ++i) PlaneToLocal(&out->planes[i], camera, local[i]);
   // The eye is where the side planes meet: the camera origin placed back into
   // the world (the inverse of the rigid camera matrix), and depth runs along

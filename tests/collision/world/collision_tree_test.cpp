@@ -1,15 +1,17 @@
 // The collision tree: its levels in one block, where bounds are filed, the
 // refit, the overflow pool and editing (adds, removals with the hole refilled,
 // moves, emptying), and the box query over what it holds.
+#include "collision/world/collision_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "collision/world/collision_tree.h"
 #include "collision/world/tree_query.h"
 #include "kernel/heap.h"
 #include "support/log_capture.h"
@@ -229,7 +231,8 @@ TEST(CollisionTreePool, TheFifteenthAndSixteenthEntriesAndThePoolCell) {
   for (int i = 0; i < 5; ++i) ASSERT_EQ(g.tree.AddSphere(&extra[i], 100 + uint64_t(i)), 1);
   KtCollisionTreeNode* pool1 = g.tree.GetPool() + 1;
   EXPECT_EQ(pool1->count, 15);
-  const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_EQ(g.tree.AddSphere(&extra[5], 9), 0); });
+  const std::string log =
+      q7test::CaptureLog(KtLogLevel::kWarning, [&] { EXPECT_EQ(g.tree.AddSphere(&extra[5], 9), 0); });
   EXPECT_NE(log.find("no free overflow cell"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_EQ(pool1->count, 15) << "a refused add changes nothing";
@@ -421,6 +424,34 @@ TEST(CollisionTree, BoxQueryReportsOverlappingEntriesAndStopsOnRequest) {
   EXPECT_EQ(QueryTreeAabb(&empty_space, g.tree.GetRoot(), nullptr), 0);
   GridTree none;
   EXPECT_EQ(QueryTreeAabb(&query, none.tree.GetRoot(), nullptr), 0) << "an empty root";
+}
+
+// The query contexts begin with their shapes (a callback reads them as the
+// plain records) and carry what the pair tests take of them.
+TEST(CollisionTree, QueryContextsBeginWithTheirShapes) {
+  KtTreeQueryCallback callback;
+  KtCapsuleQuery capsule;
+  MakeCapsuleQuery(&capsule, KtCapsule{P(1, 2, 3), P(4, 6, 3), 0.25f}, &callback);
+  const KtCapsule& as_capsule = *reinterpret_cast<const KtCapsule*>(&capsule);
+  EXPECT_EQ(as_capsule.point1.y, 6.0f);
+  EXPECT_EQ(as_capsule.radius, 0.25f);
+  EXPECT_EQ(capsule.axis.x, 3.0f);
+  EXPECT_EQ(capsule.axis.y, 4.0f);
+  EXPECT_EQ(capsule.sum.x, 5.0f);
+  EXPECT_EQ(capsule.sum.z, 6.0f);
+  EXPECT_EQ(capsule.doubled_radius, 0.5f);
+  EXPECT_EQ(capsule.callback, &callback);
+  KtSegmentQuery segment;
+  MakeSegmentQuery(&segment, KtSegment{P(1, 1, 1), P(2, 3, 5)}, nullptr);
+  EXPECT_EQ(reinterpret_cast<const KtSegment*>(&segment)->point1.z, 5.0f);
+  EXPECT_EQ(segment.axis.z, 4.0f);
+  EXPECT_EQ(segment.sum.y, 4.0f);
+  KtSphereQuery sphere;
+  MakeSphereQuery(&sphere, KtSphere{P(1, 2, 3), 3}, nullptr);
+  EXPECT_EQ(reinterpret_cast<const KtSphere*>(&sphere)->radius, 3.0f);
+  EXPECT_EQ(sphere.squared_radius, 9.0f);
+  static_assert(offsetof(KtCapsuleQuery, capsule) == 0 && offsetof(KtSegmentQuery, segment) == 0 &&
+                offsetof(KtSphereQuery, sphere) == 0);
 }
 
 // A placed sub-tree is filed by its bounds in world space, and a box query
