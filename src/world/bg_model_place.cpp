@@ -17,6 +17,8 @@ constexpr const char* kKindLookAt = "注視点座標";
 constexpr const char* kKindAppearanceKey = "出現カメラアニメ";
 constexpr const char* kKindChara = "キャラ";
 constexpr const char* kKindBackgroundObject = "背景オブジェクト";
+constexpr const char* kKindObject = "オブジェクト";
+constexpr const char* kKindObjectCamera = "オブジェクトカメラ";
 constexpr const char* kKindTouchFilter = "タッチフィルター";
 constexpr const char* kKindWater = "水面";
 constexpr float kDefaultFieldOfView = 45.0f;
@@ -196,6 +198,8 @@ void BgModelPlace::Clear() {
   keys_.clear();
   charas_.clear();
   backgrounds_.clear();
+  objects_.clear();
+  object_cameras_.clear();
   has_control_ = false;
   control_ = TansakuManager::ControlRecord{};
   has_touch_filter_ = false;
@@ -298,6 +302,20 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       object.scale[1] = row.value[4];
       object.yaw = -row.value[5];
       backgrounds_.push_back(object);
+    } else if (IsKind(row, kKindObject)) {
+      Object object{row.id, {}};
+      StagePosition(row.value, object.object.position);
+      object.object.yaw = -row.value[5];
+      objects_.push_back(object);
+    } else if (IsKind(row, kKindObjectCamera)) {
+      ObjectCameraEntry entry{row.id, {}};
+      entry.camera.height = row.value[0] * 0.01f;
+      entry.camera.distance = row.value[1] * 0.01f;
+      entry.camera.yaw = -row.value[2];
+      entry.camera.pitch = row.value[3];
+      entry.camera.fixed = row.value[4] >= 1.0f ? 1 : 0;
+      entry.camera.fov = entry.camera.fixed != 0 ? row.value[5] : 0.0f;
+      object_cameras_.push_back(entry);
     }
   }
   table.Unload();
@@ -321,6 +339,31 @@ bool BgModelPlace::GetLookAtPoint(int32_t id, TansakuManager::LookAtPoint* out) 
 bool BgModelPlace::GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* out) const {
   for (const Key& k : keys_) {
     if (k.id == id) return *out = k.key, true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetCharaPoint(int32_t id, TansakuManager::CharaPoint* out) const {
+  for (const CharaPoint& c : charas_) {
+    if (c.id != id) continue;
+    for (int32_t i = 0; i < 3; ++i) out->position[i] = c.position[i];
+    out->yaw = c.yaw;
+    out->scale = c.scale;
+    return true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetObject(int32_t id, TansakuManager::StageObject* out) const {
+  for (const Object& o : objects_) {
+    if (o.id == id) return *out = o.object, true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetObjectCamera(int32_t id, TansakuManager::ObjectCamera* out) const {
+  for (const ObjectCameraEntry& c : object_cameras_) {
+    if (c.id == id) return *out = c.camera, true;
   }
   return false;
 }

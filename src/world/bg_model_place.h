@@ -33,6 +33,13 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   bool GetControlRecord(TansakuManager::ControlRecord* out) const override;
   int32_t GetAppearanceKeyCount() const override { return int32_t(keys_.size()); }
   bool GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* out) const override;
+  bool GetCharaPoint(int32_t id, TansakuManager::CharaPoint* out) const override;
+  // The objects ("オブジェクト": float1-3 position, float6 turn) and their
+  // cameras ("オブジェクトカメラ": float1 height, float2 distance, float3
+  // turn, float4 pitch, float5 at least 1 a fixed camera with float6 its
+  // field of view).
+  bool GetObject(int32_t id, TansakuManager::StageObject* out) const override;
+  bool GetObjectCamera(int32_t id, TansakuManager::ObjectCamera* out) const override;
   size_t GetStartPointCount() const { return starts_.size(); }
   struct CharaPoint {
     int32_t id = -1;
@@ -92,6 +99,16 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   std::vector<Key> keys_;
   std::vector<CharaPoint> charas_;
   std::vector<BackgroundObject> backgrounds_;
+  struct Object {
+    int32_t id;
+    TansakuManager::StageObject object;
+  };
+  std::vector<Object> objects_;
+  struct ObjectCameraEntry {
+    int32_t id;
+    TansakuManager::ObjectCamera camera;
+  };
+  std::vector<ObjectCameraEntry> object_cameras_;
   bool has_control_ = false;
   TansakuManager::ControlRecord control_;
   bool has_touch_filter_ = false;

@@ -298,6 +298,19 @@ void BgStageModel::PlaceCharacter(int32_t id, const float (&position)[3], float 
   }
 }
 
+bool BgStageModel::GetCharacterPlace(int32_t id, float (&position)[3], float* yaw, float* scale) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const Character* c : characters_) {
+    if (c->id != id) continue;
+    const float* at = c->has_pending_place ? c->pending_position : c->position;
+    for (int i = 0; i < 3; ++i) position[i] = at[i];
+    *yaw = c->has_pending_place ? c->pending_yaw : c->yaw;
+    *scale = c->scale;
+    return true;
+  }
+  return false;
+}
+
 bool BgStageModel::GetCharacterJointPosition(int32_t id, const char* joint, float (&out)[3]) {
   if (joint == nullptr || joint[0] == '\0') return false;
   std::lock_guard<std::mutex> hold(lock_);

@@ -188,6 +188,9 @@ class BgStageModel {
   // degrees (their scale kept): handed over to the window thread, taken by
   // the next Step (the last of several).
   void PlaceCharacter(int32_t id, const float (&position)[3], float yaw);
+  // Where the first character of `id` stands (a place handed over and not
+  // yet taken counts): position, turn in degrees, scale; false without one.
+  bool GetCharacterPlace(int32_t id, float (&position)[3], float* yaw, float* scale);
   // The world position of the named joint of the first character of `id`
   // in the pose last stepped (its skeleton's model-space matrix through the
   // character's world matrix); false when there is no such character or
