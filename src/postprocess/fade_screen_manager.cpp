@@ -21,16 +21,21 @@ FadeScreenManager* FadeScreenManager::GetInstance() {
 }
 
 void FadeScreenManager::Start(int32_t direction, int32_t kind, float speed) {
+  // A fade-out over a screen a fade-out already covers goes on from there:
+  // starting clear would show the picture under it for a frame (the title's
+  // fade-out, then the continued story's).
+  const bool covered = direction == kOut && direction_ == kOut && level_ > 0.0f && kind != kCrossFade;
   direction_ = direction == kOut ? kOut : kIn;
   kind_ = kind;
   speed_ = speed;
-  level_ = direction_ == kOut ? 0.0f : 1.0f;
+  level_ = direction_ == kOut ? (covered ? level_ : 0.0f) : 1.0f;
   running_ = 1;
 }
 
 void FadeScreenManager::RestartFadeOut(float speed) {
   if (direction_ != kOut) return;
   Start(kOut, kind_, speed);
+  level_ = 0.0f;
 }
 
 void FadeScreenManager::FadeIn(float speed) {

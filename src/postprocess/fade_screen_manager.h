@@ -41,7 +41,8 @@ class FadeScreenManager {
   static FadeScreenManager* GetInstance();
 
   // Starts a fade in (to clear) or out (to covered) of the kind at the speed;
-  // it runs from the level the direction starts at. A speed of 0 or less
+  // it runs from the level the direction starts at, a fade-out over a screen
+  // that a fade-out covers from the level it has. A speed of 0 or less
   // finishes at the next update.
   void Start(int32_t direction, int32_t kind, float speed);
   // When the current fade is a fade-out: runs it again from the start at the speed.

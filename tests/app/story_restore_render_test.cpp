@@ -55,10 +55,10 @@ constexpr const char* kSavePoint = "PrologueQuay";
 // Frames a picture is left to settle (window and name-plate animations,
 // the loading screen's out-animation) before it is taken.
 constexpr int kSettleFrames = 120;
-// The button waits before the saved line (lines 1, 3, 7, 8, 19, 20, 12 and
-// 21), passed by presses; the timed question between them is left to run out
-// as auto mode leaves it, and the saved line's own wait takes none.
-constexpr int kWaitsBeforeTheLine = 8;
+// The button waits before the saved line (lines 1, 3, 7, 8, 19, 20, 12, 24
+// and 21), passed by presses; the timed question between them is left to run
+// out as auto mode leaves it, and the saved line's own wait takes none.
+constexpr int kWaitsBeforeTheLine = 9;
 
 enum Phase : int32_t {
   kToTheLine = 0,

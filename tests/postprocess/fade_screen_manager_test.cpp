@@ -170,6 +170,17 @@ TEST(FadeScreenManagerTest, TheLevelReachesTheShownCover) {
     EXPECT_EQ(FadeScreenManager::GetShownCover(), FadeScreenCover{});
   }
 
+  // A fade-out over a covered screen goes on covered (the title's fade-out,
+  // then the continued story's): no frame of the picture between them.
+  fade.Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, 2.0f);
+  RunToEnd(fade);
+  fade.Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, 1.0f);
+  fade.Update();
+  EXPECT_EQ(FadeScreenManager::GetShownCover().coverage, 1.0f);
+  EXPECT_EQ(fade.IsFading(), 0);
+  fade.FadeIn(60.0f);
+  fade.Update();
+
   fade.StartCrossFade();
   fade.StartColorCrossFade(0.5f, 0.25f, 1.0f, 0.5f, 0, 15.0f, 1);  // four frames, the still fading away
   fade.Update();
