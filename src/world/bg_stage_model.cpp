@@ -621,7 +621,7 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
     }
     // The idle loop: the frame's time on the first track.
     if (Kt2ModelAnimation* animation = c->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {
-      animation->GetTrack(0)->time = float(c->frame);
+      animation->GetTrack(0)->time = motion_held_.load() ? 0.0f : float(c->frame);
     }
     c->floor = floor;
     _UpdateProbe(*c, frames);
@@ -637,6 +637,7 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   }
   if (model_ != nullptr && (logic_frames > 0 || !stage_stepped_)) {
     stage_steps = std::min(std::max(logic_frames, 1u), kCatchUpFrames);
+    if (motion_held_.load() && stage_stepped_) stage_steps = 0;
     // Once the logic thread drives the stage's animation, the frame it hands
     // over is the one shown: the track is not stepped here as well.
     if (stage_anime_.serial == 0) {

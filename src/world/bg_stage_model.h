@@ -243,6 +243,11 @@ class BgStageModel {
   // in to this one, so a window thread that lags shows it as one that keeps
   // up would; the frames before it came count nothing for it.
   void Step(uint32_t logic_frames = 1, uint64_t executed_marker = kNoFrame);
+  // Holds the characters' idle on its first frame and the stage's own tracks
+  // and plants where their first step left them (the picture tests of
+  // scenes over the quay, whose frames do not line up with the packages'
+  // loads); what the logic thread hands over still moves.
+  static void SetMotionHeld(bool held) { motion_held_.store(held); }
   // Its scene trees with mask set 1 (every mask group on) into the current pass.
   void Draw();
   // The stage and its characters as shadow casters: depth alone, through the
@@ -306,6 +311,7 @@ class BgStageModel {
   Made stage_{nullptr, nullptr};
   Op::Model* model_ = nullptr;
   std::vector<Character*> characters_;
+  static inline std::atomic<bool> motion_held_{false};
   std::array<BgModelObjTask, kObjectCount> objects_;
   struct Guest {
     GameModelObject* object;
