@@ -112,6 +112,8 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   BgStageLightPass::SetEnabled(false);
   // Nor the sea's ripples, which would move with the frames from the stage's load.
   BgStageModelTask::SetSeaRipplesHeld(true);
+  // The cut-in's panels behind it: the characters' idle and the plants held too.
+  BgStageModel::SetMotionHeld(true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -134,6 +136,7 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   delete game;
   BgStageLightPass::SetEnabled(true);
   BgStageModelTask::SetSeaRipplesHeld(false);
+  BgStageModel::SetMotionHeld(false);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_NE(phase, kBacklogFailed) << "the backlog could not be opened at line " << kOpenLine;
   ASSERT_EQ(phase, kBacklogDone) << "the backlog never came to its input on the screen, phase " << phase;
