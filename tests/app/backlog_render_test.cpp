@@ -147,7 +147,13 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
-  golden.ignored = {q7test::kMusicPanelBars};
+  // Behind the list, the cut-in's background (view 0, live): the reeds at
+  // its right edge and bottom sway with the frames drawn, and the lamp sign
+  // behind the lantern's panel turns with the stage's track.
+  constexpr q7test::GoldenRect kReedsRight{1740, 500, 180, 320};
+  constexpr q7test::GoldenRect kReedsBottom{300, 1040, 580, 40};
+  constexpr q7test::GoldenRect kLampSign{1570, 455, 270, 160};
+  golden.ignored = {q7test::kMusicPanelBars, kReedsRight, kReedsBottom, kLampSign};
   EXPECT_TRUE(q7test::MatchesGolden("backlog_prologue", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));
 }
