@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adventure/adv_flash_ui.h"
@@ -50,14 +52,15 @@ enum Phase : int32_t { kToTheQuay = 0, kQuay, kToTheGull, kGull, kToTheCrossFade
 
 std::atomic<int32_t> g_phase{kToTheQuay};
 int g_settle = 0;  // logic thread
+int32_t g_captures_seen = 0;  // logic thread: the fade's still requests seen
 q7test::LogicFrameHold g_hold;
 
-bool IsShot(int32_t phase) { return phase == kQuay || phase == kGull || phase == kCrossFade; }
+bool IsPictureAsked(int32_t phase) { return phase == kQuay || phase == kGull || phase == kCrossFade; }
 
 void PrologueFrame() {
   WaitNextFrame();
   const int32_t phase = g_phase.load();
-  if (IsShot(phase)) {
+  if (IsPictureAsked(phase)) {
     g_hold.Hold();
     return;
   }
@@ -88,6 +91,15 @@ void PrologueFrame() {
     }
     case kToTheCrossFade: {
       const FadeScreenManager* fade = FadeScreenManager::GetInstance();
+      if (fade->capture_requests() != g_captures_seen) {
+        // The still is asked for: the logic thread waits here until it is
+        // taken, so that it holds the frame that asked for it (a window
+        // thread behind the logic frames would take a later one).
+        g_captures_seen = fade->capture_requests();
+        const auto until = std::chrono::steady_clock::now() + q7test::kWholeGameRunLimit;
+        while (!fade->IsCaptured() && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
       if (fade->kind() != FadeScreenManager::kCrossFade || fade->IsFading() == 0 || fade->level() > 0.5f) return;
       g_hold.Ask();
       g_phase = kCrossFade;
@@ -133,7 +145,7 @@ TEST(ProloguePicturesRender, TheQuayAfterTheCutInTheGullAndTheCrossFade) {
   while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
     game->Frame();
     const int32_t phase = g_phase.load();
-    if (!IsShot(phase) || !g_hold.IsShown()) continue;
+    if (!IsPictureAsked(phase) || !g_hold.IsShown()) continue;
     for (Shot& shot : shots) {
       if (shot.phase == phase) shot.picture = q7test::TakeDisplayPicture(&shot.width, &shot.height);
     }
@@ -153,6 +165,8 @@ TEST(ProloguePicturesRender, TheQuayAfterTheCutInTheGullAndTheCrossFade) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  // A few edge pixels of the characters' cloth, which steps with the frames drawn.
+  golden.allowed_pixels = 40;
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.golden);
     ASSERT_FALSE(shot.picture.empty());

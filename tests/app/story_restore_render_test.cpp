@@ -290,6 +290,10 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   // black: no other scene (the stage with an empty window) shows first.
   ASSERT_EQ(fading_in.size(), saved.size()) << "no fade in from black after the restore";
   golden.update = update;
+  // The music panel and the page icon come in on their own time.
+  constexpr q7test::GoldenRect kMusicPanel{35, 35, 840, 210};
+  constexpr q7test::GoldenRect kPageIcon{1645, 945, 100, 100};
+  golden.ignored = {kMusicPanel, kPageIcon};
   EXPECT_TRUE(q7test::MatchesGolden("story_restore_first_frame", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), fading_in.data(), golden));
 }

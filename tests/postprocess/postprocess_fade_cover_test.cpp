@@ -19,7 +19,7 @@ namespace postprocess_fade_cover_test {
 
 namespace {
 
-KtRenderTarget* MakeTarget(const char* name, int32_t width, int32_t height) {
+KtRenderTarget* MakeCoverTarget(const char* name, int32_t width, int32_t height) {
   KtRenderTargetRecord record;
   record.name = name;
   record.width = record.pitch = width;
@@ -33,9 +33,9 @@ class PostprocessFadeCoverTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(engine_.Start("PostprocessFadeCover", platform::GpuBackendKind::kNull,
                               {.shaders = false, .vertex_declarations = false, .engine_server = true}));
-    frame_ = MakeTarget("frame", 64, 64);
-    work_ = MakeTarget("work", 64, 64);
-    still_ = MakeTarget("still", 64, 64);
+    frame_ = MakeCoverTarget("frame", 64, 64);
+    work_ = MakeCoverTarget("work", 64, 64);
+    still_ = MakeCoverTarget("still", 64, 64);
     env_.BeginFrame();
     node_ = env_.CreateNode(env_.GetPassNode(kKtPassDisplay), "DISPLAY");
   }
