@@ -4,9 +4,21 @@
 // once per logic frame (Update, from the per-frame 2D services) by the speed
 // in units of 60, so speed 2 takes 30 frames and speed 60 one frame.
 //
-// The fade holds its level (0 clear, 1 fully covered) for whoever draws it;
-// nothing draws the cover yet.
+// The fade's level (0 clear, 1 fully covered) reaches the picture as its
+// cover: each update hands the cover to the window thread with the logic
+// frame (a posted command), and the frame's end lays it over the finished
+// frame (the shell's fade pass). A fade-out that has ended stays covered
+// until a fade in.
 #include <cstdint>
+
+// What the fade lays over the finished frame: a colour at a coverage, or the
+// cross-fade's captured still with the colour added as a tint.
+struct FadeScreenCover {
+  float color[3] = {};
+  float coverage = 0.0f;  // 0 clear (nothing drawn), 1 fully covered
+  int32_t still = 0;      // 1: the cross-fade's still under the tint
+  bool operator==(const FadeScreenCover&) const = default;
+};
 
 // Where the cross-fade's still picture comes from: the game server's screen
 // capture (installed by the program at start-up). Without one the capture
@@ -29,7 +41,8 @@ class FadeScreenManager {
   static FadeScreenManager* GetInstance();
 
   // Starts a fade in (to clear) or out (to covered) of the kind at the speed;
-  // it runs from the level the direction starts at. A speed of 0 or less
+  // it runs from the level the direction starts at, a fade-out over a screen
+  // that a fade-out covers from the level it has. A speed of 0 or less
   // finishes at the next update.
   void Start(int32_t direction, int32_t kind, float speed);
   // When the current fade is a fade-out: runs it again from the start at the speed.
@@ -48,6 +61,14 @@ class FadeScreenManager {
 
   // Back to clear with no fade (tests and a new program run).
   void Reset();
+
+  // ---- The cover
+  // The cover of the current kind and level (logic thread): black, white,
+  // red, the cross-fade's still; the special kinds (4, 5) cover in black.
+  FadeScreenCover GetCover() const;
+  // The cover the window thread draws: the one the last update handed over
+  // (window thread; clear until one came).
+  static FadeScreenCover GetShownCover();
 
   // ---- Cross-fades from a captured screen
   // The capture service (null: none; captures complete at once).
@@ -75,4 +96,8 @@ class FadeScreenManager {
   int32_t kind_ = kBlack;
   float speed_ = 0.0f;
   float level_ = 0.0f;
+  FadeScreenCover posted_;  // the cover handed over last (logic thread)
+
+  // Hands the cover to the window thread when it differs from the one handed last.
+  void _PostCover();
 };

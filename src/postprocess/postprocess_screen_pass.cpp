@@ -66,7 +66,7 @@ bool KtPostprocessScreenPass::MakeShaders() {
 
 KtDrawCommand* KtPostprocessScreenPass::Record(KtEnv* env, KtPassNode* node, KtRenderTarget* first,
                                                KtRenderTarget* second, KtRenderTarget* destination,
-                                               const float values[4]) {
+                                               const float values[4], float sort_key) {
   if (env == nullptr || node == nullptr || first == nullptr || second == nullptr || destination == nullptr ||
       first == destination || second == destination)
     return nullptr;
@@ -107,7 +107,7 @@ KtDrawCommand* KtPostprocessScreenPass::Record(KtEnv* env, KtPassNode* node, KtR
   env->SetVertexDeclaration(declaration_);
   env->SetVertexStream(0, vertices, sizeof(KtPostprocessParamVertex), 4);
   env->SetPrimitive(0, kQuadList, 0, 0);
-  KtDrawCommand* command = env->AddDrawCommand(node, 0.0f, 0);
+  KtDrawCommand* command = env->AddDrawCommand(node, sort_key, 0);
   env->PopState();
   return command;
 }

@@ -39,8 +39,9 @@ class KtPostprocessScreenPass {
   // clamped). Null when nothing could be recorded: no env or node, a missing
   // target, a destination read as a texture, a target without a shader
   // view, or shaders that could not be made (made at the first draw).
+  // `sort_key` places the quad among the node's other draws.
   KtDrawCommand* Record(KtEnv* env, KtPassNode* node, KtRenderTarget* first, KtRenderTarget* second,
-                        KtRenderTarget* destination, const float values[4]);
+                        KtRenderTarget* destination, const float values[4], float sort_key = 0.0f);
 
   bool MakeShaders();
   Kt2PixelShader* pixel_shader() const { return pixel_shader_; }

@@ -10,7 +10,8 @@ enum : int32_t {
   kPostprocessPsFxaa = 0,       // "pixel_shader_postprocess_fxaa.pcg"
   kPostprocessPsGaussBlur = 1,  // "pixel_shader_postprocess_gauss_blur.pcg"
   kPostprocessPsTouchFilter = 2,  // "pixel_shader_postprocess_touch_filter.pcg"
-  kPostprocessPixelShaderCount = 3,
+  kPostprocessPsFade = 3,         // "pixel_shader_postprocess_fade.pcg"
+  kPostprocessPixelShaderCount = 4,
 };
 
 extern const KtBuiltinShaderBlock kPostprocessVertexShaderBlocks[kPostprocessVertexShaderCount];

@@ -6,6 +6,12 @@
 #include "world/camera_manager.h"
 #include "world/chara_model_manager.h"
 #include "world/tansaku_manager.h"
+#include "world/view_camera_handover.h"
+
+WrdCutInStory::~WrdCutInStory() {
+  for (int32_t camera = 0; camera < 3; ++camera)
+    if ((handed_ & (1u << camera)) != 0) ReleaseGameCameraBinding(camera);
+}
 
 void WrdCutInStory::ClearCharaEffects() {
   // Character -1 takes down the effects of all three slots.
@@ -58,13 +64,20 @@ void WrdCutInStory::SetCutInCameras(int32_t on, int32_t with_view0) {
   constexpr int32_t kViews = sizeof(state->kinema_pairs) / sizeof(state->kinema_pairs[0]);
   for (int32_t view = 0; view < kViews; ++view) {
     int32_t* record = state->kinema_pairs[view];
+    const uint32_t bit = 1u << view;
     if (on == 0) {
       if (record[1] == kCutInCamera) {
         record[0] = -1;
         record[1] = kOwnCamera;
       }
+      if ((handed_ & bit) != 0) ReleaseGameCameraBinding(view);
+      handed_ &= ~bit;
       continue;
     }
+    // Every panel's view is drawn by its position's camera, which the kinema
+    // aims (view 0's too, though camera 0 leaves it for the screen's frames).
+    if ((handed_ & bit) == 0) BindGameCameraToView(view, view);
+    handed_ |= bit;
     if (view == 0 && with_view0 == 0) continue;
     record[0] = view;
     record[1] = kCutInCamera;

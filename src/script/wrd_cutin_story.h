@@ -31,10 +31,16 @@ class WrdCutInStory final : public AdvCutInStory {
   void ShowOnlyChara(int32_t view, int32_t chara) override;
   void ClearCharaViews() override;
   // On: the records of views 1 and 2 (and 0 with `with_view0`) become
-  // (camera v, kCutInCamera), and camera v renders view v. Off: every record
-  // set so goes back to (-1, kOwnCamera); the cameras keep their views (the
-  // screen gives each its own view again when it has closed).
+  // (camera v, kCutInCamera), and camera v renders view v: the game camera
+  // is bound to its view (whatever view it is told to leave for afterwards),
+  // so the panel shows where the story aims it. Off: every record set so
+  // goes back to (-1, kOwnCamera) and the bindings are released; the cameras keep their views (the screen gives each its
+  // own view again when it has closed).
   void SetCutInCameras(int32_t on, int32_t with_view0) override;
+  // The cameras this story handed to their views (bit v: camera v).
+  uint32_t GetHandedCameras() const { return handed_; }
+  // A story that goes while the screen shows takes its cameras back.
+  ~WrdCutInStory() override;
   // The second word of a record: the view's own camera (the reset value), or
   // the cut-in's camera of that view.
   static constexpr int32_t kCutInCamera = 1, kOwnCamera = 2;
@@ -42,4 +48,5 @@ class WrdCutInStory final : public AdvCutInStory {
  private:
   WrdScriptManager& manager_;
   int32_t busy_ = 0;
+  uint32_t handed_ = 0;
 };

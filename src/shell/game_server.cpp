@@ -11,6 +11,7 @@
 #include "media/pad_input_manager.h"
 #include "model_components/game_render_manager.h"
 #include "platform/gpu/gpu_context.h"
+#include "postprocess/postprocess_fade_cover.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/language_selection.h"
@@ -71,6 +72,7 @@ bool GameServer::Initialize(const KtGameServerParameters& parameters, const char
   _ResetFrameState();
   PackageManager::GetInstance();
   fxaa_ = std::make_unique<KtPostprocessFXAA>();
+  fade_cover_ = std::make_unique<KtPostprocessFadeCover>();
   // On a CPU rasterizer the pass costs far more than the rest of the frame
   // (about a quarter of a second at 1920 x 1080 on lavapipe): it stays off,
   // whatever "config.txt" says.

@@ -21,6 +21,7 @@
 #include "shell/logic_frame_pacer.h"
 
 class FrameDrawLists;
+class KtPostprocessFadeCover;
 class KtPostprocessFXAA;
 class KtThread;
 class PadServer;
@@ -148,6 +149,8 @@ class GameServer : public KtGameServer {
   // The pad the game keeps (the engine's input record).
   KtPad& pad() { return pad_; }
   KtPostprocessFXAA* fxaa() const { return fxaa_.get(); }
+  // The full-screen fade's pass over the finished frame (window thread).
+  KtPostprocessFadeCover* fade_cover() const { return fade_cover_.get(); }
 
   // --- view postprocess chains (game_view_postprocess.cpp) ---
   // Posted edits of view 0-7's 3D or post chain: the nodes of `priority` are
@@ -217,6 +220,7 @@ class GameServer : public KtGameServer {
   std::atomic<int32_t> boot_state_{kBootStateCreated};
   std::atomic<int32_t> input_blocked_{0};
   std::unique_ptr<KtPostprocessFXAA> fxaa_;
+  std::unique_ptr<KtPostprocessFadeCover> fade_cover_;
   ViewPostprocessChain view_chains_[kGameViewSlotCount][2];  // [view][0 3D, 1 post]
   std::unique_ptr<KtThread> main_thread_;
   PadServer* pad_server_ = nullptr;  // made by CreatePadServer, deleted here

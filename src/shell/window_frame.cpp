@@ -4,6 +4,8 @@
 #include "flash/game_screen_manager.h"
 #include "kernel/engine_servers.h"
 #include "kernel/task_server.h"
+#include "graphics/pass_node.h"
+#include "postprocess/postprocess_fade_cover.h"
 #include "postprocess/postprocess_fxaa.h"
 #include "postprocess/postprocess_server.h"
 #include "shell/game_draw_entry_host.h"
@@ -124,7 +126,21 @@ void DrawFramePasses(GameServer& server) {
     DrawLayerWith(env, screen, kLayerIntegrate, views.Get2DCamera(), render_color, render_depth);
   if (!CaptureHidesDisplayLayer(captures))
     DrawLayerWith(env, screen, kLayerDisplay, views.GetFront2DCamera(), render_color, render_depth);
+  RecordFadeCoverPass(server);
   if (KtTaskServer* tasks = Tasks()) tasks->RunPhase3();
+}
+
+bool RecordFadeCoverPass(GameServer& server) {
+  KtPostprocessFadeCover* fade = server.fade_cover();
+  KtIGraphicServer* graphic = KtGetEngineServers().graphic;
+  KtPassNode* node = server.views().GetFront2DCamera();
+  if (fade == nullptr || graphic == nullptr || node == nullptr) return false;
+  const FadeScreenCover cover = FadeScreenManager::GetShownCover();
+  KtRenderTarget* still = cover.still != 0 ? server.captures().GetCaptureTexture() : nullptr;
+  // The 2D items and a displayed capture draw at key 0, the capture of the
+  // screen as displayed at the far end: the cover between them.
+  const bool larger_first = node->sort_mode == 1 || node->sort_mode == 3;
+  return fade->Record(server.main_env(), node, graphic->GetRenderColorTarget(), still, cover, larger_first ? -1.0f : 1.0f);
 }
 
 void RecordScreenCaptures(GameServer& server) {

@@ -15,7 +15,7 @@ void SetupFrameCameras(GameServer& server);
 // Each view's 3D and post postprocess chains, the FXAA pass, task phase 2.
 void RecordViewPostprocessPasses(GameServer& server);
 // The 2D draw list, the 3D views (the draw entries, boot state 3 only), each view's 2D layers,
-// the INTEGRATE and DISPLAY layers, task phase 3.
+// the INTEGRATE and DISPLAY layers, the fade's cover, task phase 3.
 void DrawFramePasses(GameServer& server);
 // The captures, task phase 4.
 void RecordScreenCaptures(GameServer& server);
@@ -28,3 +28,9 @@ void RunTaskPhase3(int32_t pass);
 // same node. When it is off its work buffer goes back to the postprocess
 // server. False when nothing was recorded.
 bool RecordFxaaPass(GameServer& server);
+// The full-screen fade's cover the logic frame handed over (FadeScreenManager),
+// laid over the frame target at the end of the DISPLAY node: after the
+// screen's 2D layers and a displayed capture, before the capture of the
+// screen as displayed. The cross-fade's still is the screen channel's
+// capture. False when nothing was recorded (a clear cover among others).
+bool RecordFadeCoverPass(GameServer& server);

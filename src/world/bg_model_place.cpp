@@ -21,6 +21,7 @@ constexpr const char* kKindObject = "オブジェクト";
 // int1 of an object row: its marker kind (the approach and no-display flags
 // ride on the same number); any other value a circle.
 constexpr int32_t kMarkerKinds[15] = {0, 1, 0, 1, 0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+constexpr const char* kKindObjectCamera = "オブジェクトカメラ";
 constexpr const char* kKindTouchFilter = "タッチフィルター";
 constexpr const char* kKindWater = "水面";
 constexpr float kDefaultFieldOfView = 45.0f;
@@ -201,6 +202,7 @@ void BgModelPlace::Clear() {
   charas_.clear();
   backgrounds_.clear();
   objects_.clear();
+  object_cameras_.clear();
   has_control_ = false;
   control_ = TansakuManager::ControlRecord{};
   has_touch_filter_ = false;
@@ -295,11 +297,6 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       chara.scale = row.value[4] > 0.0f ? row.value[4] : 1.0f;
       chara.yaw = -row.value[5];
       charas_.push_back(chara);
-    } else if (IsKind(row, kKindObject)) {
-      Object object{row.id, {}};
-      object.entry.marker_kind = row.int1 >= 0 && row.int1 < 15 ? kMarkerKinds[row.int1] : 0;
-      StagePosition(row.value, object.entry.position);
-      objects_.push_back(object);
     } else if (IsKind(row, kKindBackgroundObject)) {
       BackgroundObject object;
       object.id = row.id;
@@ -308,6 +305,21 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       object.scale[1] = row.value[4];
       object.yaw = -row.value[5];
       backgrounds_.push_back(object);
+    } else if (IsKind(row, kKindObject)) {
+      Object object{row.id, {}};
+      object.object.marker_kind = row.int1 >= 0 && row.int1 < 15 ? kMarkerKinds[row.int1] : 0;
+      StagePosition(row.value, object.object.position);
+      object.object.yaw = -row.value[5];
+      objects_.push_back(object);
+    } else if (IsKind(row, kKindObjectCamera)) {
+      ObjectCameraEntry entry{row.id, {}};
+      entry.camera.height = row.value[0] * 0.01f;
+      entry.camera.distance = row.value[1] * 0.01f;
+      entry.camera.yaw = -row.value[2];
+      entry.camera.pitch = row.value[3];
+      entry.camera.fixed = row.value[4] >= 1.0f ? 1 : 0;
+      entry.camera.fov = entry.camera.fixed != 0 ? row.value[5] : 0.0f;
+      object_cameras_.push_back(entry);
     }
   }
   table.Unload();
@@ -335,9 +347,27 @@ bool BgModelPlace::GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* o
   return false;
 }
 
-bool BgModelPlace::GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const {
+bool BgModelPlace::GetCharaPoint(int32_t id, TansakuManager::CharaPoint* out) const {
+  for (const CharaPoint& c : charas_) {
+    if (c.id != id) continue;
+    for (int32_t i = 0; i < 3; ++i) out->position[i] = c.position[i];
+    out->yaw = c.yaw;
+    out->scale = c.scale;
+    return true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetObject(int32_t id, TansakuManager::StageObject* out) const {
   for (const Object& o : objects_) {
-    if (o.id == id) return *out = o.entry, true;
+    if (o.id == id) return *out = o.object, true;
+  }
+  return false;
+}
+
+bool BgModelPlace::GetObjectCamera(int32_t id, TansakuManager::ObjectCamera* out) const {
+  for (const ObjectCameraEntry& c : object_cameras_) {
+    if (c.id == id) return *out = c.camera, true;
   }
   return false;
 }

@@ -34,10 +34,15 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   bool GetControlRecord(TansakuManager::ControlRecord* out) const override;
   int32_t GetAppearanceKeyCount() const override { return int32_t(keys_.size()); }
   bool GetAppearanceKey(int32_t id, TansakuManager::AppearanceKey* out) const override;
-  // The objects ("オブジェクト": the marker kind from int1, where the marker
-  // stands); the first row of an id counts.
-  bool GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const override;
-  size_t GetObjectEntryCount() const { return objects_.size(); }
+  bool GetCharaPoint(int32_t id, TansakuManager::CharaPoint* out) const override;
+  // The objects ("オブジェクト": int1 the marker kind, float1-3 position,
+  // float6 turn; the first row of an id counts) and their
+  // cameras ("オブジェクトカメラ": float1 height, float2 distance, float3
+  // turn, float4 pitch, float5 at least 1 a fixed camera with float6 its
+  // field of view).
+  bool GetObject(int32_t id, TansakuManager::StageObject* out) const override;
+  size_t GetObjectCount() const { return objects_.size(); }
+  bool GetObjectCamera(int32_t id, TansakuManager::ObjectCamera* out) const override;
   size_t GetStartPointCount() const { return starts_.size(); }
   struct CharaPoint {
     int32_t id = -1;
@@ -99,9 +104,14 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   std::vector<BackgroundObject> backgrounds_;
   struct Object {
     int32_t id;
-    TansakuManager::ObjectEntry entry;
+    TansakuManager::StageObject object;
   };
   std::vector<Object> objects_;
+  struct ObjectCameraEntry {
+    int32_t id;
+    TansakuManager::ObjectCamera camera;
+  };
+  std::vector<ObjectCameraEntry> object_cameras_;
   bool has_control_ = false;
   TansakuManager::ControlRecord control_;
   bool has_touch_filter_ = false;

@@ -309,6 +309,19 @@ void BgStageModel::PlaceCharacter(int32_t id, const float (&position)[3], float 
   }
 }
 
+bool BgStageModel::GetCharacterPlace(int32_t id, float (&position)[3], float* yaw, float* scale) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const Character* c : characters_) {
+    if (c->id != id) continue;
+    const float* at = c->has_pending_place ? c->pending_position : c->position;
+    for (int i = 0; i < 3; ++i) position[i] = at[i];
+    *yaw = c->has_pending_place ? c->pending_yaw : c->yaw;
+    *scale = c->scale;
+    return true;
+  }
+  return false;
+}
+
 bool BgStageModel::GetCharacterJointPosition(int32_t id, const char* joint, float (&out)[3]) {
   if (joint == nullptr || joint[0] == '\0') return false;
   std::lock_guard<std::mutex> hold(lock_);
@@ -619,7 +632,7 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
     }
     // The idle loop: the frame's time on the first track.
     if (Kt2ModelAnimation* animation = c->GetAnimation(); animation != nullptr && animation->GetTrack(0) != nullptr) {
-      animation->GetTrack(0)->time = float(c->frame);
+      animation->GetTrack(0)->time = motion_held_.load() ? 0.0f : float(c->frame);
     }
     c->floor = floor;
     _UpdateProbe(*c, frames);
@@ -635,6 +648,7 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   }
   if (model_ != nullptr && (logic_frames > 0 || !stage_stepped_)) {
     stage_steps = std::min(std::max(logic_frames, 1u), kCatchUpFrames);
+    if (motion_held_.load() && stage_stepped_) stage_steps = 0;
     // Once the logic thread drives the stage's animation, the frame it hands
     // over is the one shown: the track is not stepped here as well.
     if (stage_anime_.serial == 0) {

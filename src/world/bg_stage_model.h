@@ -189,6 +189,9 @@ class BgStageModel {
   // degrees (their scale kept): handed over to the window thread, taken by
   // the next Step (the last of several).
   void PlaceCharacter(int32_t id, const float (&position)[3], float yaw);
+  // Where the first character of `id` stands (a place handed over and not
+  // yet taken counts): position, turn in degrees, scale; false without one.
+  bool GetCharacterPlace(int32_t id, float (&position)[3], float* yaw, float* scale);
   // The world position of the named joint of the first character of `id`
   // in the pose last stepped (its skeleton's model-space matrix through the
   // character's world matrix); false when there is no such character or
@@ -241,6 +244,11 @@ class BgStageModel {
   // in to this one, so a window thread that lags shows it as one that keeps
   // up would; the frames before it came count nothing for it.
   void Step(uint32_t logic_frames = 1, uint64_t executed_marker = kNoFrame);
+  // Holds the characters' idle on its first frame and the stage's own tracks
+  // and plants where their first step left them (the picture tests of
+  // scenes over the quay, whose frames do not line up with the packages'
+  // loads); what the logic thread hands over still moves.
+  static void SetMotionHeld(bool held) { motion_held_.store(held); }
   // Its scene trees with mask set 1 (every mask group on) into the current
   // pass; with `collision_lines` the collision's debug lines after them.
   void Draw(bool collision_lines = true);
@@ -316,6 +324,7 @@ class BgStageModel {
   Made stage_{nullptr, nullptr};
   Op::Model* model_ = nullptr;
   std::vector<Character*> characters_;
+  static inline std::atomic<bool> motion_held_{false};
   std::array<BgModelObjTask, kObjectCount> objects_;
   struct Guest {
     GameModelObject* object;

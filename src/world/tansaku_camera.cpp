@@ -1,5 +1,8 @@
-// The exploration camera's aims: kept per view until exploration drives the
-// cameras itself.
+// The exploration camera's aims: kept per view, and the character and object
+// cameras put where they show their target.
+#include <cmath>
+
+#include "kernel/degree_math.h"
 #include "world/tansaku_manager.h"
 
 namespace {
@@ -27,6 +30,7 @@ void TansakuManager::SetCameraModeChara(int32_t target, int32_t view, int32_t fr
     aim->height = height;
     aim->point_mode = point_mode;
   }
+  _LookAtCharacter(target, view, distance, height_offset, height, point_mode);
 }
 
 void TansakuManager::SetCameraModeObj(int32_t object, int32_t view, int32_t frames, float distance,
@@ -35,6 +39,7 @@ void TansakuManager::SetCameraModeObj(int32_t object, int32_t view, int32_t fram
     aim->distance = distance;
     aim->height_offset = height_offset;
   }
+  _LookAtObject(object, view, distance, height_offset, 0.0f);
 }
 
 void TansakuManager::SetCameraModeDoor(int32_t door, int32_t view, int32_t frames, float distance,
@@ -67,3 +72,62 @@ const TansakuManager::CameraAim& TansakuManager::GetCameraAim(int32_t view) cons
   static const CameraAim kNone;
   return view >= 0 && view < kCameraViews ? aims_[view] : kNone;
 }
+
+void TansakuManager::_LookAtCharacter(int32_t id, int32_t camera, float distance, float height_offset, float fov,
+                                      int32_t point) {
+  if (camera < 0 || camera >= kCameraViews) return;
+  float target[3] = {};
+  float facing = 0.0f, height = kFixedTalkHeight;
+  if (point != 0) {
+    CharaPoint entry;
+    if (!settings_->GetCharaPoint(id, &entry)) return;
+    for (int32_t i = 0; i < 3; ++i) target[i] = entry.position[i];
+    facing = entry.yaw;
+  } else {
+    float scale = 1.0f;
+    if (!links_->GetCharacterPlace(id, target, &facing, &scale)) return;
+    height = kTalkHeight * scale + height_offset;
+  }
+  // The characters' packages face -z when unturned: the camera stands in
+  // front of them and looks back along their turn.
+  const float yaw = WrapDegrees(facing);
+  const float d = distance + kTalkDistance;
+  const float eye[3] = {target[0] - SinDeg(yaw) * d, target[1] + height, target[2] - CosDeg(yaw) * d};
+  _SendCamera(camera, eye, yaw, 0.0f, fov > 0.0f ? fov : kTalkFov);
+}
+
+void TansakuManager::_LookAtObject(int32_t id, int32_t camera, float distance, float height_offset, float fov) {
+  if (camera < 0 || camera >= kCameraViews) return;
+  StageObject object;
+  if (!settings_->GetObject(id, &object)) return;
+  ObjectCamera entry;
+  const bool has_entry = settings_->GetObjectCamera(id, &entry);
+  float eye[3], yaw, pitch;
+  if (has_entry && entry.fixed != 0) {
+    const float d = entry.distance + distance;
+    eye[0] = object.position[0] - SinDeg(entry.yaw) * d;
+    eye[1] = object.position[1] + entry.height + height_offset;
+    eye[2] = object.position[2] - CosDeg(entry.yaw) * d;
+    yaw = entry.yaw;
+    pitch = entry.pitch;
+    if (fov <= 0.0f) fov = entry.fov;
+  } else {
+    // From the player's side of the object, level with the player's eye.
+    const float dx = object.position[0] - player_.position[0], dz = object.position[2] - player_.position[2];
+    const float across = std::sqrt(dx * dx + dz * dz);
+    yaw = across > 0.01f ? WrapDegrees(std::atan2(dx, dz) * 57.29578f) : player_.yaw;
+    const float d = std::fmin(kObjectCameraDistance, std::fmax(across - 0.1f, 0.0f)) + distance;
+    const ObjectCamera offsets = has_entry ? entry : ObjectCamera{};
+    const float turned = WrapDegrees(yaw + offsets.yaw);
+    const float reach = d + offsets.distance;
+    const float eye_height = player_.position[1] + (player_.control_mode == kWalkControl ? 1.5f : 0.0f);
+    eye[0] = object.position[0] - SinDeg(turned) * reach;
+    eye[1] = eye_height + offsets.height + height_offset;
+    eye[2] = object.position[2] - CosDeg(turned) * reach;
+    // Down (positive) towards the object from the eye.
+    pitch = std::atan2(eye[1] - object.position[1], reach) * 57.29578f + offsets.pitch;
+    yaw = turned;
+  }
+  _SendCamera(camera, eye, yaw, pitch, fov);
+}
+

@@ -47,6 +47,12 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     virtual void StartAllFades(int32_t /*kind*/, float /*speed*/, float /*delay*/, float /*random_delay*/) {}
     virtual void SetAllReactionSpeeds(float /*speed*/) {}
     virtual bool AreReactionsDone() { return true; }
+    // Where the world shows the character (its model, else the stage's
+    // standing point for it): position in world units, turn about the
+    // vertical in degrees, scale; false when it is not on the stage.
+    virtual bool GetCharacterPlace(int32_t /*chara*/, float (&/*position*/)[3], float* /*yaw*/, float* /*scale*/) {
+      return false;
+    }
   };
   // Kept by reference until set again (the do-nothing links by default).
   void SetAppearanceLinks(AppearanceLinks& links) { links_ = &links; }
@@ -105,13 +111,24 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   };
   // An object's entry of the stage ("オブジェクト"): its marker kind and the
   // marker's place in world units.
-  struct ObjectEntry {
-    int32_t marker_kind = 0;
-    float position[3] = {};
-  };
   struct ControlRecord {
     int32_t control_mode = 1;
     float fov = 0.0f;
+  };
+  // A character's standing point ("キャラ"), an object of the stage
+  // ("オブジェクト") and the camera kept for an object ("オブジェクトカメラ").
+  struct CharaPoint {
+    float position[3] = {};
+    float yaw = 0.0f, scale = 1.0f;
+  };
+  struct StageObject {
+    int32_t marker_kind = 0;
+    float position[3] = {};
+    float yaw = 0.0f;
+  };
+  struct ObjectCamera {
+    float height = 0.0f, distance = 0.0f, yaw = 0.0f, pitch = 0.0f, fov = 0.0f;
+    int32_t fixed = 0;  // 1: the camera stands where the entry says, whatever the player's place
   };
   class StageSettings {
    public:
@@ -122,8 +139,11 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     // Keys are looked up by id 0, 1, 2, ... up to their count.
     virtual int32_t GetAppearanceKeyCount() const { return 0; }
     virtual bool GetAppearanceKey(int32_t /*id*/, AppearanceKey* /*out*/) const { return false; }
-    // Object `id`'s entry: where its marker stands, which pointing aims at.
-    virtual bool GetObjectEntry(int32_t /*id*/, ObjectEntry* /*out*/) const { return false; }
+    virtual bool GetCharaPoint(int32_t /*id*/, CharaPoint* /*out*/) const { return false; }
+    // Object `id`'s row: where its marker stands (which pointing aims at), its
+    // marker kind and its turn.
+    virtual bool GetObject(int32_t /*id*/, StageObject* /*out*/) const { return false; }
+    virtual bool GetObjectCamera(int32_t /*id*/, ObjectCamera* /*out*/) const { return false; }
   };
   // Where object `id`'s marker (its stage entry's place) stands on the 1920 x
   // 1080 virtual screen seen through `camera` (tansaku_targets.cpp), as the
@@ -163,8 +183,10 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   // -1 while the player explores, else the event code (see the block below).
   int32_t GetEvent() const { return event_code_; }
 
-  // The exploration camera of view 0-2 (tansaku_camera.cpp). Until exploration
-  // drives a camera the last aim of each view is kept (and counted).
+  // The exploration camera of view 0-2 (tansaku_camera.cpp): the last aim of
+  // each view is kept (and counted), and the character and object aims put
+  // camera `view` where it shows the target (set at once; the tween frames
+  // are kept for the tweens to come).
   enum CameraMode : int32_t {
     kCameraNone = 0,
     kCameraChara = 1,
@@ -182,7 +204,21 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
     int32_t count = 0;       // aims given to this view
   };
   static constexpr int32_t kCameraViews = 3;
-  // At a character (point_mode 0) or a stage position point (1).
+  // At a character (point_mode 0: where the world shows it) or at the
+  // stage's standing point of that id (1): from in front of it at the talk
+  // distance (2.1 plus `distance`), level, at its talk height (the adventure
+  // height 1.4 times its scale plus `height_offset`; 1.45 for a standing
+  // point), with `height` as the field of view (0 or less: 35). Nothing
+  // when the target is not there.
+  static constexpr float kTalkDistance = 2.1f;
+  static constexpr float kTalkHeight = 1.4f;
+  static constexpr float kFixedTalkHeight = 1.45f;
+  static constexpr float kTalkFov = 35.0f;
+  // At an object of the stage: with a fixed object camera from where that
+  // entry says; otherwise from the player's side at the object camera
+  // distance (5.0), turned by the entry's offsets. Nothing without the
+  // stage's object of that id.
+  static constexpr float kObjectCameraDistance = 5.0f;
   void SetCameraModeChara(int32_t target, int32_t view, int32_t frames, float distance, float height_offset,
                           float height, int32_t point_mode, int32_t e);
   void SetCameraModeObj(int32_t object, int32_t view, int32_t frames, float distance, float height_offset, float a,
@@ -272,6 +308,8 @@ class TansakuManager : public KtLazySingleton<TansakuManager> {
   void _UpdateWalkCamera(int32_t camera, float height_offset, float fov);
   void _UpdateLookCamera(int32_t camera, float distance, float height_offset, float fov);
   void _SendCamera(int32_t camera, const float (&position)[3], float yaw, float pitch, float fov);
+  void _LookAtCharacter(int32_t id, int32_t camera, float distance, float height_offset, float fov, int32_t point);
+  void _LookAtObject(int32_t id, int32_t camera, float distance, float height_offset, float fov);
 
   void _AppearanceStep();
   static AppearanceLinks kNoAppearanceLinks;

@@ -15,8 +15,8 @@ constexpr float kScreenHeight = 1080.0f;
 }  // namespace
 
 bool TansakuManager::ProjectObject(int32_t id, const GameCamera& camera, float* x, float* y) const {
-  ObjectEntry entry;
-  if (x == nullptr || y == nullptr || !settings_->GetObjectEntry(id, &entry)) return false;
+  StageObject entry;
+  if (x == nullptr || y == nullptr || !settings_->GetObject(id, &entry)) return false;
   // A copy: the camera's own matrices are rebuilt by their readers.
   KtCameraLookAt look = *camera.GetLookAt();
   look.Update();

@@ -15,10 +15,13 @@ constexpr int32_t kCameras = 3;
 // Window thread: how many holders hand each camera its view (a stage and
 // the closing comic may both hold camera 0; one letting go leaves the other's).
 int32_t g_holders[kCameras] = {};
+// Window thread: the view a binding makes each camera drive (-1: its view index).
+int32_t g_bound_view[kCameras] = {-1, -1, -1};
 
 struct HandOver {
   int32_t camera;
   bool drive;
+  int32_t view;  // a binding's view, -1 for a plain hand
 };
 
 void ApplyHandOver(void* payload) {
@@ -26,12 +29,13 @@ void ApplyHandOver(void* payload) {
   if (hand->camera < 0 || hand->camera >= kCameras) return;
   int32_t& holders = g_holders[hand->camera];
   holders = hand->drive ? holders + 1 : (holders > 0 ? holders - 1 : 0);
+  if (hand->view >= 0) g_bound_view[hand->camera] = hand->drive ? hand->view : -1;
 }
 
-void Post(int32_t camera, bool drive) {
+void Post(int32_t camera, bool drive, int32_t view = -1) {
   GameServer* server = GameServer::GetInstance();
   if (server == nullptr) return;
-  const HandOver hand{camera, drive};
+  const HandOver hand{camera, drive, view};
   server->queue().Post(&ApplyHandOver, &hand, sizeof(hand));
 }
 
@@ -105,6 +109,13 @@ void HandGameCameraToView(int32_t camera) { Post(camera, true); }
 
 void TakeGameCameraFromView(int32_t camera) { Post(camera, false); }
 
+void BindGameCameraToView(int32_t camera, int32_t view) {
+  if (view >= 0 && view < kCameras) Post(camera, true, view);
+}
+
+// The release names a view so that the binding clears with it.
+void ReleaseGameCameraBinding(int32_t camera) { Post(camera, false, 0); }
+
 void HandOverGameCameraViews(const CameraManager& cameras, RenderCommandQueue& queue) {
   if (g_posted.queue != &queue) {
     g_posted = Posted{};
@@ -128,7 +139,7 @@ void ApplyGameCameraView(int32_t camera) {
   GameServer* server = GameServer::GetInstance();
   const GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(camera) : nullptr;
   if (!copy.valid || game_camera == nullptr || server == nullptr) return;
-  const int32_t view = game_camera->GetViewIndex();
+  const int32_t view = g_bound_view[camera] >= 0 ? g_bound_view[camera] : game_camera->GetViewIndex();
   if (view < 0) return;
   GameViews& views = server->views();
   views.SetViewCamera(view, copy.field_of_view, views.GetViewNearClip(view), views.GetViewFarClip(view),
@@ -144,3 +155,4 @@ float GetGameCameraViewYaw(int32_t camera) {
   if (camera < 0 || camera >= kCameras || !WindowCopies()[camera].valid) return 0.0f;
   return LookAtYawDegrees(WindowCopies()[camera].look_at);
 }
+

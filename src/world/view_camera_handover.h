@@ -21,6 +21,12 @@ class RenderCommandQueue;
 // one take.
 void HandGameCameraToView(int32_t camera);
 void TakeGameCameraFromView(int32_t camera);
+// Logic thread: game camera `camera` drives view `view` (0-2), whatever its
+// view index, from the next window frame on until it is let go (the cut-in
+// screen's per-view camera records bind each panel's view so). A bound camera
+// counts as held; one bind is undone by one release.
+void BindGameCameraToView(int32_t camera, int32_t view);
+void ReleaseGameCameraBinding(int32_t camera);
 
 // Logic thread, once a frame: posts the look-at and field of view of game
 // cameras 0-2 that changed since the last post.

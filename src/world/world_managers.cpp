@@ -71,6 +71,11 @@ class GameAppearanceLinks final : public TansakuManager::AppearanceLinks {
     const CharaModelManager* models = CharaModelManager::GetInstance();
     return models == nullptr || models->AreReactionsDone();
   }
+  // The stage model draws the stage's characters (moved with their models).
+  bool GetCharacterPlace(int32_t chara, float (&position)[3], float* yaw, float* scale) override {
+    BgModel* stage = BgModel::Peek();
+    return stage != nullptr && stage->GetStageModel().GetCharacterPlace(chara, position, yaw, scale);
+  }
 };
 
 }  // namespace

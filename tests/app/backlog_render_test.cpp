@@ -112,6 +112,8 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   BgStageLightPass::SetEnabled(false);
   // Nor the sea's ripples, which would move with the frames from the stage's load.
   BgStageModelTask::SetSeaRipplesHeld(true);
+  // The cut-in's panels behind it: the characters' idle and the plants held too.
+  BgStageModel::SetMotionHeld(true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -134,6 +136,7 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   delete game;
   BgStageLightPass::SetEnabled(true);
   BgStageModelTask::SetSeaRipplesHeld(false);
+  BgStageModel::SetMotionHeld(false);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_NE(phase, kBacklogFailed) << "the backlog could not be opened at line " << kOpenLine;
   ASSERT_EQ(phase, kBacklogDone) << "the backlog never came to its input on the screen, phase " << phase;
@@ -144,7 +147,13 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
-  golden.ignored = {q7test::kMusicPanelBars};
+  // Behind the list, the cut-in's background (view 0, live): the reeds at
+  // its right edge and bottom sway with the frames drawn, and the lamp sign
+  // behind the lantern's panel turns with the stage's track.
+  constexpr q7test::GoldenRect kReedsRight{1740, 500, 180, 320};
+  constexpr q7test::GoldenRect kReedsBottom{300, 1040, 580, 40};
+  constexpr q7test::GoldenRect kLampSign{1570, 455, 270, 160};
+  golden.ignored = {q7test::kMusicPanelBars, kReedsRight, kReedsBottom, kLampSign};
   EXPECT_TRUE(q7test::MatchesGolden("backlog_prologue", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));
 }

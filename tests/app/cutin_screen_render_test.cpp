@@ -1,7 +1,8 @@
 // The cut-in screen open over the quay: the whole game in this process,
 // headless on lavapipe, over the sample game's data build. The prologue runs
 // to the kinema conversation's first line (Veska speaking on the left panel
-// of three, the teal background with the dot filter); once the screen stands
+// of three, Talvi in the middle, the lantern on the right, each in her
+// panel's camera, the teal background with the dot filter); once the screen stands
 // open and the line is shown in full, the frame is compared with a golden
 // picture, and the views' shape slots the frame hand-over posts are the
 // panels' flash slots.
@@ -80,8 +81,10 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   // The screen over the quay, not the quay's light (e2e.q7_stage_quay_lit's): drawn
   // unlit (after the start-up, which sets the pass from the options).
   BgStageLightPass::SetEnabled(false);
-  // Nor the sea's ripples, which would move with the frames from the stage's load.
+  // Nor the sea's ripples, the characters' idle or the reeds, which would
+  // move with the frames from the stage's and the packages' loads.
   BgStageModelTask::SetSeaRipplesHeld(true);
+  BgStageModel::SetMotionHeld(true);
   ASSERT_TRUE(game->started());
   game->Start();
 
@@ -109,6 +112,7 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   delete game;
   BgStageLightPass::SetEnabled(true);
   BgStageModelTask::SetSeaRipplesHeld(false);
+  BgStageModel::SetMotionHeld(false);
   WrdScriptManager::SetFrameWait(nullptr);
   ASSERT_EQ(g_phase.load(), kDone) << "the cut-in's line was never shown open";
   // The panels shape the three views: their slots went over with the frames.
@@ -120,15 +124,10 @@ TEST(CutInScreenRender, ThreePanelsOpenOverTheQuaysViews) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
-  // The quay's lamp sign turns with the frames: where it sweeps is left out.
-  constexpr q7test::GoldenRect kLampSign{975, 450, 100, 80};
-  // The two speakers on the quay idle from the frame their packages loaded
-  // on, and so do their reflections in the sea below them.
-  constexpr q7test::GoldenRect kSpeakers{930, 495, 45, 90};
-  // The reeds beyond the kerb sway with the frames drawn, not the story's,
-  // and so does their reflection in the sea below them.
-  constexpr q7test::GoldenRect kReeds{970, 500, 70, 90};
-  golden.ignored = {q7test::kMusicPanelBars, kLampSign, kSpeakers, kReeds};
+  // The quay's lamp sign turns with the frames (its stage track): where it
+  // sweeps behind the lantern's panel is left out.
+  constexpr q7test::GoldenRect kLampSign{1570, 455, 270, 160};
+  golden.ignored = {q7test::kMusicPanelBars, kLampSign};
   EXPECT_TRUE(q7test::MatchesGolden("cutin_screen_open", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));
 }

@@ -55,10 +55,10 @@ constexpr const char* kSavePoint = "PrologueQuay";
 // Frames a picture is left to settle (window and name-plate animations,
 // the loading screen's out-animation) before it is taken.
 constexpr int kSettleFrames = 120;
-// The button waits before the saved line (lines 1, 3, 7, 8, 19, 20, 12 and
-// 21), passed by presses; the timed question between them is left to run out
-// as auto mode leaves it, and the saved line's own wait takes none.
-constexpr int kWaitsBeforeTheLine = 8;
+// The button waits before the saved line (lines 1, 3, 7, 8, 19, 20, 12, 24
+// and 21), passed by presses; the timed question between them is left to run
+// out as auto mode leaves it, and the saved line's own wait takes none.
+constexpr int kWaitsBeforeTheLine = 9;
 
 enum Phase : int32_t {
   kToTheLine = 0,
@@ -68,10 +68,14 @@ enum Phase : int32_t {
   kShotRestored = 4,  // the test thread takes the second picture
   kDone = 5,
   kFailed = 6,
+  kShotFadingIn = 7,  // the test thread takes the continued game's first picture
 };
 
 std::atomic<int32_t> g_phase{kToTheLine};
 std::atomic<bool> g_restore_seen{false};
+// The continued game's first picture: the restore's fade in from black,
+// halfway (before it nothing but the black cover shows).
+std::atomic<bool> g_fade_in_shot{false};
 std::atomic<int32_t> g_saved_pc{-1};
 std::atomic<int32_t> g_restored_pc{-1};
 std::atomic<int32_t> g_restored_line{-1};
@@ -86,7 +90,7 @@ std::unique_ptr<SaveSlotManager> g_slots;
 // animations, the stage) is then that frame's.
 q7test::LogicFrameHold g_hold;
 
-bool IsShot(int32_t phase) { return phase == kShotAtSave || phase == kShotRestored; }
+bool IsShot(int32_t phase) { return phase == kShotAtSave || phase == kShotRestored || phase == kShotFadingIn; }
 
 // Test thread: moves the scenario on and lets the held logic thread go.
 void SetPhase(int32_t phase) {
@@ -156,6 +160,14 @@ void RestoreStoryFrame() {
       break;
     case kContinuing:
       if (manager->Restore().restore_state != 0) g_restore_seen = true;
+      if (const FadeScreenManager* fade = FadeScreenManager::GetInstance();
+          g_restore_seen && !g_fade_in_shot && fade->IsFading() != 0 && fade->direction() == FadeScreenManager::kIn &&
+          fade->level() <= 0.5f) {
+        g_fade_in_shot = true;
+        g_hold.Ask();
+        g_phase = kShotFadingIn;
+        break;
+      }
       if (g_restore_seen && manager->Restore().restore_state == 0 && AtSavedLine(manager) &&
           FadeScreenManager::GetInstance()->IsFading() == 0 && ++g_settle >= kSettleFrames) {
         g_restored_pc = state->pc[state->depth];
@@ -167,6 +179,7 @@ void RestoreStoryFrame() {
       break;
     case kShotAtSave:
     case kShotRestored:
+    case kShotFadingIn:
       g_hold.Hold();
       break;
     default:
@@ -206,7 +219,7 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   q7test::ReplaceTitleRunner(&ContinueFromSlot);
   game->Start();
 
-  std::vector<uint8_t> saved, restored;
+  std::vector<uint8_t> saved, restored, fading_in;
   int32_t width = 0, height = 0;
   q7test::RunSampleGameFrames(
       game, [] { return g_phase == kDone || g_phase == kFailed; }, [&] { return g_hold.IsShown(); },
@@ -217,6 +230,9 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
           saved = std::move(picture);
           g_settle = 0;
           SetPhase(kSaving);
+        } else if (g_phase == kShotFadingIn) {
+          fading_in = std::move(picture);
+          SetPhase(kContinuing);
         } else {
           restored = std::move(picture);
           SetPhase(kDone);
@@ -266,9 +282,20 @@ TEST(StoryRestoreRender, AContinuedGameShowsTheFrameItWasSavedIn) {
   golden.ignored = {q7test::kMusicPanelBars};
   EXPECT_TRUE(q7test::MatchesGolden("story_restore_saved_line", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), saved.data(), golden));
+  const int update = golden.update;
   golden.update = 0;  // the frame after the restore is held against the same golden
   EXPECT_TRUE(q7test::MatchesGolden("story_restore_saved_line", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), restored.data(), golden));
+  // The continued game's first picture is the saved line's, coming in from
+  // black: no other scene (the stage with an empty window) shows first.
+  ASSERT_EQ(fading_in.size(), saved.size()) << "no fade in from black after the restore";
+  golden.update = update;
+  // The music panel and the page icon come in on their own time.
+  constexpr q7test::GoldenRect kMusicPanel{35, 35, 840, 210};
+  constexpr q7test::GoldenRect kPageIcon{1645, 945, 100, 100};
+  golden.ignored = {kMusicPanel, kPageIcon};
+  EXPECT_TRUE(q7test::MatchesGolden("story_restore_first_frame", static_cast<uint32_t>(width),
+                                    static_cast<uint32_t>(height), fading_in.data(), golden));
 }
 
 }  // namespace

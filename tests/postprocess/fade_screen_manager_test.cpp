@@ -137,3 +137,60 @@ TEST(MapChangeDataTableTest, CoversWaitsForItsReturnAndRefusesAStartWhileRunning
 }
 
 }  // namespace
+
+// The cover reaches the window thread with each update (without a poster
+// installed the hand-over runs at once): a fade-out's colour at its level, a
+// fade-out that ended stays covered, a fade-in clears, and the cross-fade
+// lays its still with the tint's colour scaled by its alpha.
+TEST(FadeScreenManagerTest, TheLevelReachesTheShownCover) {
+  FadeScreenManager& fade = *FadeScreenManager::GetInstance();
+  fade.Reset();
+  EXPECT_EQ(FadeScreenManager::GetShownCover().coverage, 0.0f);
+  struct Case {
+    int32_t kind;
+    float color[3];
+  };
+  const Case cases[] = {{FadeScreenManager::kBlack, {0, 0, 0}},
+                        {FadeScreenManager::kWhite, {1, 1, 1}},
+                        {FadeScreenManager::kRed, {1, 0, 0}},
+                        {4, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    fade.Start(FadeScreenManager::kOut, c.kind, 6.0f);  // ten frames
+    for (int32_t i = 0; i < 5; ++i) fade.Update();
+    FadeScreenCover shown = FadeScreenManager::GetShownCover();
+    EXPECT_NEAR(shown.coverage, 0.5f, 1e-5f);
+    EXPECT_EQ(shown.still, 0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(shown.color[i], c.color[i]);
+    RunToEnd(fade);
+    for (int32_t i = 0; i < 5; ++i) fade.Update();  // ended: held covered
+    EXPECT_EQ(FadeScreenManager::GetShownCover().coverage, 1.0f);
+    fade.FadeIn(60.0f);
+    fade.Update();
+    EXPECT_EQ(FadeScreenManager::GetShownCover(), FadeScreenCover{});
+  }
+
+  // A fade-out over a covered screen goes on covered (the title's fade-out,
+  // then the continued story's): no frame of the picture between them.
+  fade.Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, 2.0f);
+  RunToEnd(fade);
+  fade.Start(FadeScreenManager::kOut, FadeScreenManager::kBlack, 1.0f);
+  fade.Update();
+  EXPECT_EQ(FadeScreenManager::GetShownCover().coverage, 1.0f);
+  EXPECT_EQ(fade.IsFading(), 0);
+  fade.FadeIn(60.0f);
+  fade.Update();
+
+  fade.StartCrossFade();
+  fade.StartColorCrossFade(0.5f, 0.25f, 1.0f, 0.5f, 0, 15.0f, 1);  // four frames, the still fading away
+  fade.Update();
+  FadeScreenCover shown = FadeScreenManager::GetShownCover();
+  EXPECT_EQ(shown.still, 1);
+  EXPECT_NEAR(shown.coverage, 0.75f, 1e-5f);
+  EXPECT_EQ(shown.color[0], 0.25f);
+  EXPECT_EQ(shown.color[1], 0.125f);
+  EXPECT_EQ(shown.color[2], 0.5f);
+  RunToEnd(fade);
+  EXPECT_EQ(FadeScreenManager::GetShownCover(), FadeScreenCover{});
+  fade.Reset();
+}

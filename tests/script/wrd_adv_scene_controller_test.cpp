@@ -794,9 +794,9 @@ TEST_F(WrdAdvSceneTest, EveryAdventureKindAndTheProgramWorldGetTheHandbook) {
 // A stage whose object 7 stands where camera 0 looks.
 class ObjectSevenAhead final : public TansakuManager::StageSettings {
  public:
-  bool GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const override {
+  bool GetObject(int32_t id, TansakuManager::StageObject* out) const override {
     if (id != 7) return false;
-    *out = TansakuManager::ObjectEntry{};
+    *out = TansakuManager::StageObject{};
     return true;
   }
 };

@@ -260,4 +260,17 @@ TEST_F(WrdCutInStoryTest, CutInCamerasBindEachPanelsViewAndTheRecordsFollow) {
   }
 }
 
+// Every panel's view is bound to its position's camera while the screen
+// shows (view 0's too, the record aside), once however often it is set, and
+// closing releases them all.
+TEST_F(WrdCutInStoryTest, TheCutInBindsEveryPanelsCameraOnceAndClosingReleasesThem) {
+  EXPECT_EQ(Story().GetHandedCameras(), 0u);
+  Story().SetCutInCameras(1, 0);
+  EXPECT_EQ(Story().GetHandedCameras(), 7u);
+  Story().SetCutInCameras(1, 1);
+  EXPECT_EQ(Story().GetHandedCameras(), 7u);
+  Story().SetCutInCameras(0, 0);
+  EXPECT_EQ(Story().GetHandedCameras(), 0u);
+}
+
 }  // namespace

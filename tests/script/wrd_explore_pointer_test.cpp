@@ -25,7 +25,7 @@ class PointerTestWorld final : public AdvFieldHudWorld {
 // up, 2 left; 7 behind the camera; 4 and 6 have none.
 class PointerTestStage final : public TansakuManager::StageSettings {
  public:
-  bool GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const override {
+  bool GetObject(int32_t id, TansakuManager::StageObject* out) const override {
     const float* p = id == 5 ? kAhead : id == 9 ? kRight : id == 2 ? kLeft : id == 7 ? kBehind : nullptr;
     if (p == nullptr) return false;
     for (int32_t i = 0; i < 3; ++i) out->position[i] = p[i];

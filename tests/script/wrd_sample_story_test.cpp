@@ -133,7 +133,7 @@ TEST_F(WrdSampleStory, ThePrologueLoadsWithItsTextsAndTheStoryData) {
     }
   }
   EXPECT_EQ(flags, 3);  // flgPrologueSeen, flgPrologueDone, flgVisualiser
-  EXPECT_EQ(works, 3);  // wkMode, wkPrologueStep, wkWAIT
+  EXPECT_EQ(works, 4);  // wkMode, wkPrologueStep, wkWAIT, wkHero
   ASSERT_TRUE(manager_->LookupName(kWrdLabelCommand, "on").has_value());
   EXPECT_EQ(manager_->LookupName(kWrdLabelCommand, "on")->number, 1);
   EXPECT_EQ(manager_->LookupName(kWrdLabelCommand, "off")->number, 0);
@@ -235,14 +235,15 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     EXPECT_EQ(state->cutin_id[0], -1);
     EXPECT_EQ(state->cutin_id[1], -1);
     // The backlog: lines 1, 3, 7 and 8, the kinema's 19 and 20, the way, the
-    // dormitory's 21-23, 4, the sub-script's 1 and its message scene's 2, 5, 6.
+    // truth bullet's 24, the dormitory's 21-23, 4, the sub-script's 1 and its
+    // message scene's 2, 5, 6.
     std::vector<std::string> got;
     char16_t buffer[256];
     for (int32_t n = 0; n < GetBacklogCount(0); ++n) {
       GetBacklogText(0, buffer, 256, n);
       got.push_back(Utf8(buffer));
     }
-    ASSERT_EQ(got.size(), 6u + way.lines + 8u);
+    ASSERT_EQ(got.size(), 6u + way.lines + 9u);
     EXPECT_EQ(got[0].rfind("The ferry bumps", 0), 0u) << got[0];
     EXPECT_EQ(got[2], "The lanterns went out before the tide came in.");
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, 2), "char015") << "Veska";
@@ -252,7 +253,8 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, 5), "char000");
     EXPECT_EQ(got[5 + way.lines].rfind(way.last_line, 0), 0u) << got[5 + way.lines];
     EXPECT_STREQ(GetBacklogSpeakerLabel(0, static_cast<int32_t>(5 + way.lines)), way.last_speaker);
-    EXPECT_EQ(got[6 + way.lines].rfind("Up the stairs, the dormitory corridor", 0), 0u) << got[6 + way.lines];
+    EXPECT_EQ(got[6 + way.lines].rfind("The broken lantern goes into the handbook", 0), 0u) << got[6 + way.lines];
+    EXPECT_EQ(got[7 + way.lines].rfind("Up the stairs, the dormitory corridor", 0), 0u) << got[7 + way.lines];
     EXPECT_EQ(got.back(), "End of the prologue.");
     manager_->UnloadScripts();
   }

@@ -112,7 +112,7 @@ TEST(BgModelPlaceTest, ObjectRowsPlaceTheMarkersInWorldUnits) {
       "オブジェクト\tNo.0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t-\n");
   BgModelPlace place;
   ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
-  EXPECT_EQ(place.GetObjectEntryCount(), 4u);
+  EXPECT_EQ(place.GetObjectCount(), 4u);
   struct Case {
     int32_t id, marker_kind;
     float position[3];
@@ -120,15 +120,15 @@ TEST(BgModelPlaceTest, ObjectRowsPlaceTheMarkersInWorldUnits) {
   const Case cases[] = {{0, 0, {-1.6f, 1.85f, 3.46f}}, {7, 4, {0.5f, 0.0f, 0.2f}}, {8, 0, {0.0f, 0.0f, 0.0f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    TansakuManager::ObjectEntry entry;
-    ASSERT_TRUE(place.GetObjectEntry(c.id, &entry));
+    TansakuManager::StageObject entry;
+    ASSERT_TRUE(place.GetObject(c.id, &entry));
     EXPECT_EQ(entry.marker_kind, c.marker_kind);
     for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(entry.position[i], c.position[i]);
   }
-  TansakuManager::ObjectEntry entry;
-  EXPECT_FALSE(place.GetObjectEntry(1, &entry));
+  TansakuManager::StageObject entry;
+  EXPECT_FALSE(place.GetObject(1, &entry));
   place.Clear();
-  EXPECT_FALSE(place.GetObjectEntry(0, &entry));
+  EXPECT_FALSE(place.GetObject(0, &entry));
 }
 
 // The water record: each group from its Windows key when the table has one,
@@ -222,6 +222,94 @@ TEST(BgModelPlaceTest, PlacementAimsCameraZeroFromTheStartPoint) {
   EXPECT_NEAR(target.z - eye.z, 1.0f, 1e-5f);
   EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetFieldOfView(), 50.0f);
   explore->ClearStageSettings(place);
+  CameraManager::Destroy();
+}
+
+// The story's character and object cameras from the stage's entries: a
+// character's standing point or where the world shows it (from in front, at
+// the talk distance and height), and an object with its fixed camera or from
+// the player's side. A target the stage does not have leaves the camera.
+TEST(BgModelPlaceTest, TheStorysCharacterAndObjectCamerasStandWhereTheyShowTheirTarget) {
+  const std::vector<uint8_t> image = Table(
+      "キャラ\tNo.4\t0\t-100\t0\t200\t0\t1\t-90\t0\t0\t-\n"
+      "オブジェクト\tNo.3\t0\t-400\t300\t300\t0\t0\t0\t0\t0\tlantern\n"
+      "オブジェクトカメラ\tNo.3\t0\t-50\t500\t0\t10\t1\t40\t0\t0\t-\n"
+      "オブジェクト\tNo.5\t0\t0\t150\t500\t0\t0\t0\t0\t0\tbox\n");
+  BgModelPlace place;
+  ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
+  TansakuManager::ObjectCamera fixed;
+  ASSERT_TRUE(place.GetObjectCamera(3, &fixed));
+  EXPECT_EQ(fixed.fixed, 1);
+  EXPECT_FLOAT_EQ(fixed.distance, 5.0f);
+  EXPECT_FLOAT_EQ(fixed.height, -0.5f);
+  EXPECT_FLOAT_EQ(fixed.fov, 40.0f);
+
+  // Where the world shows character 9: at (2, 0, 1), turned 90 (facing -x).
+  struct Links final : TansakuManager::AppearanceLinks {
+    bool GetCharacterPlace(int32_t chara, float (&position)[3], float* yaw, float* scale) override {
+      if (chara != 9) return false;
+      position[0] = 2.0f, position[1] = 0.0f, position[2] = 1.0f;
+      *yaw = 90.0f;
+      *scale = 1.0f;
+      return true;
+    }
+  } links;
+  CameraManager* cameras = CameraManager::Create();
+  ASSERT_NE(cameras, nullptr);
+  TansakuManager::Destroy();  // a fresh player at the origin
+  TansakuManager* explore = TansakuManager::GetInstance();
+  explore->SetStageSettings(place);
+  explore->SetAppearanceLinks(links);
+  struct Case {
+    const char* what;
+    int32_t kind;  // 0 character, 1 standing point, 2 object
+    int32_t target;
+    float eye[3];
+    float look[3];  // the direction looked along
+    float fov;
+  };
+  const Case cases[] = {
+      // 2.1 + 0.9 in front of it, at 1.4 + 0.1, the field of view as given.
+      {"character", 0, 9, {-1.0f, 1.5f, 1.0f}, {1.0f, 0.0f, 0.0f}, 50.0f},
+      // The standing point's turn (mirrored: 90), at the fixed talk height; no field of view: 35.
+      {"standing point", 1, 4, {1.0f - 3.0f, 1.45f, 2.0f}, {1.0f, 0.0f, 0.0f}, 35.0f},
+      // The fixed camera: 5 behind along its turn, 0.5 under, pitched 10 down, its field of view.
+      {"fixed object camera", 2, 3, {4.0f, 2.5f, -2.0f}, {0.0f, -0.17633f, 1.0f}, 40.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.kind == 2) {
+      explore->SetCameraModeObj(c.target, 1, 0, 0.0f, 0.0f, 0.0f, 0);
+    } else {
+      explore->SetCameraModeChara(c.target, 1, 0, c.kind == 0 ? 0.9f : 0.9f, 0.1f, c.kind == 0 ? 50.0f : 0.0f,
+                                  c.kind == 1 ? 1 : 0, 1);
+    }
+    const KtCameraLookAt* look = cameras->GetCamera(1)->GetLookAt();
+    const KtVector eye = look->GetEye(), target = look->GetTarget();
+    EXPECT_NEAR(eye.x, c.eye[0], 1e-4f);
+    EXPECT_NEAR(eye.y, c.eye[1], 1e-4f);
+    EXPECT_NEAR(eye.z, c.eye[2], 1e-4f);
+    EXPECT_NEAR(target.x - eye.x, c.look[0], 1e-4f);
+    EXPECT_NEAR(target.y - eye.y, c.look[1], 1e-4f);
+    EXPECT_NEAR(target.z - eye.z, c.look[2], 1e-4f);
+    EXPECT_FLOAT_EQ(cameras->GetCamera(1)->GetFieldOfView(), c.fov);
+  }
+  // Object 5 has no camera entry: from the player's side (the player at the
+  // origin, look control), level with the player's height, looking at it.
+  explore->SetCameraModeObj(5, 2, 0, 0.0f, 0.0f, 0.0f, 0);
+  const KtVector eye = cameras->GetCamera(2)->GetLookAt()->GetEye();
+  EXPECT_NEAR(eye.x, 0.0f, 1e-4f);
+  EXPECT_NEAR(eye.z, 0.1f, 1e-4f) << "the object camera distance stops short of the player";
+  // Nobody and nothing the stage has: the camera stays.
+  const KtVector before = cameras->GetCamera(1)->GetLookAt()->GetEye();
+  explore->SetCameraModeChara(8, 1, 0, 0.0f, 0.0f, 0.0f, 0, 1);
+  explore->SetCameraModeChara(8, 1, 0, 0.0f, 0.0f, 0.0f, 1, 1);
+  explore->SetCameraModeObj(7, 1, 0, 0.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(cameras->GetCamera(1)->GetLookAt()->GetEye().x, before.x);
+  EXPECT_EQ(cameras->GetCamera(1)->GetLookAt()->GetEye().z, before.z);
+  explore->ClearAppearanceLinks(links);
+  explore->ClearStageSettings(place);
+  TansakuManager::Destroy();
   CameraManager::Destroy();
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 class TargetStage final : public TansakuManager::StageSettings {
  public:
-  bool GetObjectEntry(int32_t id, TansakuManager::ObjectEntry* out) const override {
+  bool GetObject(int32_t id, TansakuManager::StageObject* out) const override {
     if (id < 0 || id >= 5) return false;
     for (int32_t i = 0; i < 3; ++i) out->position[i] = kPoints[id][i];
     return true;

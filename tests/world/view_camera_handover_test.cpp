@@ -66,6 +66,34 @@ TEST_F(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
   EXPECT_EQ(frame_camera(), nullptr);
 }
 
+// The cut-in screen binds each panel's view to its position's camera: the
+// bound view is driven whatever view the camera is told to leave for, and the
+// release gives the camera back to its own view index (still held by the
+// stage's hand).
+TEST_F(ViewCameraHandoverTest, ABoundCameraDrivesItsBoundViewUntilReleased) {
+  GameCamera* game_camera = cameras->GetCamera(0);
+  HandOverGameCameraViews(*cameras, queue);
+  KtCamera* camera = GetGameCameraViewCopy(0);
+  ASSERT_NE(camera, nullptr);
+  auto drives = [&](int32_t view) {
+    server.views().ResetViewProjections();
+    ApplyGameCameraView(0);
+    return server.views().GetViewCamera(view, nullptr) == camera;
+  };
+  HandGameCameraToView(0);  // the stage
+  BindGameCameraToView(0, 0);
+  game_camera->SetViewIndex(-1);  // camera 0 leaves view 0 for the screen's frames
+  EXPECT_TRUE(drives(0));
+  ReleaseGameCameraBinding(0);
+  EXPECT_FALSE(drives(0)) << "the binding outlived its release";
+  game_camera->SetViewIndex(0);
+  EXPECT_TRUE(drives(0)) << "the stage's hand went with the binding";
+  TakeGameCameraFromView(0);
+  EXPECT_FALSE(drives(0));
+  BindGameCameraToView(0, 3);  // no panel's view: no binding
+  EXPECT_FALSE(drives(0));
+}
+
 // The cut-in's close moves a camera to another view on the logic thread
 // while the window thread's camera step reads which view it drives: under the
 // thread sanitizer a plain field here is a reported race.

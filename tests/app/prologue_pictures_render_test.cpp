@@ -1,0 +1,181 @@
+// The prologue's pictures after its cut-in screen: the whole game in this
+// process, headless on lavapipe, over the sample game's data build. The
+// prologue runs from its start, each button wait passed by a press, and the
+// run's frames are held to golden pictures at three moments:
+// - the quay once the cut-in screen has closed, while the timed question is
+//   asked: both characters stand where they stood before it (the cut-in's
+//   hero is the newcomer, not one of them);
+// - the gull's cut-in picture resting on the cut-in layer;
+// - the cross-fade in the dormitory halfway: the still taken before it
+//   (the notice board's line) mixed with the live picture (the next line).
+// Each picture is taken from the logic frame that asked for it, the logic
+// thread held there until the screen shows it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adventure/adv_flash_ui.h"
+#include "adventure/adv_ui_manager.h"
+#include "postprocess/fade_screen_manager.h"
+#include "script/wrd_script_manager.h"
+#include "support/golden_image.h"
+#include "support/logic_frame_hold.h"
+#include "support/music_panel_area.h"
+#include "support/temp_folder.h"
+#include "support/whole_game_run.h"
+#include "world/bg_stage_light_pass.h"
+#include "world/bg_stage_model.h"
+
+// Named so that the file can share a chunk with the folder's other test files.
+namespace prologue_pictures_render_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The timed question's line, after the kinema conversation has closed.
+constexpr int16_t kQuestionLine = 9;
+// Button waits on the way (lines 1, 3, 7, 8, 19, 20, the timeout's 12, the
+// bullet's 24, the dormitory's 21 and 22), passed by presses.
+constexpr int kWaits = 10;
+// Frames the quay is left once the question is open (the window's animation).
+constexpr int kQuaySettleFrames = 30;
+// Frames the gull's band is left once shown (its slide in takes three).
+constexpr int kGullSettleFrames = 10;
+
+enum Phase : int32_t { kToTheQuay = 0, kQuay, kToTheGull, kGull, kToTheCrossFade, kCrossFade, kDone };
+
+std::atomic<int32_t> g_phase{kToTheQuay};
+int g_settle = 0;  // logic thread
+int32_t g_captures_seen = 0;  // logic thread: the fade's still requests seen
+q7test::LogicFrameHold g_hold;
+
+bool IsPictureAsked(int32_t phase) { return phase == kQuay || phase == kGull || phase == kCrossFade; }
+
+void PrologueFrame() {
+  WaitNextFrame();
+  const int32_t phase = g_phase.load();
+  if (IsPictureAsked(phase)) {
+    g_hold.Hold();
+    return;
+  }
+  WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
+  AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
+  if (state == nullptr || adv == nullptr) return;
+  switch (phase) {
+    case kToTheQuay:
+      if (state->message_line != kQuestionLine || adv->IsCutInClosed() == 0 || !adv->GetChoiceWindow().IsOpen()) {
+        g_settle = 0;
+        return;
+      }
+      if (++g_settle < kQuaySettleFrames) return;
+      g_hold.Ask();
+      g_phase = kQuay;
+      return;
+    case kToTheGull: {
+      const AdvFlashUi* flash = manager->GetFlashUi();
+      if (flash == nullptr || flash->GetElementState(AdvFlashUi::kElementCutIn, 0) != AdvFlashUi::kElementShown) {
+        g_settle = 0;
+        return;
+      }
+      if (++g_settle < kGullSettleFrames) return;
+      g_hold.Ask();
+      g_phase = kGull;
+      return;
+    }
+    case kToTheCrossFade: {
+      const FadeScreenManager* fade = FadeScreenManager::GetInstance();
+      if (fade->capture_requests() != g_captures_seen) {
+        // The still is asked for: the logic thread waits here until it is
+        // taken, so that it holds the frame that asked for it (a window
+        // thread behind the logic frames would take a later one).
+        g_captures_seen = fade->capture_requests();
+        const auto until = std::chrono::steady_clock::now() + q7test::kWholeGameRunLimit;
+        while (!fade->IsCaptured() && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      if (fade->kind() != FadeScreenManager::kCrossFade || fade->IsFading() == 0 || fade->level() > 0.5f) return;
+      g_hold.Ask();
+      g_phase = kCrossFade;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// What moves with the frames drawn rather than the story's, or with the
+// stage's load: the music panel's bars, the quay's lamp sign (its stage
+// track), and the choice window's rows (their own animation).
+constexpr q7test::GoldenRect kLampSign{1390, 270, 125, 70};
+constexpr q7test::GoldenRect kChoiceRows{415, 465, 1050, 200};
+
+struct Shot {
+  Phase phase;
+  const char* golden;
+  std::vector<q7test::GoldenRect> ignored;
+  std::vector<uint8_t> picture;
+  int32_t width = 0, height = 0;
+};
+
+TEST(ProloguePicturesRender, TheQuayAfterTheCutInTheGullAndTheCrossFade) {
+  const q7test::TempFolder folder("q7_prologue_pictures");
+  const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
+  const q7test::ButtonWaitPresses presses(kWaits);
+  WrdScriptManager::SetFrameWait(&PrologueFrame);
+  Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap0/prologue_top", true);
+  // The pictures over the quay, not the quay's light; the sea, the
+  // characters' idle and the plants held still.
+  BgStageLightPass::SetEnabled(false);
+  BgStageModelTask::SetSeaRipplesHeld(true);
+  BgStageModel::SetMotionHeld(true);
+  ASSERT_TRUE(game->started());
+  game->Start();
+
+  Shot shots[] = {{kQuay, "prologue_quay_after_cutin", {q7test::kMusicPanelBars, kLampSign, kChoiceRows}, {}},
+                  {kGull, "prologue_gull_cutin", {q7test::kMusicPanelBars, kLampSign}, {}},
+                  {kCrossFade, "prologue_cross_fade", {q7test::kMusicPanelBars}, {}}};
+  const auto start = std::chrono::steady_clock::now();
+  while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
+    game->Frame();
+    const int32_t phase = g_phase.load();
+    if (!IsPictureAsked(phase) || !g_hold.IsShown()) continue;
+    for (Shot& shot : shots) {
+      if (shot.phase == phase) shot.picture = q7test::TakeDisplayPicture(&shot.width, &shot.height);
+    }
+    g_phase = phase == kCrossFade ? kDone : phase + 1;
+    g_hold.Release();
+    if (g_phase == kDone) RequestQuit();
+  }
+  g_hold.Release();
+  game->ShutDown();
+  delete game;
+  BgStageLightPass::SetEnabled(true);
+  BgStageModelTask::SetSeaRipplesHeld(false);
+  BgStageModel::SetMotionHeld(false);
+  WrdScriptManager::SetFrameWait(nullptr);
+  ASSERT_EQ(g_phase.load(), kDone) << "the prologue stopped before its picture " << g_phase.load();
+
+  q7test::GoldenOptions golden;
+  golden.output_folder = test_folder / "golden_out";
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  // A few edge pixels of the characters' cloth, which steps with the frames drawn.
+  golden.allowed_pixels = 40;
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.golden);
+    ASSERT_FALSE(shot.picture.empty());
+    golden.ignored = shot.ignored;
+    EXPECT_TRUE(q7test::MatchesGolden(shot.golden, static_cast<uint32_t>(shot.width),
+                                      static_cast<uint32_t>(shot.height), shot.picture.data(), golden));
+  }
+}
+
+}  // namespace
+
+}  // namespace prologue_pictures_render_test
