@@ -326,7 +326,7 @@ bool AnagramGame::Frame() {
       }
       if (!_IsReady() || banner_.GetState() < MinigameBreakOverlay::kDone) break;
       closing_.Load();
-      host_.FadeIn(60);
+      host_.FadeIn(60.0f);
       _Start();
       banner_.PlayOut();
       counter_ = 0;

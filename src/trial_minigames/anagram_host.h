@@ -111,7 +111,8 @@ class AnagramHost : public CatchKitHost {
   // ---- The screen and the frame.
   // The game's screen set-up (cameras off, view 0's target) and its undoing.
   virtual void PrepareScreen() {}
-  virtual void FadeIn(int32_t /*frames*/) {}
+  // The screen fades back in at the speed (a fade takes 60 / speed frames).
+  virtual void FadeIn(float /*speed*/) {}
   virtual void SetWorldPaused(bool /*paused*/) {}
   virtual void WaitNextFrame() {}
   // True once the program quits: the game ends at once.

@@ -8,6 +8,7 @@
 #include "flash/game_flash_manager.h"
 #include "media/game_sound_manager.h"
 #include "media/pad_input_manager.h"
+#include "postprocess/fade_screen_manager.h"
 #include "resource/resource_file.h"
 #include "resource/texture.h"
 #include "save/save_data.h"
@@ -227,3 +228,7 @@ void GameAnagramHost::RestoreScreen() {
 }
 
 void GameAnagramHost::SetWorldPaused(bool paused) { ::SetWorldPaused(paused); }
+
+void GameAnagramHost::FadeIn(float speed) {
+  if (FadeScreenManager* fade = FadeScreenManager::GetInstance()) fade->FadeIn(speed);
+}

@@ -64,6 +64,7 @@ class GameAnagramHost final : public AnagramHost {
 
   void PostSe(const char* cue) override { overlay_.PostSe(cue); }
   void PostStopSe(const char* cue) override;
+  void FadeIn(float speed) override;
   // View targets on with view 0's alone (hidden: the stage shows it), every
   // postprocess chain cleared, the cameras and draw switches 0 and 3 off.
   void PrepareScreen() override;
