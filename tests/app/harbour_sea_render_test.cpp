@@ -31,6 +31,7 @@
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 #include "world/bg_model.h"
+#include "world/bg_stage_model.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace harbour_sea_render_test {
@@ -73,6 +74,9 @@ TEST(HarbourSeaRender, TheQuaysSeaReflectsAndRipplesBeyondTheKerb) {
   const q7test::TempFolder folder("q7_harbour_sea");
   const fs::path test_folder = fs::current_path();
   WrdScriptManager::SetFrameWait(&SeaStoryFrame);
+  // The ripples' phase follows the frames drawn, which a loaded machine
+  // spaces apart otherwise than an idle one: they stand still for the golden.
+  BgStageModelTask::SetSeaRipplesHeld(true);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/harbour_sea");
   ASSERT_TRUE(game->started());
   game->Start();
@@ -94,6 +98,7 @@ TEST(HarbourSeaRender, TheQuaysSeaReflectsAndRipplesBeyondTheKerb) {
   game->ShutDown();
   delete game;
   WrdScriptManager::SetFrameWait(nullptr);
+  BgStageModelTask::SetSeaRipplesHeld(false);
   ASSERT_EQ(g_phase.load(), kDone) << "the quay was never shown";
   EXPECT_TRUE(g_has_water.load()) << "the harbour's setting table gave the stage no sea";
   ASSERT_EQ(width, 1920);
