@@ -77,6 +77,10 @@ struct GameOptions {
   // Scripted input ("--input"): the random generator starts from a fixed seed
   // instead of the clock, so a scripted run meets the same shuffles each time.
   bool fixed_random_seed = false;
+  // Somebody answers the story's own questions (a save point's): a shown
+  // window's player or scripted input. main sets it; a game made without one
+  // (headless, no --input, the tests' own runs) has its save points go on unasked.
+  bool player_present = false;
   // "--unpaced" (headless): the logic thread does not wait for the wall clock
   // but moves the frame clock one period a frame, in lock step with the window
   // thread, and the sound is mixed one logic frame at a time; a run decides

@@ -91,12 +91,14 @@ class TaskRoot : public KtTaskRoot {
 GX::ResourceManager* g_resource_manager = nullptr;
 KtTaskRoot* g_task_root = nullptr;
 bool g_trace_script = false;
+bool g_player_present = false;
 
 // The story's commands traced (--trace-script), or reported to scripted input
-// that waits on them.
-void TraceStoryCommands(WrdScriptManager* story) {
+// that waits on them; and whether a player is there to answer its save points.
+void ReadyStoryRun(WrdScriptManager* story) {
   const platform::InputDevice* input = KtMediaGetInputDevice();
   if (g_trace_script || (input != nullptr && input->TakesReports())) InstallScriptTrace(story, g_trace_script);
+  story->SetPlayerPresent(g_player_present ? 1 : 0);
 }
 
 // The start name is the command line's "--script" (below the mode environment).
@@ -107,13 +109,13 @@ class GameModesWithStory final : public GameModeService {
  public:
   bool RunMode(int32_t mode) override {
     // The extras' casino and the debug menus run scripts of their own, traced as the story's are.
-    if (WrdScriptManager* story = WrdScriptManager::GetInstance()) TraceStoryCommands(story);
+    if (WrdScriptManager* story = WrdScriptManager::GetInstance()) ReadyStoryRun(story);
     return GameModeService::RunMode(mode);
   }
   bool RunStory() override {
     WrdScriptManager* story = WrdScriptManager::GetInstance();
     if (story == nullptr) return false;
-    TraceStoryCommands(story);
+    ReadyStoryRun(story);
     story->RunStory();
     // The command line's start script names no script: the run ends here,
     // its one error line said, before any title.
@@ -216,6 +218,7 @@ void ReleaseAllPackages() {
 // What the mode runners and the dispatcher need of the program.
 void InstallModes(const GameOptions& options) {
   g_trace_script = options.trace_script;
+  g_player_present = options.player_present;
   g_mode_environment.SetStartScript(options.start_script.c_str());
   InstallModeRunners(g_mode_environment, &g_modes);
   InstallDebugTitleRunner(&ModeTaskRoot);

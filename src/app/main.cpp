@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
   // Headless and scripted runs move no motor: what the pads were asked is kept, and logged.
   if (options.scripted_input || platform::IsHeadless()) PadMotorManager::InstallOutput(new LoggedPadMotorOutput());
 
+  options.game.player_present = options.scripted_input || !platform::IsHeadless();
   auto* game = new Game(options.game);
   // The logic thread waits at the picture's frame until it is taken.
   game->SetLogicFrameGate(trigger);

@@ -185,7 +185,7 @@ void WrdSceneObjects::OpenChapterEndDialog(int32_t value) {
 
 bool WrdSceneObjects::OpenSavePointPrompt() {
   if (save_prompt_ != nullptr) return true;
-  if (SaveLoadScreen::GetInstance() == nullptr || manager_.IsAutoMode() != 0) return false;
+  if (SaveLoadScreen::GetInstance() == nullptr || manager_.IsPlayerPresent() == 0) return false;
   save_prompt_ = new (std::nothrow) SavePointPrompt();
   return save_prompt_ != nullptr;
 }

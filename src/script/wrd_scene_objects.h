@@ -93,8 +93,8 @@ class WrdSceneObjects {
   void OpenChapterEndDialog(int32_t value);
   void DeleteChapterEndDialog();
   // A save point's question "Save the game?", asked only where someone can
-  // answer it: the save/load screen exists and the story is not in auto mode
-  // (a run from the command line plays on). False when it is not asked.
+  // answer it: the save/load screen exists and a player is present (a
+  // headless run without scripted input plays on). False when it is not asked.
   bool OpenSavePointPrompt();
   void DeleteSavePointPrompt();
   // The mode dialog with the value and text, unless one exists.

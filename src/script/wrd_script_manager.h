@@ -343,6 +343,12 @@ class WrdScriptManager {
   int32_t IsWindowHidden() const { return window_hidden_; }
   void SetScriptPaused(int32_t value) { script_paused_ = value; }
   int32_t IsScriptPaused() const { return script_paused_; }
+  // Somebody to answer what the story asks on its own (the save point's
+  // question): a player at the window, or scripted input. A headless run
+  // with neither has nobody, and its save points go on without asking. Not
+  // the auto mode: a player reading in auto mode is still offered the save.
+  void SetPlayerPresent(int32_t value) { player_present_ = value; }
+  int32_t IsPlayerPresent() const { return player_present_; }
   int32_t IsInputBlocked() const;
   int32_t IsBacklogAllowed() const;
   int32_t IsHelpAllowed() const;
@@ -447,6 +453,7 @@ class WrdScriptManager {
   int32_t help_allowed_ = 1;
   int32_t script_paused_ = 0;
   int32_t window_hidden_ = 0;
+  int32_t player_present_ = 1;
   char preload_stage_[kPathSize] = {};
   FadeRequest fade_ = {};
   char start_name_[kPathSize] = {};

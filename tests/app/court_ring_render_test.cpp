@@ -13,7 +13,9 @@
 // round window and judge's bench; on the rug in the middle the robed
 // opponent; round him at desk height a gilded hoop of short segments with
 // four dark studs a quarter turn apart, its shadow a grey ring on the pale
-// inlay of the floor.
+// inlay of the floor; over the lower third the conversation window with the
+// shot's line, narration ("The ring turns above the floor while the court
+// sits.", the name tab empty, no icon).
 #include <gtest/gtest.h>
 
 #include <atomic>

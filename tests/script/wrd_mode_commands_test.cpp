@@ -13,6 +13,7 @@
 
 #include "adventure/adv_flash_ui.h"
 #include "menus/mode_dialog.h"
+#include "menus/save_load_screen.h"
 #include "menus/techou_menu.h"
 #include "postprocess/buller_screen.h"
 #include "postprocess/fade_screen_manager.h"
@@ -653,6 +654,34 @@ TEST_F(WrdModeUnlockTest, TheCasinoDifficultyAndTheSavePointModesWriteTheSaveIma
   EXPECT_STREQ(SaveData::GetSavePointLabel(), "tansaku_savepoint");
   EXPECT_EQ(state_->interpreter_hold, 0);
   EXPECT_EQ(state_->external_wait, 0);
+}
+
+// The save point asks wherever somebody can answer, in auto mode too (the
+// trial's window opening takes the player's auto-mode option); only a run
+// with nobody at the buttons goes on unasked.
+TEST_F(WrdModeUnlockTest, TheSavePointAsksWhenAPlayerIsPresentWhateverTheAutoMode) {
+  Load(SaveSceneTable::Get(resident_), 1, {{"start", 1}, {"tansaku_savepoint", 11}});
+  SaveLoadScreen::Create();
+  struct Case {
+    int32_t auto_mode;
+    int32_t player;
+    bool asked;
+  };
+  for (const Case c : {Case{0, 1, true}, Case{1, 1, true}, Case{1, 0, false}, Case{0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << "auto mode " << c.auto_mode << ", player " << c.player);
+    Begin(0, 1);
+    manager_->SetAutoMode(c.auto_mode);
+    manager_->SetPlayerPresent(c.player);
+    Load("MOD modSavePoint tansaku_savepoint 0 0");
+    Run();
+    ASSERT_FALSE(interpreter_->HasError()) << Error();
+    EXPECT_STREQ(SaveData::GetSavePointLabel(), "tansaku_savepoint");
+    EXPECT_EQ(manager_->Scene().GetSavePointPrompt() != nullptr, c.asked);
+    EXPECT_EQ(state_->external_wait, c.asked ? 1 : 0);
+    manager_->Scene().DeleteSavePointPrompt();
+  }
+  manager_->SetPlayerPresent(1);
+  SaveLoadScreen::Destroy();
 }
 
 TEST_F(WrdModeUnlockTest, TheUnlockModeOpensWhatItsWordNames) {
