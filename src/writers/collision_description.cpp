@@ -15,14 +15,23 @@
 #include <type_traits>
 #include <vector>
 
+#include "collision/tests/box_disc_distances.h"
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
+#include "collision/tests/capsule_tests.h"
 #include "collision/tests/frustum_classify.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/plane_frustum_tests.h"
+#include "collision/tests/point_distances.h"
 #include "collision/tests/radius_tests.h"
+#include "collision/tests/ray_casts.h"
+#include "collision/tests/root_solvers.h"
+#include "collision/tests/segment_closest_points.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/shape_records.h"
+#include "collision/tests/triangle_closest_points.h"
+#include "collision/tests/triangle_distances.h"
+#include "collision/tests/triangle_tests.h"
 #include "collision/tests/view_frustum_tests.h"
 #include "collision/world/collision_tree.h"
 #include "collision/world/collision_tree_node.h"
@@ -124,6 +133,7 @@ void Put3(std::string* s, const KtVector& v) { Put(s, v.x), Put(s, v.y), Put(s, 
 void Put4(std::string* s, const KtVector& v) { Put3(s, v), Put(s, v.w); }
 
 // Records printed with their fields in order.
+void PrintRecord(std::string* s, float v) { Put(s, v); }
 void PrintRecord(std::string* s, const KtAabb& r) { Put3(s, r.minimum), Put3(s, r.maximum); }
 void PrintRecord(std::string* s, const KtSphere& r) { Put3(s, r.centre), Put(s, r.radius); }
 void PrintRecord(std::string* s, const KtCapsule& r) { Put3(s, r.point0), Put3(s, r.point1), Put(s, r.radius); }
@@ -245,8 +255,14 @@ struct Argument<const T&> {
   void Print(std::vector<std::string>*, bool) const {}
 };
 
+// A point passed by address: a point or a plane, like a vector by reference.
 template <>
-struct Argument<const KtVector*> {
+struct Argument<const KtVector*> : Argument<const KtVector&> {
+  const KtVector* Get() { return value; }
+};
+
+// A points list (the builders that index one).
+struct PointsArgument {
   const KtVector* value = nullptr;
   size_t count = 0;
   bool Read(TestArguments* a) {
@@ -260,7 +276,23 @@ struct Argument<const KtVector*> {
     count = s->points.size();
     return true;
   }
-  const KtVector* Get() { return value; }
+};
+
+template <>
+struct Argument<double> {
+  double value = 0.0;
+  bool Read(TestArguments* a) {
+    const std::string* w = a->Take("number");
+    if (w == nullptr) return false;
+    float f = 0.0f;
+    if (!ParseFloat(*w, &f)) {
+      a->error = "\"" + *w + "\" is not a number";
+      return false;
+    }
+    value = f;
+    return true;
+  }
+  double Get() { return value; }
   void Print(std::vector<std::string>*, bool) const {}
 };
 
@@ -369,7 +401,11 @@ TestFunction Test(const char* name, R (*function)(A...), int flags = 0) {
               std::apply([&](auto&... x) { function(x.Get()...); }, args);
             } else {
               const R result = std::apply([&](auto&... x) { return function(x.Get()...); }, args);
-              if constexpr (std::is_floating_point_v<R>) {
+              if constexpr (std::is_same_v<R, KtVector>) {
+                std::string text;
+                Put3(&text, result);
+                parts->push_back(text);
+              } else if constexpr (std::is_floating_point_v<R>) {
                 parts->push_back(Number(result));
               } else {
                 parts->push_back(std::to_string(result));
@@ -384,7 +420,7 @@ TestFunction Test(const char* name, R (*function)(A...), int flags = 0) {
 TestFunction EdgeSegmentTest() {
   return {"MakeEdgeSegment", [](TestArguments* a, std::vector<std::string>* parts) -> bool {
             Argument<KtSegment*> out;
-            Argument<const KtVector*> points;
+            PointsArgument points;
             Argument<uint32_t> i;
             Argument<uint32_t> j;
             if (!out.Read(a) || !points.Read(a) || !i.Read(a) || !j.Read(a)) return false;
@@ -393,7 +429,7 @@ TestFunction EdgeSegmentTest() {
               return false;
             }
             if (!CheckPointIndices(a, points.count, i.value, j.value, 0)) return false;
-            MakeEdgeSegment(out.Get(), points.Get(), i.value, j.value);
+            MakeEdgeSegment(out.Get(), points.value, i.value, j.value);
             out.Print(parts, false);
             return true;
           }};
@@ -414,6 +450,54 @@ TestFunction EdgeCapsuleTest() {
             if (!CheckPointIndices(a, 3, i.value, j.value, 0)) return false;
             MakeThickTriangleEdgeCapsule(out.Get(), triangle.Get(), i.value, j.value);
             out.Print(parts, false);
+            return true;
+          }};
+}
+
+// The root solvers write up to four roots (as many as they answer).
+template <class... A>
+TestFunction RootsTest(const char* name, int32_t (*function)(float*, A...)) {
+  return {name, [function](TestArguments* a, std::vector<std::string>* parts) -> bool {
+            std::tuple<Argument<A>...> args;
+            const bool read = std::apply([&](auto&... x) { return (x.Read(a) && ...); }, args);
+            if (!read) return false;
+            if (a->next != a->words->size()) {
+              a->error = "more arguments than the function takes";
+              return false;
+            }
+            float roots[4];
+            std::memset(roots, 0xFF, sizeof roots);
+            const int32_t count = std::apply([&](auto&... x) { return function(roots, x.Get()...); }, args);
+            parts->push_back(std::to_string(count));
+            std::string text;
+            for (int i = 0; i < count && i < 4; ++i) Put(&text, roots[i]);
+            parts->push_back(text.empty() ? "-" : text);
+            return true;
+          }};
+}
+
+// PolishCubicRoot takes a count of Newton steps: a description may ask for
+// at most 1000.
+TestFunction PolishTest() {
+  return {"PolishCubicRoot", [](TestArguments* a, std::vector<std::string>* parts) -> bool {
+            Argument<float*> root;
+            Argument<float> x0, c3, c2, c1, c0;
+            Argument<int32_t> steps;
+            if (!root.Read(a) || !x0.Read(a) || !c3.Read(a) || !c2.Read(a) || !c1.Read(a) || !c0.Read(a) ||
+                !steps.Read(a)) {
+              return false;
+            }
+            if (a->next != a->words->size()) {
+              a->error = "more arguments than the function takes";
+              return false;
+            }
+            if (steps.value > 1000) {
+              a->error = "at most 1000 steps";
+              return false;
+            }
+            parts->push_back(std::to_string(
+                PolishCubicRoot(root.Get(), x0.value, c3.value, c2.value, c1.value, c0.value, steps.value)));
+            root.Print(parts, false);
             return true;
           }};
 }
@@ -550,6 +634,63 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("ViewFrustumObbClassify", &ViewFrustumObbClassify),
       Test("ViewFrustumAabbClassify", &ViewFrustumAabbClassify),
       Test("ViewFrustumSphereClassify", &ViewFrustumSphereClassify),
+      // Segment closest points and clipping, and their lane helpers.
+      Test("SegmentSegmentClosestPoints", &SegmentSegmentClosestPoints),
+      Test("SegmentAabbClip", &SegmentAabbClip),
+      Test("VectorDotTriple", &VectorDotTriple),
+      Test("VectorPlusScalar", &VectorPlusScalar),
+      Test("VectorMinusScalar", &VectorMinusScalar),
+      Test("VectorPerpendicularUnit", &VectorPerpendicularUnit),
+      Test("VectorSelect", &VectorSelect),
+      // Point, plane, disc and segment distances.
+      Test("PointSegmentDistanceSq", &PointSegmentDistanceSq),
+      Test("PointSegmentEndsDistanceSq", &PointSegmentEndsDistanceSq),
+      Test("AabbPointDistanceSq", &AabbPointDistanceSq),
+      Test("BoundsPointDistanceSq", &BoundsPointDistanceSq),
+      Test("PlanePointDistanceSq", &PlanePointDistanceSq),
+      Test("PlaneSegmentDistanceSq", &PlaneSegmentDistanceSq),
+      Test("PlaneTriangleNearestDistance", &PlaneTriangleNearestDistance),
+      Test("DiscPointDistanceSq", &DiscPointDistanceSq),
+      Test("UnitDiscPointDistanceSq", &UnitDiscPointDistanceSq),
+      Test("DiscAxisContainsPoint", &DiscAxisContainsPoint),
+      Test("PointInTriangle", &PointInTriangle),
+      Test("PointInTriangleCorners", &PointInTriangleCorners),
+      Test("RotateByRows", &RotateByRows),
+      Test("ReciprocalSqrtOrZero", &ReciprocalSqrtOrZero),
+      Test("SegmentPairClosestPoints", &SegmentPairClosestPoints),
+      // Segment and triangle distances, triangle pair closest points.
+      Test("SegmentSegmentDistanceSq", &SegmentSegmentDistanceSq),
+      Test("TrianglePointDistanceSq", &TrianglePointDistanceSq),
+      Test("TriangleSegmentDistanceSq", &TriangleSegmentDistanceSq),
+      Test("TriangleTriangleDistanceSq", &TriangleTriangleDistanceSq),
+      Test("TriangleTriangleClosestPoints", &TriangleTriangleClosestPoints),
+      Test("TriangleThickTriangleClosestPoints", &TriangleThickTriangleClosestPoints),
+      Test("ClosestPointOnSegment", &ClosestPointOnSegment),
+      Test("ClosestPointsSegmentTriangle", &ClosestPointsSegmentTriangle),
+      Test("ClosestPointsSegmentTriangleWithin", &ClosestPointsSegmentTriangleWithin),
+      Test("ClosestPointsSegmentTriangleWithinHeights", &ClosestPointsSegmentTriangleWithinHeights),
+      // Polynomial roots.
+      RootsTest("SolveQuadratic", &SolveQuadratic),
+      RootsTest("SolveCubic", &SolveCubic),
+      RootsTest("SolveQuartic", &SolveQuartic),
+      PolishTest(),
+      // Triangle intersection tests.
+      Test("SegmentTriangleOverlap", &SegmentTriangleOverlap),
+      Test("RayTriangleOverlap", &RayTriangleOverlap),
+      Test("CoplanarSegmentTriangleOverlap", &CoplanarSegmentTriangleOverlap),
+      Test("TriangleTriangleOverlap", &TriangleTriangleOverlap),
+      Test("CoplanarTriangleTriangleOverlap", &CoplanarTriangleTriangleOverlap),
+      Test("AabbTriangleOverlap", &AabbTriangleOverlap),
+      Test("TriangleObbOverlap", &TriangleObbOverlap),
+      // Box and disc distances.
+      Test("AabbSegmentDistanceSq", &AabbSegmentDistanceSq),
+      Test("AabbTriangleDistanceSq", &AabbTriangleDistanceSq),
+      Test("DiscSegmentDistanceSq", &DiscSegmentDistanceSq),
+      Test("TriangleAabbCentralPoint", &TriangleAabbCentralPoint),
+      // Ray casts.
+      Test("RayAabbCast", &RayAabbCast),
+      Test("RayTriangleCast", &RayTriangleCast),
+      Test("RayTriangleInPlaneCast", &RayTriangleInPlaneCast),
   };
   return table;
 }

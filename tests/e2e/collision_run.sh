@@ -31,7 +31,7 @@ same_lines() {
        }' "$1" "$2"
 }
 
-for name in shapes overlaps frustums tree; do
+for name in shapes overlaps frustums distances tree; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
   same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
@@ -62,6 +62,7 @@ refused 'points q 0 0 0 1 0\n' 1 'points takes x y z for each point, not 5 numbe
 refused 'tree T 0 0 0 1 1 1 0 1 1 0\n' 1 'counts below 1 or a negative pool'
 refused 'tree T 0 0 0 1 1 1 1 1 1 0\nray r 0 0 0 1 0 0\nadd T r 1\n' 3 'a ray cannot be filed in a tree'
 refused 'sphere s 0 0 0 1e39\n' 1 '"1e39" is not a number'
+refused 'test PolishCubicRoot 0 1 0 0 -1 5000\n' 1 'at most 1000 steps'
 refused 'cell c\nmove T c 1 0 0\n' 2 'no tree named "T"'
 refused 'frobnicate x\n' 1 'unknown statement "frobnicate"'
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
