@@ -741,6 +741,7 @@ class DescriptionRun {
   std::string* out_;
   std::map<std::string, std::unique_ptr<Shape>> shapes_;
   std::map<std::string, std::unique_ptr<Tree>> trees_;
+  int64_t tree_bytes_ = 0;
 };
 
 bool DescriptionRun::Define(const std::string& name, std::unique_ptr<Shape> shape, std::string* error) {
@@ -1128,10 +1129,12 @@ bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::s
     if (shapes_.count(name) != 0 || trees_.count(name) != 0) return Fail(error, "\"" + name + "\" is defined already");
     const int64_t bytes = KtCollisionTree::GetMemorySize(int32_t(n[0]), int32_t(n[1]), int32_t(n[2]), int32_t(n[3]));
     if (bytes <= 0) return Fail(error, "tree \"" + name + "\": counts below 1 or a negative pool");
-    if (bytes > options_.max_tree_bytes) {
-      return Fail(error, "tree \"" + name + "\" needs " + std::to_string(bytes) + " bytes, more than " +
+    if (bytes > options_.max_tree_bytes - tree_bytes_) {
+      return Fail(error, "tree \"" + name + "\" needs " + std::to_string(bytes) + " bytes, more than the " +
+                             std::to_string(options_.max_tree_bytes - tree_bytes_) + " left of " +
                              std::to_string(options_.max_tree_bytes));
     }
+    tree_bytes_ += bytes;
     auto t = std::make_unique<Tree>();
     t->name = name;
     t->memory.resize(size_t((bytes + 15) / 16));

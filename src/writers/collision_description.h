@@ -59,7 +59,7 @@ struct CollisionRunOptions {
   // A tree built outside the description, known to it as "stage" (null: none).
   KtCollisionTree* stage = nullptr;
   const CollisionValueNames* stage_values = nullptr;
-  // The most memory one tree of the description may take.
+  // The most memory the description's trees may take together.
   int64_t max_tree_bytes = int64_t(96) << 20;
 };
 

@@ -31,6 +31,7 @@ TEST(CollisionDescription, RefusesAFaultAtItsLineWithAReason) {
       {"cell a\nappend a a 1\n", 2, "a cell cannot hold itself"},
       {"tree T 0 0 0 1 1 1 1 1 1 0\ncell a\nadd T a 1\nadd T a 2\n", 4, "sits in a cell already"},
       {"tree T 0 0 0 8 8 8 1000 1000 1000 0\n", 1, "bytes, more than"},
+      {"tree A 0 0 0 8 8 8 10 10 10 0\ntree B 0 0 0 8 8 8 10 10 10 0\n", 2, "left of 1048576"},
       {"tree T 0 0 0 1 1 1 1 1 1 -1\n", 1, "counts below 1 or a negative pool"},
       {"tree T 0 0 0 1 1 1 1 1 1 0\ncell a\nadd T a 1\nmove T a 1 0 0\n", 4, "has no transform to move"},
       {"points q 0 0 0\nstripmesh m q - -\n", 2, "names no point"},
