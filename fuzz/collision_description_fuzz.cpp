@@ -2,8 +2,9 @@
 // description (what q7tool collision run reads): it runs every statement it
 // accepts through the collision library, shapes, function calls and trees,
 // and refuses the rest with a line and a reason. A run that prints and a check
-// that does not must agree on the answer and on the fault. Trees are held to
-// 4 MiB so that a description asking for a huge grid is refused quickly.
+// that does not must agree on the answer and on the fault. A description's
+// trees are held to 4 MiB together, so one asking for huge grids is refused
+// quickly.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
