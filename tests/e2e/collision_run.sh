@@ -3,7 +3,8 @@
 # hand from their geometry (tests/data/collision/*.expected) give those lines,
 # numbers within 2e-3 + 1e-4 * |value|, everything else exactly; damaged
 # descriptions are refused with one line "FILE:LINE: reason" and a non-zero
-# status, by run and by check alike.
+# status, by run and by check alike; collision stage lists the quay model's
+# collision pieces.
 q7tool="$1"
 data="$2"
 . "$(dirname "$0")/script_common.sh"
@@ -68,4 +69,18 @@ refused 'frobnicate x\n' 1 'unknown statement "frobnicate"'
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
 if "$q7tool" collision run "$work/missing.desc" >/dev/null 2>"$work/missing.err"; then fail "a missing file was run"; fi
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "a missing file gives other than one line"
+# The stage model's collision pieces: a line each, the paving's among them.
+"$q7tool" model build "$(dirname "$0")/../../content/models/quay_floor.desc" "$work/quay.srd" || fail "model build of the quay"
+stage_status=0
+"$q7tool" collision stage "$work/quay.srd" >"$work/stage.out" 2>"$work/stage.err" || stage_status=$?
+grep -q '^piece 0 floor_ground:0 indices=[0-9]* points=[0-9]* bounds=[-0-9.e]*\( [-0-9.e]*\)\{5\}$' "$work/stage.out" ||
+  fail "no piece line of the paving: $(cat "$work/stage.out")"
+if grep -v '^piece [0-9]* [^ :]*:[0-9]* indices=[0-9]* points=[0-9]* bounds=' "$work/stage.out" | grep -qv '^stage '; then
+  fail "collision stage prints other lines: $(cat "$work/stage.out")"
+fi
+if [ "$stage_status" -ne 0 ]; then
+  # Until the world builds the stage tree, the command says so in one line.
+  [ "$(wc -l <"$work/stage.err")" -eq 1 ] && grep -q "stage tree" "$work/stage.err" ||
+    fail "collision stage failed: $(cat "$work/stage.err")"
+fi
 echo "collision run: ok"
