@@ -43,6 +43,7 @@ add T m 6
 add T h 7
 add T e 8
 findcell T m
+query T b
 move T s 1 0 0
 move T e 0 1 0
 remove T b

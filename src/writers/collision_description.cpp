@@ -35,6 +35,7 @@
 #include "collision/tests/view_frustum_tests.h"
 #include "collision/world/collision_tree.h"
 #include "collision/world/collision_tree_node.h"
+#include "collision/world/tree_query.h"
 
 namespace {
 
@@ -1111,6 +1112,18 @@ bool DescriptionRun::Dump(Tree& t, std::string* error) {
   return true;
 }
 
+// What a box query meets, in the order it meets it.
+class QueryCollector : public KtTreeQueryCallback {
+ public:
+  int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index, int32_t) override {
+    if (entry_index >= 0 && entry_index < cell->count && entry_index < KtCollisionTreeNode::kMaxEntries) {
+      met.push_back(cell->entries[entry_index]);
+    }
+    return 0;
+  }
+  std::vector<KtCollisionTreeEntry> met;
+};
+
 bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
   if (word == "tree") {
@@ -1197,6 +1210,24 @@ bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::s
     }
     return true;
   }
+  if (word == "query") {
+    if (words.size() != 3) return Fail(error, "query takes a tree and a box");
+    if (s->kind != ShapeKind::kAabb && s->kind != ShapeKind::kObb) return Fail(error, "query takes an aabb or an obb");
+    if (tree.GetRoot() == nullptr) return Fail(error, "tree \"" + t->name + "\" has no cells");
+    QueryCollector collector;
+    if (s->kind == ShapeKind::kAabb) {
+      QueryTreeAabb(&s->aabb, tree.GetRoot(), &collector);
+    } else {
+      QueryTreeObb(&s->obb, tree.GetRoot(), &collector);
+    }
+    std::string met;
+    for (const KtCollisionTreeEntry& e : collector.met) {
+      met += e.kind == kKtCollisionEntryCell ? " c:" + CellName(*t, e.Cell())
+                                             : " k" + std::to_string(e.kind) + ":" + ValueText(*t, e.value);
+    }
+    Line(head.substr(0, head.size() - 1) + (met.empty() ? " none" : met));
+    return true;
+  }
   if (word == "findcell") {
     if (words.size() != 3) return Fail(error, "findcell takes a tree and a shape");
     Line(head + CellName(*t, CellFor(tree, *s)));
@@ -1280,7 +1311,7 @@ bool DescriptionRun::Statement(const std::vector<std::string>& words, std::strin
   const std::string& word = words[0];
   if (word == "test") return RunTest(words, error);
   if (word == "tree" || word == "add" || word == "remove" || word == "move" || word == "removeall" ||
-      word == "append" || word == "findcell" || word == "dump") {
+      word == "append" || word == "findcell" || word == "query" || word == "dump") {
     return TreeStatement(words, error);
   }
   return DefineShape(words, error);

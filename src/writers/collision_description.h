@@ -33,6 +33,8 @@
 //                          dirty; a cell moves by its transform)
 //   removeall T         append C SHAPE VALUE ("append C S : refused")
 //   findcell T SHAPE    prints "findcell T S : L<level>(x,y,z)"
+//   query T BOX         an aabb or obb through the tree's box query: "query T B :
+//                       k<kind>:<value>..." what it met in order ("none")
 //   dump T              refit, then "T cell L0(3,1,2) n=N bounds=MIN MAX : "
 //                       "k<kind>:<value>... c:<cell>..." for every grid cell
 //                       holding more than grid links (finest level first, z
