@@ -4,7 +4,7 @@
 # numbers within 2e-3 + 1e-4 * |value|, everything else exactly; damaged
 # descriptions are refused with one line "FILE:LINE: reason" and a non-zero
 # status, by run and by check alike; collision stage lists the quay model's
-# collision pieces.
+# collision pieces and dumps their stage tree, which --stage hands a description.
 q7tool="$1"
 data="$2"
 . "$(dirname "$0")/script_common.sh"
@@ -70,18 +70,25 @@ refused 'tree T 0 0 0 1 1 1 1 1 1 0\nsphere s 0 0 0 1\nquery T s\n' 3 'query tak
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
 if "$q7tool" collision run "$work/missing.desc" >/dev/null 2>"$work/missing.err"; then fail "a missing file was run"; fi
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "a missing file gives other than one line"
-# The stage model's collision pieces: a line each, the paving's among them.
+# The stage model's collision pieces and their stage tree: the walls (back,
+# left, right), the paving and the step. The paving (-12..12 by -4..4 at
+# height 0) and the back wall (x -12.3..12.3, up to 2, z 4..4.3) are centred
+# at cell (32, 8, 32) and (32, 8, 33) of the 4-unit grid over (-128, -32, -128)
+# and span at most two cells of 16 units: level 2, cell (8, 2, 8).
 "$q7tool" model build "$(dirname "$0")/../../content/models/quay_floor.desc" "$work/quay.srd" || fail "model build of the quay"
-stage_status=0
-"$q7tool" collision stage "$work/quay.srd" >"$work/stage.out" 2>"$work/stage.err" || stage_status=$?
-grep -q '^piece 0 floor_ground:0 indices=[0-9]* points=[0-9]* bounds=[-0-9.e]*\( [-0-9.e]*\)\{5\}$' "$work/stage.out" ||
-  fail "no piece line of the paving: $(cat "$work/stage.out")"
-if grep -v '^piece [0-9]* [^ :]*:[0-9]* indices=[0-9]* points=[0-9]* bounds=' "$work/stage.out" | grep -qv '^stage '; then
-  fail "collision stage prints other lines: $(cat "$work/stage.out")"
-fi
-if [ "$stage_status" -ne 0 ]; then
-  # Until the world builds the stage tree, the command says so in one line.
-  [ "$(wc -l <"$work/stage.err")" -eq 1 ] && grep -q "stage tree" "$work/stage.err" ||
-    fail "collision stage failed: $(cat "$work/stage.err")"
-fi
+"$q7tool" collision stage "$work/quay.srd" >"$work/stage.out" 2>"$work/stage.err" || fail "collision stage: $(cat "$work/stage.err")"
+pieces="$(sed -n 's/^piece [0-9]* \([^ ]*\) indices=[0-9]* points=[0-9]* bounds=.*/\1/p' "$work/stage.out" | tr '\n' ' ')"
+[ "$pieces" = "floor_walls:0 floor_walls:1 floor_walls:2 floor_ground:0 floor_ground:1 " ] ||
+  fail "the quay's pieces: $pieces"
+grep '^stage cell L2(8,2,8) ' "$work/stage.out" >"$work/stage_cell.out"
+echo "stage cell L2(8,2,8) n=2 bounds=-12.3 0 -4 12.3 2 4.3 : k6:floor_walls k6:floor_ground" >"$work/stage_cell.expected"
+same_lines "$work/stage_cell.expected" "$work/stage_cell.out" || fail "the stage tree's middle cell (above)"
+[ "$(tail -n 1 "$work/stage.out")" = "stage pool" ] || fail "collision stage does not end with the pool: $(tail -n 1 "$work/stage.out")"
+# --stage: the stage tree as "stage" in a description.
+printf 'sphere probe 0 1 4.1 0.3\nfindcell stage probe\n' >"$work/probe.desc"
+[ "$("$q7tool" collision run "$work/probe.desc" --stage "$work/quay.srd")" = "findcell stage probe : L0(32,8,33)" ] ||
+  fail "--stage: the probe's cell"
+"$q7tool" model build "$(dirname "$0")/../../content/models/reeds.desc" "$work/reeds.srd" || fail "model build of the reeds"
+if "$q7tool" collision stage "$work/reeds.srd" >/dev/null 2>"$work/reeds.err"; then fail "a model without collision took"; fi
+grep -q "no collision mesh" "$work/reeds.err" || fail "no reason for a model without collision: $(cat "$work/reeds.err")"
 echo "collision run: ok"

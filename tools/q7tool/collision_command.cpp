@@ -2,6 +2,7 @@
 // (src/writers/collision_description.h) and lists a model's collision pieces.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
 #include "tool_common.h"
+#include "world/bg_model_collision.h"
 #include "writers/collision_description.h"
 
 namespace {
@@ -72,10 +74,36 @@ std::string PieceLines(const Kt2Model& model) {
   return text;
 }
 
-// Until the world builds a stage tree from a model's collision pieces, the
-// commands that need one say so.
-constexpr const char* kNoStageTree =
-    "the stage tree of a model's collision pieces is not built yet (the world's stage collision is missing)";
+// The stage tree's values are the owning collision meshes: printed by name
+// (the ground's 0 as 0).
+class StageValueNames : public CollisionValueNames {
+ public:
+  explicit StageValueNames(const BgModelCollision& collision) : collision_(collision) {}
+  std::string Name(uint64_t value) const override {
+    if (value == 0) return "0";
+    for (uint32_t i = 0; i < collision_.GetCount(); ++i) {
+      const Kt2ModelCollisionMesh* owner = collision_.GetOwner(i);
+      if (CollisionTreeValueOf(owner) == value) return BgModelCollision::OwnerName(owner);
+    }
+    return std::to_string(value);
+  }
+
+ private:
+  const BgModelCollision& collision_;
+};
+
+// The stage collision of the model, built as the game builds a loaded stage's.
+bool BuildStageTree(const char* path, const LoadedModel& model, BgModelCollision* collision, std::string* error) {
+  if (model.model.GetCollisionMeshCount() == 0) {
+    *error = std::string(path) + ": no collision mesh";
+    return false;
+  }
+  if (!collision->BuildStage(model.model)) {
+    *error = std::string(path) + ": the stage tree of its collision pieces could not be built";
+    return false;
+  }
+  return true;
+}
 
 bool ReadDescription(const char* path, std::string* text) {
   std::vector<uint8_t> bytes;
@@ -88,12 +116,18 @@ bool ReadDescription(const char* path, std::string* text) {
   return true;
 }
 
-int RunOrCheck(const char* path, bool print, const char* command) {
+int RunOrCheck(const char* path, bool print, const char* command, const BgModelCollision* stage) {
   std::string text;
   if (!ReadDescription(path, &text)) return 1;
   std::string out;
   CollisionRunFault fault;
   CollisionRunOptions options;
+  std::unique_ptr<StageValueNames> names;
+  if (stage != nullptr) {
+    names = std::make_unique<StageValueNames>(*stage);
+    options.stage = const_cast<KtCollisionTree*>(&stage->GetTree());
+    options.stage_values = names.get();
+  }
   if (!RunCollisionDescription(text, options, print ? &out : nullptr, &fault)) {
     std::fprintf(stderr, "%s:%d: %s\n", path, fault.line, fault.reason.c_str());
     return 1;
@@ -114,29 +148,37 @@ int Run(int argc, char** argv) {
     }
   }
   if (desc == nullptr) return ToolUsageError("collision", "run");
-  if (stage != nullptr) {
-    LoadedModel model;
-    std::string error;
-    if (!LoadModel(stage, &model, &error)) return ToolError("%s", error.c_str());
-    return ToolError("%s: %s", stage, kNoStageTree);
+  if (stage == nullptr) return RunOrCheck(desc, true, "collision run", nullptr);
+  LoadedModel model;
+  BgModelCollision collision;
+  std::string error;
+  if (!LoadModel(stage, &model, &error) || !BuildStageTree(stage, model, &collision, &error)) {
+    return ToolError("%s", error.c_str());
   }
-  return RunOrCheck(desc, true, "collision run");
+  return RunOrCheck(desc, true, "collision run", &collision);
 }
 
 int Check(int argc, char** argv) {
   if (argc != 2) return ToolUsageError("collision", "check");
-  return RunOrCheck(argv[1], false, "collision check");
+  return RunOrCheck(argv[1], false, "collision check", nullptr);
 }
 
 int Stage(int argc, char** argv) {
   if (argc != 2) return ToolUsageError("collision", "stage");
   LoadedModel model;
+  BgModelCollision collision;
   std::string error;
-  if (!LoadModel(argv[1], &model, &error)) return ToolError("%s", error.c_str());
-  if (model.model.GetCollisionMeshCount() == 0) return ToolError("%s: no collision mesh", argv[1]);
-  const int status = ToolPrint(PieceLines(model.model), "collision stage");
-  if (status != 0) return status;
-  return ToolError("%s: %s", argv[1], kNoStageTree);
+  if (!LoadModel(argv[1], &model, &error) || !BuildStageTree(argv[1], model, &collision, &error)) {
+    return ToolError("%s", error.c_str());
+  }
+  StageValueNames names(collision);
+  CollisionRunOptions options;
+  options.stage = &collision.GetTree();
+  options.stage_values = &names;
+  std::string out = PieceLines(model.model);
+  CollisionRunFault fault;
+  if (!RunCollisionDescription("dump stage\n", options, &out, &fault)) return ToolError("%s: %s", argv[1], fault.reason.c_str());
+  return ToolPrint(out, "collision stage");
 }
 
 }  // namespace
