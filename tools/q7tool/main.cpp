@@ -230,6 +230,20 @@ const ToolCommand kCommands[] = {
      ";\nor --effect: an ability effect's phase materials as the effect finds them, one line\n"
      "\"set I in|loop|out m_in<I> end=T SAMPLER=INFO:PICTURES ...\" (or \"set I PHASE none\") per phase",
      ModelDumpCommand},
+    {"collision", "run", "DESC [--stage MODEL.srd]",
+     "run a collision description (one statement a line: shapes by name with their\n"
+     "record's fields, \"test FUNCTION ARGS\" calling a library function by name, trees\n"
+     "with add, remove, move, removeall, cell, append, findcell, query and dump; see\n"
+     "src/writers/collision_description.h) and print what it asks; --stage: the stage\n"
+     "tree of the model's collision pieces is the tree \"stage\"; a fault gives one line\n"
+     "FILE:LINE: reason",
+     CollisionRunCommand},
+    {"collision", "check", "DESC", "read and run a collision description, printing nothing; a fault gives\n"
+     "one line FILE:LINE: reason", CollisionCheckCommand},
+    {"collision", "stage", "MODEL.srd",
+     "the model's collision pieces, one line \"piece I NAME:K indices=N points=M bounds=MIN MAX\"\n"
+     "each (K the shape of collision mesh NAME), then the dump of their stage tree",
+     CollisionStageCommand},
     {"lights", "build", "DESC OUT.lar",
      "a stage's scene-light records from a description, one \"light KIND key=value ...\"\n"
      "a line (see src/writers/light_array_writer.h)", LightsBuildCommand},
