@@ -35,6 +35,8 @@ namespace fs = std::filesystem;
 // Frames the HUD is left to settle (its in-animations, the name's fade)
 // before each picture.
 constexpr int kExploreHudSettleFrames = 60;
+// Frames a waiting line is left before its picture (its page icon comes in).
+constexpr int kLineSettleFrames = 20;
 
 enum ExploreHudPhase : int32_t { kToExplore = 0, kShotNorthUp = 1, kTurnMap = 2, kShotTurning = 3, kShotsDone = 4 };
 
@@ -119,7 +121,7 @@ void ExploreLargeMapFrame() {
       g_explore_settle = 0;
       return;
     }
-    if (++g_explore_settle < kExploreHudSettleFrames) return;
+    if (++g_explore_settle < kLineSettleFrames) return;
     g_explore_asked = q7test::CurrentLogicFrame();
     g_large_phase = kLineAsked;
   }
@@ -190,7 +192,7 @@ TEST(ExploreHudRender, TheLargeMapFillsItsFrameAndTheBoardsLineIsNarrated) {
   ASSERT_TRUE(ParseInputScript("after \"BTN\" 1/10 decide:3\n"
                                "after \"exploration: pointing at object 0 (Notice board)\" 20/20 y:3\n"
                                "after \"test: large map pictured\" 1/20 y:3\n"
-                               "after \"exploration HUD: map small\" 20/20 decide:3\n",
+                               "after \"exploration HUD: map small\" 5/20 decide:3\n",
                                &script, &error))
       << error;
   // Kept to the process's end: a game whose test stopped early may still poll it.
