@@ -41,6 +41,25 @@ run_sample_game 300 --frames 400 --mode 15 --input "$work/press.txt" --screensho
   fail "the top menu's picture differs from the golden: $(cat "$work/check")"
 echo "debug title, top menu: ok"
 
+# At level 1, down to the minigames, in, down to the argument battle and in:
+# panel 4 lists its stages, each row with its number and name.
+cat >"$work/stages.txt" <<'INPUT'
+after "debug title: panel 0 shown" 10/30 decide:3
+after "debug title: panel 1 shown" 20/90 down
+after "debug title: panel 1, cursor on row 1" 20/90 decide:2
+after "debug title: panel 2 shown" 20/90 down
+after "debug title: panel 2, cursor on row 1" 20/90 down
+after "debug title: panel 2, cursor on row 2" 20/90 down
+after "debug title: panel 2, cursor on row 3" 20/90 down
+after "debug title: panel 2, cursor on row 4" 20/90 decide:2
+INPUT
+run_sample_game 300 --frames 1500 --mode 15 --debug-menu-level 1 --input "$work/stages.txt" \
+  --screenshot-on "debug title: panel 4 shown" --screenshot-after 20 --screenshot "$work/stages.png" >"$work/out" 2>"$work/err" ||
+  fail "stages: exit $?: $(cat "$work/err")"
+"$png_compare" "$work/stages.png" "$here/expected/debug_title_stages.png" 12 0 0 1920 1080 >"$work/check" 2>&1 ||
+  fail "the stage list's picture differs from the golden: $(cat "$work/check")"
+echo "debug title, the argument battle's stages: ok"
+
 for bad in "--mode 19" "--mode x" "--debug-menu-level" "--debug-menu-level 1z"; do
   status=0
   # shellcheck disable=SC2086
