@@ -667,7 +667,9 @@ stage_package() {
 # model/chara/stand_NNN_000.KTC that no other character's build writes come
 # from models/chara/classmates.tsv: ordell.desc in each one's colours, lit by
 # the stage's lights alone (the stage's probe set has eight instances, which
-# the probe-lit Talvi, Veska and Ordell take).
+# the probe-lit Talvi, Veska and Ordell take) and standing still (without his
+# idle loop: a picture of the courtroom does not hang on when each of sixteen
+# packages came in).
 stage_court() {
   local chara="$work/chara_stand_007" id robe collar hair skin number
   mkdir -p "$chara" "$shared/model/chara"
@@ -684,7 +686,7 @@ stage_court() {
       -e "s/^material ordell_collar color .*/material ordell_collar color $collar/" \
       -e "s/^material ordell_hair color .*/material ordell_hair color $hair/" \
       -e "s/^material ordell_skin color .*/material ordell_skin color $skin/" \
-      -e "/^attribute ordell_.* OpEnableFlag /d" \
+      -e "/^attribute ordell_.* OpEnableFlag /d" -e "/^animation /,\$d" \
       "$content/models/chara/ordell.desc" >"$work/classmate_$number.desc"
     "$q7tool" model build "$work/classmate_$number.desc" "$work/chara_stand_$number/model.srd"
     "$q7tool" model dump "$work/chara_stand_$number/model.srd" --skeleton >"$work/chara_$number.txt"
