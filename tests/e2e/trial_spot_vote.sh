@@ -8,8 +8,9 @@
 # spots 1, 9 and 2 (the desk's colour (5, 250, 3) and the window's
 # (0, 145, 250) only near the table's), the rug's (0, 150, 240) no spot, and
 # the picture's right edge x = 1632 is outside. On the GPU, the picture of
-# the selection with the cursor on the desk is the kept golden
-# (trial_spot_vote_shot_input.txt), taken 30 logic frames after the cursor
+# the selection with the cursor on the desk is the kept golden (inside the
+# picture's frame: behind its rounded corners the courtroom's characters
+# idle; trial_spot_vote_shot_input.txt), taken 30 logic frames after the cursor
 # locked on the desk: the cursor has stopped and its colour has turned from
 # white to the locked yellow by then (at the lock itself a loaded machine
 # showed a frame or two later than a quiet one, mid-fade). The vote's page
@@ -61,7 +62,7 @@ expected="512,652 spot 1
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_spot_vote_shot_input.txt" --screenshot "$work/spot.png" \
   --screenshot-on "spot select: cursor on spot 2" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/spot.png" "$here/expected/trial_spot_select.png" 12 268 143 1384 800 >"$work/check" 2>&1 ||
+"$png_compare" "$work/spot.png" "$here/expected/trial_spot_select.png" 12 284 159 1352 768 >"$work/check" 2>&1 ||
   fail "the spot selection's picture differs from the golden: $(cat "$work/check")"
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_vote_shot_input.txt" --screenshot "$work/vote.png" \
