@@ -67,7 +67,7 @@ run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_vote_shot_input.txt" --screenshot "$work/vote.png" \
   --screenshot-on "vote: cursor on cell 1" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 0 1600 960 >"$work/check" 2>&1 ||
+"$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 0 1380 960 >"$work/check" 2>&1 ||
   fail "the vote's picture differs from the golden: $(cat "$work/check")"
 # The tally's page hangs high on the courtroom's far wall, seen level through
 # the camera the story aims at it (ptnCourtTally): its picture 60 logic
@@ -75,10 +75,12 @@ run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
 # bars have come in and the chosen student's bar has turned gold; the
 # winner's portrait and name plate show beside the bars, under the page's
 # frame, which borders the page and leaves its middle open) is the kept
-# golden trial_tally.png, from the top edge down (no clock).
+# golden trial_tally.png, from the top edge down (no clock). Both pages'
+# pictures stop short of the trial's panel at the right (x 1580 on), which
+# comes in once its package has loaded, on its own time.
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_tally_shot_input.txt" --screenshot "$work/tally.png" \
   --screenshot-on "vote: tally, winner cell 12" --screenshot-after 60 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/tally.png" "$here/expected/trial_tally.png" 12 60 0 1800 1035 >"$work/check" 2>&1 ||
+"$png_compare" "$work/tally.png" "$here/expected/trial_tally.png" 12 60 0 1520 1035 >"$work/check" 2>&1 ||
   fail "the tally's picture differs from the golden: $(cat "$work/check")"
 echo "spot selection, vote and tally played, the mask probed, the pictures compared: ok"
