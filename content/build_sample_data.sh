@@ -665,38 +665,67 @@ stage_pier() {
 }
 stage_pier
 
-# The courtroom's stage package model/bg/COURT.KTC (map COURT, chapter 6's
-# argument battle): models/court/*.desc built and read back as the harbour's
-# are (obj018/020/022_model.desc are the stage objects the battle shows a
-# section at a time, placed by the table's background-object rows), its setting table models/place/COURT.tsv (the opponent, character 7,
-# on the rug in the middle), its lights models/court/court.lights and light
-# probes models/court/court_probes.json (the opponent is lit by them); the
-# opponent Ordell's package model/chara/stand_007_000.KTC from
-# models/chara/ordell.desc (a few joints and an idle loop).
 # A stage package model/bg/MAP.KTC from the folder models/FOLDER: every
-# FOLDER/*.desc built and read back, the setting table models/place/MAP.tsv,
-# the lights FOLDER/FOLDER.lights and the probes FOLDER/FOLDER_probes.json.
-# Arguments: MAP FOLDER.
+# FOLDER/*.desc built and read back (and the further .desc files given after
+# the folder), the setting table models/place/MAP.tsv, the lights
+# FOLDER/FOLDER.lights and the probes FOLDER/FOLDER_probes.json.
+# Arguments: MAP FOLDER [DESC...].
 stage_package() {
   local map="$1" folder="$2" dir="$work/stage_$1" desc name
+  shift 2
   mkdir -p "$dir" "$shared/model/bg"
-  for desc in "$content/models/$folder"/*.desc; do
+  for desc in "$content/models/$folder"/*.desc "$@"; do
     name="$(basename "$desc" .desc)"
     "$q7tool" model build "$desc" "$dir/$name.srd"
-    "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
+    "$q7tool" model dump "$dir/$name.srd" >"$work/model_${map}_$name.txt"
   done
   "$q7tool" dat build "$content/models/place/$map.tsv" "$dir/place.dat"
   "$q7tool" lights build "$content/models/$folder/$folder.lights" "$dir/$map.lar"
   "$q7tool" lightprobe build "$content/models/$folder/${folder}_probes.json" "$dir/$map.lps"
   "$q7tool" ktc pack "$dir" "$shared/model/bg/$map.KTC"
 }
+# The courtroom of chapter 6's argument battle, model/bg/COURT_FINAL.KTC (map
+# COURT_FINAL): models/court/*.desc built and read back as the harbour's are
+# (obj018/020/022_model.desc are the stage objects the battle shows a section
+# at a time, placed by the table's background-object rows), its setting table
+# models/place/COURT_FINAL.tsv (the opponent, character 7, on the rug in the
+# middle), its lights models/court/court.lights and light probes
+# models/court/court_probes.json (the opponent is lit by them); the opponent
+# Ordell's package model/chara/stand_007_000.KTC from models/chara/ordell.desc
+# (a few joints and an idle loop).
+# The class trial's courtroom, model/bg/COURT.KTC (map COURT): the same floor
+# (models/court/court_floor.desc) with the round wall, the judge's bench and
+# the ring of sixteen stands of models/court_trial, its setting table
+# models/place/COURT.tsv (the class at their stands, the judge at his bench)
+# and the lights and probes of models/court_trial. The class's packages
+# model/chara/stand_NNN_000.KTC that no other character's build writes come
+# from models/chara/classmates.tsv: ordell.desc in each one's colours, lit by
+# the stage's lights alone (the stage's probe set has eight instances, which
+# the probe-lit Talvi, Veska and Ordell take) and standing still (without his
+# idle loop: a picture of the courtroom does not hang on when each of sixteen
+# packages came in).
 stage_court() {
-  local chara="$work/chara_stand_007"
+  local chara="$work/chara_stand_007" id robe collar hair skin number
   mkdir -p "$chara" "$shared/model/chara"
-  stage_package COURT court
+  stage_package COURT_FINAL court
+  stage_package COURT court_trial "$content/models/court/court_floor.desc"
   "$q7tool" model build "$content/models/chara/ordell.desc" "$chara/model.srd"
   "$q7tool" model dump "$chara/model.srd" --skeleton >"$work/chara_ordell.txt"
   "$q7tool" ktc pack "$chara" "$shared/model/chara/stand_007_000.KTC"
+  while IFS=$'\t' read -r id robe collar hair skin; do
+    case "$id" in '#'* | '') continue ;; esac
+    number="$(printf %03d "$id")"
+    mkdir -p "$work/chara_stand_$number"
+    sed -e "s/^material ordell_robe color .*/material ordell_robe color $robe/" \
+      -e "s/^material ordell_collar color .*/material ordell_collar color $collar/" \
+      -e "s/^material ordell_hair color .*/material ordell_hair color $hair/" \
+      -e "s/^material ordell_skin color .*/material ordell_skin color $skin/" \
+      -e "/^attribute ordell_.* OpEnableFlag /d" -e "/^animation /,\$d" \
+      "$content/models/chara/ordell.desc" >"$work/classmate_$number.desc"
+    "$q7tool" model build "$work/classmate_$number.desc" "$work/chara_stand_$number/model.srd"
+    "$q7tool" model dump "$work/chara_stand_$number/model.srd" --skeleton >"$work/chara_$number.txt"
+    "$q7tool" ktc pack "$work/chara_stand_$number" "$shared/model/chara/stand_${number}_000.KTC"
+  done <"$content/models/chara/classmates.tsv"
 }
 stage_court
 # The courtroom ring's package of the English text language,

@@ -52,5 +52,6 @@ class SaibanGameCourtWorld final : public SaibanCourtWorld {
   void ApplyShot(int32_t slot, const SaibanCameraShot& shot) override;
 
  private:
+  bool _GetStageCharacter(int32_t chara, SaibanCharaView* out) const;
   const SaibanStandBaseSource* stands_;
 };

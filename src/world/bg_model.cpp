@@ -413,8 +413,17 @@ bool BgModel::AddStageCharacter(const PackageIndex& package, const BgModelPlace:
   // The logic frame it comes in: the window thread's first step of it counts from there.
   const uint64_t frame = RenderCommandQueue::Instance().logic_frame_counter();
   if (!stage_model_.AddCharacter(package, point.id, point.position, point.yaw, point.scale, frame)) return false;
-  follows_.push_back(CharaFollow{point.id, false, {}, {}});
+  follows_.push_back(CharaFollow{point.id, false, {}, {}, {point.position[0], point.position[1], point.position[2]}});
   return true;
+}
+
+bool BgModel::FindStageCharacter(int32_t chara, float (&position)[3]) const {
+  for (const CharaFollow& follow : follows_) {
+    if (follow.id != chara) continue;
+    std::memcpy(position, follow.standing, sizeof(position));
+    return true;
+  }
+  return false;
 }
 
 void BgModel::_FollowCharaModels() {
@@ -431,7 +440,10 @@ void BgModel::_FollowCharaModels() {
     std::memcpy(follow.rotation, model->rotation, sizeof(follow.rotation));
     // The first sight of a model only notes where it is: the character
     // stands at its point until the model is moved.
-    if (follow.seen && changed) stage_model_.PlaceCharacter(follow.id, follow.position, follow.rotation[1]);
+    if (follow.seen && changed) {
+      stage_model_.PlaceCharacter(follow.id, follow.position, follow.rotation[1]);
+      std::memcpy(follow.standing, follow.position, sizeof(follow.standing));
+    }
     follow.seen = true;
   }
 }

@@ -254,6 +254,10 @@ class BgModel : public KtLazySingleton<BgModel> {
   // Update). Its first placement seen is where it stood already. False when
   // the package holds no character.
   bool AddStageCharacter(const PackageIndex& package, const BgModelPlace::CharaPoint& point);
+  // Where the stage's character of id `chara` stands (its point, or where it
+  // last followed its character model to); false while none of that id
+  // stands on the stage.
+  bool FindStageCharacter(int32_t chara, float (&position)[3]) const;
 
   // The engine model of the loaded stage's package (made when the package has
   // loaded, dropped with it), which the stage's draw task steps and draws.
@@ -343,6 +347,7 @@ class BgModel : public KtLazySingleton<BgModel> {
     bool seen;  // the model's placement below is the one seen last
     float position[3];
     float rotation[3];
+    float standing[3];  // where the drawn character stands now
   };
   std::vector<CharaFollow> follows_;
   void _FollowCharaModels();

@@ -113,6 +113,10 @@ TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  // The trial's panel on the right comes in once its package has loaded, on
+  // its own time.
+  golden.ignored = {q7test::GoldenRect{1590, 550, 260, 260}};
+  golden.allowed_pixels = 200;
   EXPECT_TRUE(q7test::MatchesGolden("debate_hud_nonstop", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));
 }

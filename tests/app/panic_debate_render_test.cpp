@@ -181,6 +181,11 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  // The speaker in view 0 stands in the courtroom idling from the frame his
+  // package loaded on; the trial's panel on the right comes in on its own time.
+  golden.ignored = {q7test::GoldenRect{340, 360, 320, 460}, q7test::GoldenRect{1590, 550, 260, 260}};
+  // And its shadow's edge on the floor with him.
+  golden.allowed_pixels = 200;
   EXPECT_TRUE(q7test::MatchesGolden("panic_debate_dividers", static_cast<uint32_t>(width),
                                     static_cast<uint32_t>(height), picture.data(), golden));
 }

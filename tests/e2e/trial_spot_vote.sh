@@ -8,8 +8,9 @@
 # spots 1, 9 and 2 (the desk's colour (5, 250, 3) and the window's
 # (0, 145, 250) only near the table's), the rug's (0, 150, 240) no spot, and
 # the picture's right edge x = 1632 is outside. On the GPU, the picture of
-# the selection with the cursor on the desk is the kept golden
-# (trial_spot_vote_shot_input.txt), taken 30 logic frames after the cursor
+# the selection with the cursor on the desk is the kept golden (inside the
+# picture's frame: behind its rounded corners the courtroom's characters
+# idle; trial_spot_vote_shot_input.txt), taken 30 logic frames after the cursor
 # locked on the desk: the cursor has stopped and its colour has turned from
 # white to the locked yellow by then (at the lock itself a loaded machine
 # showed a frame or two later than a quiet one, mid-fade). The vote's page
@@ -61,12 +62,12 @@ expected="512,652 spot 1
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_spot_vote_shot_input.txt" --screenshot "$work/spot.png" \
   --screenshot-on "spot select: cursor on spot 2" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/spot.png" "$here/expected/trial_spot_select.png" 12 268 143 1384 800 >"$work/check" 2>&1 ||
+"$png_compare" "$work/spot.png" "$here/expected/trial_spot_select.png" 12 284 159 1352 768 >"$work/check" 2>&1 ||
   fail "the spot selection's picture differs from the golden: $(cat "$work/check")"
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_vote_shot_input.txt" --screenshot "$work/vote.png" \
   --screenshot-on "vote: cursor on cell 1" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 0 1600 960 >"$work/check" 2>&1 ||
+"$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 0 1380 960 >"$work/check" 2>&1 ||
   fail "the vote's picture differs from the golden: $(cat "$work/check")"
 # The tally's page hangs high on the courtroom's far wall, seen level through
 # the camera the story aims at it (ptnCourtTally): its picture 60 logic
@@ -74,10 +75,12 @@ run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
 # bars have come in and the chosen student's bar has turned gold; the
 # winner's portrait and name plate show beside the bars, under the page's
 # frame, which borders the page and leaves its middle open) is the kept
-# golden trial_tally.png, from the top edge down (no clock).
+# golden trial_tally.png, from the top edge down (no clock). Both pages'
+# pictures stop short of the trial's panel at the right (x 1580 on), which
+# comes in once its package has loaded, on its own time.
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_tally_shot_input.txt" --screenshot "$work/tally.png" \
   --screenshot-on "vote: tally, winner cell 12" --screenshot-after 60 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
-"$png_compare" "$work/tally.png" "$here/expected/trial_tally.png" 12 60 0 1800 1035 >"$work/check" 2>&1 ||
+"$png_compare" "$work/tally.png" "$here/expected/trial_tally.png" 12 60 0 1520 1035 >"$work/check" 2>&1 ||
   fail "the tally's picture differs from the golden: $(cat "$work/check")"
 echo "spot selection, vote and tally played, the mask probed, the pictures compared: ok"
