@@ -30,7 +30,7 @@ grep -E "does not exist|extras: background|error: " "$work/err" >"$work/missing"
 echo "the sound gallery over the extras' background, its picture compared: ok"
 
 run_sample_game 300 --gpu vulkan --frames 3000 --mode 2 --input "$here/extras_casino_shot_input.txt" \
-  --screenshot "$work/casino.png" --screenshot-on "gallery/casino_00 0014 BTN" --screenshot-after 120 \
+  --screenshot "$work/casino.png" --screenshot-on "gallery/casino_00 001c BTN" --screenshot-after 120 \
   >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
 grep -qF "mode 2 (extras) -> 12 (extras casino)" "$work/err" || fail "the casino did not open: $(cat "$work/err")"
 grep -E "does not exist|error: |warning: " "$work/err" >"$work/missing" &&
