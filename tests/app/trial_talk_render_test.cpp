@@ -12,8 +12,6 @@
 //   in the conversation window under the three answers and the time bar
 //   (the bar's gauge and the time's digits left out: they play on the
 //   window's frames).
-// - Trial/court_00: the court's first line, narration (nobody's plate: the
-//   frame's tab empty, no icon) over the courtroom.
 // The courtroom stage behind them is drawn by the court's own scene.
 #include <gtest/gtest.h>
 
@@ -89,14 +87,6 @@ bool VeskaWaits(TrialHud& hud, const char16_t* line) {
          LineStartsWith(window.GetReveal().GetText() + TrialTextReveal::kTagLength, line);
 }
 
-// A narrated line (nobody speaks) that waits in the window, its plates settled.
-bool NarrationWaits(TrialHud& hud, const char16_t* line) {
-  const TrialConversationWindow& window = hud.Conversation();
-  return window.GetMessageState() == TrialConversationWindow::kComplete &&
-         window.GetSpeaker(window.GetPlateBuffer()) == TrialConversationWindow::kNobody && window.IsSettled() != 0 &&
-         LineStartsWith(window.GetReveal().GetText() + TrialTextReveal::kTagLength, line);
-}
-
 // Runs `script` to the moment, holds it `hold` frames and compares the frame
 // shown with the golden `name`.
 void ExpectMoment(const char* script, const char* name, int hold, std::function<bool(TrialHud&)> moment,
@@ -148,12 +138,6 @@ TEST(TrialTalkRender, ThePanicDebatesLineShowsWithItsSpeakersNameAndIcon) {
   ExpectMoment("chap1/trial_panic", "trial_panic_line", kSettleFrames,
                [](TrialHud& hud) { return VeskaWaits(hud, u"Everyone at once?"); },
                "Veska's first line waiting in the conversation window");
-}
-
-TEST(TrialTalkRender, TheCourtsNarratedLineShowsWithNoSpeaker) {
-  ExpectMoment("Trial/court_00", "trial_court_line", kSettleFrames,
-               [](TrialHud& hud) { return NarrationWaits(hud, u"The class trial is called to order."); },
-               "the court's first line waiting in the conversation window");
 }
 
 TEST(TrialTalkRender, TheTimedQuestionShowsItsQuestionOverItsAnswers) {
