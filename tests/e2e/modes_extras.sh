@@ -44,7 +44,7 @@ after "extras: cursor on Intimacy events" 5/20 decide:3
 after "-> 11 (intimacy events)" 20/60 cancel:3
 after "extras: menu open on Intimacy events" 5/20 up:3
 after "extras: cursor on Casino" 5/20 decide:3
-after "gallery/casino_00 0014 BTN" 120/60 decide:3
+after "gallery/casino_00 001c BTN" 120/60 decide:3
 after "extras: menu open on Casino" 5/20 cancel:3
 after "(extras) -> 1 (title)" 10/20 down:3
 after "title: cursor on End game" 5/20 decide:3
@@ -67,8 +67,9 @@ grep -E "does not exist|extras: background" "$work/err" >"$work/missing" &&
   fail "the extras' background did not load: $(cat "$work/missing")"
 grep -q "error: story\|warning: story" "$work/err" && fail "the casino's script reported a fault: $(cat "$work/err")"
 # The casino's script ran in an adventure scene, its line waiting for the button.
-printf '%s\n' "gallery/casino_00 0004 WRK wkMode = 1" "gallery/casino_00 000c CHN Nobody" \
-  "gallery/casino_00 0010 LOC 1" "gallery/casino_00 0014 BTN" "gallery/casino_00 0016 END" \
+printf '%s\n' "gallery/casino_00 0004 WRK wkMode = 1" "gallery/casino_00 000c FDS fdIn fdBlack Frames30" \
+  "gallery/casino_00 0014 CHN Nobody" "gallery/casino_00 0018 LOC 1" "gallery/casino_00 001c BTN" \
+  "gallery/casino_00 001e END" \
   >"$work/expected_casino"
 grep -F "gallery/casino_00" "$work/out" | grep -v " LAB " >"$work/casino"
 diff -u "$work/expected_casino" "$work/casino" >"$work/diff" || fail "the casino's script: $(cat "$work/diff")"
