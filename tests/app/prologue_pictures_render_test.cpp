@@ -43,7 +43,7 @@ constexpr int16_t kQuestionLine = 9;
 // Button waits on the way (lines 1, 3, 7, 8, 19, 20, the timeout's 12, the
 // bullet's 24, the dormitory's 21 and 22), passed by presses.
 constexpr int kWaits = 10;
-// Frames the quay is left once the answers can be chosen.
+// Frames the quay is left once the question is open (the window's animation).
 constexpr int kQuaySettleFrames = 30;
 // Frames the gull's band is left once shown (its slide in takes three).
 constexpr int kGullSettleFrames = 10;
@@ -70,9 +70,7 @@ void PrologueFrame() {
   if (state == nullptr || adv == nullptr) return;
   switch (phase) {
     case kToTheQuay:
-      // The rows come in once the question line stands whole (its length is the script's).
-      if (state->message_line != kQuestionLine || adv->IsCutInClosed() == 0 ||
-          adv->GetChoiceWindow().GetState() < AdvChoiceWindow::kStateChoosing) {
+      if (state->message_line != kQuestionLine || adv->IsCutInClosed() == 0 || !adv->GetChoiceWindow().IsOpen()) {
         g_settle = 0;
         return;
       }
