@@ -39,109 +39,106 @@ void MakeSphereQuery(KtSphereQuery* out, const KtSphere& sphere, KtTreeQueryCall
   out->callback = callback;
 }
 
-int32_t QueryCellObb(const KtObb& box, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
-  if (!AabbObbOverlap(cell->bounds, box)) return 0;
-  const KtTreeQueryShape query{KtTreeQueryShape::kObb, &box};
+namespace {
+
+// What the box walks differ in: the test of the cell's bounds and of each
+// entry kind against the box, the box carried into a placed cell's frame
+// (an oriented box there) and the box as the callback sees it (an oriented
+// box either way).
+int32_t BoundsOverlap(const KtAabb& bounds, const KtObb& box) { return AabbObbOverlap(bounds, box); }
+int32_t BoundsOverlap(const KtAabb& bounds, const KtAabb& box) { return AabbOverlap(bounds, box); }
+
+int32_t EntryOverlap(const KtCollisionTreeEntry& entry, const KtObb& box) {
+  switch (entry.kind) {
+    case kKtCollisionEntrySphere:
+      return SphereObbOverlap(*entry.Sphere(), box);
+    case kKtCollisionEntryCapsule:
+      return CapsuleObbOverlap(*entry.Capsule(), box);
+    case kKtCollisionEntryBox:
+      return AabbObbOverlap(*entry.Box(), box);
+    case kKtCollisionEntryOrientedBox:
+      return ObbObbOverlap(*entry.OrientedBox(), box);
+    default:
+      return 0;
+  }
+}
+
+int32_t EntryOverlap(const KtCollisionTreeEntry& entry, const KtAabb& box) {
+  switch (entry.kind) {
+    case kKtCollisionEntrySphere:
+      return SphereAabbOverlap(*entry.Sphere(), box);
+    case kKtCollisionEntryCapsule:
+      return CapsuleAabbOverlap(*entry.Capsule(), box);
+    case kKtCollisionEntryBox:
+      return AabbOverlap(*entry.Box(), box);
+    case kKtCollisionEntryOrientedBox:
+      return AabbObbOverlap(box, *entry.OrientedBox());
+    default:
+      return 0;
+  }
+}
+
+void ToLocal(KtObb* out, const KtTransform& t, const KtObb& box) { ObbToLocal(out, t, box); }
+void ToLocal(KtObb* out, const KtTransform& t, const KtAabb& box) { AabbToLocalObb(out, t, box); }
+
+const KtObb& AsObb(const KtObb& box, KtObb* /*storage*/) { return box; }
+const KtObb& AsObb(const KtAabb& box, KtObb* storage) {
+  AabbToObb(storage, box);
+  return *storage;
+}
+
+template <class Box>
+int32_t QueryCellBox(const Box& box, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
+  if (!BoundsOverlap(cell->bounds, box)) return 0;
+  KtObb storage;
+  const KtTreeQueryShape query{KtTreeQueryShape::kObb, &AsObb(box, &storage)};
   // The count is read again at each step: a callback may remove its entry.
   for (int32_t i = 0; i < cell->count; ++i) {
     const KtCollisionTreeEntry& entry = cell->entries[i];
-    int32_t hit = 0;
-    switch (entry.kind) {
-      case kKtCollisionEntryCell: {
-        KtCollisionTreeNode* child = entry.Cell();
-        if (child->active == 0 || child->empty != 0) continue;
-        if (child->transform != nullptr) {
-          KtObb local;
-          ObbToLocal(&local, *child->transform, box);
-          if (QueryCellObb(local, child, callback)) return 1;
-        } else if (QueryCellObb(box, child, callback)) {
-          return 1;
-        }
-        continue;
+    if (entry.kind == kKtCollisionEntryCell) {
+      KtCollisionTreeNode* child = entry.Cell();
+      if (child->active == 0 || child->empty != 0) continue;
+      if (child->transform != nullptr) {
+        KtObb local;
+        ToLocal(&local, *child->transform, box);
+        if (QueryCellBox(local, child, callback)) return 1;
+      } else if (QueryCellBox(box, child, callback)) {
+        return 1;
       }
-      case kKtCollisionEntrySphere:
-        hit = SphereObbOverlap(*entry.Sphere(), box);
-        break;
-      case kKtCollisionEntryCapsule:
-        hit = CapsuleObbOverlap(*entry.Capsule(), box);
-        break;
-      case kKtCollisionEntryBox:
-        hit = AabbObbOverlap(*entry.Box(), box);
-        break;
-      case kKtCollisionEntryOrientedBox:
-        hit = ObbObbOverlap(*entry.OrientedBox(), box);
-        break;
-      default:
-        continue;
+      continue;
     }
-    if (hit && Report(callback, query, cell, i)) return 1;
+    if (EntryOverlap(entry, box) && Report(callback, query, cell, i)) return 1;
   }
   return 0;
+}
+
+template <class Box>
+int32_t QueryTreeBox(const Box* box, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
+  if (cell == nullptr || box == nullptr) return 0;
+  cell->RefitBounds();
+  if (cell->empty != 0) return 0;
+  if (cell->transform != nullptr) {
+    KtObb local;
+    ToLocal(&local, *cell->transform, *box);
+    return QueryCellBox(local, cell, callback);
+  }
+  return QueryCellBox(*box, cell, callback);
+}
+
+}  // namespace
+
+int32_t QueryCellObb(const KtObb& box, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
+  return QueryCellBox(box, cell, callback);
 }
 
 int32_t QueryCellAabb(const KtAabb& box, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
-  if (!AabbOverlap(cell->bounds, box)) return 0;
-  // One callback serves the box and the oriented-box queries: it sees the
-  // box as an oriented box.
-  KtObb as_obb;
-  AabbToObb(&as_obb, box);
-  const KtTreeQueryShape query{KtTreeQueryShape::kObb, &as_obb};
-  for (int32_t i = 0; i < cell->count; ++i) {
-    const KtCollisionTreeEntry& entry = cell->entries[i];
-    int32_t hit = 0;
-    switch (entry.kind) {
-      case kKtCollisionEntryCell: {
-        KtCollisionTreeNode* child = entry.Cell();
-        if (child->active == 0 || child->empty != 0) continue;
-        if (child->transform != nullptr) {
-          KtObb local;
-          AabbToLocalObb(&local, *child->transform, box);
-          if (QueryCellObb(local, child, callback)) return 1;
-        } else if (QueryCellAabb(box, child, callback)) {
-          return 1;
-        }
-        continue;
-      }
-      case kKtCollisionEntrySphere:
-        hit = SphereAabbOverlap(*entry.Sphere(), box);
-        break;
-      case kKtCollisionEntryCapsule:
-        hit = CapsuleAabbOverlap(*entry.Capsule(), box);
-        break;
-      case kKtCollisionEntryBox:
-        hit = AabbOverlap(*entry.Box(), box);
-        break;
-      case kKtCollisionEntryOrientedBox:
-        hit = AabbObbOverlap(box, *entry.OrientedBox());
-        break;
-      default:
-        continue;
-    }
-    if (hit && Report(callback, query, cell, i)) return 1;
-  }
-  return 0;
+  return QueryCellBox(box, cell, callback);
 }
 
 int32_t QueryTreeObb(const KtObb* box, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
-  if (cell == nullptr || box == nullptr) return 0;
-  cell->RefitBounds();
-  if (cell->empty != 0) return 0;
-  if (cell->transform != nullptr) {
-    KtObb local;
-    ObbToLocal(&local, *cell->transform, *box);
-    return QueryCellObb(local, cell, callback);
-  }
-  return QueryCellObb(*box, cell, callback);
+  return QueryTreeBox(box, cell, callback);
 }
 
 int32_t QueryTreeAabb(const KtAabb* box, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
-  if (cell == nullptr || box == nullptr) return 0;
-  cell->RefitBounds();
-  if (cell->empty != 0) return 0;
-  if (cell->transform != nullptr) {
-    KtObb local;
-    AabbToLocalObb(&local, *cell->transform, *box);
-    return QueryCellObb(local, cell, callback);
-  }
-  return QueryCellAabb(*box, cell, callback);
+  return QueryTreeBox(box, cell, callback);
 }
