@@ -103,18 +103,7 @@ TEST(QuayAwningRender, ACharacterUnderTheAwningIsLitDarkerThanOneInTheOpen) {
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
   // The picture is taken once the logic frame that asked for it is on the screen.
-  q7test::RunSampleGameFrames(
-      game, [] { return g_phase == kDone; }, [] { return g_phase == kShot && g_hold.IsShown(); },
-      [&](std::vector<uint8_t> taken, int32_t w, int32_t h) {
-        picture = std::move(taken);
-        width = w;
-        height = h;
-        g_phase = kDone;
-        g_hold.Release();
-        RequestQuit();
-      },
-      1);
-  g_hold.Release();
+  if (q7test::TakeHeldPicture(game, g_hold, &picture, &width, &height)) g_phase = kDone;
   game->ShutDown();
   delete game;
   WrdScriptManager::SetFrameWait(nullptr);

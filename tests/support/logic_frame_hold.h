@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "support/shown_logic_frame.h"
 #include "support/whole_game_run.h"
@@ -55,5 +57,26 @@ class LogicFrameHold {
   std::atomic<bool> held_{false};
   std::atomic<uint64_t> asked_{0};
 };
+
+// Runs `game` until the logic frame `hold` asked for is on the screen, takes
+// that picture, lets the logic thread go and asks the game to quit: false
+// when the game ended or the run's limit passed before.
+inline bool TakeHeldPicture(Game* game, LogicFrameHold& hold, std::vector<uint8_t>* picture, int32_t* width,
+                            int32_t* height) {
+  bool taken = false;
+  RunSampleGameFrames(
+      game, [&] { return taken; }, [&] { return hold.IsShown(); },
+      [&](std::vector<uint8_t> shown, int32_t w, int32_t h) {
+        *picture = std::move(shown);
+        *width = w;
+        *height = h;
+        taken = true;
+        hold.Release();
+        RequestQuit();
+      },
+      1);
+  hold.Release();
+  return taken;
+}
 
 }  // namespace q7test
