@@ -20,6 +20,7 @@
 #include "collision/tests/segment_closest_points.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/shape_records.h"
+#include "collision/tests/swept_strip_mesh.h"
 #include "collision/tests/triangle_closest_points.h"
 #include "collision/tests/triangle_distances.h"
 #include "collision/tests/triangle_tests.h"
@@ -52,6 +53,8 @@ Q7_SHAPE_FIELD(KtDisc, disc, ShapeKind::kDisc)
 Q7_SHAPE_FIELD(KtTransform, transform, ShapeKind::kTransform)
 Q7_SHAPE_FIELD(KtViewFrustum, view, ShapeKind::kView)
 Q7_SHAPE_FIELD(KtFrustum, frustum, ShapeKind::kFrustum)
+Q7_SHAPE_FIELD(KtStripMesh, strip_mesh, ShapeKind::kStripMesh)
+Q7_SHAPE_FIELD(KtThickStripMesh, thick_strip_mesh, ShapeKind::kThickStripMesh)
 #undef Q7_SHAPE_FIELD
 // A vector argument: a point or a plane.
 template <>
@@ -186,6 +189,8 @@ template <>
 struct Argument<uint32_t> : IntegerArgument<uint32_t> {};
 template <>
 struct Argument<int32_t> : IntegerArgument<int32_t> {};
+template <>
+struct Argument<uint16_t> : IntegerArgument<uint16_t> {};
 
 // An output: filled with 0xFF before the call, so one the function leaves
 // alone prints "-".
@@ -303,6 +308,53 @@ TestFunction EdgeCapsuleTest() {
             if (!CheckPointIndices(a, 3, i.value, j.value, 0)) return false;
             MakeThickTriangleEdgeCapsule(out.Get(), triangle.Get(), i.value, j.value);
             out.Print(parts, false);
+            return true;
+          }};
+}
+
+// An index list as a description writes it: "-" for a restart.
+std::string IndexList(const uint16_t* indices, int32_t count) {
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!text.empty()) text.push_back(' ');
+    text += indices[i] == StripRestartIndex ? std::string("-") : std::to_string(indices[i]);
+  }
+  return text.empty() ? "-" : text;
+}
+
+// BuildSweptStripMesh reads the moved copy of every point at index + offset:
+// each must name a point of the mesh's list. Prints the index list and the
+// bounds.
+TestFunction SweptStripMeshTest() {
+  return {"BuildSweptStripMesh", [](TestArguments* a, std::vector<std::string>* parts) -> bool {
+            const Shape* mesh = a->Named("strip mesh");
+            if (mesh == nullptr) return false;
+            if (mesh->kind != ShapeKind::kStripMesh) {
+              a->error = "\"" + mesh->name + "\" is a " + KindName(mesh->kind) + ", not a strip mesh";
+              return false;
+            }
+            Argument<uint16_t> offset;
+            if (!offset.Read(a)) return false;
+            if (a->next != a->words->size()) {
+              a->error = "more arguments than the function takes";
+              return false;
+            }
+            for (uint16_t i : mesh->indices) {
+              if (i == StripRestartIndex) continue;
+              const uint16_t moved = uint16_t(i + offset.value);
+              if (moved == StripRestartIndex || moved >= mesh->points.size()) {
+                a->error = "index " + std::to_string(i) + " + offset names no point of \"" + mesh->name + "\" (" +
+                           std::to_string(mesh->points.size()) + " points)";
+                return false;
+              }
+            }
+            std::vector<uint16_t> buffer(size_t(SweptStripMeshIndexCapacity(mesh->strip_mesh.index_count)));
+            KtStripMesh out;
+            BuildSweptStripMesh(&out, mesh->strip_mesh, offset.value, buffer.data());
+            parts->push_back(IndexList(out.indices, out.index_count));
+            std::string bounds;
+            PrintRecord(&bounds, out.bounds);
+            parts->push_back(bounds);
             return true;
           }};
 }
@@ -432,6 +484,8 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("SegmentToRay", &SegmentToRay),
       Test("RayToLongSegment", &RayToLongSegment),
       Test("TranslateTriangle", &TranslateTriangle),
+      // Swept strip meshes.
+      SweptStripMeshTest(),
       // Box separating-axis tests.
       Test("ObbObbOverlap", &ObbObbOverlap),
       Test("AabbObbOverlap", &AabbObbOverlap),

@@ -32,7 +32,7 @@ same_lines() {
        }' "$1" "$2"
 }
 
-for name in shapes overlaps frustums distances tree; do
+for name in shapes overlaps frustums distances tree swept; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
   same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
@@ -68,6 +68,8 @@ refused 'cell c\nmove T c 1 0 0\n' 2 'no tree named "T"'
 refused 'frobnicate x\n' 1 'unknown statement "frobnicate"'
 refused 'tree T 0 0 0 1 1 1 1 1 1 0\nsphere s 0 0 0 1\nquery T s\n' 3 'query takes an aabb or an obb'
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
+refused 'points q 0 0 0 1 0 0 0 1 0\nstripmesh m q 0 1 2\ntest BuildSweptStripMesh m 3\n' 3 'index 0 + offset names no point of "m" (3 points)'
+refused 'points q 0 0 0 1 0 0\nstripmesh m q 0 1\ntest BuildSweptStripMesh m 65536\n' 3 '"65536" is not a whole number in range'
 if "$q7tool" collision run "$work/missing.desc" >/dev/null 2>"$work/missing.err"; then fail "a missing file was run"; fi
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "a missing file gives other than one line"
 # The stage model's collision pieces and their stage tree: the walls (back,
