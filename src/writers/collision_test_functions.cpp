@@ -25,6 +25,7 @@
 #include "collision/tests/triangle_distances.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/tests/view_frustum_tests.h"
+#include "collision/world/strip_mesh_elements.h"
 #include "writers/collision_description.h"
 
 namespace collision_description {
@@ -486,6 +487,15 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("TranslateTriangle", &TranslateTriangle),
       // Swept strip meshes.
       SweptStripMeshTest(),
+      // Strip-mesh elements as shapes (a mesh and an index position).
+      Test("StripTriangleValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripTriangleValid)),
+      Test("StripEdgeValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripEdgeValid)),
+      Test("StripEdgeSegment",
+           static_cast<int32_t (*)(KtSegment*, const KtStripMesh&, int32_t)>(&StripEdgeSegment)),
+      Test("StripEdgeCapsule", &StripEdgeCapsule),
+      Test("StripPointSphere", &StripPointSphere),
+      Test("StripTriangle", &StripTriangle),
+      Test("StripThickTriangle", &StripThickTriangle),
       // Box separating-axis tests.
       Test("ObbObbOverlap", &ObbObbOverlap),
       Test("AabbObbOverlap", &AabbObbOverlap),

@@ -1,0 +1,22 @@
+#pragma once
+// A physics object's shape against one tree entry: the entry's shape is
+// fetched (for a strip mesh, the element at the sub-index as the simplest
+// shape it still is: triangle, segment or point, rounded by a thick mesh's
+// radius), placed in world space when its cell lies under transforms, and
+// met with the pair test that fits the two shapes. The object's shape is
+// already in world space.
+//
+// The overlap dispatchers answer 1 when the pair test reports an overlap,
+// else 0 (also for a child-cell entry, an unknown kind, an entry index past
+// the cell's count or a sub-index that names no element of the mesh).
+#include <cstdint>
+
+#include "collision/tests/shape_records.h"
+#include "collision/world/collision_tree_node.h"
+
+int32_t OverlapObbEntry(const KtObb& box, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub);
+int32_t OverlapAabbEntry(const KtAabb& box, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub);
+int32_t OverlapCapsuleEntry(const KtCapsule& capsule, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub);
+int32_t OverlapSphereEntry(const KtSphere& sphere, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub);
+int32_t OverlapThickTriangleEntry(const KtThickTriangle& triangle, const KtCollisionTreeNode* cell, int32_t entry,
+                                  int32_t sub);
