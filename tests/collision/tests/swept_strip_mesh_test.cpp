@@ -19,7 +19,7 @@ using collision_points::V;
 
 constexpr uint16_t R = StripRestartIndex;
 
-void ExpectPoint(const KtVector& got, const KtVector& want, const char* what) {
+void ExpectCorner(const KtVector& got, const KtVector& want, const char* what) {
   EXPECT_FLOAT_EQ(got.x, want.x) << what;
   EXPECT_FLOAT_EQ(got.y, want.y) << what;
   EXPECT_FLOAT_EQ(got.z, want.z) << what;
@@ -53,21 +53,21 @@ TEST(SweptStripMesh, PairBuildersWriteCornersAndBounds) {
   EXPECT_EQ(mesh.points, points);
   const auto quad = StripTriangles(mesh.indices, mesh.index_count);
   ASSERT_EQ(quad.size(), 2u);
-  ExpectPoint(points[quad[0][2]], P(0, 1, 0), "first triangle's third corner");
-  ExpectPoint(points[quad[1][0]], P(1, 0, 0), "second triangle's first corner");
-  ExpectPoint(points[quad[1][2]], P(1, 1, 0), "second triangle's third corner");
-  ExpectPoint(mesh.bounds.minimum, P(0, 0, 0), "segment bounds min");
-  ExpectPoint(mesh.bounds.maximum, P(1, 1, 0), "segment bounds max");
+  ExpectCorner(points[quad[0][2]], P(0, 1, 0), "first triangle's third corner");
+  ExpectCorner(points[quad[1][0]], P(1, 0, 0), "second triangle's first corner");
+  ExpectCorner(points[quad[1][2]], P(1, 1, 0), "second triangle's third corner");
+  ExpectCorner(mesh.bounds.minimum, P(0, 0, 0), "segment bounds min");
+  ExpectCorner(mesh.bounds.maximum, P(1, 1, 0), "segment bounds max");
 
   const KtAabb box{P(-1, 2, 3), P(1, 4, 7)};
   AabbPairStripMesh(&mesh, box, box, points);
   EXPECT_EQ(mesh.index_count, 51);
   EXPECT_EQ(mesh.indices, BoxPairStripIndices);
-  for (int i = 0; i < 8; ++i) ExpectPoint(points[i + 8], points[i], "the second box repeats the first");
+  for (int i = 0; i < 8; ++i) ExpectCorner(points[i + 8], points[i], "the second box repeats the first");
   // Corner 6: -x, +y, +z.
-  ExpectPoint(points[6], P(-1, 4, 7), "corner 6");
-  ExpectPoint(mesh.bounds.minimum, box.minimum, "box bounds min");
-  ExpectPoint(mesh.bounds.maximum, box.maximum, "box bounds max");
+  ExpectCorner(points[6], P(-1, 4, 7), "corner 6");
+  ExpectCorner(mesh.bounds.minimum, box.minimum, "box bounds min");
+  ExpectCorner(mesh.bounds.maximum, box.maximum, "box bounds max");
 
   // A box turned a quarter about y, and the same box moved by (10, 0, 0).
   const KtObb first{P(1, 2, 3), {V(0, 0, -1), V(0, 1, 0), V(1, 0, 0)}, P(5, 5, 5)};
@@ -77,18 +77,18 @@ TEST(SweptStripMesh, PairBuildersWriteCornersAndBounds) {
   EXPECT_EQ(mesh.index_count, 51);
   // Corner 5: +hx axis0, +hy axis1, -hz axis2.
   const KtVector corner5{5 - 3, 5 + 2, 5 - 1, 1};
-  ExpectPoint(points[5], corner5, "first box's corner 5");
-  ExpectPoint(points[13], KtVector{corner5.x + 10, corner5.y, corner5.z, 1}, "second box's corner 5");
-  ExpectPoint(mesh.bounds.minimum, P(2, 3, 4), "turned boxes' bounds min");
-  ExpectPoint(mesh.bounds.maximum, P(18, 7, 6), "turned boxes' bounds max");
+  ExpectCorner(points[5], corner5, "first box's corner 5");
+  ExpectCorner(points[13], KtVector{corner5.x + 10, corner5.y, corner5.z, 1}, "second box's corner 5");
+  ExpectCorner(mesh.bounds.minimum, P(2, 3, 4), "turned boxes' bounds min");
+  ExpectCorner(mesh.bounds.maximum, P(18, 7, 6), "turned boxes' bounds max");
 
   const KtTriangle t0{P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), V(0, 0, 1)};
   const KtTriangle t1{P(0, 0, -2), P(1, 0, -2), P(0, 1, -2), V(0, 0, 1)};
   TrianglePairStripMesh(&mesh, t0, t1, points);
   EXPECT_EQ(mesh.index_count, 10);
-  ExpectPoint(points[4], t1.corner1, "second triangle's corner 1");
-  ExpectPoint(mesh.bounds.minimum, P(0, 0, -2), "triangle bounds min");
-  ExpectPoint(mesh.bounds.maximum, P(1, 1, 0), "triangle bounds max");
+  ExpectCorner(points[4], t1.corner1, "second triangle's corner 1");
+  ExpectCorner(mesh.bounds.minimum, P(0, 0, -2), "triangle bounds min");
+  ExpectCorner(mesh.bounds.maximum, P(1, 1, 0), "triangle bounds max");
 }
 
 TEST(SweptStripMesh, BuildsTheWorkedListAndAnEmptyMesh) {
@@ -105,16 +105,16 @@ TEST(SweptStripMesh, BuildsTheWorkedListAndAnEmptyMesh) {
   EXPECT_EQ(out.indices, buffer);
   EXPECT_EQ(out.points, points);
   // The bounds grow by the moved points.
-  ExpectPoint(out.bounds.minimum, P(0, 0, 0), "swept bounds min");
-  ExpectPoint(out.bounds.maximum, P(1, 1, 2), "swept bounds max");
+  ExpectCorner(out.bounds.minimum, P(0, 0, 0), "swept bounds min");
+  ExpectCorner(out.bounds.maximum, P(1, 1, 2), "swept bounds max");
 
   const KtStripMesh empty{{P(-1, -2, -3), P(1, 2, 3)}, 0, nullptr, points};
   uint16_t four[SweptStripMeshIndexCapacity(0)];
   BuildSweptStripMesh(&out, empty, 3, four);
   ASSERT_EQ(out.index_count, 4);
   EXPECT_EQ(std::vector<uint16_t>(four, four + 4), std::vector<uint16_t>(4, R));
-  ExpectPoint(out.bounds.minimum, empty.bounds.minimum, "empty bounds min");
-  ExpectPoint(out.bounds.maximum, empty.bounds.maximum, "empty bounds max");
+  ExpectCorner(out.bounds.minimum, empty.bounds.minimum, "empty bounds min");
+  ExpectCorner(out.bounds.maximum, empty.bounds.maximum, "empty bounds max");
 }
 
 // Each lone triangle of a list swept along its copy is a closed prism: caps,

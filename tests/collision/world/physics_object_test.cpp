@@ -7,10 +7,12 @@
 
 #include <cmath>
 
+#include "collision/tests/collision_points.h"
+
 namespace physics_object_test_cases {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector V(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
+using collision_points::P;
+using collision_points::V;
 
 void ExpectVector(const KtVector& got, const KtVector& want, const char* what, float tolerance = 1e-5f) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;

@@ -9,12 +9,13 @@
 #include <functional>
 #include <vector>
 
+#include "collision/tests/collision_points.h"
 #include "collision/world/strip_mesh_elements.h"
 
 namespace shape_entry_dispatchers_test_cases {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector V(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
+using collision_points::P;
+using collision_points::V;
 constexpr uint16_t R = StripRestartIndex;
 
 // Points 0-2 a triangle, 3 on the line of 0 and 1, 4 on top of 0.
