@@ -15,18 +15,26 @@ constexpr float kLargest = 3.4028235e38f;
 // the two shapes rather than the caller's memory; after it only a strictly
 // nearer candidate replaces the pair.
 struct Best {
-  KtVector* on_segment;
-  KtVector* on_triangle;
+  KtVector on_segment;
+  KtVector on_triangle;
   float distance = kLargest;
   bool written = false;
   void Take(float d2, const KtVector& a, const KtVector& b) {
     written = true;
     distance = d2;
-    *on_segment = a;
-    *on_triangle = b;
+    on_segment = a;
+    on_triangle = b;
   }
   void Consider(float d2, const KtVector& a, const KtVector& b) {
     if (!written || d2 < distance) Take(d2, a, b);
+  }
+  // Kept apart until the end: the outputs may share memory with the input.
+  int32_t Write(KtVector* a, KtVector* b) const {
+    if (written) {
+      *a = on_segment;
+      *b = on_triangle;
+    }
+    return 0;
   }
 };
 
@@ -38,11 +46,29 @@ struct Edges {
   KtVector normal;
 };
 
-// The three values (n x e_i).(c_i - p) agree: all negative, or none.
-bool ProjectsInside(const Edges& t, const KtVector& p) {
+// What the end point steps need of one end point p: the values
+// (n x e_i).(c_i - p) (all negative or none negative: p projects inside),
+// p - c_i and (p - c_i).e_i.
+struct EndPoint {
+  const KtVector* p;
+  float side[3];
+  KtVector from_corner[3];
+  float along[3];
+  bool inside;
+};
+
+EndPoint Measure(const Edges& t, const KtVector& p) {
+  EndPoint m;
+  m.p = &p;
   int negative = 0;
-  for (int i = 0; i < 3; ++i) negative += Dot(t.inward[i], Sub0(t.corner[i], p)) < 0.0f ? 1 : 0;
-  return negative == 0 || negative == 3;
+  for (int i = 0; i < 3; ++i) {
+    m.side[i] = Dot(t.inward[i], Sub0(t.corner[i], p));
+    negative += m.side[i] < 0.0f ? 1 : 0;
+    m.from_corner[i] = Sub0(p, t.corner[i]);
+    m.along[i] = Dot(m.from_corner[i], t.edge[i]);
+  }
+  m.inside = negative == 0 || negative == 3;
+  return m;
 }
 
 // The end point against the triangle's boundary: the first corner region
@@ -51,11 +77,11 @@ bool ProjectsInside(const Edges& t, const KtVector& p) {
 // divide by; when edge 2 is one, corners 2 and 0 coincide, the triangle is
 // the segment of edge 0, and an end point past both corners' regions lies
 // along it.
-void EndAgainstBoundary(const Edges& t, const KtVector& p, Best* best) {
+void EndAgainstBoundary(const Edges& t, const EndPoint& m, Best* best) {
+  const KtVector& p = *m.p;
   for (int i = 0; i < 3; ++i) {
-    const KtVector d = Sub0(p, t.corner[i]);
-    if (Dot(d, t.edge[i]) <= 0.0f && Dot(d, Sub0(t.corner[(i + 2) % 3], t.corner[i])) <= 0.0f) {
-      const float u = LengthSq(d);
+    if (m.along[i] <= 0.0f && Dot(m.from_corner[i], Sub0(t.corner[(i + 2) % 3], t.corner[i])) <= 0.0f) {
+      const float u = LengthSq(m.from_corner[i]);
       if (!best->written || u < best->distance) best->Take(u, p, t.corner[i]);
       return;
     }
@@ -64,21 +90,20 @@ void EndAgainstBoundary(const Edges& t, const KtVector& p, Best* best) {
   for (int i = 0; i < 2; ++i) {
     const float length = t.length_sq[i];
     if (!(length > 0.0f)) continue;
-    const float along = Dot(Sub0(p, t.corner[i]), t.edge[i]) / length;
-    if (!(along > 0.0f && along < 1.0f)) continue;
+    const float at = m.along[i] / length;
+    if (!(at > 0.0f && at < 1.0f)) continue;
     // p on the far side of edge i from the opposite corner.
-    const bool p_negative = Dot(t.inward[i], Sub0(t.corner[i], p)) < 0.0f;
     const bool corner_negative = Dot(t.inward[i], Sub0(t.corner[i], t.corner[(i + 2) % 3])) < 0.0f;
-    if (p_negative == corner_negative) continue;
+    if ((m.side[i] < 0.0f) == corner_negative) continue;
     chosen = i;
     break;
   }
   if (chosen == 2 && !(t.length_sq[2] > 0.0f)) chosen = 0;
   const float length = t.length_sq[chosen];
   if (!(length > 0.0f)) return;
-  const KtVector d = Sub0(p, t.corner[chosen]);
-  const float along = Dot(d, t.edge[chosen]);
-  best->Consider(LengthSq(d) - along * along / length, p, Mad(t.corner[chosen], t.edge[chosen], along / length));
+  const float along = m.along[chosen];
+  best->Consider(LengthSq(m.from_corner[chosen]) - along * along / length, p,
+                 Mad(t.corner[chosen], t.edge[chosen], along / length));
 }
 
 }  // namespace
@@ -114,18 +139,20 @@ int32_t SegmentTriangleClosestPointsWithHeights(const KtSegment& segment, const 
       return 1;
     }
   }
-  Best best{point_on_segment, point_on_triangle};
-  const bool inside0 = ProjectsInside(t, p0), inside1 = ProjectsInside(t, p1);
-  if (inside0) best.Take(j * j, p0, Mad(p0, t.normal, j));
-  if (inside1) best.Consider(k * k, p1, Mad(p1, t.normal, k));
-  if (inside0 && inside1) return 0;
-  if (!inside0) EndAgainstBoundary(t, p0, &best);
-  if (!inside1) EndAgainstBoundary(t, p1, &best);
+  Best best;
+  const EndPoint end0 = Measure(t, p0), end1 = Measure(t, p1);
+  if (end0.inside) best.Take(j * j, p0, Mad(p0, t.normal, j));
+  if (end1.inside) best.Consider(k * k, p1, Mad(p1, t.normal, k));
+  if (end0.inside && end1.inside) return best.Write(point_on_segment, point_on_triangle);
+  if (!end0.inside) EndAgainstBoundary(t, end0, &best);
+  if (!end1.inside) EndAgainstBoundary(t, end1, &best);
   // The segment's inner points against the corners (compared multiplied
   // through by |o|^2), then against the edges' inner points.
   const float oo = LengthSq(o);
+  float ro[3];  // (c_i - p0).o
+  for (int i = 0; i < 3; ++i) ro[i] = Dot(from_p0[i], o);
   for (int i = 0; i < 3; ++i) {
-    const float w = Dot(from_p0[i], o);
+    const float w = ro[i];
     if (!(w >= 0.0f && w < oo)) continue;
     const float scaled = LengthSq(from_p0[i]) * oo - w * w;
     if (best.written && !(scaled < best.distance * oo)) continue;
@@ -135,16 +162,16 @@ int32_t SegmentTriangleClosestPointsWithHeights(const KtSegment& segment, const 
     const float ee = t.length_sq[i];
     if (!(ee > 0.0f)) continue;
     const KtVector& e = t.edge[i];
-    const float oe = Dot(o, e), ro = Dot(from_p0[i], o), re = Dot(e, from_p0[i]);
+    const float oe = Dot(o, e), re = Dot(e, from_p0[i]);
     const float den = ee * oo - oe * oe;
-    const float s_num = ee * ro - oe * re;
-    const float t_num = oe * ro - oo * re;
+    const float s_num = ee * ro[i] - oe * re;
+    const float t_num = oe * ro[i] - oo * re;
     if (!(s_num > 0.0f && s_num < den && t_num > 0.0f && t_num < den)) continue;
     const KtVector on_segment = Mad(p0, o, s_num / den);
     const KtVector on_edge = Mad(t.corner[i], e, t_num / den);
     best.Consider(LengthSq(Sub0(on_segment, on_edge)), on_segment, on_edge);
   }
-  return 0;
+  return best.Write(point_on_segment, point_on_triangle);
 }
 
 int32_t SegmentTriangleClosestPoints(const KtSegment& segment, const KtTriangle& triangle,
