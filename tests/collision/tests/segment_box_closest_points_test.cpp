@@ -20,7 +20,7 @@ using namespace exact_distances;
 
 const KtAabb kUnit{P(0, 0, 0), P(1, 1, 1)};
 
-void ExpectPoint(const KtVector& got, const KtVector& want, const std::string& what) {
+void ExpectSegmentBoxPoint(const KtVector& got, const KtVector& want, const std::string& what) {
   EXPECT_NEAR(got.x, want.x, 2e-6f) << what;
   EXPECT_NEAR(got.y, want.y, 2e-6f) << what;
   EXPECT_NEAR(got.z, want.z, 2e-6f) << what;
@@ -65,8 +65,8 @@ TEST(SegmentBoxClosestPoints, PartCases) {
   for (const Case& k : cases) {
     KtVector a{7, 7, 7, 7}, b{7, 7, 7, 7};
     EXPECT_EQ(SegmentAabbClosestPoints(k.segment, kUnit, &a, &b, k.skip_overlap), k.result) << k.what;
-    ExpectPoint(a, k.on_segment, std::string(k.what) + ": on the segment");
-    ExpectPoint(b, k.on_box, std::string(k.what) + ": on the box");
+    ExpectSegmentBoxPoint(a, k.on_segment, std::string(k.what) + ": on the segment");
+    ExpectSegmentBoxPoint(b, k.on_box, std::string(k.what) + ": on the box");
   }
 }
 
@@ -75,17 +75,17 @@ TEST(SegmentBoxClosestPoints, CapsuleRadiusRule) {
   // Radius 0 through the box: the shared point is at distance 0, not below 0.
   EXPECT_EQ(AabbCapsuleClosestPoints(kUnit, {P(-1, 0.5f, 0.5f), P(2, 0.5f, 0.5f), 0.0f}, &a, &b, 0), 0);
   EXPECT_EQ(AabbCapsuleClosestPoints(kUnit, {P(-1, 0.5f, 0.5f), P(2, 0.5f, 0.5f), 0.25f}, &a, &b, 0), 1);
-  ExpectPoint(b, a, "through: the box's point");
+  ExpectSegmentBoxPoint(b, a, "through: the box's point");
   const KtCapsule beside{P(2, 0.5f, 0.5f), P(3, 0.5f, 0.5f), 0.5f};
   EXPECT_EQ(AabbCapsuleClosestPoints(kUnit, beside, &a, &b, 0), 0);
-  ExpectPoint(a, P(1, 0.5f, 0.5f), "beside: box");
-  ExpectPoint(b, P(1.5f, 0.5f, 0.5f), "beside: capsule surface");
+  ExpectSegmentBoxPoint(a, P(1, 0.5f, 0.5f), "beside: box");
+  ExpectSegmentBoxPoint(b, P(1.5f, 0.5f, 0.5f), "beside: capsule surface");
   const KtCapsule reaching{P(2, 0.5f, 0.5f), P(3, 0.5f, 0.5f), 1.5f};
   EXPECT_EQ(AabbCapsuleClosestPoints(kUnit, reaching, &a, &b, 0), 1);
-  ExpectPoint(b, P(1, 0.5f, 0.5f), "reaching: the box's point");
+  ExpectSegmentBoxPoint(b, P(1, 0.5f, 0.5f), "reaching: the box's point");
   // Skipping overlaps the capsule's point stays on its surface.
   EXPECT_EQ(AabbCapsuleClosestPoints(kUnit, reaching, &a, &b, 1), 0);
-  ExpectPoint(b, P(0.5f, 0.5f, 0.5f), "reaching, skipped: surface point inside the box");
+  ExpectSegmentBoxPoint(b, P(0.5f, 0.5f, 0.5f), "reaching, skipped: surface point inside the box");
 }
 
 TEST(SegmentBoxClosestPoints, NanInputStillWritesAPairOfTheShapes) {
@@ -94,10 +94,10 @@ TEST(SegmentBoxClosestPoints, NanInputStillWritesAPairOfTheShapes) {
   EXPECT_EQ(SegmentAabbClosestPoints({P(nan, 0, 0), P(1, 2, 3)}, kUnit, &a, &b, 0), 0);
   EXPECT_TRUE(std::isnan(a.x));
   // The first candidate: point0 against the box's first corner.
-  ExpectPoint(b, P(0, 0, 0), "box corner");
+  ExpectSegmentBoxPoint(b, P(0, 0, 0), "box corner");
   KtVector c{7, 7, 7, 7}, d{7, 7, 7, 7};
   EXPECT_EQ(AabbCapsuleClosestPoints(kUnit, {P(0, nan, 0), P(1, 2, 3), 0.5f}, &c, &d, 1), 0);
-  ExpectPoint(c, P(0, 0, 0), "capsule: box corner");
+  ExpectSegmentBoxPoint(c, P(0, 0, 0), "capsule: box corner");
 }
 
 TEST(SegmentBoxClosestPoints, RandomSegmentsAgainstTheBoxDistance) {

@@ -23,7 +23,7 @@ using namespace exact_distances;
 
 const KtTriangle kUnit{P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), V(0, 0, 1)};
 
-void ExpectPoint(const KtVector& got, const KtVector& want, const std::string& what) {
+void ExpectSegmentTrianglePoint(const KtVector& got, const KtVector& want, const std::string& what) {
   EXPECT_NEAR(got.x, want.x, 2e-6f) << what;
   EXPECT_NEAR(got.y, want.y, 2e-6f) << what;
   EXPECT_NEAR(got.z, want.z, 2e-6f) << what;
@@ -58,8 +58,8 @@ TEST(SegmentTriangleClosestPoints, PartCases) {
   for (const Case& k : cases) {
     KtVector a{7, 7, 7, 7}, b{7, 7, 7, 7};
     EXPECT_EQ(SegmentTriangleClosestPoints(k.segment, kUnit, &a, &b), k.result) << k.what;
-    ExpectPoint(a, k.on_segment, std::string(k.what) + ": on the segment");
-    ExpectPoint(b, k.on_triangle, std::string(k.what) + ": on the triangle");
+    ExpectSegmentTrianglePoint(a, k.on_segment, std::string(k.what) + ": on the segment");
+    ExpectSegmentTrianglePoint(b, k.on_triangle, std::string(k.what) + ": on the triangle");
   }
 }
 
@@ -90,23 +90,23 @@ TEST(SegmentTriangleClosestPoints, ThickTriangleAndCapsuleRadiusRule) {
   const KtSegment above{P(0.2f, 0.2f, 1), P(0.2f, 0.2f, 2)};
   KtVector a, b;
   EXPECT_EQ(SegmentThickTriangleClosestPoints(above, thick, &a, &b), 0);
-  ExpectPoint(a, P(0.2f, 0.2f, 1), "segment");
-  ExpectPoint(b, P(0.2f, 0.2f, 0.5f), "thick triangle's surface");
+  ExpectSegmentTrianglePoint(a, P(0.2f, 0.2f, 1), "segment");
+  ExpectSegmentTrianglePoint(b, P(0.2f, 0.2f, 0.5f), "thick triangle's surface");
   const KtSegment near{P(0.2f, 0.2f, 0.25f), P(0.2f, 0.2f, 2)};
   EXPECT_EQ(SegmentThickTriangleClosestPoints(near, thick, &a, &b), 1);
-  ExpectPoint(b, a, "within the radius: the segment's point");
+  ExpectSegmentTrianglePoint(b, a, "within the radius: the segment's point");
   // Touching exactly is not within.
   const KtSegment touching{P(0.2f, 0.2f, 0.5f), P(0.2f, 0.2f, 2)};
   EXPECT_EQ(SegmentThickTriangleClosestPoints(touching, thick, &a, &b), 0);
 
   EXPECT_EQ(TriangleCapsuleClosestPoints(kUnit, {P(0.2f, 0.2f, 1), P(0.2f, 0.2f, 2), 0.25f}, &a, &b), 0);
-  ExpectPoint(a, P(0.2f, 0.2f, 0), "triangle");
-  ExpectPoint(b, P(0.2f, 0.2f, 0.75f), "capsule's surface");
+  ExpectSegmentTrianglePoint(a, P(0.2f, 0.2f, 0), "triangle");
+  ExpectSegmentTrianglePoint(b, P(0.2f, 0.2f, 0.75f), "capsule's surface");
   EXPECT_EQ(TriangleCapsuleClosestPoints(kUnit, {P(0.2f, 0.2f, 1), P(0.2f, 0.2f, 2), 1.5f}, &a, &b), 1);
-  ExpectPoint(b, P(0.2f, 0.2f, 0), "reaching: the triangle's point");
+  ExpectSegmentTrianglePoint(b, P(0.2f, 0.2f, 0), "reaching: the triangle's point");
   // Crossing, the two points coincide: the core point itself.
   EXPECT_EQ(TriangleCapsuleClosestPoints(kUnit, {P(0.2f, 0.2f, -1), P(0.2f, 0.2f, 1), 0.0f}, &a, &b), 0);
-  ExpectPoint(b, P(0.2f, 0.2f, 0), "radius 0 through the face");
+  ExpectSegmentTrianglePoint(b, P(0.2f, 0.2f, 0), "radius 0 through the face");
 }
 
 // Two corners in one place: the triangle is the segment between the other

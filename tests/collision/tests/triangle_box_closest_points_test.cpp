@@ -23,13 +23,13 @@ using namespace exact_distances;
 
 const KtAabb kUnit{P(0, 0, 0), P(1, 1, 1)};
 
-KtTriangle Tri(const KtVector& a, const KtVector& b, const KtVector& c) {
+KtTriangle CornersTriangle(const KtVector& a, const KtVector& b, const KtVector& c) {
   KtTriangle t;
   MakeTriangle(&t, a, b, c);
   return t;
 }
 
-void ExpectPoint(const KtVector& got, const KtVector& want, const std::string& what) {
+void ExpectTriangleBoxPoint(const KtVector& got, const KtVector& want, const std::string& what) {
   EXPECT_NEAR(got.x, want.x, 2e-6f) << what;
   EXPECT_NEAR(got.y, want.y, 2e-6f) << what;
   EXPECT_NEAR(got.z, want.z, 2e-6f) << what;
@@ -45,12 +45,12 @@ TEST(TriangleBoxClosestPoints, PartCases) {
     int32_t result;
     KtVector on_triangle, on_box;
   };
-  const KtTriangle over = Tri(P(-5, -5, 2), P(10, -5, 2), P(-5, 10, 2));
-  const KtTriangle lowered = Tri(P(-5, -5, 0.5f), P(10, -5, 0.5f), P(-5, 10, 0.5f));
-  const KtTriangle small = Tri(P(0.2f, 0.2f, 0.5f), P(0.6f, 0.2f, 0.5f), P(0.2f, 0.6f, 0.5f));
-  const KtTriangle beside = Tri(P(2, 0.5f, 0.5f), P(3, 0.5f, 0.5f), P(2, 1.5f, 0.5f));
+  const KtTriangle over = CornersTriangle(P(-5, -5, 2), P(10, -5, 2), P(-5, 10, 2));
+  const KtTriangle lowered = CornersTriangle(P(-5, -5, 0.5f), P(10, -5, 0.5f), P(-5, 10, 0.5f));
+  const KtTriangle small = CornersTriangle(P(0.2f, 0.2f, 0.5f), P(0.6f, 0.2f, 0.5f), P(0.2f, 0.6f, 0.5f));
+  const KtTriangle beside = CornersTriangle(P(2, 0.5f, 0.5f), P(3, 0.5f, 0.5f), P(2, 1.5f, 0.5f));
   // Edge 0 lies in the top face; the other two leave the box at once.
-  const KtTriangle along = Tri(P(0.2f, 0.3f, 1), P(0.8f, 0.3f, 1), P(0.5f, 0.7f, 2));
+  const KtTriangle along = CornersTriangle(P(0.2f, 0.3f, 1), P(0.8f, 0.3f, 1), P(0.5f, 0.7f, 2));
   const Case cases[] = {
       // Corner 4 is the first of the top corners, which tie.
       {"all corners over", over, 0, 0, P(0, 0, 2), P(0, 0, 1)},
@@ -63,16 +63,16 @@ TEST(TriangleBoxClosestPoints, PartCases) {
       {"beside", beside, 0, 0, P(2, 0.5f, 0.5f), P(1, 0.5f, 0.5f)},
       {"edge along a face", along, 0, 1, P(0.5f, 0.3f, 1), P(0.5f, 0.3f, 1)},
       // The triangle's edge passes nearest the box's corner (1, 1, 1).
-      {"edge past a corner", Tri(P(3, 0, 2), P(0, 3, 2), P(3, 3, 5)), 0, 0, P(1.5f, 1.5f, 2), P(1, 1, 1)},
+      {"edge past a corner", CornersTriangle(P(3, 0, 2), P(0, 3, 2), P(3, 3, 5)), 0, 0, P(1.5f, 1.5f, 2), P(1, 1, 1)},
       // Triangle edge 0 passes skew to the box's x edge at y = 0, z = 1.
-      {"skew edges", Tri(P(0.5f, -1, 1), P(0.5f, 1, 3), P(0.5f, -3, 4)), 0, 0, P(0.5f, -0.5f, 1.5f),
+      {"skew edges", CornersTriangle(P(0.5f, -1, 1), P(0.5f, 1, 3), P(0.5f, -3, 4)), 0, 0, P(0.5f, -0.5f, 1.5f),
        P(0.5f, 0, 1)},
   };
   for (const Case& k : cases) {
     KtVector a{7, 7, 7, 7}, b{7, 7, 7, 7};
     EXPECT_EQ(TriangleAabbClosestPoints(k.triangle, kUnit, &a, &b, k.skip_overlap), k.result) << k.what;
-    ExpectPoint(a, k.on_triangle, std::string(k.what) + ": on the triangle");
-    ExpectPoint(b, k.on_box, std::string(k.what) + ": on the box");
+    ExpectTriangleBoxPoint(a, k.on_triangle, std::string(k.what) + ": on the triangle");
+    ExpectTriangleBoxPoint(b, k.on_box, std::string(k.what) + ": on the box");
   }
   // A triangle corner output keeps its own w.
   const KtTriangle marked{KtVector{2, 0.5f, 0.5f, 3}, P(3, 0.5f, 0.5f), P(2, 1.5f, 0.5f), beside.normal};
@@ -88,8 +88,8 @@ TEST(TriangleBoxClosestPoints, ZeroLengthEdgeGivesTheNearestPair) {
   KtTriangle t{P(2, 0.5f, 0.5f), P(2, 0.5f, 0.5f), P(3, 1.5f, 0.5f), V(0, 0, 1)};
   KtVector a, b;
   EXPECT_EQ(TriangleAabbClosestPoints(t, kUnit, &a, &b, 0), 0);
-  ExpectPoint(a, P(2, 0.5f, 0.5f), "on the triangle");
-  ExpectPoint(b, P(1, 0.5f, 0.5f), "on the box");
+  ExpectTriangleBoxPoint(a, P(2, 0.5f, 0.5f), "on the triangle");
+  ExpectTriangleBoxPoint(b, P(1, 0.5f, 0.5f), "on the box");
   t = KtTriangle{P(3, 0.5f, 2), P(-1, 0.5f, 2), P(-1, 0.5f, 2), V(0, 1, 0)};
   EXPECT_EQ(TriangleAabbClosestPoints(t, kUnit, &a, &b, 1), 0);
   EXPECT_FLOAT_EQ(a.z, 2.0f);
@@ -98,30 +98,43 @@ TEST(TriangleBoxClosestPoints, ZeroLengthEdgeGivesTheNearestPair) {
   EXPECT_LE(a.x, 1.0f);
 }
 
+TEST(TriangleBoxClosestPoints, NanInputStillWritesAPairOfTheShapes) {
+  const float nan = std::nanf("");
+  // Every candidate's distance is NaN: the first, corner 0 clamped into the
+  // box, stays.
+  const KtTriangle t{P(nan, 0.5f, 0.5f), P(nan, 0.5f, 0.5f), P(nan, 1.5f, 0.5f), V(0, 0, 1)};
+  KtVector a{7, 7, 7, 7}, b{7, 7, 7, 7};
+  EXPECT_EQ(TriangleAabbClosestPoints(t, kUnit, &a, &b, 1), 0);
+  EXPECT_TRUE(std::isnan(a.x));
+  EXPECT_EQ(a.w, 1.0f);
+  EXPECT_EQ(b.y, 0.5f);
+  EXPECT_EQ(b.w, 1.0f);
+}
+
 TEST(TriangleBoxClosestPoints, OrientedBoxAndThickTriangle) {
   // The unit cube turned 45 degrees about z: its edge (sqrt 2, 0, z) faces the
   // triangle's corner 0.
   const float c = std::sqrt(0.5f);
   const KtObb turned{P(1, 1, 1), {V(c, c, 0), V(-c, c, 0), V(0, 0, 1)}, P(0, 0, 0)};
   KtVector a, b;
-  EXPECT_EQ(TriangleObbClosestPoints(Tri(P(2, 0, 0.25f), P(3, 1, 0.25f), P(3, -1, 0.25f)), turned, &a, &b, 1), 0);
-  ExpectPoint(a, P(2, 0, 0.25f), "on the triangle");
-  ExpectPoint(b, P(std::sqrt(2.0f), 0, 0.25f), "on the turned box");
-  EXPECT_EQ(TriangleObbClosestPoints(Tri(P(0, 0, -3), P(3, 0, 3), P(-3, 0, 3)), turned, &a, &b, 0), 1);
-  ExpectPoint(b, a, "crossing: one point");
+  EXPECT_EQ(TriangleObbClosestPoints(CornersTriangle(P(2, 0, 0.25f), P(3, 1, 0.25f), P(3, -1, 0.25f)), turned, &a, &b, 1), 0);
+  ExpectTriangleBoxPoint(a, P(2, 0, 0.25f), "on the triangle");
+  ExpectTriangleBoxPoint(b, P(std::sqrt(2.0f), 0, 0.25f), "on the turned box");
+  EXPECT_EQ(TriangleObbClosestPoints(CornersTriangle(P(0, 0, -3), P(3, 0, 3), P(-3, 0, 3)), turned, &a, &b, 0), 1);
+  ExpectTriangleBoxPoint(b, a, "crossing: one point");
   EXPECT_NEAR(a.y, 0.0f, 1e-6f);
 
-  const KtTriangle beside = Tri(P(2, 0.5f, 0.5f), P(3, 0.5f, 0.5f), P(2, 1.5f, 0.5f));
+  const KtTriangle beside = CornersTriangle(P(2, 0.5f, 0.5f), P(3, 0.5f, 0.5f), P(2, 1.5f, 0.5f));
   auto thick = [&](float r) {
     return KtThickTriangle{beside.corner0, beside.corner1, beside.corner2, beside.normal, r};
   };
   EXPECT_EQ(AabbThickTriangleClosestPoints(kUnit, thick(0.5f), &a, &b, 0), 0);
-  ExpectPoint(a, P(1, 0.5f, 0.5f), "thin: box");
-  ExpectPoint(b, P(1.5f, 0.5f, 0.5f), "thin: surface");
+  ExpectTriangleBoxPoint(a, P(1, 0.5f, 0.5f), "thin: box");
+  ExpectTriangleBoxPoint(b, P(1.5f, 0.5f, 0.5f), "thin: surface");
   EXPECT_EQ(AabbThickTriangleClosestPoints(kUnit, thick(1.5f), &a, &b, 0), 1);
-  ExpectPoint(b, P(1, 0.5f, 0.5f), "thick: the box's point");
+  ExpectTriangleBoxPoint(b, P(1, 0.5f, 0.5f), "thick: the box's point");
   EXPECT_EQ(AabbThickTriangleClosestPoints(kUnit, thick(1.5f), &a, &b, 1), 0);
-  ExpectPoint(b, P(0.5f, 0.5f, 0.5f), "thick, skipped: surface");
+  ExpectTriangleBoxPoint(b, P(0.5f, 0.5f, 0.5f), "thick, skipped: surface");
 }
 
 TEST(TriangleBoxClosestPoints, RandomTrianglesAgainstTheBoxDistance) {
