@@ -15,16 +15,24 @@ constexpr float kLargest = 3.4028235e38f;
 // the two shapes rather than the caller's memory; after it only a strictly
 // nearer candidate replaces the pair.
 struct Best {
-  KtVector* on_segment;
-  KtVector* on_box;
+  KtVector on_segment;
+  KtVector on_box;
   float distance = kLargest;
   bool written = false;
-  void Consider(float d2, const KtVector& a, const KtVector& b) {
+  void Consider(float d2, const KtVector& x, const KtVector& y) {
     if (written && !(d2 < distance)) return;
     written = true;
     distance = d2;
-    *on_segment = a;
-    *on_box = b;
+    on_segment = x;
+    on_box = y;
+  }
+  // Kept apart until the end: the outputs may share memory with the input.
+  int32_t Write(KtVector* x, KtVector* y) const {
+    if (written) {
+      *x = on_segment;
+      *y = on_box;
+    }
+    return 0;
   }
 };
 
@@ -78,7 +86,7 @@ int32_t SegmentAabbClosestPoints(const KtSegment& segment, const KtAabb& box, Kt
       return 1;
     }
   }
-  Best best{point_on_segment, point_on_box};
+  Best best;
   const KtVector* ends[2] = {&p0, &p1};
   const float* lo_bound = &box.minimum.x;
   const float* hi_bound = &box.maximum.x;
@@ -111,7 +119,7 @@ int32_t SegmentAabbClosestPoints(const KtSegment& segment, const KtAabb& box, Kt
   // Both ends in one column of the box: its faces are the nearest features.
   for (int a = 0; a < 3; ++a) {
     const int b = (a + 1) % 3;
-    if (in[0][a] && in[0][b] && in[1][a] && in[1][b]) return 0;
+    if (in[0][a] && in[0][b] && in[1][a] && in[1][b]) return best.Write(point_on_segment, point_on_box);
   }
   for (int k = 0; k < 2; ++k) {
     for (int c = 0; c < 8; ++c) {
@@ -167,7 +175,7 @@ int32_t SegmentAabbClosestPoints(const KtSegment& segment, const KtAabb& box, Kt
       best.Consider(LengthSq(Sub0(on_segment, on_box)), on_segment, on_box);
     }
   }
-  return 0;
+  return best.Write(point_on_segment, point_on_box);
 }
 
 int32_t AabbCapsuleClosestPoints(const KtAabb& box, const KtCapsule& capsule, KtVector* point_on_box,

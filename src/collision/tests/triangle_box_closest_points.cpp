@@ -16,16 +16,24 @@ constexpr float kLargest = 3.4028235e38f;
 // the two shapes rather than the caller's memory; after it only a strictly
 // nearer candidate replaces the pair.
 struct Best {
-  KtVector* on_triangle;
-  KtVector* on_box;
+  KtVector on_triangle;
+  KtVector on_box;
   float distance = kLargest;
   bool written = false;
-  void Consider(float d2, const KtVector& a, const KtVector& b) {
+  void Consider(float d2, const KtVector& x, const KtVector& y) {
     if (written && !(d2 < distance)) return;
     written = true;
     distance = d2;
-    *on_triangle = a;
-    *on_box = b;
+    on_triangle = x;
+    on_box = y;
+  }
+  // Kept apart until the end: the outputs may share memory with the input.
+  int32_t Write(KtVector* x, KtVector* y) const {
+    if (written) {
+      *x = on_triangle;
+      *y = on_box;
+    }
+    return 0;
   }
 };
 
@@ -126,14 +134,14 @@ int32_t TriangleAabbClosestPoints(const KtTriangle& triangle, const KtAabb& box,
     }
   }
 
-  Best best{point_on_triangle, point_on_box};
+  Best best;
   int over = 0;
   for (int k = 0; k < 8; ++k) {
     if (!StrictlyInside(t, corner[k])) continue;
     ++over;
     best.Consider(height[k] * height[k], Mad(corner[k], t.normal, -height[k]), corner[k]);
   }
-  if (over == 8) return 0;
+  if (over == 8) return best.Write(point_on_triangle, point_on_box);
   for (int i = 0; i < 3; ++i) {
     const KtVector q = Max(box.minimum, Min(box.maximum, t.corner[i]));
     best.Consider(LengthSq(Sub0(q, t.corner[i])), t.corner[i], q);
@@ -147,7 +155,7 @@ int32_t TriangleAabbClosestPoints(const KtTriangle& triangle, const KtAabb& box,
       const float ca = Lane(t.corner[i], a), cb = Lane(t.corner[i], b);
       all = lo_bound[a] < ca && ca < hi_bound[a] && lo_bound[b] < cb && cb < hi_bound[b];
     }
-    if (all) return 0;
+    if (all) return best.Write(point_on_triangle, point_on_box);
   }
   for (int i = 0; i < 3; ++i) {
     const float length = t.edge_length_sq[i];
@@ -182,7 +190,7 @@ int32_t TriangleAabbClosestPoints(const KtTriangle& triangle, const KtAabb& box,
       }
     }
   }
-  return 0;
+  return best.Write(point_on_triangle, point_on_box);
 }
 
 int32_t TriangleObbClosestPoints(const KtTriangle& triangle, const KtObb& box, KtVector* point_on_triangle,
