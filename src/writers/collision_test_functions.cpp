@@ -17,10 +17,13 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/ray_casts.h"
 #include "collision/tests/root_solvers.h"
+#include "collision/tests/segment_box_closest_points.h"
 #include "collision/tests/segment_closest_points.h"
+#include "collision/tests/segment_triangle_closest_points.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/shape_records.h"
 #include "collision/tests/swept_strip_mesh.h"
+#include "collision/tests/triangle_box_closest_points.h"
 #include "collision/tests/triangle_closest_points.h"
 #include "collision/tests/triangle_distances.h"
 #include "collision/tests/triangle_tests.h"
@@ -596,10 +599,18 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("TriangleTriangleDistanceSq", &TriangleTriangleDistanceSq),
       Test("TriangleTriangleClosestPoints", &TriangleTriangleClosestPoints),
       Test("TriangleThickTriangleClosestPoints", &TriangleThickTriangleClosestPoints),
-      Test("ClosestPointOnSegment", &ClosestPointOnSegment),
-      Test("ClosestPointsSegmentTriangle", &ClosestPointsSegmentTriangle),
       Test("ClosestPointsSegmentTriangleWithin", &ClosestPointsSegmentTriangleWithin),
       Test("ClosestPointsSegmentTriangleWithinHeights", &ClosestPointsSegmentTriangleWithinHeights),
+      // Segment-box, segment-triangle and triangle-box closest points.
+      Test("SegmentAabbClosestPoints", &SegmentAabbClosestPoints),
+      Test("AabbCapsuleClosestPoints", &AabbCapsuleClosestPoints),
+      Test("SegmentTriangleClosestPoints", &SegmentTriangleClosestPoints),
+      Test("SegmentTriangleClosestPointsWithHeights", &SegmentTriangleClosestPointsWithHeights),
+      Test("SegmentThickTriangleClosestPoints", &SegmentThickTriangleClosestPoints),
+      Test("TriangleCapsuleClosestPoints", &TriangleCapsuleClosestPoints),
+      Test("TriangleAabbClosestPoints", &TriangleAabbClosestPoints),
+      Test("TriangleObbClosestPoints", &TriangleObbClosestPoints),
+      Test("AabbThickTriangleClosestPoints", &AabbThickTriangleClosestPoints),
       // Polynomial roots.
       RootsTest("SolveQuadratic", &SolveQuadratic),
       RootsTest("SolveCubic", &SolveCubic),
