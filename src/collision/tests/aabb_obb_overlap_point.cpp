@@ -86,8 +86,7 @@ int32_t AabbObbOverlapPoint(const KtAabb& box, const KtObb& obb, KtVector* on_bo
   }
 
   // The oriented box's edges against the box's slabs.
-  const KtVector offset[3] = {Scale0(obb.axes[0], half[0]), Scale0(obb.axes[1], half[1]),
-                              Scale0(obb.axes[2], half[2])};
+  const KtVector offset[3] = {Scale0(obb.axes[0], half[0]), Scale0(obb.axes[1], half[1]), Scale0(obb.axes[2], half[2])};
   for (int j = 0; j < 3; ++j) {
     const int ju = j == 0 ? 1 : 0;
     const int jv = j == 2 ? 1 : 2;

@@ -49,10 +49,8 @@ TEST(BoxPairClosestPoints, TableOfTheCube) {
   const Case cases[] = {
       {"apart: of the equal candidates oriented-box corner 0 wins", cube, WorldBox(half, P(2, 0, 0)),
        P(1, -0.5f, -0.5f), P(1.5f, -0.5f, -0.5f)},
-      {"touching the face x = 1 (1.5)", cube, WorldBox(half, P(1.5f, 0, 0)), P(1, -0.5f, -0.5f),
-       P(1, -0.5f, -0.5f)},
-      {"just apart (1.5001)", cube, WorldBox(half, P(1.5001f, 0, 0)), P(1, -0.5f, -0.5f),
-       P(1.0001f, -0.5f, -0.5f)},
+      {"touching the face x = 1 (1.5)", cube, WorldBox(half, P(1.5f, 0, 0)), P(1, -0.5f, -0.5f), P(1, -0.5f, -0.5f)},
+      {"just apart (1.5001)", cube, WorldBox(half, P(1.5001f, 0, 0)), P(1, -0.5f, -0.5f), P(1.0001f, -0.5f, -0.5f)},
       {"a small box inside: its corner 0 is its own clamp", cube,
        WorldBox(KtVector{0.2f, 0.2f, 0.2f, 1}, P(0.1f, 0.2f, 0.3f)), P(-0.1f, 0, 0.1f), P(-0.1f, 0, 0.1f)},
       {"the 0.925 box overlaps: a corner inside", cube, WorldBox(half, P(1.4f, 0.2f, 0.1f)), P(0.9f, -0.3f, -0.4f),
@@ -101,9 +99,8 @@ TEST(BoxPairClosestPoints, AnEdgePairAndTheGroupThresholdsSizeRule) {
   const float r = std::sqrt(0.5f);
   auto closest = [&](float k, KtVector* on_box, KtVector* on_obb) {
     const KtAabb cube{P(-k, -k, -k), P(k, k, k)};
-    const KtObb ridge{KtVector{k, k / 2, k / 2, 1},
-                      {V(r, -r, 0), V(0.5f, 0.5f, r), V(0.5f, 0.5f, -r)},
-                      P(1.6f * k, 1.6f * k, 0)};
+    const KtObb ridge{
+        KtVector{k, k / 2, k / 2, 1}, {V(r, -r, 0), V(0.5f, 0.5f, r), V(0.5f, 0.5f, -r)}, P(1.6f * k, 1.6f * k, 0)};
     AabbObbClosestPoints(cube, ridge, on_box, on_obb);
   };
   KtVector on_box, on_obb;

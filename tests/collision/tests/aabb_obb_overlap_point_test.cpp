@@ -42,12 +42,13 @@ TEST(BoxPairOverlapPoint, TableOfTheCube) {
       {"apart at 1.5001", cube, WorldBox(half, P(1.5001f, 0, 0)), 0, untouched},
       {"at (1.4, 0.2, 0.1): eight edges, the 0.925 mean", cube, WorldBox(half, P(1.4f, 0.2f, 0.1f)), 1,
        P(0.925f, 0.2f, 0.1f)},
-      {"a turned box containing the other: the box's centre", {P(1, 2, 3), P(2, 4, 5)}, containing, 1,
-       P(1.5f, 3, 4)},
-      {"the piercing rod: its four long edges", cube, WorldBox(KtVector{3, 0.2f, 0.2f, 1}, P(0, 0, 0)), 1,
-       P(0, 0, 0)},
-      {"the zero-thickness box: every piece inside has no length", {P(-1, -1, 0), P(1, 1, 0)},
-       WorldBox(half, P(0.2f, 0.1f, 0)), 0, untouched},
+      {"a turned box containing the other: the box's centre", {P(1, 2, 3), P(2, 4, 5)}, containing, 1, P(1.5f, 3, 4)},
+      {"the piercing rod: its four long edges", cube, WorldBox(KtVector{3, 0.2f, 0.2f, 1}, P(0, 0, 0)), 1, P(0, 0, 0)},
+      {"the zero-thickness box: every piece inside has no length",
+       {P(-1, -1, 0), P(1, 1, 0)},
+       WorldBox(half, P(0.2f, 0.1f, 0)),
+       0,
+       untouched},
   };
   for (const Case& k : cases) {
     KtVector on_box = untouched, on_obb = untouched;

@@ -42,17 +42,22 @@ TEST(BoxSpherePairPoints, SphereFormsTable) {
       {"triangle, over the face", kTriangle, {P(1, 1, 3), 2}, 0, P(1, 1, 0), P(1, 1, 1)},
       {"triangle, reaching it", kTriangle, {P(1, 1, 3), 4}, 1, P(1, 1, 0), P(1, 1, 0)},
       {"box, beyond a face", kBox, {P(3, 0.5f, 0), 1}, 0, P(1, 0.5f, 0), P(2, 0.5f, 0)},
-      {"box, radius 0 on a face: not inside, the centre", kBox, {P(1, 0.5f, 0), 0}, 0, P(1, 0.5f, 0),
-       P(1, 0.5f, 0)},
+      {"box, radius 0 on a face: not inside, the centre", kBox, {P(1, 0.5f, 0), 0}, 0, P(1, 0.5f, 0), P(1, 0.5f, 0)},
       {"box, centre inside", kBox, {P(0.2f, 0.3f, 0.4f), 0.1f}, 1, P(0.2f, 0.3f, 0.4f), P(0.2f, 0.3f, 0.4f)},
   };
   for (const Case& k : cases) {
     KtVector on_shape, on_sphere;
     int32_t result = -1;
     switch (k.shape) {
-      case kSegment: result = SegmentSphereClosestPoints(segment, k.sphere, &on_shape, &on_sphere); break;
-      case kTriangle: result = TriangleSphereClosestPoints(triangle, k.sphere, &on_shape, &on_sphere); break;
-      case kBox: result = AabbSphereClosestPoints(box, k.sphere, &on_shape, &on_sphere); break;
+      case kSegment:
+        result = SegmentSphereClosestPoints(segment, k.sphere, &on_shape, &on_sphere);
+        break;
+      case kTriangle:
+        result = TriangleSphereClosestPoints(triangle, k.sphere, &on_shape, &on_sphere);
+        break;
+      case kBox:
+        result = AabbSphereClosestPoints(box, k.sphere, &on_shape, &on_sphere);
+        break;
     }
     EXPECT_EQ(result, k.result) << k.what;
     ExpectPoint(on_shape, k.on_shape, k.what);

@@ -53,10 +53,10 @@ TEST(ClosestPointOnShape, TriangleRegions) {
     KtVector expect;
   };
   const Case cases[] = {
-      {"corner 0", P(-1, -1, 1), P(0, 0, 0)},  {"corner 1", P(5, -1, 0), P(4, 0, 0)},
-      {"corner 2", P(-1, 5, 2), P(0, 4, 0)},   {"edge 0-1", P(2, -1, 0), P(2, 0, 0)},
-      {"edge 1-2", P(3, 3, 0), P(2, 2, 0)},    {"edge 2-0", P(-1, 2, 0), P(0, 2, 0)},
-      {"the face", P(1, 1, 5), P(1, 1, 0)},    {"the face keeps p's w", KtVector{1, 1, -2, 3}, KtVector{1, 1, 0, 3}},
+      {"corner 0", P(-1, -1, 1), P(0, 0, 0)}, {"corner 1", P(5, -1, 0), P(4, 0, 0)},
+      {"corner 2", P(-1, 5, 2), P(0, 4, 0)},  {"edge 0-1", P(2, -1, 0), P(2, 0, 0)},
+      {"edge 1-2", P(3, 3, 0), P(2, 2, 0)},   {"edge 2-0", P(-1, 2, 0), P(0, 2, 0)},
+      {"the face", P(1, 1, 5), P(1, 1, 0)},   {"the face keeps p's w", KtVector{1, 1, -2, 3}, KtVector{1, 1, 0, 3}},
   };
   for (const Case& k : cases) {
     KtVector out;
