@@ -17,12 +17,9 @@ namespace aabb_obb_closest_points_test_cases {
 
 using closest_points_support::DistanceSq;
 using closest_points_support::ExpectPoint;
+using closest_points_support::WorldBox;
 using collision_points::P;
 using collision_points::V;
-
-KtObb WorldBox(const KtVector& half, const KtVector& centre) {
-  return {half, {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)}, centre};
-}
 
 // The oriented box turned by angles about x, then y, then z.
 KtObb TurnedBox(const KtVector& half, const KtVector& centre, float ax, float ay, float az) {

@@ -16,12 +16,9 @@
 namespace aabb_obb_overlap_point_test_cases {
 
 using closest_points_support::ExpectPoint;
+using closest_points_support::WorldBox;
 using collision_points::P;
 using collision_points::V;
-
-KtObb WorldBox(const KtVector& half, const KtVector& centre) {
-  return {half, {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)}, centre};
-}
 
 TEST(BoxPairOverlapPoint, TableOfTheCube) {
   const KtAabb cube{P(-1, -1, -1), P(1, 1, 1)};

@@ -29,6 +29,11 @@ inline float DistanceSq(const KtVector& a, const KtVector& b) {
   return x * x + y * y + z * z;
 }
 
+// An oriented box with the world's axes.
+inline KtObb WorldBox(const KtVector& half, const KtVector& centre) {
+  return {half, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, centre};
+}
+
 // A box with unit, perpendicular axes from a random rotation; half extents
 // and centre w 1 as the closest-point tests want them.
 inline KtObb RandomObb(std::mt19937& random, float place, float smallest, float largest) {
