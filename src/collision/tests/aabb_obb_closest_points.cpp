@@ -31,24 +31,27 @@ int32_t AabbObbClosestPoints(const KtAabb& box, const KtObb& obb, KtVector* on_b
     obb_corner[n] = p;
   }
 
+  // The best pair is kept apart from the outputs until the end, so outputs
+  // that share memory with an input do not change the search.
   float best = kLargest;
+  KtVector best_box, best_obb;
   auto keep = [&](float value, const KtVector& p, const KtVector& q) {
     if (value < best) {
       best = value;
-      *on_box = p;
-      *on_obb = q;
+      best_box = p;
+      best_obb = q;
     }
   };
 
   // Oriented-box corners clamped into the box. The first candidate's pair is
-  // written before any comparison, so input that measures as NaN still
-  // leaves one pair of the two shapes in the outputs.
+  // taken before any comparison, so input that measures as NaN still leaves
+  // one pair of the two shapes in the outputs.
   for (int n = 0; n < 8; ++n) {
     const KtVector p = Max(Min(obb_corner[n], box.maximum), box.minimum);
     const KtVector d = Sub0(p, obb_corner[n]);
     if (n == 0) {
-      *on_box = p;
-      *on_obb = obb_corner[0];
+      best_box = p;
+      best_obb = obb_corner[0];
     }
     keep(Dot(d, d), p, obb_corner[n]);
   }
@@ -124,5 +127,7 @@ int32_t AabbObbClosestPoints(const KtAabb& box, const KtObb& obb, KtVector* on_b
       }
     }
   }
+  *on_box = best_box;
+  *on_obb = best_obb;
   return 0;
 }

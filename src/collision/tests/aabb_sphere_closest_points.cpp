@@ -9,20 +9,23 @@ using namespace collision_lanes;
 
 int32_t SegmentSphereClosestPoints(const KtSegment& segment, const KtSphere& sphere, KtVector* point_on_segment,
                                    KtVector* point_on_sphere) {
-  ClosestPointOnSegment(segment, sphere.centre, point_on_segment);
-  return RadiusRule(sphere.centre, *point_on_segment, sphere.radius, 1, point_on_sphere);
+  const KtSphere s = sphere;
+  ClosestPointOnSegment(segment, s.centre, point_on_segment);
+  return RadiusRule(s.centre, *point_on_segment, s.radius, 1, point_on_sphere);
 }
 
 int32_t TriangleSphereClosestPoints(const KtTriangle& triangle, const KtSphere& sphere, KtVector* point_on_triangle,
                                     KtVector* point_on_sphere) {
-  ClosestPointOnTriangle(triangle, sphere.centre, point_on_triangle);
-  return RadiusRule(sphere.centre, *point_on_triangle, sphere.radius, 1, point_on_sphere);
+  const KtSphere s = sphere;
+  ClosestPointOnTriangle(triangle, s.centre, point_on_triangle);
+  return RadiusRule(s.centre, *point_on_triangle, s.radius, 1, point_on_sphere);
 }
 
 int32_t AabbSphereClosestPoints(const KtAabb& box, const KtSphere& sphere, KtVector* point_on_box,
                                 KtVector* point_on_sphere) {
-  *point_on_box = Max(Min(sphere.centre, box.maximum), box.minimum);
-  return RadiusRule(sphere.centre, *point_on_box, sphere.radius, 1, point_on_sphere);
+  const KtSphere s = sphere;
+  *point_on_box = Max(Min(s.centre, box.maximum), box.minimum);
+  return RadiusRule(s.centre, *point_on_box, s.radius, 1, point_on_sphere);
 }
 
 int32_t AabbAabbClosestPoints(const KtAabb& a, const KtAabb& b, KtVector* point_on_a, KtVector* point_on_b,
@@ -39,8 +42,10 @@ int32_t AabbAabbClosestPoints(const KtAabb& a, const KtAabb& b, KtVector* point_
       return 1;
     }
   }
-  *point_on_a = Max(Min(m, a.maximum), a.minimum);
-  *point_on_b = Max(Min(m, b.maximum), b.minimum);
+  const KtVector on_a = Max(Min(m, a.maximum), a.minimum);
+  const KtVector on_b = Max(Min(m, b.maximum), b.minimum);
+  *point_on_a = on_a;
+  *point_on_b = on_b;
   return 0;
 }
 

@@ -49,15 +49,17 @@ int32_t ObbObbContactPoints(const KtObb& a, const KtObb& b, KtVector* point_on_a
 
 int32_t ObbSphereClosestPoints(const KtObb& box, const KtSphere& sphere, KtVector* point_on_box,
                                KtVector* point_on_sphere) {
-  ClosestPointOnObb(box, sphere.centre, point_on_box);
-  return RadiusRule(sphere.centre, *point_on_box, sphere.radius, 1, point_on_sphere);
+  const KtSphere s = sphere;
+  ClosestPointOnObb(box, s.centre, point_on_box);
+  return RadiusRule(s.centre, *point_on_box, s.radius, 1, point_on_sphere);
 }
 
 int32_t SegmentCapsuleClosestPoints(const KtSegment& segment, const KtCapsule& capsule, KtVector* point_on_segment,
                                     KtVector* point_on_capsule) {
+  const float radius = capsule.radius;
   KtVector q;
   ClosestSegmentPoints(KtSegment{capsule.point0, capsule.point1}, segment, &q, point_on_segment);
-  return RadiusRule(q, *point_on_segment, capsule.radius, 1, point_on_capsule);
+  return RadiusRule(q, *point_on_segment, radius, 1, point_on_capsule);
 }
 
 int32_t ClosestSegmentPoints(const KtSegment& s, const KtSegment& t, KtVector* point_on_s, KtVector* point_on_t) {
@@ -72,41 +74,43 @@ int32_t ClosestSegmentPoints(const KtSegment& s, const KtSegment& t, KtVector* p
   const float c = Dot(d1, r), f = Dot(d2, r);
   const float den = a * e - b * b;
   const float eps = kKtCollisionEpsilon;
+  // The pair is written at the end: outputs may share memory with an input.
+  KtVector os, ot;
   auto on_s = [&](float u) { return Mad(p0, d1, u); };
   auto on_t = [&](float u) { return Mad(q0, d2, u); };
   // T's point0 against S, and T's point1 against S.
   auto t_zero = [&] {
-    *point_on_t = q0;
-    *point_on_s = c > 0.0f ? p0 : (-c < a ? on_s(-c / a) : p1);
+    ot = q0;
+    os = c > 0.0f ? p0 : (-c < a ? on_s(-c / a) : p1);
   };
   auto t_one = [&] {
-    *point_on_t = q1;
+    ot = q1;
     const float h = b - c;
-    *point_on_s = h < 0.0f ? p0 : (h < a ? on_s(h / a) : p1);
+    os = h < 0.0f ? p0 : (h < a ? on_s(h / a) : p1);
   };
 
   if (den < eps) {
     // Parallel, or one of the two too short to have a direction.
     if (a < eps) {
-      *point_on_s = p0;
+      os = p0;
       if (e >= eps) {
-        *point_on_t = f < 0.0f ? q0 : (f <= e ? on_t(f / e) : q1);
+        ot = f < 0.0f ? q0 : (f <= e ? on_t(f / e) : q1);
       } else {
-        *point_on_t = q0;
+        ot = q0;
       }
     } else if (e < eps) {
-      *point_on_t = q0;
-      *point_on_s = c > 0.0f ? p0 : (-a <= c ? on_s(-c / a) : p1);
+      ot = q0;
+      os = c > 0.0f ? p0 : (-a <= c ? on_s(-c / a) : p1);
     } else if (c > 0.0f) {
-      *point_on_s = p0;
-      *point_on_t = f <= 0.0f ? q0 : (f < e ? on_t(f / e) : q1);
+      os = p0;
+      ot = f <= 0.0f ? q0 : (f < e ? on_t(f / e) : q1);
     } else if (-c <= a) {
-      *point_on_s = on_s(-c / a);
-      *point_on_t = q0;
+      os = on_s(-c / a);
+      ot = q0;
     } else {
-      *point_on_s = p1;
+      os = p1;
       const float g = f + b;
-      *point_on_t = g < 0.0f ? q0 : (g <= e ? on_t(g / e) : q1);
+      ot = g < 0.0f ? q0 : (g <= e ? on_t(g / e) : q1);
     }
   } else {
     const float sn = b * f - c * e;
@@ -115,8 +119,8 @@ int32_t ClosestSegmentPoints(const KtSegment& s, const KtSegment& t, KtVector* p
       if (f < 0.0f) {
         t_zero();
       } else if (f < e) {
-        *point_on_s = p0;
-        *point_on_t = on_t(f / e);
+        os = p0;
+        ot = on_t(f / e);
       } else {
         t_one();
       }
@@ -126,22 +130,24 @@ int32_t ClosestSegmentPoints(const KtSegment& s, const KtSegment& t, KtVector* p
       } else if (tn >= den) {
         t_one();
       } else {
-        *point_on_s = on_s(sn / den);
-        *point_on_t = on_t(tn / den);
+        os = on_s(sn / den);
+        ot = on_t(tn / den);
       }
     } else {
       const float g = f + b;
       if (g < 0.0f) {
         t_zero();
       } else if (g < e) {
-        *point_on_s = p1;
-        *point_on_t = on_t(g / e);
+        os = p1;
+        ot = on_t(g / e);
       } else {
         t_one();
       }
     }
   }
-  return SameLanes(*point_on_s, *point_on_t) ? 1 : 0;
+  *point_on_s = os;
+  *point_on_t = ot;
+  return SameLanes(os, ot) ? 1 : 0;
 }
 
 int32_t SegmentPlaneClosestPoints(const KtSegment& segment, const KtPlane& plane, KtVector* point_on_segment,

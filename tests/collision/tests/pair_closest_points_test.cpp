@@ -12,6 +12,7 @@
 #include <random>
 
 #include "closest_points_support.h"
+#include "collision/tests/aabb_obb_closest_points.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/lane_math.h"
 #include "collision/tests/point_distances.h"
@@ -139,6 +140,23 @@ TEST(PairClosestPoints, ObbObbContactPointsInTheSecondBoxsFrame) {
   ObbObbContactPoints(apart, b, &on_a, &on_b, 0);
   EXPECT_NE(on_a.w, 7.0f);
   EXPECT_NE(on_b.w, 7.0f);
+}
+
+// The searches keep their pair apart until the end: outputs written over an
+// input give the answer of separate outputs.
+TEST(PairClosestPoints, OutputsMayShareMemoryWithTheInputs) {
+  const KtSegment s{P(0, 0, 0), P(2, 0, 0)};
+  KtSegment t{P(1, -1, 1), P(1, 1, 1)};
+  EXPECT_EQ(ClosestSegmentPoints(s, t, &t.point0, &t.point1), 0);
+  ExpectPoint(t.point0, P(1, 0, 0), "on S, written over T's point0");
+  ExpectPoint(t.point1, P(1, 0, 1), "on T");
+
+  KtAabb cube{P(-1, -1, -1), P(1, 1, 1)};
+  const KtObb obb = closest_points_support::WorldBox(KtVector{0.5f, 0.5f, 0.5f, 1}, P(2, 0, 0));
+  KtVector on_obb;
+  AabbObbClosestPoints(cube, obb, &cube.minimum, &on_obb);
+  ExpectPoint(cube.minimum, P(1, -0.5f, -0.5f), "on the box, written over its minimum");
+  ExpectPoint(on_obb, P(1.5f, -0.5f, -0.5f), "on the oriented box");
 }
 
 TEST(PairClosestPoints, RandomSegmentsAndPlanesMatchTheDistanceFunctions) {
