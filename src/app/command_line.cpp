@@ -38,6 +38,7 @@ constexpr OptionUsage kOptions[] = {
     {"--screenshot-after", "--screenshot-after N (logic frames after --screenshot-on's event)"},
     {"--no-light-pass", "--no-light-pass"},
     {"--show-collision", "--show-collision"},
+    {"--still-stages", "--still-stages"},
     {"--unpaced", "--unpaced (headless)"},
 };
 
@@ -121,6 +122,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       out->game.no_light_pass = true;
     } else if (std::strcmp(arg, "--show-collision") == 0) {
       out->game.show_collision = true;
+    } else if (std::strcmp(arg, "--still-stages") == 0) {
+      out->game.still_stages = true;
     } else if (std::strcmp(arg, "--unpaced") == 0) {
       // Nobody could watch or play a game that runs as fast as it can.
       out->game.unpaced = true;

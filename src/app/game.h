@@ -92,6 +92,11 @@ struct GameOptions {
   // "--show-collision": the stage collision's cells and triangles drawn over
   // the 3D stages as lines.
   bool show_collision = false;
+  // "--still-stages": the 3D stages' characters hold their idle's first frame,
+  // the stages' own tracks and plants stand where their first step left them
+  // and the sea's ripples stand still, so that a picture of a scene is the same
+  // whenever its packages finished loading (the picture tests' runs).
+  bool still_stages = false;
   // ShutDown tears down what StartUp made (the game's singletons, the game
   // server with its servers, window and video thread, the file server), so
   // that another game can start in the same process (tests run several). The

@@ -371,6 +371,10 @@ void Game::StartMainThread() {
   SetMinigameSkip(options_.minigame_skip ? 1 : 0);
   BgStageLightPass::SetEnabled(!options_.no_light_pass);
   BgStageModel::SetCollisionShown(options_.show_collision);
+  if (options_.still_stages) {
+    BgStageModel::SetMotionHeld(true);
+    BgStageModelTask::SetSeaRipplesHeld(true);
+  }
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();

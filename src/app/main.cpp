@@ -23,6 +23,7 @@
 //   --minigame-skip       the help button skips a trial minigame
 //   --no-light-pass       the 3D stages drawn unlit (no light pass, no shadows)
 //   --show-collision      the stage collision's cells and triangles drawn over the 3D stages
+//   --still-stages        the 3D stages' characters, tracks, plants and sea held still
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 //   --unpaced           headless, as fast as the machine goes, in lock step (same frames every run)
 #include <cstdint>
@@ -87,6 +88,9 @@ void PrintUsage() {
       "  --no-light-pass              draw the 3D stages without their lights and shadows\n"
       "  --show-collision             draw the stage collision's cells (grey) and triangles (a colour a kind)\n"
       "                               over the 3D stages\n"
+      "  --still-stages               hold the 3D stages still (the characters' idle on its first frame,\n"
+      "                               the stages' own tracks, plants and sea): pictures of a scene\n"
+      "                               then match however fast its packages loaded\n"
       "  --input FILE                 play scripted input: one press a line, \"FRAME NAME[:FRAMES] ...\"\n"
       "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
       "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"

@@ -29,7 +29,8 @@ inline KtVector Bounds(const KtVector& a, const KtVector& b, const KtVector& c, 
   return KtVector{Min3(a.x, b.x, c.x), Min3(a.y, b.y, c.y), Min3(a.z, b.z, c.z), 1.0f};
 }
 
-// ClosestPointOnSegment, inline for the per-triangle loops.
+// The point of the segment a-b nearest to p (a segment shorter than 2^-8
+// gives a), inline for the per-triangle loops.
 inline KtVector NearestOnSegment(const KtVector& a, const KtVector& b, const KtVector& p) {
   const KtVector ab = Sub(b, a);
   const float length2 = Dot3(ab, ab);

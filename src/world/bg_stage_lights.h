@@ -24,8 +24,11 @@ class PackageIndex;
 
 class BgStageLights {
  public:
-  // Instances of the probe set: the stage's characters and object models.
-  static constexpr int32_t kProbeInstances = 8;
+  // Instances of the probe set: the stage's characters and object models. A
+  // model left without one draws its probe-lit materials black, so there is
+  // one for every model a stage holds at once (the courtroom seats its whole
+  // class, and a stage has up to 30 object models besides).
+  static constexpr int32_t kProbeInstances = 64;
 
   BgStageLights() = default;
   ~BgStageLights() { Release(); }

@@ -22,9 +22,12 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/ray_casts.h"
 #include "collision/tests/root_solvers.h"
+#include "collision/tests/segment_box_closest_points.h"
 #include "collision/tests/segment_closest_points.h"
+#include "collision/tests/segment_triangle_closest_points.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/shape_records.h"
+#include "collision/tests/triangle_box_closest_points.h"
 #include "collision/tests/triangle_closest_points.h"
 #include "collision/tests/triangle_distances.h"
 #include "collision/tests/triangle_tests.h"
@@ -537,14 +540,22 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("TriangleTriangleDistanceSq", &TriangleTriangleDistanceSq),
       Test("TriangleTriangleClosestPoints", &TriangleTriangleClosestPoints),
       Test("TriangleThickTriangleClosestPoints", &TriangleThickTriangleClosestPoints),
-      Test("ClosestPointsSegmentTriangle", &ClosestPointsSegmentTriangle),
       Test("ClosestPointsSegmentTriangleWithin", &ClosestPointsSegmentTriangleWithin),
       Test("ClosestPointsSegmentTriangleWithinHeights", &ClosestPointsSegmentTriangleWithinHeights),
+      // Segment-box, segment-triangle and triangle-box closest points.
+      Test("SegmentAabbClosestPoints", &SegmentAabbClosestPoints),
+      Test("AabbCapsuleClosestPoints", &AabbCapsuleClosestPoints),
+      Test("SegmentTriangleClosestPoints", &SegmentTriangleClosestPoints),
+      Test("SegmentTriangleClosestPointsWithHeights", &SegmentTriangleClosestPointsWithHeights),
+      Test("SegmentThickTriangleClosestPoints", &SegmentThickTriangleClosestPoints),
+      Test("TriangleCapsuleClosestPoints", &TriangleCapsuleClosestPoints),
+      Test("TriangleAabbClosestPoints", &TriangleAabbClosestPoints),
+      Test("TriangleObbClosestPoints", &TriangleObbClosestPoints),
+      Test("AabbThickTriangleClosestPoints", &AabbThickTriangleClosestPoints),
       // Closest point on a shape, and the radius rule of the pair tests.
       Test("ClosestPointOnAabb", &ClosestPointOnAabb),
       Test("ClosestPointOnObb", &ClosestPointOnObb),
-      Test("ClosestPointOnSegment",
-           static_cast<void (*)(const KtSegment&, const KtVector&, KtVector*)>(&ClosestPointOnSegment)),
+      Test("ClosestPointOnSegment", &ClosestPointOnSegment),
       Test("ClosestPointOnCapsule", &ClosestPointOnCapsule),
       Test("ClosestPointOnSphere", &ClosestPointOnSphere),
       Test("ClosestPointOnPlane", &ClosestPointOnPlane),
@@ -560,6 +571,9 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("AabbAabbClosestPoints", &AabbAabbClosestPoints),
       Test("AabbObbContactPoints", &AabbObbContactPoints),
       Test("ObbObbContactPoints", &ObbObbContactPoints),
+      Test("SegmentObbClosestPoints", &SegmentObbClosestPoints),
+      Test("ObbCapsuleClosestPoints", &ObbCapsuleClosestPoints),
+      Test("ObbThickTriangleClosestPoints", &ObbThickTriangleClosestPoints),
       Test("ObbSphereClosestPoints", &ObbSphereClosestPoints),
       Test("SegmentCapsuleClosestPoints", &SegmentCapsuleClosestPoints),
       Test("ClosestSegmentPoints", &ClosestSegmentPoints),

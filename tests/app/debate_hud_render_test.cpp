@@ -22,6 +22,7 @@
 #include "support/whole_game_run.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
+#include "world/bg_stage_model.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace debate_hud_render_test {
@@ -91,6 +92,9 @@ TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
   const q7test::TempFolder folder("q7_debate_hud");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   WrdScriptManager::SetFrameWait(&DebateStoryFrame);
+  // The classmates' idle would start from the frame each one's package
+  // loaded on: the courtroom is held still.
+  BgStageModel::SetMotionHeld(true);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_debate");
   ASSERT_TRUE(game->started());
   game->Start();
@@ -108,6 +112,7 @@ TEST(DebateHudRender, ANonstopDebatesStatementUnderTheHud) {
   game->ShutDown();
   delete game;
   WrdScriptManager::SetFrameWait(nullptr);
+  BgStageModel::SetMotionHeld(false);
   ASSERT_EQ(g_phase.load(), kDone) << "the debate's statement " << kStatement << " never flew under a loaded HUD";
   ASSERT_FALSE(picture.empty());
   q7test::GoldenOptions golden;

@@ -35,6 +35,7 @@
 #include "trial/trial_controller.h"
 #include "trial/trial_split_view.h"
 #include "trial_hud/trial_hud.h"
+#include "world/bg_stage_model.h"
 #include "trial_hud/trial_status_hud.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
@@ -153,6 +154,9 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
   const q7test::TempFolder folder("q7_panic_debate");
   const fs::path test_folder = fs::current_path();  // where a mismatch leaves its pictures
   WrdScriptManager::SetFrameWait(&PanicStoryFrame);
+  // The classmates' idle would start from the frame each one's package
+  // loaded on: the courtroom is held still.
+  BgStageModel::SetMotionHeld(true);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, "chap1/trial_panic");
   ASSERT_TRUE(game->started());
   game->Start();
@@ -174,6 +178,7 @@ TEST(PanicDebateRender, TheDividersPartTheScreenIntoThreeViews) {
   game->ShutDown();
   delete game;
   WrdScriptManager::SetFrameWait(nullptr);
+  BgStageModel::SetMotionHeld(false);
   ASSERT_EQ(g_phase.load(), kDone) << "the panic debate's lanes never spoke in three views under a loaded HUD";
   ASSERT_FALSE(picture.empty());
   ASSERT_GE(g_shot_time.load(), kShotTimeLeft - 0.5f)

@@ -12,7 +12,9 @@
 //   in the conversation window under the three answers and the time bar
 //   (the bar's gauge and the time's digits left out: they play on the
 //   window's frames).
-// The courtroom stage behind them is drawn by the court's own scene.
+// The courtroom stage behind them is drawn by the court's own scene, held
+// still (the classmates' idle would start from the frame each one's package
+// loaded on); the debate's line waits for the speaker's shot to end its move.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,7 +31,11 @@
 #include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
+#include "trial/saiban_camera_controller.h"
+#include "trial/saiban_camera_director.h"
+#include "trial/saiban_manager.h"
 #include "trial_hud/trial_conversation_window.h"
+#include "world/bg_stage_model.h"
 #include "trial_hud/trial_hud.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
@@ -78,11 +84,19 @@ void TalkFrame() {
   g_phase = kShot;
 }
 
-// A line of Veska's that waits in the window, her plates loaded.
+// The speaker's shot has ended its move (its pose no longer depends on how
+// many frames the plates took to load).
+bool ShotEnded() {
+  SaibanManager* court = SaibanManager::GetInstance();
+  return court != nullptr && court->GetCameraDirector().GetController(0).IsFinished() != 0;
+}
+
+// A line of Veska's that waits in the window, her plates shown.
 bool VeskaWaits(TrialHud& hud, const char16_t* line) {
   const TrialConversationWindow& window = hud.Conversation();
   return window.GetMessageState() == TrialConversationWindow::kComplete &&
-         window.GetSpeaker(window.GetPlateBuffer()) == kVeska && window.IsSettled() != 0 &&
+         window.GetSpeaker(window.GetPlateBuffer()) == kVeska && window.IsSettled() != 0 && window.IsPlateShown() &&
+         ShotEnded() &&
          LineStartsWith(window.GetReveal().GetText(), u"<CLT=cltNORMAL>") &&
          LineStartsWith(window.GetReveal().GetText() + TrialTextReveal::kTagLength, line);
 }
@@ -98,6 +112,7 @@ void ExpectMoment(const char* script, const char* name, int hold, std::function<
   g_moment = std::move(moment);
   g_hold = hold;
   WrdScriptManager::SetFrameWait(&TalkFrame);
+  BgStageModel::SetMotionHeld(true);
   Game* game = q7test::StartUpSampleGame(folder.path(), Q7_SAMPLE_DATA_DIR, script);
   ASSERT_TRUE(game->started());
   game->Start();
@@ -118,6 +133,7 @@ void ExpectMoment(const char* script, const char* name, int hold, std::function<
   game->ShutDown();
   delete game;
   WrdScriptManager::SetFrameWait(nullptr);
+  BgStageModel::SetMotionHeld(false);
   ASSERT_EQ(g_phase.load(), kDone) << script << " never showed " << what;
   ASSERT_FALSE(picture.empty());
   q7test::GoldenOptions golden;

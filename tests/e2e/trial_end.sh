@@ -52,7 +52,7 @@ grep -q "LOC 3$" "$work/out" || fail "the story did not go on: $(tail -20 "$work
 [ ! -e "$remote/SAVE-DATA00.dat" ] || fail "a save was written: $(ls -R "$XDG_DATA_HOME")"
 echo "no, then yes: closed unsaved, the story went on: ok"
 
-run_sample_game 400 --gpu vulkan --frames 3000 --script chap1/trial_end \
+run_sample_game 400 --gpu vulkan --still-stages --frames 3000 --script chap1/trial_end \
   --input "$here/trial_end_shot_input.txt" --screenshot "$work/window.png" \
   --screenshot-on "save and end: first question" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
 "$png_compare" "$work/window.png" "$here/expected/trial_save_and_end.png" 12 520 200 960 540 >"$work/check" 2>&1 ||

@@ -32,7 +32,7 @@ grep -q "cannot be loaded" "$work/err" && fail "a briefing package is missing: $
 # (The sample's courtroom lacks some of the debate's camera patterns: those warnings are the debate's.)
 grep "error: \|warning: .*debate prep" "$work/err" >"$work/errors" && fail "errors were reported: $(cat "$work/errors")"
 
-run_sample_game 300 --gpu vulkan --frames 1500 --script chap1/trial_prep \
+run_sample_game 300 --gpu vulkan --still-stages --frames 1500 --script chap1/trial_prep \
   --input "$here/trial_prep_shot_input.txt" --screenshot "$work/prep.png" \
   --screenshot-on "debate prep: begin? yes or no" >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
 "$png_compare" "$work/prep.png" "$here/expected/trial_prep_briefing.png" 12 0 0 1920 1080 >"$work/check" 2>&1 ||

@@ -13,7 +13,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/script_common.sh"
 use_sample_game
 
-run_sample_game 600 --gpu vulkan --frames 4000 --script chap1/trial_question \
+run_sample_game 600 --gpu vulkan --still-stages --frames 4000 --script chap1/trial_question \
   --input "$here/trial_question_shot_input.txt" --trace-script --screenshot "$work/question.png" \
   --screenshot-on "MOD modTimedQuestion" --screenshot-after 150 >"$work/out" 2>"$work/err" ||
   fail "exit $?: $(tail -40 "$work/err")"

@@ -54,7 +54,7 @@ missing="$(grep "does not exist" "$work/err")"
 [ -z "$missing" ] || fail "the scrum debate loads what the sample lacks: $missing"
 
 event="scrum HUD: the wheel turned"
-run_sample_game 600 --gpu vulkan --frames 3000 --script chap1/trial_scrum --input "$here/trial_rebuttal_scrum_input.txt" \
+run_sample_game 600 --gpu vulkan --still-stages --frames 3000 --script chap1/trial_scrum --input "$here/trial_rebuttal_scrum_input.txt" \
   --screenshot "$work/scrum.png" --screenshot-on "$event" --screenshot-after 20 >"$work/out" 2>"$work/err" ||
   fail "scrum on the GPU: exit $?: $(tail -40 "$work/err")"
 grep -qF "screenshot on \"$event\": taken" "$work/err" ||

@@ -14,7 +14,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 use_sample_game
 
 event="trial runner: rebuttal statement 2 flies"
-run_sample_game 600 --gpu vulkan --frames 3200 --script chap1/trial_rebuttal \
+run_sample_game 600 --gpu vulkan --still-stages --frames 3200 --script chap1/trial_rebuttal \
   --trace-script --screenshot "$work/rebuttal.png" --screenshot-on "$event" --screenshot-after 30 \
   >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -40 "$work/err")"
 grep -qF "screenshot on \"$event\": taken" "$work/err" ||

@@ -59,12 +59,12 @@ expected="512,652 spot 1
 "$q7tool" spot probe "$work/unpacked/minigame/spot_select/bgd_001.KTC" 1,1 >/dev/null ||
   fail "spot probe refused a 480 x 272 picture"
 
-run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
+run_sample_game 300 --gpu vulkan --still-stages --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_spot_vote_shot_input.txt" --screenshot "$work/spot.png" \
   --screenshot-on "spot select: cursor on spot 2" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
 "$png_compare" "$work/spot.png" "$here/expected/trial_spot_select.png" 12 284 159 1352 768 >"$work/check" 2>&1 ||
   fail "the spot selection's picture differs from the golden: $(cat "$work/check")"
-run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
+run_sample_game 300 --gpu vulkan --still-stages --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_vote_shot_input.txt" --screenshot "$work/vote.png" \
   --screenshot-on "vote: cursor on cell 1" --screenshot-after 30 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
 "$png_compare" "$work/vote.png" "$here/expected/trial_vote_select.png" 12 200 0 1380 960 >"$work/check" 2>&1 ||
@@ -78,7 +78,7 @@ run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
 # golden trial_tally.png, from the top edge down (no clock). Both pages'
 # pictures stop short of the trial's panel at the right (x 1580 on), which
 # comes in once its package has loaded, on its own time.
-run_sample_game 300 --gpu vulkan --frames 3000 --script chap1/trial_spot_vote \
+run_sample_game 300 --gpu vulkan --still-stages --frames 3000 --script chap1/trial_spot_vote \
   --input "$here/trial_tally_shot_input.txt" --screenshot "$work/tally.png" \
   --screenshot-on "vote: tally, winner cell 12" --screenshot-after 60 >"$work/out" 2>"$work/err" || fail "exit $?: $(tail -20 "$work/err")"
 "$png_compare" "$work/tally.png" "$here/expected/trial_tally.png" 12 60 0 1520 1035 >"$work/check" 2>&1 ||

@@ -36,14 +36,6 @@ TEST(CapsuleTestsTest, SegmentSegmentDistances) {
   for (const Case& k : cases) EXPECT_NEAR(SegmentSegmentDistanceSq(k.a, k.b), k.expect, 1e-5f);
 }
 
-TEST(CapsuleTestsTest, ClosestPointOnASegment) {
-  const KtVector a = P(0, 0, 0), b = P(2, 0, 0);
-  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, b, P(1, 5, 0)).x, 1.0f);
-  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, b, P(-1, 0, 0)).x, 0.0f);
-  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, b, P(3, 0, 0)).x, 2.0f);
-  EXPECT_FLOAT_EQ(ClosestPointOnSegment(a, P(0.001f, 0, 0), P(5, 0, 0)).x, 0.0f) << "too short: point0";
-}
-
 TEST(CapsuleTestsTest, SegmentTriangleClosestPoints) {
   const KtTriangle t{P(0, 0, 0), P(4, 0, 0), P(0, 4, 0), KtVector{0, 0, 1, 0}};
   struct Case {
@@ -60,7 +52,7 @@ TEST(CapsuleTestsTest, SegmentTriangleClosestPoints) {
   };
   for (const Case& k : cases) {
     KtVector a, b;
-    ClosestPointsSegmentTriangle(k.s, t, &a, &b);
+    SegmentTriangleClosestPoints(k.s, t, &a, &b);
     EXPECT_NEAR(Distance(a, b), k.expect, 1e-4f) << k.s.point0.x << " " << k.s.point0.y << " " << k.s.point0.z;
   }
 }
@@ -130,7 +122,7 @@ TEST(CapsuleTestsTest, BoundedSegmentTriangleClosestPointsMatchThePlainOnes) {
     t.normal = n;
     const KtSegment s{point(1.2f), i % 7 == 0 ? point(0.0f) : point(1.2f)};
     KtVector a, b;
-    ClosestPointsSegmentTriangle(s, t, &a, &b);
+    SegmentTriangleClosestPoints(s, t, &a, &b);
     const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
     // Limits around the distance itself, and some far off either way.
     const float limits[] = {d, d * 1.0001f, d * 0.9999f, d + 1e-6f, 0.05f, 0.3f, 2.0f};
@@ -181,7 +173,7 @@ TEST(CapsuleTestsTest, BoundedClosestPointsKeepEveryPairWithinTheLimitFarFromThe
         s.point1 = KtVector{t.corner1.x + 0.01f, t.corner1.y + 0.02f, t.corner1.z + 1e-5f, 1.0f};
       }
       KtVector a, b;
-      ClosestPointsSegmentTriangle(s, t, &a, &b);
+      SegmentTriangleClosestPoints(s, t, &a, &b);
       const float d = Distance(a, b);
       for (const float limit : {d * 1.0001f, d + 1e-6f, d * 1.01f, d * 1.02f, d * 1.1f}) {
         if (!(limit > d)) continue;  // a crossing: nothing is within a limit of 0

@@ -187,8 +187,20 @@ TEST(JobClothTest, LengthPreservingOutputKeepsRestSpacingOnLongColumns) {
   }
 }
 
+// The point of the segment a-b nearest to p, as the cloth's narrow phase
+// finds it (a segment shorter than 2^-8 gives a).
+KtVector NearestOnSegment(const KtVector& a, const KtVector& b, const KtVector& p) {
+  const KtVector ab{b.x - a.x, b.y - a.y, b.z - a.z, b.w - a.w};
+  const float length2 = ab.x * ab.x + ab.y * ab.y + ab.z * ab.z;
+  if (length2 < 1.0f / 65536.0f) return a;
+  const float t = ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y + (p.z - a.z) * ab.z) / length2;
+  if (t <= 0.0f) return a;
+  if (t >= 1.0f) return b;
+  return KtVector{a.x + ab.x * t, a.y + ab.y * t, a.z + ab.z * t, a.w + ab.w * t};
+}
+
 float CapsuleDistance(const KtVector& p, const ClothCapsule& c) {
-  const KtVector q = ClosestPointOnSegment(c.a, c.b, p);
+  const KtVector q = NearestOnSegment(c.a, c.b, p);
   const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -306,7 +318,7 @@ uint32_t PlainTrianglesVsCapsule(ClothParticle* p, const ClothTriangle* triangle
     if (AabbOverlap(capsule_box, box) == 0) continue;
     const KtVector s3 = add(add(u0, u1), u2);
     const KtVector c{s3.x * 0.33333334f, s3.y * 0.33333334f, s3.z * 0.33333334f, 1.0f};
-    const KtVector q = ClosestPointOnSegment(capsule.point0, capsule.point1, c);
+    const KtVector q = NearestOnSegment(capsule.point0, capsule.point1, c);
     const KtVector h = unit(sub(c, q));
     const float level = dot(q, h) + capsule.radius;
     if (dot(u0, h) > level && dot(u1, h) > level && dot(u2, h) > level) continue;

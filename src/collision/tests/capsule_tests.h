@@ -1,24 +1,18 @@
 #pragma once
-// Capsule, segment and triangle tests: what cloth needs to keep its particles
-// out of body capsules and its strands on a partner piece. Only x, y and z
-// take part; w lanes are carried through untouched where a point is returned.
+// What cloth needs of the segment and triangle closest points: the bounded
+// forms of SegmentTriangleClosestPoints for a caller that only acts on pairs
+// closer than a limit. Only x, y and z take part.
 #include <cstdint>
 
+#include "collision/tests/segment_triangle_closest_points.h"
 #include "collision/tests/shape_records.h"
 #include "collision/tests/triangle_distances.h"
 #include "kernel/engine_math.h"
 
-// The point of the segment a-b nearest to p; a segment shorter than 2^-8
-// (squared length below 2^-16) gives a.
-KtVector ClosestPointOnSegment(const KtVector& a, const KtVector& b, const KtVector& p);
-// Closest points of a segment and a solid triangle; when the segment passes
-// through the triangle both are the crossing point.
-void ClosestPointsSegmentTriangle(const KtSegment& segment, const KtTriangle& triangle, KtVector* on_segment,
-                                  KtVector* on_triangle);
-// The same for a caller that only acts on pairs closer than `limit`: 0 (the
-// points then mean nothing) when the segment is surely `limit` or farther
-// from the triangle, else 1 with the points ClosestPointsSegmentTriangle
-// gives, to the bit. Candidates whose boxes lie too far apart are skipped.
+// 0 (the points then mean nothing) when the segment is surely `limit` or
+// farther from the triangle, else 1 with the points SegmentTriangleClosest-
+// Points gives, to the bit. Pairs whose segment and triangle a separating
+// axis keeps apart by more than the limit are turned away before the search.
 int32_t ClosestPointsSegmentTriangleWithin(const KtSegment& segment, const KtTriangle& triangle, float limit,
                                            KtVector* on_segment, KtVector* on_triangle);
 // The same for a caller that has the heights of the segment's ends above the

@@ -7,6 +7,8 @@
 #include "collision/tests/closest_point_on_shape.h"
 #include "collision/tests/lane_math.h"
 #include "collision/tests/pair_frames.h"
+#include "collision/tests/segment_box_closest_points.h"
+#include "collision/tests/triangle_box_closest_points.h"
 
 using namespace collision_lanes;
 
@@ -45,6 +47,34 @@ int32_t ObbObbContactPoints(const KtObb& a, const KtObb& b, KtVector* point_on_a
   *point_on_a = PlaceInBox(b, on_a);
   *point_on_b = PlaceInBox(b, on_b);
   return result;
+}
+
+int32_t SegmentObbClosestPoints(const KtSegment& segment, const KtObb& box, KtVector* point_on_segment,
+                                KtVector* point_on_box, int32_t skip_overlap) {
+  KtSegment local;
+  SegmentToLocal(&local, AsTransform(box), segment);
+  KtAabb local_box;
+  HalfExtentsToAabb(&local_box, box.half_extents);
+  KtVector on_segment, on_box;
+  const int32_t result = SegmentAabbClosestPoints(local, local_box, &on_segment, &on_box, skip_overlap);
+  *point_on_segment = PlaceInBox(box, on_segment);
+  *point_on_box = PlaceInBox(box, on_box);
+  return result;
+}
+
+int32_t ObbCapsuleClosestPoints(const KtObb& box, const KtCapsule& capsule, KtVector* point_on_box,
+                                KtVector* point_on_capsule, int32_t skip_overlap) {
+  KtVector q;
+  SegmentObbClosestPoints(KtSegment{capsule.point0, capsule.point1}, box, &q, point_on_box, skip_overlap);
+  return RadiusRule(q, *point_on_box, capsule.radius, skip_overlap == 0 ? 1 : 0, point_on_capsule);
+}
+
+int32_t ObbThickTriangleClosestPoints(const KtObb& box, const KtThickTriangle& triangle, KtVector* point_on_box,
+                                      KtVector* point_on_triangle, int32_t skip_overlap) {
+  KtVector q;
+  TriangleObbClosestPoints(KtTriangle{triangle.corner0, triangle.corner1, triangle.corner2, triangle.normal}, box, &q,
+                           point_on_box, skip_overlap);
+  return RadiusRule(q, *point_on_box, triangle.radius, skip_overlap == 0 ? 1 : 0, point_on_triangle);
 }
 
 int32_t ObbSphereClosestPoints(const KtObb& box, const KtSphere& sphere, KtVector* point_on_box,

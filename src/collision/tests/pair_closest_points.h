@@ -13,6 +13,17 @@
 // feature search's pair (0); both points placed back with B's placement.
 int32_t ObbObbContactPoints(const KtObb& a, const KtObb& b, KtVector* point_on_a, KtVector* point_on_b,
                             int32_t skip_overlap);
+// The segment carried into the box's frame against the box from -h to +h,
+// both points placed back; the segment-box test's result.
+int32_t SegmentObbClosestPoints(const KtSegment& segment, const KtObb& box, KtVector* point_on_segment,
+                                KtVector* point_on_box, int32_t skip_overlap);
+// The capsule's axis against the box, then the radius rule: 1 only with
+// skip_overlap 0 and the axis strictly within the radius of the box.
+int32_t ObbCapsuleClosestPoints(const KtObb& box, const KtCapsule& capsule, KtVector* point_on_box,
+                                KtVector* point_on_capsule, int32_t skip_overlap);
+// The same with the thick triangle's core triangle.
+int32_t ObbThickTriangleClosestPoints(const KtObb& box, const KtThickTriangle& triangle, KtVector* point_on_box,
+                                      KtVector* point_on_triangle, int32_t skip_overlap);
 // The box's point nearest the centre; 1 when it lies strictly inside.
 int32_t ObbSphereClosestPoints(const KtObb& box, const KtSphere& sphere, KtVector* point_on_box,
                                KtVector* point_on_sphere);

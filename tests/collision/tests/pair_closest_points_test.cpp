@@ -13,8 +13,10 @@
 
 #include "closest_points_support.h"
 #include "collision/tests/aabb_obb_closest_points.h"
+#include "collision/tests/box_disc_distances.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/lane_math.h"
+#include "collision/tests/pair_frames.h"
 #include "collision/tests/point_distances.h"
 #include "collision/tests/triangle_distances.h"
 #include "collision_points.h"
@@ -140,6 +142,97 @@ TEST(PairClosestPoints, ObbObbContactPointsInTheSecondBoxsFrame) {
   ObbObbContactPoints(apart, b, &on_a, &on_b, 0);
   EXPECT_NE(on_a.w, 7.0f);
   EXPECT_NE(on_b.w, 7.0f);
+}
+
+// The box turned a quarter about z at (10, 0, 0): x 9..11, y -2..2, z -0.5..0.5.
+TEST(PairClosestPoints, SegmentObbCapsuleAndThickTriangleInTheBoxsFrame) {
+  const KtObb box{KtVector{2, 1, 0.5f, 1}, {V(0, 1, 0), V(-1, 0, 0), V(0, 0, 1)}, P(10, 0, 0)};
+  const KtSegment through{P(8, 0.5f, 0.1f), P(12, 0.5f, 0.1f)};
+  KtVector on_segment, on_box;
+  EXPECT_EQ(SegmentObbClosestPoints(through, box, &on_segment, &on_box, 0), 1) << "through the box";
+  ExpectPoint(on_segment, P(10, 0.5f, 0.1f), "the chord's middle");
+  ExpectPoint(on_box, on_segment, "one point");
+  EXPECT_EQ(SegmentObbClosestPoints(through, box, &on_segment, &on_box, 1), 0) << "skipped: features only";
+
+  const KtSegment beyond{P(13, -3, 0), P(13, 3, 0)};
+  EXPECT_EQ(SegmentObbClosestPoints(beyond, box, &on_segment, &on_box, 0), 0);
+  EXPECT_NEAR(DistanceSq(on_segment, on_box), 4.0f, 1e-5f) << "beside the face x = 11";
+  EXPECT_NEAR(on_box.x, 11.0f, 1e-5f);
+  EXPECT_NEAR(on_segment.x, 13.0f, 1e-5f);
+
+  // A capsule whose axis passes through: with skip 0 one common point; with
+  // skip 1 never 1, and its point lies the radius from the axis point the
+  // search found (point0, whose nearest feature is the face x = 9) towards
+  // the box.
+  const KtCapsule capsule{through.point0, through.point1, 0.25f};
+  KtVector on_capsule;
+  EXPECT_EQ(ObbCapsuleClosestPoints(box, capsule, &on_box, &on_capsule, 0), 1);
+  ExpectPoint(on_capsule, on_box, "overlap: the box's point");
+  EXPECT_EQ(ObbCapsuleClosestPoints(box, capsule, &on_box, &on_capsule, 1), 0);
+  ExpectPoint(on_box, P(9, 0.5f, 0.1f), "skipped: the face nearest point0");
+  ExpectPoint(on_capsule, P(8.25f, 0.5f, 0.1f), "skipped: the radius from point0 towards it");
+
+  // A thick triangle 1.5 over the top face (z = 0.5), radius 0.5.
+  const KtThickTriangle thick{P(9.5f, -1, 2), P(10.5f, -1, 2), P(10, 1, 2), V(0, 0, 1), 0.5f};
+  KtVector on_triangle;
+  EXPECT_EQ(ObbThickTriangleClosestPoints(box, thick, &on_box, &on_triangle, 0), 0);
+  EXPECT_NEAR(on_box.z, 0.5f, 1e-5f);
+  EXPECT_NEAR(on_triangle.z, 1.5f, 1e-5f);
+  EXPECT_NEAR(DistanceSq(on_box, on_triangle), 1.0f, 1e-5f);
+  KtThickTriangle touching = thick;
+  touching.radius = 1.6f;
+  EXPECT_EQ(ObbThickTriangleClosestPoints(box, touching, &on_box, &on_triangle, 0), 1);
+  ExpectPoint(on_triangle, on_box, "within the radius: the box's point");
+  EXPECT_EQ(ObbThickTriangleClosestPoints(box, touching, &on_box, &on_triangle, 1), 0) << "skipped";
+}
+
+// Random segments, capsules and triangles against random boxes: measured in
+// the box's frame, the distances equal the box distance functions'.
+TEST(PairClosestPoints, RandomShapesAgainstObbsMatchTheBoxDistanceFunctions) {
+  std::mt19937 random(1108);
+  std::uniform_real_distribution<float> place(-3.0f, 3.0f), radius(0.1f, 1.0f);
+  auto point = [&] { return P(place(random), place(random), place(random)); };
+  for (int i = 0; i < 300; ++i) {
+    const KtObb box = closest_points_support::RandomObb(random, 1.5f, 0.3f, 1.5f);
+    KtAabb local_box;
+    HalfExtentsToAabb(&local_box, box.half_extents);
+    const KtSegment segment{point(), point()};
+    KtSegment local_segment;
+    SegmentToLocal(&local_segment, AsTransform(box), segment);
+    const float distance_sq = AabbSegmentDistanceSq(local_box, local_segment);
+    KtVector on_segment, on_box;
+    if (SegmentObbClosestPoints(segment, box, &on_segment, &on_box, 0) != 0) {
+      // Through the box: one point, the middle of the line's chord.
+      ExpectPoint(on_segment, on_box, "through: one point");
+      EXPECT_LT(distance_sq, 1e-4f) << i;
+    } else {
+      EXPECT_NEAR(DistanceSq(on_segment, on_box), distance_sq, 3e-4f) << i;
+      EXPECT_LT(exact_distances::PointSegmentSq(Of(segment.point0), Of(segment.point1), Of(on_segment)), 1e-9) << i;
+    }
+    EXPECT_LT(closest_points_support::OutsideObb(box, on_box), 3e-5) << i;
+
+    // Apart from the box the capsule's point lies on its surface towards it.
+    const KtCapsule capsule{segment.point0, segment.point1, radius(random)};
+    KtVector on_capsule;
+    EXPECT_EQ(ObbCapsuleClosestPoints(box, capsule, &on_box, &on_capsule, 1), 0) << i;
+    if (distance_sq > 1e-2f) {
+      const double from_axis =
+          std::sqrt(exact_distances::PointSegmentSq(Of(capsule.point0), Of(capsule.point1), Of(on_capsule)));
+      EXPECT_NEAR(from_axis, capsule.radius, 1e-4) << i;
+      EXPECT_NEAR(std::sqrt(DistanceSq(on_capsule, on_box)), std::fabs(std::sqrt(distance_sq) - capsule.radius), 2e-4f)
+          << i;
+    }
+
+    KtTriangle triangle;
+    if (MakeTriangle(&triangle, point(), point(), point()) == 0) continue;
+    KtTriangle local_triangle;
+    TriangleToLocal(&local_triangle, AsTransform(box), triangle);
+    const KtThickTriangle thick{triangle.corner0, triangle.corner1, triangle.corner2, triangle.normal, 0.0f};
+    KtVector on_triangle;
+    ObbThickTriangleClosestPoints(box, thick, &on_box, &on_triangle, 0);
+    EXPECT_NEAR(DistanceSq(on_box, on_triangle), AabbTriangleDistanceSq(local_box, local_triangle), 3e-4f) << i;
+    EXPECT_LT(closest_points_support::OutsideObb(box, on_box), 3e-5) << i;
+  }
 }
 
 // The searches keep their pair apart until the end: outputs written over an
