@@ -6,11 +6,16 @@
 #include <tuple>
 #include <type_traits>
 
+#include "collision/tests/aabb_obb_closest_points.h"
+#include "collision/tests/aabb_obb_overlap_point.h"
+#include "collision/tests/aabb_sphere_closest_points.h"
 #include "collision/tests/box_disc_distances.h"
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
+#include "collision/tests/closest_point_on_shape.h"
 #include "collision/tests/frustum_classify.h"
+#include "collision/tests/pair_closest_points.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/point_distances.h"
@@ -547,6 +552,32 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("TriangleAabbClosestPoints", &TriangleAabbClosestPoints),
       Test("TriangleObbClosestPoints", &TriangleObbClosestPoints),
       Test("AabbThickTriangleClosestPoints", &AabbThickTriangleClosestPoints),
+      // Closest point on a shape, and the radius rule of the pair tests.
+      Test("ClosestPointOnAabb", &ClosestPointOnAabb),
+      Test("ClosestPointOnObb", &ClosestPointOnObb),
+      Test("ClosestPointOnSegment", &ClosestPointOnSegment),
+      Test("ClosestPointOnCapsule", &ClosestPointOnCapsule),
+      Test("ClosestPointOnSphere", &ClosestPointOnSphere),
+      Test("ClosestPointOnPlane", &ClosestPointOnPlane),
+      Test("ClosestPointOnTriangle", &ClosestPointOnTriangle),
+      Test("ClosestPointOnThickTriangle", &ClosestPointOnThickTriangle),
+      Test("RadiusRule", &RadiusRule),
+      // Box pairs, boxes and spheres, and the pair closest points.
+      Test("AabbObbClosestPoints", &AabbObbClosestPoints),
+      Test("AabbObbOverlapPoint", &AabbObbOverlapPoint),
+      Test("SegmentSphereClosestPoints", &SegmentSphereClosestPoints),
+      Test("TriangleSphereClosestPoints", &TriangleSphereClosestPoints),
+      Test("AabbSphereClosestPoints", &AabbSphereClosestPoints),
+      Test("AabbAabbClosestPoints", &AabbAabbClosestPoints),
+      Test("AabbObbContactPoints", &AabbObbContactPoints),
+      Test("ObbObbContactPoints", &ObbObbContactPoints),
+      Test("SegmentObbClosestPoints", &SegmentObbClosestPoints),
+      Test("ObbCapsuleClosestPoints", &ObbCapsuleClosestPoints),
+      Test("ObbThickTriangleClosestPoints", &ObbThickTriangleClosestPoints),
+      Test("ObbSphereClosestPoints", &ObbSphereClosestPoints),
+      Test("SegmentCapsuleClosestPoints", &SegmentCapsuleClosestPoints),
+      Test("ClosestSegmentPoints", &ClosestSegmentPoints),
+      Test("SegmentPlaneClosestPoints", &SegmentPlaneClosestPoints),
       // Polynomial roots.
       RootsTest("SolveQuadratic", &SolveQuadratic),
       RootsTest("SolveCubic", &SolveCubic),
