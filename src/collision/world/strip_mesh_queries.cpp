@@ -5,6 +5,7 @@
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/lane_math.h"
+#include "collision/tests/pair_frames.h"
 #include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/point_distances.h"
 #include "collision/tests/radius_tests.h"
@@ -370,6 +371,111 @@ int32_t ObbThickStripMeshQuery(const KtObb& box, const KtThickStripMesh& mesh, K
                                KtCollisionTreeNode* cell, int32_t entry_index) {
   if (!AabbObbOverlap(GrownBounds(mesh.bounds, mesh.radius), box)) return 0;
   return BoxStripWalk(BoxFrame{box, mesh.radius, true}, StripMeshOf(mesh), callback, cell, entry_index);
+}
+
+// Mesh against mesh.
+
+namespace {
+
+// The pairs of the first mesh's triangles (outer) with the second's, the
+// second's placed by the placement when there is one (thick: the second's
+// triangles grown by its radius); each triangle of one mesh first tested
+// against the other mesh's bounds. report(first position, second position).
+template <class Report>
+int32_t VisitTrianglePairs(const KtStripMesh& first, const KtAabb& second_bounds, const KtStripMesh& second,
+                           const KtTransform* placement, float second_radius, bool thick, Report&& report) {
+  return WalkStripTriangles(first, [&](const KtVector& a, const KtVector& b, const KtVector& c, int32_t p) {
+    KtTriangle outer;
+    MakeTriangle(&outer, a, b, c);
+    KtAabb outer_bounds;
+    ComputeTriangleAabb(&outer_bounds, outer);
+    const KtAabb grown{{outer_bounds.minimum.x - second_radius, outer_bounds.minimum.y - second_radius,
+                        outer_bounds.minimum.z - second_radius, 1.0f},
+                       {outer_bounds.maximum.x + second_radius, outer_bounds.maximum.y + second_radius,
+                        outer_bounds.maximum.z + second_radius, 1.0f}};
+    if (!AabbOverlap(grown, second_bounds)) return 0;
+    return WalkStripTriangles(second, [&](const KtVector& d, const KtVector& e, const KtVector& f, int32_t q) {
+      KtTriangle inner;
+      MakeTriangle(&inner, d, e, f);
+      if (placement != nullptr) {
+        KtTriangle placed;
+        TransformTriangle(&placed, *placement, inner);
+        inner = placed;
+      }
+      const int32_t overlap =
+          thick ? TriangleThickTriangleOverlap(outer, KtThickTriangle{inner.corner0, inner.corner1, inner.corner2,
+                                                                      inner.normal, second_radius})
+                : TriangleTriangleOverlap(outer, inner);
+      return overlap ? report(p, q) : 0;
+    });
+  });
+}
+
+// The second mesh's bounds in the first's frame (placed: the box that holds
+// the placed oriented box), and whether they meet the first's.
+bool MeshBoundsMeet(const KtAabb& first, const KtAabb& second, const KtTransform* placement, KtAabb* second_here) {
+  if (placement == nullptr) {
+    *second_here = second;
+    return AabbOverlap(first, second) != 0;
+  }
+  KtObb placed;
+  TransformAabbToObb(&placed, *placement, second);
+  ComputeObbAabb(second_here, placed);
+  return AabbObbOverlap(first, placed) != 0;
+}
+
+int32_t MeshPairs(const KtStripMesh& first, const KtStripMesh& second, const KtTransform* placement, float radius,
+                  bool thick, KtMeshQueryCallback* callback, bool second_reports_first, KtCollisionTreeNode* cell,
+                  int32_t entry_index) {
+  KtAabb second_bounds;
+  const KtAabb grown = GrownBounds(second.bounds, radius);
+  if (!MeshBoundsMeet(first.bounds, grown, placement, &second_bounds)) return 0;
+  return VisitTrianglePairs(first, second_bounds, second, placement, radius, thick, [&](int32_t p, int32_t q) {
+    if (callback == nullptr) return 1;
+    const int32_t stop = second_reports_first ? callback->OnElement(second, q, placement, cell, entry_index, p)
+                                              : callback->OnElement(first, p, placement, cell, entry_index, q);
+    return stop != 0 ? 1 : 0;
+  });
+}
+
+}  // namespace
+
+int32_t StripMeshStripMeshQuery(const KtStripMesh& entry_mesh, const KtStripMesh& query_mesh,
+                                KtMeshQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index) {
+  return MeshPairs(query_mesh, entry_mesh, nullptr, 0.0f, false, callback, false, cell, entry_index);
+}
+
+int32_t StripMeshStripMeshQueryPlaced(const KtStripMesh& query_mesh, const KtTransform& placement,
+                                      const KtStripMesh& entry_mesh, KtMeshQueryCallback* callback,
+                                      KtCollisionTreeNode* cell, int32_t entry_index) {
+  return MeshPairs(query_mesh, entry_mesh, &placement, 0.0f, false, callback, false, cell, entry_index);
+}
+
+int32_t StripMeshThickStripMeshQuery(const KtStripMesh& mesh, const KtThickStripMesh& thick,
+                                     KtMeshQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index) {
+  return MeshPairs(mesh, StripMeshOf(thick), nullptr, thick.radius, true, callback, false, cell, entry_index);
+}
+
+int32_t StripMeshThickStripMeshQueryPlaced(const KtStripMesh& mesh, const KtTransform& placement,
+                                           const KtThickStripMesh& thick, KtMeshQueryCallback* callback,
+                                           KtCollisionTreeNode* cell, int32_t entry_index) {
+  return MeshPairs(mesh, StripMeshOf(thick), &placement, thick.radius, true, callback, false, cell, entry_index);
+}
+
+int32_t ThickStripMeshThickStripMeshQuery(const KtThickStripMesh& entry_mesh, const KtThickStripMesh& query_mesh,
+                                          KtMeshQueryCallback* callback, KtCollisionTreeNode* cell,
+                                          int32_t entry_index) {
+  // The entry's strips against the query grown by the entry's radius; the
+  // query mesh's element reported first.
+  return MeshPairs(StripMeshOf(entry_mesh), StripMeshOf(query_mesh), nullptr, entry_mesh.radius + query_mesh.radius,
+                   true, callback, true, cell, entry_index);
+}
+
+int32_t ThickStripMeshThickStripMeshQueryPlaced(const KtThickStripMesh& query_mesh, const KtTransform& placement,
+                                                const KtThickStripMesh& entry_mesh, KtMeshQueryCallback* callback,
+                                                KtCollisionTreeNode* cell, int32_t entry_index) {
+  return MeshPairs(StripMeshOf(query_mesh), StripMeshOf(entry_mesh), &placement,
+                   query_mesh.radius + entry_mesh.radius, true, callback, false, cell, entry_index);
 }
 
 // Record builders.

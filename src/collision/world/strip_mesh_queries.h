@@ -110,6 +110,47 @@ int32_t ObbStripMeshQuery(const KtObb& box, const KtStripMesh& mesh, KtTreeQuery
 int32_t ObbThickStripMeshQuery(const KtObb& box, const KtThickStripMesh& mesh, KtTreeQueryCallback* callback,
                                KtCollisionTreeNode* cell, int32_t entry_index);
 
+// Mesh against mesh. What a pair test reports: the mesh it is asked about
+// (the strips of the query mesh), the position of its overlapping element,
+// the placement of the entry's mesh in that mesh's frame (null: none), the
+// entry, and the position of the element of the other mesh. A nonzero answer
+// stops the test.
+class KtMeshQueryCallback {
+ public:
+  virtual ~KtMeshQueryCallback() = default;
+  virtual int32_t OnElement(const KtStripMesh& mesh, int32_t element, const KtTransform* placement,
+                            KtCollisionTreeNode* cell, int32_t entry_index, int32_t other_element) {
+    (void)mesh, (void)element, (void)placement, (void)cell, (void)entry_index, (void)other_element;
+    return 0;
+  }
+};
+
+// Every overlapping pair of triangles (in the order of the query mesh's
+// triangles, then the entry mesh's), after the two meshes' head bounds.
+// With no callback 1 at the first pair. StripMeshStripMeshQuery reports the
+// query mesh's element first; the placed forms place the entry mesh (the
+// third argument) into the query mesh's frame and report the placement;
+// the strip/thick forms report the strip mesh's element first (the thick one
+// as the other); the thick/thick forms test the first mesh's strips against
+// the second grown by the first's radius and report in the order of the
+// unplaced strip form (the second mesh's element first) or of the placed one.
+int32_t StripMeshStripMeshQuery(const KtStripMesh& entry_mesh, const KtStripMesh& query_mesh,
+                                KtMeshQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index);
+int32_t StripMeshStripMeshQueryPlaced(const KtStripMesh& query_mesh, const KtTransform& placement,
+                                      const KtStripMesh& entry_mesh, KtMeshQueryCallback* callback,
+                                      KtCollisionTreeNode* cell, int32_t entry_index);
+int32_t StripMeshThickStripMeshQuery(const KtStripMesh& mesh, const KtThickStripMesh& thick,
+                                     KtMeshQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index);
+int32_t StripMeshThickStripMeshQueryPlaced(const KtStripMesh& mesh, const KtTransform& placement,
+                                           const KtThickStripMesh& thick, KtMeshQueryCallback* callback,
+                                           KtCollisionTreeNode* cell, int32_t entry_index);
+int32_t ThickStripMeshThickStripMeshQuery(const KtThickStripMesh& entry_mesh, const KtThickStripMesh& query_mesh,
+                                          KtMeshQueryCallback* callback, KtCollisionTreeNode* cell,
+                                          int32_t entry_index);
+int32_t ThickStripMeshThickStripMeshQueryPlaced(const KtThickStripMesh& query_mesh, const KtTransform& placement,
+                                                const KtThickStripMesh& entry_mesh, KtMeshQueryCallback* callback,
+                                                KtCollisionTreeNode* cell, int32_t entry_index);
+
 // Record builders of thick shapes. The inflated mesh shares the source's
 // lists. MakeThickTriangle answers MakeTriangle's result.
 void InflateThickStripMesh(KtThickStripMesh* out, const KtThickStripMesh& source, float x);

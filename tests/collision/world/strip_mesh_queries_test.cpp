@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "collision/tests/box_tests.h"
@@ -341,6 +342,97 @@ TEST(StripMesh, ThickRecordBuildersAddTheRadius) {
   InflateThickTriangle(&more, t, 0.25f);
   EXPECT_EQ(more.radius, 0.75f);
   EXPECT_EQ(more.normal.x, t.normal.x);
+}
+
+struct PairRecorder : KtMeshQueryCallback {
+  std::vector<std::pair<int32_t, int32_t>> pairs;  // element, other element
+  const KtVector* points = nullptr;  // of the reported mesh (a thick mesh's strips are a view of it)
+  const KtTransform* placement = nullptr;
+  int32_t stop_at = 0;
+  int32_t OnElement(const KtStripMesh& m, int32_t element, const KtTransform* p, KtCollisionTreeNode*, int32_t,
+                    int32_t other) override {
+    pairs.emplace_back(element, other);
+    points = m.points;
+    placement = p;
+    return stop_at != 0 && int32_t(pairs.size()) == stop_at ? 1 : 0;
+  }
+};
+
+// Triangle pairs of two meshes by brute force, the first mesh's outer.
+std::vector<std::pair<int32_t, int32_t>> BrutePairs(const Mesh& first, const Mesh& second, float radius) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  const auto triangle = [](const Mesh& m, int32_t s, KtTriangle* t) {
+    return StripTriangleValid(m.mesh, s) ? (StripTriangle(t, m.mesh, s), true) : false;
+  };
+  for (int32_t p = 0; p < first.mesh.index_count; ++p) {
+    KtTriangle a;
+    if (!triangle(first, p, &a)) continue;
+    for (int32_t q = 0; q < second.mesh.index_count; ++q) {
+      KtTriangle b;
+      if (!triangle(second, q, &b)) continue;
+      const bool hit = radius > 0.0f
+                           ? TriangleThickTriangleOverlap(a, KtThickTriangle{b.corner0, b.corner1, b.corner2, b.normal, radius})
+                           : TriangleTriangleOverlap(a, b);
+      if (hit) out.emplace_back(p, q);
+    }
+  }
+  return out;
+}
+
+TEST(StripMesh, MeshPairsReportEveryOverlappingTrianglePair) {
+  // A floor strip over x 0..4 at z = 0 and an upright strip crossing it along y = 0.5.
+  Mesh floor({P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0), P(2, 0, 0), P(2, 1, 0), P(3, 0, 0), P(3, 1, 0)},
+             {0, 1, 2, 3, 4, 5, M, 4, 5, 6, 7});
+  Mesh wall({P(0.5f, 0.5f, -1), P(0.5f, 0.5f, 1), P(2.5f, 0.5f, -1), P(2.5f, 0.5f, 1)}, {0, 1, 2, 3});
+  const auto expected = BrutePairs(wall, floor, 0.0f);
+  ASSERT_GE(expected.size(), 3u);
+  PairRecorder r;
+  EXPECT_EQ(StripMeshStripMeshQuery(floor.mesh, wall.mesh, &r, nullptr, 4), 0);
+  EXPECT_EQ(r.pairs, expected) << "the query mesh's element first";
+  EXPECT_EQ(r.points, wall.points.data());
+  EXPECT_EQ(r.placement, nullptr);
+  EXPECT_EQ(StripMeshStripMeshQuery(floor.mesh, wall.mesh, nullptr, nullptr, 4), 1);
+  PairRecorder first;
+  first.stop_at = 1;
+  EXPECT_EQ(StripMeshStripMeshQuery(floor.mesh, wall.mesh, &first, nullptr, 4), 1);
+  EXPECT_EQ(first.pairs.size(), 1u);
+  // Stale bounds apart: nothing looked at.
+  Mesh away = wall;
+  away.mesh = KtStripMesh{KtAabb{P(50, 50, 50), P(51, 51, 51)}, 4, wall.indices.data(), wall.points.data()};
+  EXPECT_EQ(StripMeshStripMeshQuery(floor.mesh, away.mesh, nullptr, nullptr, 4), 0);
+  // Placed: the floor given in its own frame, turned a quarter about z and moved.
+  const KtTransform placement{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {3, -1, 0, 1}};
+  std::vector<KtVector> local;
+  for (const KtVector& p : floor.points) local.push_back(P(p.y + 1.0f, 3.0f - p.x, p.z));  // the inverse
+  Mesh floor_local(local, floor.indices);
+  PairRecorder placed;
+  EXPECT_EQ(StripMeshStripMeshQueryPlaced(wall.mesh, placement, floor_local.mesh, &placed, nullptr, 4), 0);
+  EXPECT_EQ(placed.pairs, expected);
+  EXPECT_EQ(placed.placement, &placement);
+}
+
+TEST(StripMesh, ThickMeshPairsAddTheRadii) {
+  Mesh floor({P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0)}, {0, 1, 2, 3}, 0.15f);
+  Mesh above({P(0.2f, 0.2f, 0.2f), P(0.2f, 0.8f, 0.2f), P(0.8f, 0.2f, 0.2f)}, {0, 1, 2}, 0.1f);
+  EXPECT_EQ(StripMeshStripMeshQuery(floor.mesh, above.mesh, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(StripMeshThickStripMeshQuery(above.mesh, floor.thick, nullptr, nullptr, 0), 0) << "0.2 apart, radius 0.15";
+  PairRecorder r;
+  EXPECT_EQ(ThickStripMeshThickStripMeshQuery(floor.thick, above.thick, &r, nullptr, 0), 0);
+  // The query mesh's element first: above has one triangle (0), the floor two.
+  std::vector<std::pair<int32_t, int32_t>> swapped;
+  for (const auto& [p, q] : BrutePairs(floor, above, 0.25f)) swapped.emplace_back(q, p);
+  ASSERT_FALSE(swapped.empty());
+  EXPECT_EQ(r.pairs, swapped);
+  EXPECT_EQ(r.points, above.points.data());
+  floor.thick.radius = 0.25f;
+  PairRecorder s;
+  EXPECT_EQ(StripMeshThickStripMeshQuery(above.mesh, floor.thick, &s, nullptr, 0), 0);
+  EXPECT_EQ(s.pairs, BrutePairs(above, floor, 0.25f));
+  const KtTransform identity{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  EXPECT_EQ(StripMeshThickStripMeshQueryPlaced(above.mesh, identity, floor.thick, nullptr, nullptr, 0), 1);
+  floor.thick.radius = 0.05f;
+  EXPECT_EQ(ThickStripMeshThickStripMeshQueryPlaced(above.thick, identity, floor.thick, nullptr, nullptr, 0), 0)
+      << "0.2 apart, radii 0.1 + 0.05";
 }
 
 }  // namespace strip_mesh_query_cases
