@@ -5,10 +5,12 @@
 
 #include "collision/world/collision_tree.h"
 #include "collision/world/tree_query.h"
+#include "world_points.h"
 
 namespace collision_tree_loop_cases {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
+using world_points::P;
+
 
 TEST(CollisionTree, AttachChildRefusesTheCellItselfAndItsAncestors) {
   KtCollisionTreeNode top, middle, bottom;

@@ -4,11 +4,13 @@
 
 #include "collision/world/collision_tree_node.h"
 #include "collision/world/tree_query.h"
+#include "world_points.h"
 
 namespace overlap_cell_cases {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector D(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
+using world_points::P;
+using world_points::D;
+
 
 // root: a sphere of its own far out at (6, 6, 6); child a (0..1)^3 holding
 // a1 (a sphere at (0.15, 0.15, 0.15)) and a2 (a box at 0.8..1); child b

@@ -14,12 +14,14 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/triangle_tests.h"
+#include "world_points.h"
 
 namespace strip_mesh_query_cases {
 
+using world_points::P;
+
 constexpr uint16_t M = StripRestartIndex;
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
 
 // A strip mesh over its own points, bounded by all of them.
 struct Mesh {

@@ -21,11 +21,13 @@
 #include "collision/world/collision_tree.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
+#include "world_points.h"
 
 namespace tree_shape_query_cases {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector D(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
+using world_points::P;
+using world_points::D;
+
 
 using Hits = std::vector<std::pair<uint64_t, int32_t>>;  // entry value, sub-index
 
