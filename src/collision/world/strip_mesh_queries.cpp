@@ -101,17 +101,43 @@ int32_t QueryCallbackForward::OnEntry(const KtTreeQueryShape&, KtCollisionTreeNo
 
 // Capsules and segments.
 
+namespace {
+
+// A triangle whose corners all lie beyond one face of the box cannot touch
+// what the box holds: the cheap reject before a capsule's distance test.
+bool CornersBeyond(const KtAabb& box, const KtVector& a, const KtVector& b, const KtVector& c) {
+  return (a.x < box.minimum.x && b.x < box.minimum.x && c.x < box.minimum.x) ||
+         (a.x > box.maximum.x && b.x > box.maximum.x && c.x > box.maximum.x) ||
+         (a.y < box.minimum.y && b.y < box.minimum.y && c.y < box.minimum.y) ||
+         (a.y > box.maximum.y && b.y > box.maximum.y && c.y > box.maximum.y) ||
+         (a.z < box.minimum.z && b.z < box.minimum.z && c.z < box.minimum.z) ||
+         (a.z > box.maximum.z && b.z > box.maximum.z && c.z > box.maximum.z);
+}
+
+// The capsule's triangles: the bounds reject first, then the distance test.
+int32_t CapsuleTriangles(const KtCapsule& capsule, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+                         const KtTreeQueryShape& reported, KtCollisionTreeNode* cell, int32_t entry_index) {
+  KtAabb reach;
+  ComputeCapsuleAabb(&reach, capsule);
+  return WalkStripTriangles(mesh, [&](const KtVector& a, const KtVector& b, const KtVector& c, int32_t position) {
+    if (CornersBeyond(reach, a, b, c)) return 0;
+    KtTriangle triangle;
+    MakeTriangle(&triangle, a, b, c);
+    if (!CapsuleTriangleOverlap(capsule, triangle)) return 0;
+    return Report(callback, reported, cell, entry_index, position);
+  });
+}
+
+}  // namespace
+
 int32_t CapsuleStripMeshVisit(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                               KtCollisionTreeNode* cell, int32_t entry_index) {
-  const KtTreeQueryShape reported{KtTreeQueryShape::kCapsule, &query};
-  return VisitTriangles(mesh, callback, reported, cell, entry_index,
-                        [&](const KtTriangle& t) { return CapsuleTriangleOverlap(query.capsule, t); });
+  return CapsuleTriangles(query.capsule, mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kCapsule, &query}, cell,
+                          entry_index);
 }
 
 int32_t CapsuleStripMeshOverlap(const KtCapsule& capsule, const KtStripMesh& mesh) {
-  const KtTreeQueryShape none{KtTreeQueryShape::kCapsule, nullptr};
-  return VisitTriangles(mesh, nullptr, none, nullptr, 0,
-                        [&](const KtTriangle& t) { return CapsuleTriangleOverlap(capsule, t); });
+  return CapsuleTriangles(capsule, mesh, nullptr, KtTreeQueryShape{KtTreeQueryShape::kCapsule, nullptr}, nullptr, 0);
 }
 
 int32_t SegmentStripMeshVisit(const KtSegmentQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
