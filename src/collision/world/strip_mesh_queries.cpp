@@ -16,40 +16,6 @@ using namespace collision_lanes;
 
 namespace {
 
-// Calls visit(a, b, c, position of a) for each triangle of the strips in
-// order; a nonzero answer ends the walk with 1. A marker where a strip's
-// first or second point belongs starts the next strip after it.
-template <class Visit>
-int32_t WalkStripTriangles(const KtStripMesh& mesh, Visit&& visit) {
-  const int32_t n = mesh.index_count;
-  const uint16_t* indices = mesh.indices;
-  const KtVector* points = mesh.points;
-  if (n <= 0 || indices == nullptr || points == nullptr) return 0;
-  int32_t i = 0;
-  while (i < n) {
-    if (indices[i] == StripRestartIndex) {
-      ++i;
-      continue;
-    }
-    if (i + 1 >= n) return 0;
-    if (indices[i + 1] == StripRestartIndex) {
-      i += 2;
-      continue;
-    }
-    const KtVector* a = &points[indices[i]];
-    const KtVector* b = &points[indices[i + 1]];
-    int32_t p = i + 2;
-    for (; p < n && indices[p] != StripRestartIndex; ++p) {
-      const KtVector* c = &points[indices[p]];
-      if (visit(*a, *b, *c, p - 2)) return 1;
-      a = b;
-      b = c;
-    }
-    i = p + 1;
-  }
-  return 0;
-}
-
 int32_t Report(KtTreeQueryCallback* callback, const KtTreeQueryShape& reported, KtCollisionTreeNode* cell,
                int32_t entry_index, int32_t position) {
   return callback == nullptr ? 1 : (callback->OnEntry(reported, cell, entry_index, position) != 0 ? 1 : 0);

@@ -30,6 +30,41 @@ inline KtStripMesh StripMeshOf(const KtThickStripMesh& mesh) {
   return KtStripMesh{mesh.bounds, mesh.index_count, mesh.indices, mesh.points};
 }
 
+// The strip walk: visit(corner0, corner1, corner2, corner 0's position) for
+// each triangle in order (the corners are the mesh's points); a nonzero
+// answer ends the walk with 1, else 0 at the list's end. A marker where a
+// strip's first or second point belongs starts the next strip after it.
+template <class Visit>
+int32_t WalkStripTriangles(const KtStripMesh& mesh, Visit&& visit) {
+  const int32_t n = mesh.index_count;
+  const uint16_t* indices = mesh.indices;
+  const KtVector* points = mesh.points;
+  if (n <= 0 || indices == nullptr || points == nullptr) return 0;
+  int32_t i = 0;
+  while (i < n) {
+    if (indices[i] == StripRestartIndex) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= n) return 0;
+    if (indices[i + 1] == StripRestartIndex) {
+      i += 2;
+      continue;
+    }
+    const KtVector* a = &points[indices[i]];
+    const KtVector* b = &points[indices[i + 1]];
+    int32_t p = i + 2;
+    for (; p < n && indices[p] != StripRestartIndex; ++p) {
+      const KtVector* c = &points[indices[p]];
+      if (visit(*a, *b, *c, p - 2)) return 1;
+      a = b;
+      b = c;
+    }
+    i = p + 1;
+  }
+  return 0;
+}
+
 // Reports to a stored callback with a stored query in place of the one it is
 // called with (the cell, entry and triangle position passed on): how a test
 // that runs on a derived shape (a segment grown into a capsule) reports the
