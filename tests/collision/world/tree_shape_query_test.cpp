@@ -616,4 +616,22 @@ TEST(ShapeQuery, StripEntriesReportTrianglePositions) {
   EXPECT_EQ(QueryTreeSphere(&above, &cell, nullptr), 0);
 }
 
+// Touching a cell's bounds: a segment or capsule lying exactly on a face
+// enters the cell (and meets the box there), a sphere touching a face does not.
+TEST(ShapeQuery, ASegmentOrCapsuleOnACellFaceEntersASphereTouchingItDoesNot) {
+  KtCollisionTreeNode cell;
+  cell.Initialize();
+  const KtAabb box{P(0, 0, 0), P(1, 1, 1)};
+  cell.AppendBox(&box, 1);
+  const KtSegment on_top{P(0, 1, 0.25f), P(1, 1, 0.75f)};
+  EXPECT_EQ(QueryTreeSegment(&on_top, &cell, nullptr), 1);
+  const KtCapsule resting{P(0.25f, 1.25f, 0.5f), P(0.75f, 1.25f, 0.5f), 0.25f};
+  EXPECT_EQ(QueryTreeCapsule(&resting, &cell, nullptr), 1);
+  const KtCapsule above{P(0.25f, 1.25f, 0.5f), P(0.75f, 1.25f, 0.5f), 0.125f};
+  EXPECT_EQ(QueryTreeCapsule(&above, &cell, nullptr), 0);
+  const KtSphere touching{P(0.5f, 1.5f, 0.5f), 0.5f};
+  EXPECT_EQ(QueryTreeSphere(&touching, &cell, nullptr), 0);
+  EXPECT_EQ(LocateTreeSegment(&cell, &on_top), &cell);
+}
+
 }  // namespace tree_shape_query_cases
