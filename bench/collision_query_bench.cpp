@@ -53,10 +53,11 @@ struct Mesh {
 Mesh BoxPiece(float sx, float sy, float sz, float x, float y, float z) {
   Mesh m;
   for (int i = 0; i < 8; ++i) {
-    m.points.push_back(P(x + ((i & 1) ? sx : -sx) * 0.5f, y + ((i & 2) ? sy : -sy) * 0.5f,
-                         z + ((i & 4) ? sz : -sz) * 0.5f));
+    m.points.push_back(
+        P(x + ((i & 1) ? sx : -sx) * 0.5f, y + ((i & 2) ? sy : -sy) * 0.5f, z + ((i & 4) ? sz : -sz) * 0.5f));
   }
-  static const uint16_t kFaces[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5}, {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
+  static const uint16_t kFaces[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5},
+                                        {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
   for (int f = 0; f < 6; ++f) {
     if (f != 0) m.indices.push_back(StripRestartIndex);
     m.indices.insert(m.indices.end(), kFaces[f], kFaces[f] + 4);
@@ -67,7 +68,8 @@ Mesh BoxPiece(float sx, float sy, float sz, float x, float y, float z) {
 
 Mesh PlanePiece(float sx, float sz) {
   Mesh m;
-  for (int i = 0; i < 4; ++i) m.points.push_back(P((i & 1) ? sx * 0.5f : -sx * 0.5f, 0, (i & 2) ? sz * 0.5f : -sz * 0.5f));
+  for (int i = 0; i < 4; ++i)
+    m.points.push_back(P((i & 1) ? sx * 0.5f : -sx * 0.5f, 0, (i & 2) ? sz * 0.5f : -sz * 0.5f));
   m.indices = {0, 1, 2, 3};
   m.Bound();
   return m;
@@ -144,7 +146,8 @@ Stage& PatchStage() {
   static Stage* stage = [] {
     auto* s = new Stage;
     for (int pz = 0; pz < 5; ++pz)
-      for (int px = 0; px < 8; ++px) s->meshes.push_back(Patch(-128.0f + 32.0f * float(px), -128.0f + 51.2f * float(pz)));
+      for (int px = 0; px < 8; ++px)
+        s->meshes.push_back(Patch(-128.0f + 32.0f * float(px), -128.0f + 51.2f * float(pz)));
     s->File();
     return s;
   }();

@@ -212,8 +212,8 @@ int32_t SphereThickStripMeshQuery(const KtSphereQuery& query, const KtThickStrip
 int32_t TriangleStripMeshQuery(const KtTriangle& triangle, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                                KtCollisionTreeNode* cell, int32_t entry_index) {
   if (!AabbTriangleOverlap(mesh.bounds, triangle)) return 0;
-  return VisitTriangles(mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kTriangle, &triangle}, cell,
-                        entry_index, [&](const KtTriangle& t) { return TriangleTriangleOverlap(triangle, t); });
+  return VisitTriangles(mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kTriangle, &triangle}, cell, entry_index,
+                        [&](const KtTriangle& t) { return TriangleTriangleOverlap(triangle, t); });
 }
 
 int32_t TriangleThickStripMeshQuery(const KtTriangle& triangle, const KtThickStripMesh& mesh,
@@ -395,8 +395,8 @@ int32_t VisitTrianglePairs(const KtStripMesh& first, const KtAabb& second_bounds
         inner = placed;
       }
       const int32_t overlap =
-          thick ? TriangleThickTriangleOverlap(outer, KtThickTriangle{inner.corner0, inner.corner1, inner.corner2,
-                                                                      inner.normal, second_radius})
+          thick ? TriangleThickTriangleOverlap(
+                      outer, KtThickTriangle{inner.corner0, inner.corner1, inner.corner2, inner.normal, second_radius})
                 : TriangleTriangleOverlap(outer, inner);
       return overlap ? report(p, q) : 0;
     });
@@ -466,8 +466,8 @@ int32_t ThickStripMeshThickStripMeshQuery(const KtThickStripMesh& entry_mesh, co
 int32_t ThickStripMeshThickStripMeshQueryPlaced(const KtThickStripMesh& query_mesh, const KtTransform& placement,
                                                 const KtThickStripMesh& entry_mesh, KtMeshQueryCallback* callback,
                                                 KtCollisionTreeNode* cell, int32_t entry_index) {
-  return MeshPairs(StripMeshOf(query_mesh), StripMeshOf(entry_mesh), &placement,
-                   query_mesh.radius + entry_mesh.radius, true, callback, false, cell, entry_index);
+  return MeshPairs(StripMeshOf(query_mesh), StripMeshOf(entry_mesh), &placement, query_mesh.radius + entry_mesh.radius,
+                   true, callback, false, cell, entry_index);
 }
 
 // Record builders.

@@ -132,8 +132,7 @@ int32_t TriangleThickStripMeshQuery(const KtTriangle& triangle, const KtThickStr
 int32_t ThickTriangleStripMeshQuery(const KtThickTriangle& triangle, const KtStripMesh& mesh,
                                     KtTreeQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t ThickTriangleThickStripMeshQuery(const KtThickTriangle& triangle, const KtThickStripMesh& mesh,
-                                         KtTreeQueryCallback* callback, KtCollisionTreeNode* cell,
-                                         int32_t entry_index);
+                                         KtTreeQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index);
 
 // Oriented boxes: a strip corner inside the box (the first two corners of a
 // strip report the strip's first position, even for a strip of two), or a

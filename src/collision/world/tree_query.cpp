@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "collision/tests/box_segment_tests.h"
-#include "collision/tests/plane_frustum_tests.h"
-#include "collision/tests/point_distances.h"
-#include "collision/tests/triangle_tests.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/pair_frames.h"
+#include "collision/tests/plane_frustum_tests.h"
+#include "collision/tests/point_distances.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/shape_conversions.h"
+#include "collision/tests/triangle_tests.h"
 #include "collision/world/strip_mesh_queries.h"
 
 namespace {
@@ -78,12 +78,18 @@ struct ObbWalk {
   static int32_t Box(const KtAabb& b, const KtObb& q) { return AabbObbOverlap(b, q); }
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtObb& q) {
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereObbOverlap(*e.Sphere(), q);
-      case kKtCollisionEntryCapsule: return CapsuleObbOverlap(*e.Capsule(), q);
-      case kKtCollisionEntryBox: return AabbObbOverlap(*e.Box(), q);
-      case kKtCollisionEntryTriangle: return TriangleObbOverlap(*e.Triangle(), q);
-      case kKtCollisionEntryOrientedBox: return ObbObbOverlap(*e.OrientedBox(), q);
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereObbOverlap(*e.Sphere(), q);
+      case kKtCollisionEntryCapsule:
+        return CapsuleObbOverlap(*e.Capsule(), q);
+      case kKtCollisionEntryBox:
+        return AabbObbOverlap(*e.Box(), q);
+      case kKtCollisionEntryTriangle:
+        return TriangleObbOverlap(*e.Triangle(), q);
+      case kKtCollisionEntryOrientedBox:
+        return ObbObbOverlap(*e.OrientedBox(), q);
+      default:
+        return 0;
     }
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtObb& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* cell,
@@ -102,16 +108,22 @@ struct AabbWalk {
   static int32_t Box(const KtAabb& b, const KtAabb& q) { return AabbOverlap(b, q); }
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtAabb& q) {
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereAabbOverlap(*e.Sphere(), q);
-      case kKtCollisionEntryCapsule: return CapsuleAabbOverlap(*e.Capsule(), q);
-      case kKtCollisionEntryBox: return AabbOverlap(*e.Box(), q);
-      case kKtCollisionEntryTriangle: return AabbTriangleOverlap(q, *e.Triangle());
-      case kKtCollisionEntryOrientedBox: return AabbObbOverlap(q, *e.OrientedBox());
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereAabbOverlap(*e.Sphere(), q);
+      case kKtCollisionEntryCapsule:
+        return CapsuleAabbOverlap(*e.Capsule(), q);
+      case kKtCollisionEntryBox:
+        return AabbOverlap(*e.Box(), q);
+      case kKtCollisionEntryTriangle:
+        return AabbTriangleOverlap(q, *e.Triangle());
+      case kKtCollisionEntryOrientedBox:
+        return AabbObbOverlap(q, *e.OrientedBox());
+      default:
+        return 0;
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const KtAabb& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* cell,
-                      int32_t i) {
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const KtAabb& q, KtTreeQueryCallback* cb,
+                      KtCollisionTreeNode* cell, int32_t i) {
     return e.kind == kKtCollisionEntryStripMesh ? AabbStripMeshQuery(q, *e.StripMesh(), cb, cell, i)
                                                 : AabbThickStripMeshQuery(q, *e.ThickStripMesh(), cb, cell, i);
   }
@@ -133,12 +145,18 @@ struct CapsuleWalk {
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtCapsuleQuery& q) {
     const KtCapsule& c = q.capsule;
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereCapsuleOverlap(*e.Sphere(), c);
-      case kKtCollisionEntryCapsule: return CapsuleCapsuleOverlap(*e.Capsule(), c);
-      case kKtCollisionEntryBox: return CapsuleAabbOverlap(c, *e.Box());
-      case kKtCollisionEntryTriangle: return CapsuleTriangleOverlap(c, *e.Triangle());
-      case kKtCollisionEntryOrientedBox: return CapsuleObbOverlap(c, *e.OrientedBox());
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereCapsuleOverlap(*e.Sphere(), c);
+      case kKtCollisionEntryCapsule:
+        return CapsuleCapsuleOverlap(*e.Capsule(), c);
+      case kKtCollisionEntryBox:
+        return CapsuleAabbOverlap(c, *e.Box());
+      case kKtCollisionEntryTriangle:
+        return CapsuleTriangleOverlap(c, *e.Triangle());
+      case kKtCollisionEntryOrientedBox:
+        return CapsuleObbOverlap(c, *e.OrientedBox());
+      default:
+        return 0;
     }
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtCapsuleQuery& q, KtTreeQueryCallback* cb,
@@ -162,12 +180,18 @@ struct SegmentWalk {
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtSegmentQuery& q) {
     const KtSegment& s = q.segment;
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereSegmentOverlap(*e.Sphere(), s);
-      case kKtCollisionEntryCapsule: return CapsuleSegmentOverlap(*e.Capsule(), s);
-      case kKtCollisionEntryBox: return SegmentAabbOverlap(*e.Box(), s);
-      case kKtCollisionEntryTriangle: return SegmentTriangleOverlap(s, *e.Triangle());
-      case kKtCollisionEntryOrientedBox: return SegmentObbOverlap(s, *e.OrientedBox());
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereSegmentOverlap(*e.Sphere(), s);
+      case kKtCollisionEntryCapsule:
+        return CapsuleSegmentOverlap(*e.Capsule(), s);
+      case kKtCollisionEntryBox:
+        return SegmentAabbOverlap(*e.Box(), s);
+      case kKtCollisionEntryTriangle:
+        return SegmentTriangleOverlap(s, *e.Triangle());
+      case kKtCollisionEntryOrientedBox:
+        return SegmentObbOverlap(s, *e.OrientedBox());
+      default:
+        return 0;
     }
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtSegmentQuery& q, KtTreeQueryCallback* cb,
@@ -194,12 +218,18 @@ struct SphereWalk {
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtSphereQuery& q) {
     const KtSphere& s = q.sphere;
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereSphereOverlap(s, *e.Sphere());
-      case kKtCollisionEntryCapsule: return SphereCapsuleOverlap(s, *e.Capsule());
-      case kKtCollisionEntryBox: return SphereAabbOverlap(s, *e.Box());
-      case kKtCollisionEntryTriangle: return SphereTriangleOverlap(s, *e.Triangle());
-      case kKtCollisionEntryOrientedBox: return SphereObbOverlap(s, *e.OrientedBox());
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereSphereOverlap(s, *e.Sphere());
+      case kKtCollisionEntryCapsule:
+        return SphereCapsuleOverlap(s, *e.Capsule());
+      case kKtCollisionEntryBox:
+        return SphereAabbOverlap(s, *e.Box());
+      case kKtCollisionEntryTriangle:
+        return SphereTriangleOverlap(s, *e.Triangle());
+      case kKtCollisionEntryOrientedBox:
+        return SphereObbOverlap(s, *e.OrientedBox());
+      default:
+        return 0;
     }
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtSphereQuery& q, KtTreeQueryCallback* cb,
@@ -222,12 +252,18 @@ struct PlaneWalk {
   static int32_t Box(const KtAabb& b, const KtPlane& q) { return PlaneAabbOverlap(b, q); }
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtPlane& q) {
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return PlaneSphereOverlap(*e.Sphere(), q);
-      case kKtCollisionEntryCapsule: return PlaneCapsuleOverlap(*e.Capsule(), q);
-      case kKtCollisionEntryBox: return PlaneAabbOverlap(*e.Box(), q);
-      case kKtCollisionEntryTriangle: return PlaneTriangleOverlap(q, *e.Triangle());
-      case kKtCollisionEntryOrientedBox: return PlaneObbOverlap(q, *e.OrientedBox());
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return PlaneSphereOverlap(*e.Sphere(), q);
+      case kKtCollisionEntryCapsule:
+        return PlaneCapsuleOverlap(*e.Capsule(), q);
+      case kKtCollisionEntryBox:
+        return PlaneAabbOverlap(*e.Box(), q);
+      case kKtCollisionEntryTriangle:
+        return PlaneTriangleOverlap(q, *e.Triangle());
+      case kKtCollisionEntryOrientedBox:
+        return PlaneObbOverlap(q, *e.OrientedBox());
+      default:
+        return 0;
     }
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtPlane& q, KtTreeQueryCallback* cb,
@@ -246,16 +282,22 @@ struct RayWalk {
   static int32_t Box(const KtAabb& b, const KtRay& q) { return RayAabbOverlap(b, q); }
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtRay& q) {
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereRayOverlap(*e.Sphere(), q);
-      case kKtCollisionEntryCapsule: return CapsuleRayOverlap(*e.Capsule(), q);
-      case kKtCollisionEntryBox: return RayAabbOverlap(*e.Box(), q);
-      case kKtCollisionEntryTriangle: return RayTriangleOverlap(*e.Triangle(), q);
-      case kKtCollisionEntryOrientedBox: return RayObbOverlap(*e.OrientedBox(), q);
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereRayOverlap(*e.Sphere(), q);
+      case kKtCollisionEntryCapsule:
+        return CapsuleRayOverlap(*e.Capsule(), q);
+      case kKtCollisionEntryBox:
+        return RayAabbOverlap(*e.Box(), q);
+      case kKtCollisionEntryTriangle:
+        return RayTriangleOverlap(*e.Triangle(), q);
+      case kKtCollisionEntryOrientedBox:
+        return RayObbOverlap(*e.OrientedBox(), q);
+      default:
+        return 0;
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const KtRay& q, KtTreeQueryCallback* cb,
-                      KtCollisionTreeNode* cell, int32_t i) {
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const KtRay& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* cell,
+                      int32_t i) {
     return e.kind == kKtCollisionEntryStripMesh ? RayStripMeshQuery(q, *e.StripMesh(), cb, cell, i)
                                                 : RayThickStripMeshQuery(q, *e.ThickStripMesh(), cb, cell, i);
   }
@@ -270,12 +312,18 @@ struct TriangleWalk {
   static int32_t Box(const KtAabb& b, const KtTriangle& q) { return AabbTriangleOverlap(b, q); }
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtTriangle& q) {
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereTriangleOverlap(*e.Sphere(), q);
-      case kKtCollisionEntryCapsule: return CapsuleTriangleOverlap(*e.Capsule(), q);
-      case kKtCollisionEntryBox: return AabbTriangleOverlap(*e.Box(), q);
-      case kKtCollisionEntryTriangle: return TriangleTriangleOverlap(q, *e.Triangle());
-      case kKtCollisionEntryOrientedBox: return TriangleObbOverlap(q, *e.OrientedBox());
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereTriangleOverlap(*e.Sphere(), q);
+      case kKtCollisionEntryCapsule:
+        return CapsuleTriangleOverlap(*e.Capsule(), q);
+      case kKtCollisionEntryBox:
+        return AabbTriangleOverlap(*e.Box(), q);
+      case kKtCollisionEntryTriangle:
+        return TriangleTriangleOverlap(q, *e.Triangle());
+      case kKtCollisionEntryOrientedBox:
+        return TriangleObbOverlap(q, *e.OrientedBox());
+      default:
+        return 0;
     }
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtTriangle& q, KtTreeQueryCallback* cb,
@@ -294,23 +342,26 @@ struct ThickTriangleWalk {
   static int32_t Box(const KtAabb& b, const KtThickTriangle& q) { return ThickTriangleAabbOverlap(b, q); }
   static int32_t Shape(const KtCollisionTreeEntry& e, const KtThickTriangle& q) {
     switch (e.kind) {
-      case kKtCollisionEntrySphere: return SphereThickTriangleOverlap(*e.Sphere(), q);
-      case kKtCollisionEntryCapsule: return CapsuleThickTriangleOverlap(*e.Capsule(), q);
-      case kKtCollisionEntryBox: return ThickTriangleAabbOverlap(*e.Box(), q);
-      case kKtCollisionEntryTriangle: return TriangleThickTriangleOverlap(*e.Triangle(), q);
-      case kKtCollisionEntryOrientedBox: return ThickTriangleObbOverlap(*e.OrientedBox(), q);
-      default: return 0;
+      case kKtCollisionEntrySphere:
+        return SphereThickTriangleOverlap(*e.Sphere(), q);
+      case kKtCollisionEntryCapsule:
+        return CapsuleThickTriangleOverlap(*e.Capsule(), q);
+      case kKtCollisionEntryBox:
+        return ThickTriangleAabbOverlap(*e.Box(), q);
+      case kKtCollisionEntryTriangle:
+        return TriangleThickTriangleOverlap(*e.Triangle(), q);
+      case kKtCollisionEntryOrientedBox:
+        return ThickTriangleObbOverlap(*e.OrientedBox(), q);
+      default:
+        return 0;
     }
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtThickTriangle& q, KtTreeQueryCallback* cb,
                       KtCollisionTreeNode* cell, int32_t i) {
-    return e.kind == kKtCollisionEntryStripMesh
-               ? ThickTriangleStripMeshQuery(q, *e.StripMesh(), cb, cell, i)
-               : ThickTriangleThickStripMeshQuery(q, *e.ThickStripMesh(), cb, cell, i);
+    return e.kind == kKtCollisionEntryStripMesh ? ThickTriangleStripMeshQuery(q, *e.StripMesh(), cb, cell, i)
+                                                : ThickTriangleThickStripMeshQuery(q, *e.ThickStripMesh(), cb, cell, i);
   }
-  static KtTreeQueryShape Reported(const KtThickTriangle& q, KtObb*) {
-    return {KtTreeQueryShape::kThickTriangle, &q};
-  }
+  static KtTreeQueryShape Reported(const KtThickTriangle& q, KtObb*) { return {KtTreeQueryShape::kThickTriangle, &q}; }
   static void ToLocal(KtThickTriangle* out, const KtTransform& t, const KtThickTriangle& q) {
     ThickTriangleToLocal(out, t, q);
   }

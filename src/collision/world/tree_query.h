@@ -49,8 +49,12 @@ struct KtTreeQueryShape {
 
   const KtObb* Obb() const { return kind == kObb ? static_cast<const KtObb*>(record) : nullptr; }
   const KtAabb* Aabb() const { return kind == kAabb ? static_cast<const KtAabb*>(record) : nullptr; }
-  const KtCapsuleQuery* Capsule() const { return kind == kCapsule ? static_cast<const KtCapsuleQuery*>(record) : nullptr; }
-  const KtSegmentQuery* Segment() const { return kind == kSegment ? static_cast<const KtSegmentQuery*>(record) : nullptr; }
+  const KtCapsuleQuery* Capsule() const {
+    return kind == kCapsule ? static_cast<const KtCapsuleQuery*>(record) : nullptr;
+  }
+  const KtSegmentQuery* Segment() const {
+    return kind == kSegment ? static_cast<const KtSegmentQuery*>(record) : nullptr;
+  }
   const KtSphereQuery* Sphere() const { return kind == kSphere ? static_cast<const KtSphereQuery*>(record) : nullptr; }
   const KtPlane* Plane() const { return kind == kPlane ? static_cast<const KtPlane*>(record) : nullptr; }
   const KtRay* Ray() const { return kind == kRay ? static_cast<const KtRay*>(record) : nullptr; }

@@ -53,7 +53,7 @@ std::string RunWorld(const std::string& statements) {
 
 TEST(ShapeQuery, DescriptionQueriesPrintTheirReportsInOrder) {
   EXPECT_EQ(RunWorld("query T q1\nquery T qm\nquery T qs\nquery T qi\nquery T pz\nquery T rd\nquery T qt\n"
-                "query T qtt\nquery T qo\nquery T qa\nquery T far\n"),
+                     "query T qtt\nquery T qo\nquery T qa\nquery T far\n"),
             "query T q1 : 0 | 1:0\n"
             "query T qm : 0 | 6:1\n"
             "query T qs : 0 | 6:2\n"
@@ -86,9 +86,9 @@ TEST(OverlapCell, DescriptionLocationsNameTheirCells) {
 
 TEST(StripMesh, DescriptionTestsCallTheElementHelpers) {
   EXPECT_EQ(RunWorld("points line 0 0 0 0 0 1 0 0 2\nstripmesh l line 0 1 2 - 0 1\n"
-                "test StripTriangleValid m 0\ntest StripTriangleValid l 0\ntest StripEdgeValid l 4\n"
-                "test StripEdgeSegment l 4\ntest StripEdgeSegment l 6\ntest StripTriangle m 2\n"
-                "test CapsuleStripMeshOverlap qm m\n"),
+                     "test StripTriangleValid m 0\ntest StripTriangleValid l 0\ntest StripEdgeValid l 4\n"
+                     "test StripEdgeSegment l 4\ntest StripEdgeSegment l 6\ntest StripTriangle m 2\n"
+                     "test CapsuleStripMeshOverlap qm m\n"),
             "test StripTriangleValid m 0 : 1\n"
             "test StripTriangleValid l 0 : 0\n"
             "test StripEdgeValid l 4 : 1\n"
@@ -104,8 +104,9 @@ TEST(ShapeQuery, DescriptionQueriesRefuseWhatIsNoQuery) {
     const char* reason;
   };
   const Refusal cases[] = {
-      {"point p 0 0 0\nquery T p\n", "query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or "
-                                     "thicktriangle, not a point"},
+      {"point p 0 0 0\nquery T p\n",
+       "query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or "
+       "thicktriangle, not a point"},
       {"query T q1 stop=0\n", "\"stop=0\" is neither stop=N (N from 1) nor nocb"},
       {"query T q1 often\n", "\"often\" is neither"},
       {"query X q1\n", "no tree or cell named \"X\""},

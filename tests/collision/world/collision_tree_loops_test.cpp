@@ -11,7 +11,6 @@ namespace collision_tree_loop_cases {
 
 using world_points::P;
 
-
 TEST(CollisionTree, AttachChildRefusesTheCellItselfAndItsAncestors) {
   KtCollisionTreeNode top, middle, bottom;
   for (KtCollisionTreeNode* c : {&top, &middle, &bottom}) c->Initialize();

@@ -8,9 +8,8 @@
 
 namespace overlap_cell_cases {
 
-using world_points::P;
 using world_points::D;
-
+using world_points::P;
 
 // root: a sphere of its own far out at (6, 6, 6); child a (0..1)^3 holding
 // a1 (a sphere at (0.15, 0.15, 0.15)) and a2 (a box at 0.8..1); child b
@@ -79,7 +78,7 @@ TEST(OverlapCell, APlacedCandidateIsSearchedInItsOwnFrame) {
   KtTransform left{D(1, 0, 0), D(0, 1, 0), D(0, 0, 1), P(-2, 0, 0)};
   KtCollisionTreeNode root, first, second;
   for (KtCollisionTreeNode* c : {&root, &first, &second}) c->Initialize();
-  KtSphere local_first{P(1, 0, 0), 0.3f};  // at (2, 1, 0)
+  KtSphere local_first{P(1, 0, 0), 0.3f};   // at (2, 1, 0)
   KtSphere local_second{P(0, 0, 0), 0.3f};  // at (-2, 0, 0)
   first.AppendSphere(&local_first, 1);
   second.AppendSphere(&local_second, 2);

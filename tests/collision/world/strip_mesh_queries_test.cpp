@@ -22,7 +22,6 @@ using world_points::P;
 
 constexpr uint16_t M = StripRestartIndex;
 
-
 // A strip mesh over its own points, bounded by all of them.
 struct Mesh {
   std::vector<KtVector> points;
@@ -348,7 +347,7 @@ TEST(StripMesh, ThickRecordBuildersAddTheRadius) {
 
 struct PairRecorder : KtMeshQueryCallback {
   std::vector<std::pair<int32_t, int32_t>> pairs;  // element, other element
-  const KtVector* points = nullptr;  // of the reported mesh (a thick mesh's strips are a view of it)
+  const KtVector* points = nullptr;                // of the reported mesh (a thick mesh's strips are a view of it)
   const KtTransform* placement = nullptr;
   int32_t stop_at = 0;
   int32_t OnElement(const KtStripMesh& m, int32_t element, const KtTransform* p, KtCollisionTreeNode*, int32_t,
@@ -372,9 +371,9 @@ std::vector<std::pair<int32_t, int32_t>> BrutePairs(const Mesh& first, const Mes
     for (int32_t q = 0; q < second.mesh.index_count; ++q) {
       KtTriangle b;
       if (!triangle(second, q, &b)) continue;
-      const bool hit = radius > 0.0f
-                           ? TriangleThickTriangleOverlap(a, KtThickTriangle{b.corner0, b.corner1, b.corner2, b.normal, radius})
-                           : TriangleTriangleOverlap(a, b);
+      const bool hit = radius > 0.0f ? TriangleThickTriangleOverlap(
+                                           a, KtThickTriangle{b.corner0, b.corner1, b.corner2, b.normal, radius})
+                                     : TriangleTriangleOverlap(a, b);
       if (hit) out.emplace_back(p, q);
     }
   }

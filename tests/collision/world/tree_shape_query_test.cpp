@@ -25,9 +25,8 @@
 
 namespace tree_shape_query_cases {
 
-using world_points::P;
 using world_points::D;
-
+using world_points::P;
 
 using Hits = std::vector<std::pair<uint64_t, int32_t>>;  // entry value, sub-index
 
@@ -47,15 +46,22 @@ struct ObbScan {
   using Q = KtObb;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereObbOverlap(*e.Sphere(), q);
-      case 2: return CapsuleObbOverlap(*e.Capsule(), q);
-      case 3: return AabbObbOverlap(*e.Box(), q);
-      case 4: return TriangleObbOverlap(*e.Triangle(), q);
-      default: return ObbObbOverlap(*e.OrientedBox(), q);
+      case 1:
+        return SphereObbOverlap(*e.Sphere(), q);
+      case 2:
+        return CapsuleObbOverlap(*e.Capsule(), q);
+      case 3:
+        return AabbObbOverlap(*e.Box(), q);
+      case 4:
+        return TriangleObbOverlap(*e.Triangle(), q);
+      default:
+        return ObbObbOverlap(*e.OrientedBox(), q);
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
-    return e.kind == 6 ? ObbStripMeshQuery(q, *e.StripMesh(), cb, c, i) : ObbThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
+    return e.kind == 6 ? ObbStripMeshQuery(q, *e.StripMesh(), cb, c, i)
+                       : ObbThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { ObbToLocal(out, t, q); }
   static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeObb(&q, c, cb); }
@@ -65,15 +71,22 @@ struct AabbScan {
   using Q = KtAabb;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereAabbOverlap(*e.Sphere(), q);
-      case 2: return CapsuleAabbOverlap(*e.Capsule(), q);
-      case 3: return AabbOverlap(*e.Box(), q);
-      case 4: return AabbTriangleOverlap(q, *e.Triangle());
-      default: return AabbObbOverlap(q, *e.OrientedBox());
+      case 1:
+        return SphereAabbOverlap(*e.Sphere(), q);
+      case 2:
+        return CapsuleAabbOverlap(*e.Capsule(), q);
+      case 3:
+        return AabbOverlap(*e.Box(), q);
+      case 4:
+        return AabbTriangleOverlap(q, *e.Triangle());
+      default:
+        return AabbObbOverlap(q, *e.OrientedBox());
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
-    return e.kind == 6 ? AabbStripMeshQuery(q, *e.StripMesh(), cb, c, i) : AabbThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
+    return e.kind == 6 ? AabbStripMeshQuery(q, *e.StripMesh(), cb, c, i)
+                       : AabbThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
   }
   static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeAabb(&q, c, cb); }
 };
@@ -82,75 +95,107 @@ struct CapsuleScan {
   using Q = KtCapsule;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereCapsuleOverlap(*e.Sphere(), q);
-      case 2: return CapsuleCapsuleOverlap(*e.Capsule(), q);
-      case 3: return CapsuleAabbOverlap(q, *e.Box());
-      case 4: return CapsuleTriangleOverlap(q, *e.Triangle());
-      default: return CapsuleObbOverlap(q, *e.OrientedBox());
+      case 1:
+        return SphereCapsuleOverlap(*e.Sphere(), q);
+      case 2:
+        return CapsuleCapsuleOverlap(*e.Capsule(), q);
+      case 3:
+        return CapsuleAabbOverlap(q, *e.Box());
+      case 4:
+        return CapsuleTriangleOverlap(q, *e.Triangle());
+      default:
+        return CapsuleObbOverlap(q, *e.OrientedBox());
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
     KtCapsuleQuery context;
     MakeCapsuleQuery(&context, q, cb);
     return e.kind == 6 ? CapsuleStripMeshQuery(context, *e.StripMesh(), cb, c, i)
                        : CapsuleThickStripMeshQuery(context, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { CapsuleToLocal(out, t, q); }
-  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeCapsule(&q, c, cb); }
+  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) {
+    return QueryTreeCapsule(&q, c, cb);
+  }
 };
 
 struct SegmentScan {
   using Q = KtSegment;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereSegmentOverlap(*e.Sphere(), q);
-      case 2: return CapsuleSegmentOverlap(*e.Capsule(), q);
-      case 3: return SegmentAabbOverlap(*e.Box(), q);
-      case 4: return SegmentTriangleOverlap(q, *e.Triangle());
-      default: return SegmentObbOverlap(q, *e.OrientedBox());
+      case 1:
+        return SphereSegmentOverlap(*e.Sphere(), q);
+      case 2:
+        return CapsuleSegmentOverlap(*e.Capsule(), q);
+      case 3:
+        return SegmentAabbOverlap(*e.Box(), q);
+      case 4:
+        return SegmentTriangleOverlap(q, *e.Triangle());
+      default:
+        return SegmentObbOverlap(q, *e.OrientedBox());
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
     KtSegmentQuery context;
     MakeSegmentQuery(&context, q, cb);
     return e.kind == 6 ? SegmentStripMeshQuery(context, *e.StripMesh(), cb, c, i)
                        : SegmentThickStripMeshQuery(context, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { SegmentToLocal(out, t, q); }
-  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeSegment(&q, c, cb); }
+  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) {
+    return QueryTreeSegment(&q, c, cb);
+  }
 };
 
 struct PlaneScan {
   using Q = KtPlane;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return PlaneSphereOverlap(*e.Sphere(), q);
-      case 2: return PlaneCapsuleOverlap(*e.Capsule(), q);
-      case 3: return PlaneAabbOverlap(*e.Box(), q);
-      case 4: return PlaneTriangleOverlap(q, *e.Triangle());
-      default: return PlaneObbOverlap(q, *e.OrientedBox());
+      case 1:
+        return PlaneSphereOverlap(*e.Sphere(), q);
+      case 2:
+        return PlaneCapsuleOverlap(*e.Capsule(), q);
+      case 3:
+        return PlaneAabbOverlap(*e.Box(), q);
+      case 4:
+        return PlaneTriangleOverlap(q, *e.Triangle());
+      default:
+        return PlaneObbOverlap(q, *e.OrientedBox());
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
-    return e.kind == 6 ? PlaneStripMeshQuery(q, *e.StripMesh(), cb, c, i) : PlaneThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
+    return e.kind == 6 ? PlaneStripMeshQuery(q, *e.StripMesh(), cb, c, i)
+                       : PlaneThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { PlaneToLocal(out, t, q); }
-  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreePlane(&q, c, cb); }
+  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) {
+    return QueryTreePlane(&q, c, cb);
+  }
 };
 
 struct RayScan {
   using Q = KtRay;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereRayOverlap(*e.Sphere(), q);
-      case 2: return CapsuleRayOverlap(*e.Capsule(), q);
-      case 3: return RayAabbOverlap(*e.Box(), q);
-      case 4: return RayTriangleOverlap(*e.Triangle(), q);
-      default: return RayObbOverlap(*e.OrientedBox(), q);
+      case 1:
+        return SphereRayOverlap(*e.Sphere(), q);
+      case 2:
+        return CapsuleRayOverlap(*e.Capsule(), q);
+      case 3:
+        return RayAabbOverlap(*e.Box(), q);
+      case 4:
+        return RayTriangleOverlap(*e.Triangle(), q);
+      default:
+        return RayObbOverlap(*e.OrientedBox(), q);
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
-    return e.kind == 6 ? RayStripMeshQuery(q, *e.StripMesh(), cb, c, i) : RayThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
+    return e.kind == 6 ? RayStripMeshQuery(q, *e.StripMesh(), cb, c, i)
+                       : RayThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { RayToLocal(out, t, q); }
   static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeRay(&q, c, cb); }
@@ -160,54 +205,76 @@ struct SphereScan {
   using Q = KtSphere;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereSphereOverlap(q, *e.Sphere());
-      case 2: return SphereCapsuleOverlap(q, *e.Capsule());
-      case 3: return SphereAabbOverlap(q, *e.Box());
-      case 4: return SphereTriangleOverlap(q, *e.Triangle());
-      default: return SphereObbOverlap(q, *e.OrientedBox());
+      case 1:
+        return SphereSphereOverlap(q, *e.Sphere());
+      case 2:
+        return SphereCapsuleOverlap(q, *e.Capsule());
+      case 3:
+        return SphereAabbOverlap(q, *e.Box());
+      case 4:
+        return SphereTriangleOverlap(q, *e.Triangle());
+      default:
+        return SphereObbOverlap(q, *e.OrientedBox());
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
     KtSphereQuery context;
     MakeSphereQuery(&context, q, cb);
     return e.kind == 6 ? SphereStripMeshQuery(context, *e.StripMesh(), cb, c, i)
                        : SphereThickStripMeshQuery(context, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { SphereToLocal(out, t, q); }
-  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeSphere(&q, c, cb); }
+  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) {
+    return QueryTreeSphere(&q, c, cb);
+  }
 };
 
 struct TriangleScan {
   using Q = KtTriangle;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereTriangleOverlap(*e.Sphere(), q);
-      case 2: return CapsuleTriangleOverlap(*e.Capsule(), q);
-      case 3: return AabbTriangleOverlap(*e.Box(), q);
-      case 4: return TriangleTriangleOverlap(q, *e.Triangle());
-      default: return TriangleObbOverlap(q, *e.OrientedBox());
+      case 1:
+        return SphereTriangleOverlap(*e.Sphere(), q);
+      case 2:
+        return CapsuleTriangleOverlap(*e.Capsule(), q);
+      case 3:
+        return AabbTriangleOverlap(*e.Box(), q);
+      case 4:
+        return TriangleTriangleOverlap(q, *e.Triangle());
+      default:
+        return TriangleObbOverlap(q, *e.OrientedBox());
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
     return e.kind == 6 ? TriangleStripMeshQuery(q, *e.StripMesh(), cb, c, i)
                        : TriangleThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { TriangleToLocal(out, t, q); }
-  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeTriangle(&q, c, cb); }
+  static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) {
+    return QueryTreeTriangle(&q, c, cb);
+  }
 };
 
 struct ThickTriangleScan {
   using Q = KtThickTriangle;
   static int32_t Pair(const KtCollisionTreeEntry& e, const Q& q) {
     switch (e.kind) {
-      case 1: return SphereThickTriangleOverlap(*e.Sphere(), q);
-      case 2: return CapsuleThickTriangleOverlap(*e.Capsule(), q);
-      case 3: return ThickTriangleAabbOverlap(*e.Box(), q);
-      case 4: return TriangleThickTriangleOverlap(*e.Triangle(), q);
-      default: return ThickTriangleObbOverlap(*e.OrientedBox(), q);
+      case 1:
+        return SphereThickTriangleOverlap(*e.Sphere(), q);
+      case 2:
+        return CapsuleThickTriangleOverlap(*e.Capsule(), q);
+      case 3:
+        return ThickTriangleAabbOverlap(*e.Box(), q);
+      case 4:
+        return TriangleThickTriangleOverlap(*e.Triangle(), q);
+      default:
+        return ThickTriangleObbOverlap(*e.OrientedBox(), q);
     }
   }
-  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c, int32_t i) {
+  static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
+                      int32_t i) {
     return e.kind == 6 ? ThickTriangleStripMeshQuery(q, *e.StripMesh(), cb, c, i)
                        : ThickTriangleThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
   }
@@ -280,8 +347,8 @@ struct World {
       MakeTriangle(&t, a, Near(a, 1.0f), Near(a, 1.0f));
       triangles.push_back(t);
       const float s = std::sin(U(0, 3)), co = std::sqrt(1 - s * s);
-      obbs.push_back(KtObb{P(U(0.1f, 0.5f), U(0.1f, 0.5f), U(0.1f, 0.5f)), {D(co, s, 0), D(-s, co, 0), D(0, 0, 1)},
-                           Anywhere(lo, hi)});
+      obbs.push_back(KtObb{
+          P(U(0.1f, 0.5f), U(0.1f, 0.5f), U(0.1f, 0.5f)), {D(co, s, 0), D(-s, co, 0), D(0, 0, 1)}, Anywhere(lo, hi)});
     }
     for (int i = 0; i < 2; ++i) {
       std::vector<KtVector> points;
@@ -322,7 +389,8 @@ struct World {
       const int32_t n = int32_t(mesh_indices[i].size());
       meshes.push_back(KtStripMesh{b, n, mesh_indices[i].data(), mesh_points[i].data()});
       const float r = 0.25f;
-      const KtAabb grown{P(b.minimum.x - r, b.minimum.y - r, b.minimum.z - r), P(b.maximum.x + r, b.maximum.y + r, b.maximum.z + r)};
+      const KtAabb grown{P(b.minimum.x - r, b.minimum.y - r, b.minimum.z - r),
+                         P(b.maximum.x + r, b.maximum.y + r, b.maximum.z + r)};
       thick_meshes.push_back(KtThickStripMesh{grown, n, mesh_indices[i].data(), mesh_points[i].data(), r});
     }
     sub.Initialize();
@@ -344,30 +412,42 @@ struct World {
     const auto in_tree = [&](int32_t kind, const void* p) {
       int32_t added = 0;
       switch (kind) {
-        case 1: added = tree.AddSphere(static_cast<const KtSphere*>(p), next_value); break;
-        case 2: added = tree.AddCapsule(static_cast<const KtCapsule*>(p), next_value); break;
-        case 3: added = tree.AddBox(static_cast<const KtAabb*>(p), next_value); break;
-        case 4: added = tree.AddTriangle(static_cast<const KtTriangle*>(p), next_value); break;
-        case 5: added = tree.AddObb(static_cast<const KtObb*>(p), next_value); break;
-        case 6: added = tree.AddStripMesh(static_cast<const KtStripMesh*>(p), next_value); break;
-        default: added = tree.AddThickStripMesh(static_cast<const KtThickStripMesh*>(p), next_value); break;
+        case 1:
+          added = tree.AddSphere(static_cast<const KtSphere*>(p), next_value);
+          break;
+        case 2:
+          added = tree.AddCapsule(static_cast<const KtCapsule*>(p), next_value);
+          break;
+        case 3:
+          added = tree.AddBox(static_cast<const KtAabb*>(p), next_value);
+          break;
+        case 4:
+          added = tree.AddTriangle(static_cast<const KtTriangle*>(p), next_value);
+          break;
+        case 5:
+          added = tree.AddObb(static_cast<const KtObb*>(p), next_value);
+          break;
+        case 6:
+          added = tree.AddStripMesh(static_cast<const KtStripMesh*>(p), next_value);
+          break;
+        default:
+          added = tree.AddThickStripMesh(static_cast<const KtThickStripMesh*>(p), next_value);
+          break;
       }
       EXPECT_EQ(added, 1);
       ++next_value;
     };
     const auto in_cell = [&](KtCollisionTreeNode* cell) {
-      return [this, cell](int32_t kind, const void* p) {
-        EXPECT_EQ(cell->AppendEntry(kind, p, next_value++), 1);
-      };
+      return [this, cell](int32_t kind, const void* p) { EXPECT_EQ(cell->AppendEntry(kind, p, next_value++), 1); };
     };
     fill(0, 24, in_tree);
     in_tree(6, &meshes[0]), in_tree(6, &meshes[1]), in_tree(7, &thick_meshes[0]);
     fill(24, 26, in_cell(&sub));
-    in_cell(&sub)(6, &meshes[2]);
-    in_cell(&sub)(7, &thick_meshes[3]);
+    in_cell (&sub)(6, &meshes[2]);
+    in_cell (&sub)(7, &thick_meshes[3]);
     fill(28, 30, in_cell(&inner));
-    in_cell(&inner)(7, &thick_meshes[4]);
-    in_cell(&inner)(6, &meshes[5]);
+    in_cell (&inner)(7, &thick_meshes[4]);
+    in_cell (&inner)(6, &meshes[5]);
     EXPECT_EQ(sub.AttachChild(&inner, 999), 1);
     EXPECT_EQ(tree.AddSubtree(&sub, 1000), 1);
     EXPECT_EQ(off.AppendSphere(&off_sphere, 5000), 1);
@@ -479,12 +559,23 @@ TEST(ShapeQuery, ATransformedChildGetsTheQueryInItsFrame) {
     int32_t OnEntry(const KtTreeQueryShape& q, KtCollisionTreeNode*, int32_t, int32_t) override {
       kind = q.kind;
       switch (q.kind) {
-        case KtTreeQueryShape::kCapsule: first = q.Capsule()->capsule.point0; break;
-        case KtTreeQueryShape::kSphere: first = q.Sphere()->sphere.centre; break;
-        case KtTreeQueryShape::kRay: first = q.Ray()->origin; break;
-        case KtTreeQueryShape::kObb: first = q.Obb()->center; break;
-        case KtTreeQueryShape::kSegment: first = q.Segment()->segment.point0; break;
-        default: break;
+        case KtTreeQueryShape::kCapsule:
+          first = q.Capsule()->capsule.point0;
+          break;
+        case KtTreeQueryShape::kSphere:
+          first = q.Sphere()->sphere.centre;
+          break;
+        case KtTreeQueryShape::kRay:
+          first = q.Ray()->origin;
+          break;
+        case KtTreeQueryShape::kObb:
+          first = q.Obb()->center;
+          break;
+        case KtTreeQueryShape::kSegment:
+          first = q.Segment()->segment.point0;
+          break;
+        default:
+          break;
       }
       ++calls;
       return 0;
