@@ -614,6 +614,9 @@ TEST(ShapeQuery, ATransformedChildGetsTheQueryInItsFrame) {
   Seen direct;
   EXPECT_EQ(QueryTreeSphere(&sphere, &child, &direct), 0);
   check(direct, KtTreeQueryShape::kSphere, "placed start cell");
+  Seen direct_box;
+  EXPECT_EQ(QueryTreeAabb(&box, &child, &direct_box), 0);
+  check(direct_box, KtTreeQueryShape::kObb, "box from a placed start cell");
   // The world-space sphere itself is nowhere near the child's local sphere.
   const KtSphere unmoved{P(1, 0, 0), 0.1f};
   EXPECT_EQ(QueryTreeSphere(&unmoved, &root, nullptr), 0);
