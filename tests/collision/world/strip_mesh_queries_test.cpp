@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collision/tests/box_tests.h"
+#include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/triangle_tests.h"
 #include "world_points.h"
@@ -39,6 +40,12 @@ struct Mesh {
     thick = KtThickStripMesh{b, int32_t(indices.size()), indices.data(), points.data(), radius};
   }
 };
+
+// The element at s is a whole triangle of the strips: three point indices.
+bool Whole(const Mesh& m, int32_t s) {
+  return s + 2 < m.mesh.index_count && m.indices[size_t(s)] != M && m.indices[size_t(s) + 1] != M &&
+         m.indices[size_t(s) + 2] != M;
+}
 
 struct Report {
   KtTreeQueryShape::Kind kind;
@@ -177,6 +184,98 @@ TEST(StripMesh, ThickFormsReportTheCallersQuery) {
   EXPECT_EQ(CapsuleStripMeshQuery(capsule, m.mesh, &radius, nullptr, 0), 0);
   EXPECT_EQ(CapsuleThickStripMeshQuery(capsule, m.thick, &radius, nullptr, 0), 1);
   EXPECT_FLOAT_EQ(radius.seen, 0.35f);
+}
+
+// Each query form against random strips reports what a loop over the
+// triangles (StripTriangle at every position) gives through the pair test
+// of the shape and one triangle (a thick triangle of the mesh's radius).
+TEST(StripMesh, EveryQueryFormReportsAsItsPairTestOverTheTriangles) {
+  std::mt19937 random(1146);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  const auto point = [&](float spread) { return P(u(random) * spread, u(random) * spread, u(random) * spread); };
+  int reported = 0;
+  for (int n = 0; n < 60; ++n) {
+    std::vector<KtVector> points;
+    std::vector<uint16_t> indices;
+    for (int k = 0; k < 12; ++k) {
+      points.push_back(P(-2.0f + 0.4f * float(k), u(random) * 0.5f + float(k % 2), u(random) * 0.5f));
+      indices.push_back(uint16_t(k));
+      if (k == 5) indices.push_back(M);
+    }
+    Mesh m(points, indices, 0.2f);
+    const auto scan = [&](auto&& test) {
+      std::vector<int32_t> out;
+      for (int32_t s = 0; s < m.mesh.index_count; ++s) {
+        if (!Whole(m, s)) continue;
+        KtTriangle t;
+        StripTriangle(&t, m.mesh, s);
+        if (test(t, KtThickTriangle{t.corner0, t.corner1, t.corner2, t.normal, 0.2f})) out.push_back(s);
+      }
+      return out;
+    };
+    const auto run = [&](auto&& query) {
+      Recorder r;
+      query(&r);
+      reported += int(r.reports.size());
+      return r.Positions();
+    };
+    const KtVector c = point(1.5f);
+    const KtPlane plane{u(random), u(random), u(random), 0.0f};
+    const KtPlane unit_plane = [&] {
+      const float l = std::sqrt(plane.x * plane.x + plane.y * plane.y + plane.z * plane.z);
+      return KtPlane{plane.x / l, plane.y / l, plane.z / l, (plane.x * c.x + plane.y * c.y + plane.z * c.z) / l};
+    }();
+    const KtRay ray{c, KtVector{u(random), u(random), u(random), 0.0f}};
+    const KtAabb box{P(c.x - 0.3f, c.y - 0.3f, c.z - 0.3f), P(c.x + 0.3f, c.y + 0.3f, c.z + 0.3f)};
+    KtSphereQuery sphere;
+    MakeSphereQuery(&sphere, KtSphere{c, 0.4f}, nullptr);
+    KtTriangle tri;
+    MakeTriangle(&tri, point(1.5f), point(1.5f), point(1.5f));
+    const KtThickTriangle thick{tri.corner0, tri.corner1, tri.corner2, tri.normal, 0.1f};
+    const KtThickTriangle thicker{tri.corner0, tri.corner1, tri.corner2, tri.normal, 0.3f};
+    KtSegmentQuery segment;
+    MakeSegmentQuery(&segment, KtSegment{c, point(1.5f)}, nullptr);
+    KtCapsuleQuery capsule;
+    MakeCapsuleQuery(&capsule, KtCapsule{c, point(1.5f), 0.15f}, nullptr);
+    const KtCapsule grown{capsule.capsule.point0, capsule.capsule.point1, 0.35f};
+    const KtCapsule around{segment.segment.point0, segment.segment.point1, 0.2f};
+    const KtSphere sphere_grown{c, 0.6f};
+    using T = const KtTriangle&;
+    using H = const KtThickTriangle&;
+    EXPECT_EQ(run([&](Recorder* r) { PlaneStripMeshQuery(unit_plane, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return PlaneTriangleOverlap(unit_plane, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { PlaneThickStripMeshQuery(unit_plane, m.thick, r, nullptr, 0); }),
+              scan([&](T, H h) { return PlaneThickTriangleOverlap(unit_plane, h); }));
+    EXPECT_EQ(run([&](Recorder* r) { RayStripMeshQuery(ray, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return RayTriangleOverlap(t, ray); }));
+    EXPECT_EQ(run([&](Recorder* r) { RayThickStripMeshQuery(ray, m.thick, r, nullptr, 0); }),
+              scan([&](T, H h) { return RayThickTriangleOverlap(ray, h); }));
+    EXPECT_EQ(run([&](Recorder* r) { AabbStripMeshQuery(box, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return AabbTriangleOverlap(box, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { AabbThickStripMeshQuery(box, m.thick, r, nullptr, 0); }),
+              scan([&](T, H h) { return ThickTriangleAabbOverlap(box, h); }));
+    EXPECT_EQ(run([&](Recorder* r) { SphereStripMeshQuery(sphere, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return SphereTriangleOverlap(sphere.sphere, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { SphereThickStripMeshQuery(sphere, m.thick, r, nullptr, 0); }),
+              scan([&](T t, H) { return SphereTriangleOverlap(sphere_grown, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { TriangleStripMeshQuery(tri, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return TriangleTriangleOverlap(tri, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { TriangleThickStripMeshQuery(tri, m.thick, r, nullptr, 0); }),
+              scan([&](T, H h) { return TriangleThickTriangleOverlap(tri, h); }));
+    EXPECT_EQ(run([&](Recorder* r) { ThickTriangleStripMeshQuery(thick, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return TriangleThickTriangleOverlap(t, thick); }));
+    EXPECT_EQ(run([&](Recorder* r) { ThickTriangleThickStripMeshQuery(thick, m.thick, r, nullptr, 0); }),
+              scan([&](T t, H) { return TriangleThickTriangleOverlap(t, thicker); }));
+    EXPECT_EQ(run([&](Recorder* r) { SegmentStripMeshQuery(segment, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return SegmentTriangleOverlap(segment.segment, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { SegmentThickStripMeshQuery(segment, m.thick, r, nullptr, 0); }),
+              scan([&](T t, H) { return CapsuleTriangleOverlap(around, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { CapsuleStripMeshQuery(capsule, m.mesh, r, nullptr, 0); }),
+              scan([&](T t, H) { return CapsuleTriangleOverlap(capsule.capsule, t); }));
+    EXPECT_EQ(run([&](Recorder* r) { CapsuleThickStripMeshQuery(capsule, m.thick, r, nullptr, 0); }),
+              scan([&](T t, H) { return CapsuleTriangleOverlap(grown, t); }));
+  }
+  EXPECT_GT(reported, 200);
 }
 
 KtObb UnitBox(float cx = 0.0f, float cy = 0.0f, float cz = 0.0f) {
