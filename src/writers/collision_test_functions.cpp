@@ -32,6 +32,7 @@
 #include "collision/tests/triangle_distances.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/tests/view_frustum_tests.h"
+#include "collision/world/strip_mesh_queries.h"
 #include "writers/collision_description.h"
 
 namespace collision_description {
@@ -60,6 +61,8 @@ Q7_SHAPE_FIELD(KtDisc, disc, ShapeKind::kDisc)
 Q7_SHAPE_FIELD(KtTransform, transform, ShapeKind::kTransform)
 Q7_SHAPE_FIELD(KtViewFrustum, view, ShapeKind::kView)
 Q7_SHAPE_FIELD(KtFrustum, frustum, ShapeKind::kFrustum)
+Q7_SHAPE_FIELD(KtStripMesh, strip_mesh, ShapeKind::kStripMesh)
+Q7_SHAPE_FIELD(KtThickStripMesh, thick_strip_mesh, ShapeKind::kThickStripMesh)
 #undef Q7_SHAPE_FIELD
 // A vector argument: a point or a plane.
 template <>
@@ -600,6 +603,18 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayAabbCast", &RayAabbCast),
       Test("RayTriangleCast", &RayTriangleCast),
       Test("RayTriangleInPlaneCast", &RayTriangleInPlaneCast),
+      // Strip-mesh elements (a mesh and an index position) and whole-mesh overlaps.
+      Test("StripTriangleValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripTriangleValid)),
+      Test("StripEdgeValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripEdgeValid)),
+      Test("StripEdgeSegment",
+           static_cast<int32_t (*)(KtSegment*, const KtStripMesh&, int32_t)>(&StripEdgeSegment)),
+      Test("StripEdgeCapsule", &StripEdgeCapsule),
+      Test("StripPointSphere", &StripPointSphere),
+      Test("StripTriangle", static_cast<int32_t (*)(KtTriangle*, const KtStripMesh&, int32_t)>(&StripTriangle)),
+      Test("StripThickTriangle", &StripThickTriangle),
+      Test("CapsuleStripMeshOverlap", &CapsuleStripMeshOverlap),
+      Test("InflateThickTriangle", &InflateThickTriangle),
+      Test("MakeThickTriangle", &MakeThickTriangle),
   };
   return table;
 }
