@@ -51,6 +51,8 @@ class DescriptionRun {
   bool RunTest(const std::vector<std::string>& words, std::string* error);
   bool Dump(Tree& tree, std::string* error);
   std::string CellName(const Tree& tree, const KtCollisionTreeNode* cell) const;
+  std::string AnyCellName(const Tree* tree, const KtCollisionTreeNode* cell) const;
+  bool QueryStatement(const std::vector<std::string>& words, std::string* error);
   std::string ValueText(const Tree& tree, uint64_t value) const;
   void Line(const std::string& text) {
     if (out_ != nullptr) out_->append(text).push_back('\n');
@@ -388,6 +390,20 @@ std::string DescriptionRun::CellName(const Tree& tree, const KtCollisionTreeNode
   return "?";
 }
 
+std::string DescriptionRun::AnyCellName(const Tree* tree, const KtCollisionTreeNode* cell) const {
+  if (tree != nullptr) return CellName(*tree, cell);
+  // Below a described cell: a description cell, or a cell of a tree the
+  // description attached a tree's cell to.
+  for (const auto& [name, shape] : shapes_) {
+    if (shape->kind == ShapeKind::kCell && &shape->cell == cell) return name;
+  }
+  for (const auto& [name, t] : trees_) {
+    const std::string grid = GridName(*t->tree, cell);
+    if (!grid.empty()) return grid;
+  }
+  return "?";
+}
+
 std::string DescriptionRun::ValueText(const Tree& tree, uint64_t value) const {
   return tree.values != nullptr ? tree.values->Name(value) : std::to_string(value);
 }
@@ -430,17 +446,119 @@ bool DescriptionRun::Dump(Tree& t, std::string* error) {
   return true;
 }
 
-// What a box query meets, in the order it meets it.
+// What a query reports, in report order: the entry's value and sub-index;
+// answers nonzero at the stop-th report (0: never).
 class QueryCollector : public KtTreeQueryCallback {
  public:
-  int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index, int32_t) override {
+  explicit QueryCollector(int64_t stop) : stop_(stop) {}
+  int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index, int32_t sub) override {
     if (entry_index >= 0 && entry_index < cell->count && entry_index < KtCollisionTreeNode::kMaxEntries) {
-      met.push_back(cell->entries[entry_index]);
+      met.emplace_back(cell->entries[entry_index].value, sub);
     }
-    return 0;
+    return stop_ != 0 && int64_t(met.size()) >= stop_ ? 1 : 0;
   }
-  std::vector<KtCollisionTreeEntry> met;
+  std::vector<std::pair<uint64_t, int32_t>> met;
+
+ private:
+  int64_t stop_;
 };
+
+bool QueryShape(ShapeKind k) {
+  return k == ShapeKind::kAabb || k == ShapeKind::kObb || k == ShapeKind::kCapsule || k == ShapeKind::kSegment ||
+         k == ShapeKind::kPlane || k == ShapeKind::kRay || k == ShapeKind::kSphere || k == ShapeKind::kTriangle ||
+         k == ShapeKind::kThickTriangle;
+}
+
+// The tree query of the shape's kind from the cell.
+int32_t RunQuery(const Shape& s, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
+  switch (s.kind) {
+    case ShapeKind::kAabb: return QueryTreeAabb(&s.aabb, cell, callback);
+    case ShapeKind::kObb: return QueryTreeObb(&s.obb, cell, callback);
+    case ShapeKind::kCapsule: return QueryTreeCapsule(&s.capsule, cell, callback);
+    case ShapeKind::kSegment: return QueryTreeSegment(&s.segment, cell, callback);
+    case ShapeKind::kPlane: return QueryTreePlane(&s.vector, cell, callback);
+    case ShapeKind::kRay: return QueryTreeRay(&s.ray, cell, callback);
+    case ShapeKind::kSphere: return QueryTreeSphere(&s.sphere, cell, callback);
+    case ShapeKind::kTriangle: return QueryTreeTriangle(&s.triangle, cell, callback);
+    case ShapeKind::kThickTriangle: return QueryTreeThickTriangle(&s.thick_triangle, cell, callback);
+    default: return 0;
+  }
+}
+
+KtCollisionTreeNode* RunLocate(const Shape& s, KtCollisionTreeNode* cell) {
+  switch (s.kind) {
+    case ShapeKind::kAabb: return LocateTreeAabb(cell, &s.aabb);
+    case ShapeKind::kObb: return LocateTreeObb(cell, &s.obb);
+    case ShapeKind::kCapsule: return LocateTreeCapsule(cell, &s.capsule);
+    case ShapeKind::kSegment: return LocateTreeSegment(cell, &s.segment);
+    case ShapeKind::kPlane: return LocateTreePlane(cell, &s.vector);
+    case ShapeKind::kRay: return LocateTreeRay(cell, &s.ray);
+    case ShapeKind::kSphere: return LocateTreeSphere(cell, &s.sphere);
+    case ShapeKind::kTriangle: return LocateTreeTriangle(cell, &s.triangle);
+    case ShapeKind::kThickTriangle: return LocateTreeThickTriangle(cell, &s.thick_triangle);
+    default: return nullptr;
+  }
+}
+
+bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::string* error) {
+  const std::string& word = words[0];
+  const bool query = word == "query";
+  if (query ? words.size() != 3 && words.size() != 4 : words.size() != 3) {
+    return Fail(error, query ? "query takes a tree or a cell, a shape and at most stop=N or nocb"
+                             : "locate takes a tree or a cell and a shape");
+  }
+  // The start: a tree's root or a described cell.
+  const Tree* tree = nullptr;
+  KtCollisionTreeNode* start = nullptr;
+  const auto tree_it = trees_.find(words[1]);
+  if (tree_it != trees_.end()) {
+    tree = tree_it->second.get();
+    start = tree->tree->GetRoot();
+    if (start == nullptr) return Fail(error, "tree \"" + words[1] + "\" has no cells");
+  } else {
+    const auto shape_it = shapes_.find(words[1]);
+    if (shape_it == shapes_.end()) return Fail(error, "no tree or cell named \"" + words[1] + "\"");
+    if (shape_it->second->kind != ShapeKind::kCell) {
+      return Fail(error, "\"" + words[1] + "\" is a " + KindName(shape_it->second->kind) + ", not a tree or a cell");
+    }
+    start = &shape_it->second->cell;
+  }
+  const Shape* s = FindShape(words[2], error);
+  if (s == nullptr) return false;
+  if (!QueryShape(s->kind)) {
+    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or thicktriangle, not a " +
+                           KindName(s->kind));
+  }
+  std::string head = word;
+  for (size_t i = 1; i < words.size(); ++i) head += " " + words[i];
+  head += " : ";
+  if (!query) {
+    KtCollisionTreeNode* cell = RunLocate(*s, start);
+    Line(head + (cell == nullptr ? std::string("null") : AnyCellName(tree, cell)));
+    return true;
+  }
+  int64_t stop = 0;
+  bool callback = true;
+  if (words.size() == 4) {
+    if (words[3] == "nocb") {
+      callback = false;
+    } else if (words[3].rfind("stop=", 0) != 0 || !ParseInteger(words[3].substr(5), 1, INT32_MAX, &stop)) {
+      return Fail(error, "\"" + words[3] + "\" is neither stop=N (N from 1) nor nocb");
+    }
+  }
+  QueryCollector collector(stop);
+  const int32_t result = RunQuery(*s, start, callback ? &collector : nullptr);
+  std::string line = head + std::to_string(result);
+  if (callback) {
+    std::string met;
+    for (const auto& [value, sub] : collector.met) {
+      met += " " + (tree != nullptr ? ValueText(*tree, value) : std::to_string(value)) + ":" + std::to_string(sub);
+    }
+    line += " |" + (met.empty() ? std::string(" -") : met);
+  }
+  Line(line);
+  return true;
+}
 
 bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
@@ -528,24 +646,6 @@ bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::s
     }
     return true;
   }
-  if (word == "query") {
-    if (words.size() != 3) return Fail(error, "query takes a tree and a box");
-    if (s->kind != ShapeKind::kAabb && s->kind != ShapeKind::kObb) return Fail(error, "query takes an aabb or an obb");
-    if (tree.GetRoot() == nullptr) return Fail(error, "tree \"" + t->name + "\" has no cells");
-    QueryCollector collector;
-    if (s->kind == ShapeKind::kAabb) {
-      QueryTreeAabb(&s->aabb, tree.GetRoot(), &collector);
-    } else {
-      QueryTreeObb(&s->obb, tree.GetRoot(), &collector);
-    }
-    std::string met;
-    for (const KtCollisionTreeEntry& e : collector.met) {
-      met += e.kind == kKtCollisionEntryCell ? " c:" + CellName(*t, e.Cell())
-                                             : " k" + std::to_string(e.kind) + ":" + ValueText(*t, e.value);
-    }
-    Line(head.substr(0, head.size() - 1) + (met.empty() ? " none" : met));
-    return true;
-  }
   if (word == "findcell") {
     if (words.size() != 3) return Fail(error, "findcell takes a tree and a shape");
     Line(head + CellName(*t, CellFor(tree, *s)));
@@ -621,8 +721,12 @@ bool DescriptionRun::RunTest(const std::vector<std::string>& words, std::string*
 bool DescriptionRun::Statement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
   if (word == "test") return RunTest(words, error);
+  if (word == "query" || word == "locate") {
+    if (words.size() < 3) return Fail(error, word + " needs a tree or a cell and a shape");
+    return QueryStatement(words, error);
+  }
   if (word == "tree" || word == "add" || word == "remove" || word == "move" || word == "removeall" ||
-      word == "append" || word == "findcell" || word == "query" || word == "dump") {
+      word == "append" || word == "findcell" || word == "dump") {
     return TreeStatement(words, error);
   }
   return DefineShape(words, error);

@@ -32,9 +32,18 @@
 //                          grid cell it was filed at; the holding cell marked
 //                          dirty; a cell moves by its transform)
 //   removeall T         append C SHAPE VALUE ("append C S : refused")
-//   findcell T SHAPE    prints "findcell T S : L<level>(x,y,z)"
-//   query T BOX         an aabb or obb through the tree's box query: "query T B :
-//                       k<kind>:<value>..." what it met in order ("none")
+//   findcell T SHAPE    prints "findcell T S : L<level>(x,y,z)" (cells print
+//                       L<level>(x,y,z), P<pool index> or their name)
+//   query T|C SHAPE [stop=N|nocb]
+//                       the tree query of the shape's kind (aabb, obb, capsule,
+//                       segment, plane, ray, sphere, triangle, thicktriangle)
+//                       from the tree's root or the cell, its callback
+//                       recording each report and answering nonzero at the
+//                       N-th: "query T S : RESULT | value:sub ..." in report
+//                       order ("-" for none); nocb: no callback, the result
+//                       alone ("query T S nocb : RESULT")
+//   locate T|C SHAPE    where the shape first touches anything: "locate T S :
+//                       CELL" (or "null")
 //   dump T              refit, then "T cell L0(3,1,2) n=N bounds=MIN MAX : "
 //                       "k<kind>:<value>... c:<cell>..." for every grid cell
 //                       holding more than grid links (finest level first, z

@@ -6,11 +6,16 @@
 #include <tuple>
 #include <type_traits>
 
+#include "collision/tests/aabb_obb_closest_points.h"
+#include "collision/tests/aabb_obb_overlap_point.h"
+#include "collision/tests/aabb_sphere_closest_points.h"
 #include "collision/tests/box_disc_distances.h"
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
+#include "collision/tests/closest_point_on_shape.h"
 #include "collision/tests/frustum_classify.h"
+#include "collision/tests/pair_closest_points.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/point_distances.h"
@@ -28,7 +33,7 @@
 #include "collision/tests/triangle_distances.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/tests/view_frustum_tests.h"
-#include "collision/world/strip_mesh_elements.h"
+#include "collision/world/strip_mesh_queries.h"
 #include "writers/collision_description.h"
 
 namespace collision_description {
@@ -490,15 +495,6 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("TranslateTriangle", &TranslateTriangle),
       // Swept strip meshes.
       SweptStripMeshTest(),
-      // Strip-mesh elements as shapes (a mesh and an index position).
-      Test("StripTriangleValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripTriangleValid)),
-      Test("StripEdgeValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripEdgeValid)),
-      Test("StripEdgeSegment",
-           static_cast<int32_t (*)(KtSegment*, const KtStripMesh&, int32_t)>(&StripEdgeSegment)),
-      Test("StripEdgeCapsule", &StripEdgeCapsule),
-      Test("StripPointSphere", &StripPointSphere),
-      Test("StripTriangle", &StripTriangle),
-      Test("StripThickTriangle", &StripThickTriangle),
       // Box separating-axis tests.
       Test("ObbObbOverlap", &ObbObbOverlap),
       Test("AabbObbOverlap", &AabbObbOverlap),
@@ -611,6 +607,32 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("TriangleAabbClosestPoints", &TriangleAabbClosestPoints),
       Test("TriangleObbClosestPoints", &TriangleObbClosestPoints),
       Test("AabbThickTriangleClosestPoints", &AabbThickTriangleClosestPoints),
+      // Closest point on a shape, and the radius rule of the pair tests.
+      Test("ClosestPointOnAabb", &ClosestPointOnAabb),
+      Test("ClosestPointOnObb", &ClosestPointOnObb),
+      Test("ClosestPointOnSegment", &ClosestPointOnSegment),
+      Test("ClosestPointOnCapsule", &ClosestPointOnCapsule),
+      Test("ClosestPointOnSphere", &ClosestPointOnSphere),
+      Test("ClosestPointOnPlane", &ClosestPointOnPlane),
+      Test("ClosestPointOnTriangle", &ClosestPointOnTriangle),
+      Test("ClosestPointOnThickTriangle", &ClosestPointOnThickTriangle),
+      Test("RadiusRule", &RadiusRule),
+      // Box pairs, boxes and spheres, and the pair closest points.
+      Test("AabbObbClosestPoints", &AabbObbClosestPoints),
+      Test("AabbObbOverlapPoint", &AabbObbOverlapPoint),
+      Test("SegmentSphereClosestPoints", &SegmentSphereClosestPoints),
+      Test("TriangleSphereClosestPoints", &TriangleSphereClosestPoints),
+      Test("AabbSphereClosestPoints", &AabbSphereClosestPoints),
+      Test("AabbAabbClosestPoints", &AabbAabbClosestPoints),
+      Test("AabbObbContactPoints", &AabbObbContactPoints),
+      Test("ObbObbContactPoints", &ObbObbContactPoints),
+      Test("SegmentObbClosestPoints", &SegmentObbClosestPoints),
+      Test("ObbCapsuleClosestPoints", &ObbCapsuleClosestPoints),
+      Test("ObbThickTriangleClosestPoints", &ObbThickTriangleClosestPoints),
+      Test("ObbSphereClosestPoints", &ObbSphereClosestPoints),
+      Test("SegmentCapsuleClosestPoints", &SegmentCapsuleClosestPoints),
+      Test("ClosestSegmentPoints", &ClosestSegmentPoints),
+      Test("SegmentPlaneClosestPoints", &SegmentPlaneClosestPoints),
       // Polynomial roots.
       RootsTest("SolveQuadratic", &SolveQuadratic),
       RootsTest("SolveCubic", &SolveCubic),
@@ -633,6 +655,18 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayAabbCast", &RayAabbCast),
       Test("RayTriangleCast", &RayTriangleCast),
       Test("RayTriangleInPlaneCast", &RayTriangleInPlaneCast),
+      // Strip-mesh elements (a mesh and an index position) and whole-mesh overlaps.
+      Test("StripTriangleValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripTriangleValid)),
+      Test("StripEdgeValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripEdgeValid)),
+      Test("StripEdgeSegment",
+           static_cast<int32_t (*)(KtSegment*, const KtStripMesh&, int32_t)>(&StripEdgeSegment)),
+      Test("StripEdgeCapsule", &StripEdgeCapsule),
+      Test("StripPointSphere", &StripPointSphere),
+      Test("StripTriangle", static_cast<int32_t (*)(KtTriangle*, const KtStripMesh&, int32_t)>(&StripTriangle)),
+      Test("StripThickTriangle", &StripThickTriangle),
+      Test("CapsuleStripMeshOverlap", &CapsuleStripMeshOverlap),
+      Test("InflateThickTriangle", &InflateThickTriangle),
+      Test("MakeThickTriangle", &MakeThickTriangle),
   };
   return table;
 }

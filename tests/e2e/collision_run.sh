@@ -32,7 +32,7 @@ same_lines() {
        }' "$1" "$2"
 }
 
-for name in shapes overlaps frustums distances tree segment_triangle_box_points swept strip_elements; do
+for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points swept; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
   same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
@@ -66,7 +66,7 @@ refused 'sphere s 0 0 0 1e39\n' 1 '"1e39" is not a number'
 refused 'test PolishCubicRoot 0 1 0 0 -1 5000\n' 1 'at most 1000 steps'
 refused 'cell c\nmove T c 1 0 0\n' 2 'no tree named "T"'
 refused 'frobnicate x\n' 1 'unknown statement "frobnicate"'
-refused 'tree T 0 0 0 1 1 1 1 1 1 0\nsphere s 0 0 0 1\nquery T s\n' 3 'query takes an aabb or an obb'
+refused 'tree T 0 0 0 1 1 1 1 1 1 0\npoint s 0 0 0\nquery T s\n' 3 'query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or thicktriangle, not a point'
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
 refused 'points q 0 0 0 1 0 0 0 1 0\nstripmesh m q 0 1 2\ntest BuildSweptStripMesh m 3\n' 3 'index 0 + offset names no point of "m" (3 points)'
 refused 'points q 0 0 0 1 0 0\nstripmesh m q 0 1\ntest BuildSweptStripMesh m 65536\n' 3 '"65536" is not a whole number in range'
@@ -90,6 +90,23 @@ same_lines "$work/stage_cell.expected" "$work/stage_cell.out" || fail "the stage
 printf 'sphere probe 0 1 4.1 0.3\nfindcell stage probe\n' >"$work/probe.desc"
 [ "$("$q7tool" collision run "$work/probe.desc" --stage "$work/quay.srd")" = "findcell stage probe : L0(32,8,33)" ] ||
   fail "--stage: the probe's cell"
+# Capsules standing on the quay (radius 0.3) report the triangles they touch
+# by their corner 0's position in the piece's strips. The paving's strip
+# 0 1 2 3 over (-12, -4), (12, -4), (-12, 4), (12, 4): at (3, 0) the second
+# triangle. At the slab's +x edge (x -0.8, top 0.12) the capsule dips 0.02
+# into the top and passes 0.1 from the side: a box piece is six faces of four
+# indices, each strip five places after the last (+x at 5, +y at 15), and the
+# point (-0.9, 0.3) lies in each face's second triangle (6, 16). Against the
+# right wall's inner face (x 12) the capsule crosses that face's diagonal.
+printf '%s\n' 'capsule foot 3 0.28 0 3 1.7 0 0.3' 'capsule edge -0.9 0.4 0.3 -0.9 1.7 0.3 0.3' \
+  'capsule wall 11.9 0.5 0 11.9 1.7 0 0.3' 'capsule air 3 0.5 0 3 1.7 0 0.3' \
+  'query stage foot' 'query stage edge' 'query stage wall' 'query stage air' 'locate stage air' >"$work/stand.desc"
+"$q7tool" collision run "$work/stand.desc" --stage "$work/quay.srd" >"$work/stand.out" 2>"$work/stand.err" ||
+  fail "capsules on the quay: $(cat "$work/stand.err")"
+printf '%s\n' 'query stage foot : 0 | floor_ground:1' 'query stage edge : 0 | floor_ground:6 floor_ground:16' \
+  'query stage wall : 0 | floor_walls:0 floor_walls:1' 'query stage air : 0 | -' 'locate stage air : null' \
+  >"$work/stand.expected"
+same_lines "$work/stand.expected" "$work/stand.out" || fail "capsules on the quay (above)"
 "$q7tool" model build "$(dirname "$0")/../../content/models/reeds.desc" "$work/reeds.srd" || fail "model build of the reeds"
 if "$q7tool" collision stage "$work/reeds.srd" >/dev/null 2>"$work/reeds.err"; then fail "a model without collision took"; fi
 grep -q "no collision mesh" "$work/reeds.err" || fail "no reason for a model without collision: $(cat "$work/reeds.err")"

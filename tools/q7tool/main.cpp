@@ -233,7 +233,7 @@ const ToolCommand kCommands[] = {
     {"collision", "run", "DESC [--stage MODEL.srd]",
      "run a collision description (one statement a line: shapes by name with their\n"
      "record's fields, \"test FUNCTION ARGS\" calling a library function by name, trees\n"
-     "with add, remove, move, removeall, cell, append, findcell, query and dump; see\n"
+     "with add, remove, move, removeall, cell, append, findcell, query, locate and dump; see\n"
      "src/writers/collision_description.h) and print what it asks; --stage: the stage\n"
      "tree of the model's collision pieces is the tree \"stage\"; a fault gives one line\n"
      "FILE:LINE: reason",

@@ -80,6 +80,8 @@ class KtCollisionTree {
   int32_t AddBox(const KtAabb* box, uint64_t value);
   int32_t AddStripMesh(const KtStripMesh* mesh, uint64_t value);
   int32_t AddThickStripMesh(const KtThickStripMesh* mesh, uint64_t value);
+  // A sub-tree that is the cell it would be filed at or one of that cell's
+  // ancestors (this tree's root, say) is refused (0).
   int32_t AddSubtree(KtCollisionTreeNode* cell, uint64_t value);
 
   // Takes a shape out, starting at the cell its bounds give now. 0 when it is

@@ -101,8 +101,15 @@ int32_t KtCollisionTree::AddThickStripMesh(const KtThickStripMesh* mesh, uint64_
 }
 
 int32_t KtCollisionTree::AddSubtree(KtCollisionTreeNode* subtree, uint64_t value) {
+  if (subtree == nullptr) return 0;
   KtCollisionTreeNode* cell = FindCellForSubtree(subtree);
   if (cell == nullptr) return 0;
+  // Filed under itself (the tree's own root or one of its cells) the sub-tree
+  // would make every refit and walk recurse without end; refused before a
+  // pool cell is taken for it.
+  for (const KtCollisionTreeNode* up = cell; up != nullptr; up = up->parent) {
+    if (up == subtree) return 0;
+  }
   KtCollisionTreeNode* target = GetInsertCell(cell);
   if (target == nullptr) {
     KtLog(KtLogLevel::kWarning, "collision tree: no free overflow cell (pool of %d); a sub-tree refused", pool_count_);

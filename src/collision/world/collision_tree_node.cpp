@@ -150,7 +150,11 @@ int32_t KtCollisionTreeNode::GetWorldTransform(KtMatrix* out) const {
 }
 
 int32_t KtCollisionTreeNode::AttachChild(KtCollisionTreeNode* child, uint64_t value) {
-  if (child == nullptr || child == this) return 0;
+  if (child == nullptr) return 0;
+  // A cell under itself would make every refit and walk recurse without end.
+  for (const KtCollisionTreeNode* up = this; up != nullptr; up = up->parent) {
+    if (up == child) return 0;
+  }
   // A full cell refuses before the child leaves its old parent.
   if (count >= kMaxEntries && child->parent != this) return 0;
   if (child->parent != nullptr) child->parent->RemoveEntry(child);

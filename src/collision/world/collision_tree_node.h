@@ -77,7 +77,8 @@ struct alignas(16) KtCollisionTreeNode {
   // first (row vectors); the identity when none has one. 1 when any was met.
   int32_t GetWorldTransform(KtMatrix* out) const;
   // Takes the child from its old parent and links it here with the value. A
-  // full cell refuses (0, the child stays where it was); marks nothing.
+  // full cell refuses (0, the child stays where it was), and so does a child
+  // that is this cell or one of its ancestors (a loop); marks nothing.
   int32_t AttachChild(KtCollisionTreeNode* child, uint64_t value);
 
   // Appends a shape entry; 0 (nothing changed) when the cell is full. No dirty

@@ -6,7 +6,7 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/world/physics_object.h"
-#include "collision/world/strip_mesh_elements.h"
+#include "collision/world/strip_mesh_queries.h"
 
 namespace {
 
@@ -24,38 +24,25 @@ struct EntryShape {
   KtVector point;
 };
 
-// A strip element (kind 6, or 7 rounded by the radius) in the mesh's frame.
-template <class Mesh>
-void FetchElement(EntryShape* out, const Mesh& mesh, int32_t sub, const float* radius) {
-  KtTriangle t;
-  KtSegment g;
-  if (StripTriangleValid(mesh, sub) != 0) {
-    const int32_t s = sub;
-    MakeTriangle(&t, mesh.points[mesh.indices[s]], mesh.points[mesh.indices[s + 1]], mesh.points[mesh.indices[s + 2]]);
-    if (radius != nullptr) {
-      out->kind = EntryShape::kThickTriangle;
-      out->thick = KtThickTriangle{t.corner0, t.corner1, t.corner2, t.normal, *radius};
-    } else {
-      out->kind = EntryShape::kTriangle;
-      out->triangle = t;
-    }
-  } else if (StripEdgeValid(mesh, sub) != 0 && StripEdgeSegment(&g, mesh, sub) != 0) {
-    if (radius != nullptr) {
-      out->kind = EntryShape::kCapsule;
-      out->capsule = KtCapsule{g.point0, g.point1, *radius};
-    } else {
-      out->kind = EntryShape::kSegment;
-      out->segment = g;
-    }
+// A strip element in the mesh's frame: its triangle, else the edge or the
+// point it collapses to; a thick mesh rounds each by its radius.
+void FetchElement(EntryShape* out, const KtStripMesh& mesh, int32_t sub) {
+  if (StripTriangleValid(mesh, sub) != 0 && StripTriangle(&out->triangle, mesh, sub) != 0) {
+    out->kind = EntryShape::kTriangle;
+  } else if (StripEdgeValid(mesh, sub) != 0 && StripEdgeSegment(&out->segment, mesh, sub) != 0) {
+    out->kind = EntryShape::kSegment;
   } else if (sub >= 0 && sub < mesh.index_count && mesh.indices[sub] != StripRestartIndex) {
-    const KtVector& p = mesh.points[mesh.indices[sub]];
-    if (radius != nullptr) {
-      out->kind = EntryShape::kSphere;
-      out->sphere = KtSphere{p, *radius};
-    } else {
-      out->kind = EntryShape::kPoint;
-      out->point = p;
-    }
+    out->kind = EntryShape::kPoint;
+    out->point = mesh.points[mesh.indices[sub]];
+  }
+}
+void FetchElement(EntryShape* out, const KtThickStripMesh& mesh, int32_t sub) {
+  if (StripTriangleValid(mesh, sub) != 0 && StripThickTriangle(&out->thick, mesh, sub) != 0) {
+    out->kind = EntryShape::kThickTriangle;
+  } else if (StripEdgeValid(mesh, sub) != 0 && StripEdgeCapsule(&out->capsule, mesh, sub) != 0) {
+    out->kind = EntryShape::kCapsule;
+  } else if (StripPointSphere(&out->sphere, mesh, sub) != 0) {
+    out->kind = EntryShape::kSphere;
   }
 }
 
@@ -103,10 +90,10 @@ EntryShape FetchEntryShape(const KtCollisionTreeNode* cell, int32_t entry, int32
       s.obb = *e.OrientedBox();
       break;
     case kKtCollisionEntryStripMesh:
-      FetchElement(&s, *e.StripMesh(), sub, nullptr);
+      FetchElement(&s, *e.StripMesh(), sub);
       break;
     case kKtCollisionEntryThickStripMesh:
-      FetchElement(&s, *e.ThickStripMesh(), sub, &e.ThickStripMesh()->radius);
+      FetchElement(&s, *e.ThickStripMesh(), sub);
       break;
     default:
       break;

@@ -1,7 +1,7 @@
-// A physics shape against tree entries: the strip-mesh element helpers (a
-// table over one index list, nothing read past it), and the dispatchers
-// fetching each entry kind, placing entries of transformed cells, and
-// refusing entries and elements that are not there.
+// A physics shape against tree entries: the dispatchers fetching each entry
+// kind, placing entries of transformed cells, meeting strip elements as the
+// shape they collapse to, and refusing entries and elements that are not
+// there.
 #include "collision/world/shape_entry_dispatchers.h"
 
 #include <gtest/gtest.h>
@@ -10,81 +10,13 @@
 #include <vector>
 
 #include "collision/tests/collision_points.h"
-#include "collision/world/strip_mesh_elements.h"
+#include "collision/world/strip_mesh_queries.h"
 
 namespace shape_entry_dispatchers_test_cases {
 
 using collision_points::P;
 using collision_points::V;
 constexpr uint16_t R = StripRestartIndex;
-
-// Points 0-2 a triangle, 3 on the line of 0 and 1, 4 on top of 0.
-const KtVector kPoints[5] = {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(2, 0, 0), P(0, 0, 0)};
-// The list proper is the first 19 values; the 20th lies past it and would
-// make position 18 an edge if it were read.
-const uint16_t kList[20] = {0, 1, 2, 0, 1, 3, R, 0, 4, 2, R, 2, 1, R, 1, 1, 1, 0, 4, 1};
-const KtStripMesh kMesh{{P(0, 0, 0), P(2, 1, 0)}, 19, kList, kPoints};
-
-TEST(StripMeshElements, EachPositionIsATriangleAnEdgeOrAPoint) {
-  struct Case {
-    int32_t s;
-    int32_t triangle, edge;
-    int32_t segment;  // StripEdgeSegment's answer
-    KtVector from, to;
-  };
-  const Case cases[] = {
-      {0, 1, 0, 1, P(0, 0, 0), P(1, 0, 0)},
-      {2, 1, 0, 1, P(0, 1, 0), P(0, 0, 0)},
-      // Distinct points on one line: neither (the first point).
-      {3, 0, 0, 1, P(0, 0, 0), P(1, 0, 0)},
-      // The strip ends after two distinct points: their segment.
-      {4, 0, 1, 1, P(1, 0, 0), P(2, 0, 0)},
-      // The strip ends after one: that point alone.
-      {5, 0, 0, 1, P(2, 0, 0), P(2, 0, 0)},
-      {6, 0, 0, 0, {}, {}},
-      // The first two coincide: the next distinct pair.
-      {7, 0, 1, 1, P(0, 0, 0), P(0, 1, 0)},
-      {11, 0, 1, 1, P(0, 1, 0), P(1, 0, 0)},
-      // Three coincident points: a point.
-      {14, 0, 0, 1, P(1, 0, 0), P(1, 0, 0)},
-      {15, 0, 1, 1, P(1, 0, 0), P(0, 0, 0)},
-      // The last two coincide: the first edge.
-      {16, 0, 1, 1, P(1, 0, 0), P(0, 0, 0)},
-      // At the list's end: nothing past it is read.
-      {17, 0, 0, 1, P(0, 0, 0), P(0, 0, 0)},
-      {18, 0, 0, 1, P(0, 0, 0), P(0, 0, 0)},
-      {19, 0, 0, 0, {}, {}},
-      {-1, 0, 0, 0, {}, {}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(StripTriangleValid(kMesh, c.s), c.triangle) << "position " << c.s;
-    EXPECT_EQ(StripEdgeValid(kMesh, c.s), c.edge) << "position " << c.s;
-    KtSegment g{P(9, 9, 9), P(9, 9, 9)};
-    ASSERT_EQ(StripEdgeSegment(&g, kMesh, c.s), c.segment) << "position " << c.s;
-    if (c.segment == 0) continue;
-    EXPECT_EQ(g.point0.x, c.from.x) << "position " << c.s;
-    EXPECT_EQ(g.point0.y, c.from.y) << "position " << c.s;
-    EXPECT_EQ(g.point1.x, c.to.x) << "position " << c.s;
-    EXPECT_EQ(g.point1.y, c.to.y) << "position " << c.s;
-  }
-  // The record builders of a thick mesh carry its radius; no element past
-  // the list.
-  const KtThickStripMesh thick{kMesh.bounds, 19, kList, kPoints, 0.25f};
-  KtThickTriangle t;
-  EXPECT_EQ(StripThickTriangle(&t, thick, 0), 1);
-  EXPECT_EQ(t.radius, 0.25f);
-  EXPECT_EQ(t.normal.z, 1.0f);
-  EXPECT_EQ(StripThickTriangle(&t, thick, 17), 0);
-  KtCapsule k;
-  EXPECT_EQ(StripEdgeCapsule(&k, thick, 4), 1);
-  EXPECT_EQ(k.radius, 0.25f);
-  KtSphere s;
-  EXPECT_EQ(StripPointSphere(&s, thick, 18), 1);
-  EXPECT_EQ(StripPointSphere(&s, thick, 19), 0);
-  KtTriangle flat;
-  EXPECT_EQ(StripTriangle(&flat, kMesh, 3), 0);  // no area
-  EXPECT_EQ(StripTriangle(&flat, kMesh, 18), 0);
-}
 
 // One entry of each kind 1-7, entry j around (10 j, 0, 0) of its cell.
 struct EntryRow {

@@ -1,0 +1,237 @@
+// The tree's shape queries against a loop over every entry with the same pair
+// tests, timed in the same run: a character's capsule (radius 0.3, 1.8 tall)
+// walking 64 steps across the stage, each step's capsule query reporting
+// what it touches (goal: the query at least 20 times faster than the loop),
+// - on the quay's stage tree: the 32,768 ground triangles of the empty stage
+//   (a 2 m grid over 256 m x 256 m) and the quay's collision pieces (paving,
+//   slab and walls, as the model's boxes and plane make their strips) in the
+//   stage's 64 x 16 x 64 tree;
+// - on a stage of 20,000 triangles in 40 strip meshes (8 x 5 patches of ten
+//   strips of 50 triangles).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "bench_runner.h"
+#include "collision/tests/radius_tests.h"
+#include "collision/world/collision_tree.h"
+#include "collision/world/strip_mesh_queries.h"
+#include "collision/world/tree_query.h"
+
+namespace {
+
+KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
+
+const KtAabb kStage{P(-128, -32, -128), P(128, 32, 128)};
+
+float Height(float x, float z) { return 0.5f * std::sin(x * 0.05f) * std::cos(z * 0.07f); }
+
+struct Mesh {
+  std::vector<KtVector> points;
+  std::vector<uint16_t> indices;
+  KtStripMesh record{};
+
+  void Bound() {
+    KtAabb b{points[0], points[0]};
+    for (const KtVector& p : points) {
+      b.minimum = P(std::fmin(b.minimum.x, p.x), std::fmin(b.minimum.y, p.y), std::fmin(b.minimum.z, p.z));
+      b.maximum = P(std::fmax(b.maximum.x, p.x), std::fmax(b.maximum.y, p.y), std::fmax(b.maximum.z, p.z));
+    }
+    for (int k = 0; k < 3; ++k) {
+      float& lo = (&b.minimum.x)[k];
+      float& hi = (&b.maximum.x)[k];
+      if (hi - lo < kKtCollisionEpsilon) hi = lo + kKtCollisionEpsilon;
+    }
+    record = KtStripMesh{b, int32_t(indices.size()), indices.data(), points.data()};
+  }
+};
+
+// A box piece as the model's collision boxes make it: eight corners, six
+// faces of four indices between markers; a plane piece one strip of four.
+Mesh BoxPiece(float sx, float sy, float sz, float x, float y, float z) {
+  Mesh m;
+  for (int i = 0; i < 8; ++i) {
+    m.points.push_back(
+        P(x + ((i & 1) ? sx : -sx) * 0.5f, y + ((i & 2) ? sy : -sy) * 0.5f, z + ((i & 4) ? sz : -sz) * 0.5f));
+  }
+  static const uint16_t kFaces[6][4] = {{0, 2, 4, 6}, {1, 3, 5, 7}, {0, 1, 4, 5},
+                                        {2, 3, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
+  for (int f = 0; f < 6; ++f) {
+    if (f != 0) m.indices.push_back(StripRestartIndex);
+    m.indices.insert(m.indices.end(), kFaces[f], kFaces[f] + 4);
+  }
+  m.Bound();
+  return m;
+}
+
+Mesh PlanePiece(float sx, float sz) {
+  Mesh m;
+  for (int i = 0; i < 4; ++i)
+    m.points.push_back(P((i & 1) ? sx * 0.5f : -sx * 0.5f, 0, (i & 2) ? sz * 0.5f : -sz * 0.5f));
+  m.indices = {0, 1, 2, 3};
+  m.Bound();
+  return m;
+}
+
+// A patch of ten strips of 50 triangles over (x0, z0) and 32 x 51.2 m.
+Mesh Patch(float x0, float z0) {
+  Mesh m;
+  const float dx = 32.0f / 25.0f, dz = 51.2f / 10.0f;
+  for (int row = 0; row < 11; ++row)
+    for (int col = 0; col < 26; ++col) {
+      const float x = x0 + dx * float(col), z = z0 + dz * float(row);
+      m.points.push_back(P(x, Height(x, z), z));
+    }
+  for (int row = 0; row < 10; ++row) {
+    if (row != 0) m.indices.push_back(StripRestartIndex);
+    for (int col = 0; col < 26; ++col) {
+      m.indices.push_back(uint16_t(row * 26 + col));
+      m.indices.push_back(uint16_t((row + 1) * 26 + col));
+    }
+  }
+  m.Bound();
+  return m;
+}
+
+// A stage: its tree and the records it files.
+struct Stage {
+  KtCollisionTree tree;
+  std::vector<KtTriangle> triangles;
+  std::vector<Mesh> meshes;
+  std::vector<KtCollisionTreeEntry> entries;  // every entry, for the loop
+
+  void File() {
+    if (!tree.Init(&kStage, 64, 16, 64, 0, nullptr)) q7bench::SetupFailed("the stage tree");
+    for (const KtTriangle& t : triangles) {
+      if (!tree.AddTriangle(&t, 0)) q7bench::SetupFailed("a ground triangle");
+      entries.push_back(KtCollisionTreeEntry{kKtCollisionEntryTriangle, &t, 0});
+    }
+    for (Mesh& m : meshes) {
+      if (!tree.AddStripMesh(&m.record, 1)) q7bench::SetupFailed("a strip mesh");
+      entries.push_back(KtCollisionTreeEntry{kKtCollisionEntryStripMesh, &m.record, 1});
+    }
+    tree.GetRoot()->RefitBounds();
+  }
+};
+
+Stage& QuayStage() {
+  static Stage* stage = [] {
+    auto* s = new Stage;
+    s->triangles.reserve(32768);
+    for (int j = 0; j < 128; ++j)
+      for (int i = 0; i < 128; ++i) {
+        const float x0 = -128.0f + 2.0f * float(i), z0 = -128.0f + 2.0f * float(j);
+        const KtVector a = P(x0, Height(x0, z0), z0), b = P(x0 + 2, Height(x0 + 2, z0), z0);
+        const KtVector c = P(x0, Height(x0, z0 + 2), z0 + 2), d = P(x0 + 2, Height(x0 + 2, z0 + 2), z0 + 2);
+        KtTriangle t;
+        MakeTriangle(&t, a, c, b);
+        s->triangles.push_back(t);
+        MakeTriangle(&t, b, c, d);
+        s->triangles.push_back(t);
+      }
+    s->meshes.push_back(PlanePiece(24, 8));
+    s->meshes.push_back(BoxPiece(3, 0.12f, 2, -2.3f, 0.06f, 0.3f));
+    s->meshes.push_back(BoxPiece(24.6f, 2, 0.3f, 0, 1, 4.15f));
+    s->meshes.push_back(BoxPiece(0.3f, 2, 8.3f, -12.15f, 1, 0.15f));
+    s->meshes.push_back(BoxPiece(0.3f, 2, 8.3f, 12.15f, 1, 0.15f));
+    s->File();
+    return s;
+  }();
+  return *stage;
+}
+
+Stage& PatchStage() {
+  static Stage* stage = [] {
+    auto* s = new Stage;
+    for (int pz = 0; pz < 5; ++pz)
+      for (int px = 0; px < 8; ++px)
+        s->meshes.push_back(Patch(-128.0f + 32.0f * float(px), -128.0f + 51.2f * float(pz)));
+    s->File();
+    return s;
+  }();
+  return *stage;
+}
+
+// The walk: from one side of the quay to the other, feet on the ground.
+std::vector<KtCapsule> Walk() {
+  std::vector<KtCapsule> out;
+  for (int i = 0; i < 64; ++i) {
+    const float x = -14.0f + 28.0f * float(i) / 63.0f, z = 0.3f + 2.0f * std::sin(float(i) * 0.2f);
+    const float y = Height(x, z);
+    out.push_back(KtCapsule{P(x, y + 0.25f, z), P(x, y + 1.5f, z), 0.3f});
+  }
+  return out;
+}
+
+struct Count : KtTreeQueryCallback {
+  int64_t reports = 0;
+  int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode*, int32_t, int32_t) override {
+    ++reports;
+    return 0;
+  }
+};
+
+void WalkThroughTree(benchmark::State& state, Stage& stage) {
+  const std::vector<KtCapsule> walk = Walk();
+  Count count;
+  for (auto _ : state) {
+    for (const KtCapsule& c : walk) QueryTreeCapsule(&c, stage.tree.GetRoot(), &count);
+  }
+  benchmark::DoNotOptimize(count.reports);
+  state.counters["reports/step"] = double(count.reports) / double(state.iterations() * walk.size());
+}
+
+// The strip walk's cheap reject: all three corners beyond one face of the
+// capsule's bounds.
+bool Beyond(const KtAabb& box, const KtTriangle& t) {
+  const KtVector* c[3] = {&t.corner0, &t.corner1, &t.corner2};
+  for (int k = 0; k < 3; ++k) {
+    const float lo = (&box.minimum.x)[k], hi = (&box.maximum.x)[k];
+    const float a = (&c[0]->x)[k], b = (&c[1]->x)[k], d = (&c[2]->x)[k];
+    if ((a < lo && b < lo && d < lo) || (a > hi && b > hi && d > hi)) return true;
+  }
+  return false;
+}
+
+// Every entry through the same tests, no tree: each triangle, and each
+// triangle of each strip mesh, rejected by the capsule's bounds or measured
+// against the capsule as the strip walk does.
+void WalkThroughEveryEntry(benchmark::State& state, Stage& stage) {
+  const std::vector<KtCapsule> walk = Walk();
+  Count count;
+  for (auto _ : state) {
+    for (const KtCapsule& c : walk) {
+      KtAabb reach;
+      ComputeCapsuleAabb(&reach, c);
+      for (const KtCollisionTreeEntry& e : stage.entries) {
+        if (e.kind == kKtCollisionEntryTriangle) {
+          if (CapsuleTriangleOverlap(c, *e.Triangle())) ++count.reports;
+          continue;
+        }
+        const KtStripMesh& mesh = *e.StripMesh();
+        for (int32_t s = 0; s + 2 < mesh.index_count; ++s) {
+          KtTriangle t;
+          if (StripTriangle(&t, mesh, s) && !Beyond(reach, t) && CapsuleTriangleOverlap(c, t)) ++count.reports;
+        }
+      }
+    }
+  }
+  benchmark::DoNotOptimize(count.reports);
+  state.counters["reports/step"] = double(count.reports) / double(state.iterations() * walk.size());
+}
+
+void BM_QuayCapsuleWalkQuery(benchmark::State& state) { WalkThroughTree(state, QuayStage()); }
+BENCHMARK(BM_QuayCapsuleWalkQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_QuayCapsuleWalkEveryEntry(benchmark::State& state) { WalkThroughEveryEntry(state, QuayStage()); }
+BENCHMARK(BM_QuayCapsuleWalkEveryEntry)->Unit(benchmark::kMicrosecond);
+
+void BM_PatchStageCapsuleWalkQuery(benchmark::State& state) { WalkThroughTree(state, PatchStage()); }
+BENCHMARK(BM_PatchStageCapsuleWalkQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_PatchStageCapsuleWalkEveryEntry(benchmark::State& state) { WalkThroughEveryEntry(state, PatchStage()); }
+BENCHMARK(BM_PatchStageCapsuleWalkEveryEntry)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
