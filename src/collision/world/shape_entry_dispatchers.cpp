@@ -1,9 +1,18 @@
 #include "collision/world/shape_entry_dispatchers.h"
 
+#include <cmath>
+
+#include "collision/tests/aabb_sphere_closest_points.h"
 #include "collision/tests/box_segment_tests.h"
 #include "collision/tests/box_tests.h"
+#include "collision/tests/closest_point_on_shape.h"
+#include "collision/tests/pair_closest_points.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/radius_tests.h"
+#include "collision/tests/segment_box_closest_points.h"
+#include "collision/tests/segment_triangle_closest_points.h"
+#include "collision/tests/triangle_box_closest_points.h"
+#include "collision/tests/triangle_closest_points.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/world/physics_object.h"
 #include "collision/world/strip_mesh_queries.h"
@@ -189,4 +198,123 @@ int32_t OverlapThickTriangleEntry(const KtThickTriangle& triangle, const KtColli
     case EntryShape::kPoint: return PointThickTriangleOverlap(e.point, triangle);
     default: return 0;
   }
+}
+
+namespace {
+
+// Below this squared distance (2^-12, a distance of 1/64) a rounded
+// object shape's core lies on the entry and gives no direction to its
+// surface: no points then.
+constexpr float kRadiusRuleEpsilonSquared = 1.0f / 4096.0f;
+
+// The rounded shape's point from its core point q towards b.
+// Writes both points only when there is a direction.
+int32_t RoundedPoint(const KtVector& q, const KtVector& b, float radius, KtVector* a, KtVector* b_out) {
+  const KtVector v{b.x - q.x, b.y - q.y, b.z - q.z, 0.0f};
+  const float d2 = v.x * v.x + v.y * v.y + v.z * v.z;
+  if (!(d2 >= kRadiusRuleEpsilonSquared)) return 0;
+  const float k = radius / std::sqrt(d2);
+  *a = KtVector{q.x + v.x * k, q.y + v.y * k, q.z + v.z * k, q.w};
+  *b_out = b;
+  return 1;
+}
+
+}  // namespace
+
+int32_t ClosestPointsObbEntry(const KtObb& box, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub,
+                              KtVector* a, KtVector* b) {
+  const EntryShape e = FetchEntryShape(cell, entry, sub);
+  switch (e.kind) {
+    case EntryShape::kSphere: ObbSphereClosestPoints(box, e.sphere, a, b); return 1;
+    case EntryShape::kCapsule: ObbCapsuleClosestPoints(box, e.capsule, a, b, 1); return 1;
+    case EntryShape::kAabb: AabbObbContactPoints(e.aabb, box, b, a, 1); return 1;
+    case EntryShape::kObb: ObbObbContactPoints(box, e.obb, a, b, 1); return 1;
+    case EntryShape::kTriangle: TriangleObbClosestPoints(e.triangle, box, b, a, 1); return 1;
+    case EntryShape::kThickTriangle: ObbThickTriangleClosestPoints(box, e.thick, a, b, 1); return 1;
+    case EntryShape::kSegment: SegmentObbClosestPoints(e.segment, box, b, a, 1); return 1;
+    case EntryShape::kPoint:
+      *b = e.point;
+      ClosestPointOnObb(box, e.point, a);
+      return 1;
+    default: return 0;
+  }
+}
+
+int32_t ClosestPointsAabbEntry(const KtAabb& box, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub,
+                               KtVector* a, KtVector* b) {
+  const EntryShape e = FetchEntryShape(cell, entry, sub);
+  switch (e.kind) {
+    case EntryShape::kSphere: AabbSphereClosestPoints(box, e.sphere, a, b); return 1;
+    case EntryShape::kCapsule: AabbCapsuleClosestPoints(box, e.capsule, a, b, 1); return 1;
+    case EntryShape::kAabb: AabbAabbClosestPoints(box, e.aabb, a, b, 1); return 1;
+    case EntryShape::kObb: AabbObbContactPoints(box, e.obb, a, b, 1); return 1;
+    case EntryShape::kTriangle: TriangleAabbClosestPoints(e.triangle, box, b, a, 1); return 1;
+    case EntryShape::kThickTriangle: AabbThickTriangleClosestPoints(box, e.thick, a, b, 1); return 1;
+    case EntryShape::kSegment: SegmentAabbClosestPoints(e.segment, box, b, a, 1); return 1;
+    case EntryShape::kPoint:
+      *b = e.point;
+      ClosestPointOnAabb(box, e.point, a);
+      return 1;
+    default: return 0;
+  }
+}
+
+int32_t ClosestPointsTriangleEntry(const KtTriangle& triangle, const KtCollisionTreeNode* cell, int32_t entry,
+                                   int32_t sub, KtVector* a, KtVector* b) {
+  const EntryShape e = FetchEntryShape(cell, entry, sub);
+  switch (e.kind) {
+    case EntryShape::kSphere: TriangleSphereClosestPoints(triangle, e.sphere, a, b); return 1;
+    case EntryShape::kCapsule: TriangleCapsuleClosestPoints(triangle, e.capsule, a, b); return 1;
+    case EntryShape::kAabb: TriangleAabbClosestPoints(triangle, e.aabb, a, b, 1); return 1;
+    case EntryShape::kObb: TriangleObbClosestPoints(triangle, e.obb, a, b, 1); return 1;
+    case EntryShape::kTriangle: TriangleTriangleClosestPoints(triangle, e.triangle, a, b, 1); return 1;
+    case EntryShape::kThickTriangle: TriangleThickTriangleClosestPoints(triangle, e.thick, a, b); return 1;
+    case EntryShape::kSegment: SegmentTriangleClosestPoints(e.segment, triangle, b, a); return 1;
+    case EntryShape::kPoint:
+      *b = e.point;
+      ClosestPointOnTriangle(triangle, e.point, a);
+      return 1;
+    default: return 0;
+  }
+}
+
+int32_t ClosestPointsCapsuleEntry(const KtCapsule& capsule, const KtCollisionTreeNode* cell, int32_t entry,
+                                  int32_t sub, KtVector* a, KtVector* b) {
+  const EntryShape e = FetchEntryShape(cell, entry, sub);
+  const KtSegment axis{capsule.point0, capsule.point1};
+  KtVector q, p;
+  switch (e.kind) {
+    case EntryShape::kSphere: SegmentSphereClosestPoints(axis, e.sphere, &q, &p); break;
+    case EntryShape::kCapsule: SegmentCapsuleClosestPoints(axis, e.capsule, &q, &p); break;
+    case EntryShape::kAabb: SegmentAabbClosestPoints(axis, e.aabb, &q, &p, 1); break;
+    case EntryShape::kObb: SegmentObbClosestPoints(axis, e.obb, &q, &p, 1); break;
+    case EntryShape::kTriangle: SegmentTriangleClosestPoints(axis, e.triangle, &q, &p); break;
+    case EntryShape::kThickTriangle: SegmentThickTriangleClosestPoints(axis, e.thick, &q, &p); break;
+    case EntryShape::kSegment: ClosestSegmentPoints(axis, e.segment, &q, &p); break;
+    case EntryShape::kPoint:
+      p = e.point;
+      ClosestPointOnSegment(axis, e.point, &q);
+      break;
+    default: return 0;
+  }
+  return RoundedPoint(q, p, capsule.radius, a, b);
+}
+
+int32_t ClosestPointsSphereEntry(const KtSphere& sphere, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub,
+                                 KtVector* a, KtVector* b) {
+  const EntryShape e = FetchEntryShape(cell, entry, sub);
+  const KtVector& c = sphere.centre;
+  KtVector p;
+  switch (e.kind) {
+    case EntryShape::kSphere: ClosestPointOnSphere(e.sphere, c, &p); break;
+    case EntryShape::kCapsule: ClosestPointOnCapsule(e.capsule, c, &p); break;
+    case EntryShape::kAabb: ClosestPointOnAabb(e.aabb, c, &p); break;
+    case EntryShape::kObb: ClosestPointOnObb(e.obb, c, &p); break;
+    case EntryShape::kTriangle: ClosestPointOnTriangle(e.triangle, c, &p); break;
+    case EntryShape::kThickTriangle: ClosestPointOnThickTriangle(e.thick, c, &p); break;
+    case EntryShape::kSegment: ClosestPointOnSegment(e.segment, c, &p); break;
+    case EntryShape::kPoint: p = e.point; break;
+    default: return 0;
+  }
+  return RoundedPoint(c, p, sphere.radius, a, b);
 }
