@@ -47,11 +47,15 @@ KtAabb PointBounds(const KtVector* points, int count) {
 
 const uint16_t SegmentPairStripIndices[4] = {0, 1, 2, 3};
 const uint16_t TrianglePairStripIndices[10] = {4, 5, 0, 1, 2, 4, 5, 3, 2, 0};
+// One strip a line: the boxes' +x and -x corners, then the three joining
+// strips.
+// clang-format off
 const uint16_t BoxPairStripIndices[51] = {
     15, 13, 11, 9, 3, 1, 7, 5, 15, 13, 14, 12, 10, 8, 2, 0, 6, 4, 14, 12, StripRestartIndex,
     0, 1, 2, 3, 6, 7, 4, 5, 0, 1, 8, 9, 10, 11, 14, 15, 6, 7, StripRestartIndex,
     9, 8, 13, 12, 5, 4, StripRestartIndex,
     2, 3, 10, 11};
+// clang-format on
 
 void ObbPairStripMesh(KtStripMesh* out, const KtObb& first, const KtObb& second, KtVector* points) {
   ObbCorners(first, points);

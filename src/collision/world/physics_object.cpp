@@ -42,4 +42,3 @@ void KtPhysicsObject::GetAcceleration(KtVector* out) const {
   }
   *out = a;
 }
-

@@ -30,8 +30,8 @@ struct alignas(16) KtPhysicsContact {
   float distance_squared;
   KtCollisionTreeNode* cell;  // the obstacle's cell; its entry's value names the surface
   int32_t entry;
-  int32_t sub_index;          // triangle position in a strip mesh, else 0
-  KtPhysicsObject* object;    // the physics object owning the obstacle, or null
+  int32_t sub_index;        // triangle position in a strip mesh, else 0
+  KtPhysicsObject* object;  // the physics object owning the obstacle, or null
 };
 
 // Tells which tree entries belong to another physics object: the queries then
@@ -115,9 +115,9 @@ class KtPhysicsObject {
   int32_t contact_count = 0;
   KtPhysicsContact contacts[kKtPhysicsMaxContacts]{};
   int32_t support_count = 0;
-  int32_t support_contact[kKtPhysicsMaxSupports]{};       // index into contacts
-  float support_coefficient[kKtPhysicsMaxSupports]{};     // acceleration taken up along the normal
-  KtVector displacement{};  // what the remaining budget would move; w the acceleration's
+  int32_t support_contact[kKtPhysicsMaxSupports]{};    // index into contacts
+  float support_coefficient[kKtPhysicsMaxSupports]{};  // acceleration taken up along the normal
+  KtVector displacement{};                             // what the remaining budget would move; w the acceleration's
   int32_t moving = 0;
   int32_t impact_time_low = 0;   // the last time found free
   int32_t impact_time_high = 0;  // the first time found blocked

@@ -110,14 +110,29 @@ EntryShape FetchEntryShape(const KtCollisionTreeNode* cell, int32_t entry, int32
   if (!placed) return s;
   EntryShape p = s;
   switch (s.kind) {
-    case EntryShape::kSphere: TransformSphere(&p.sphere, w, s.sphere); break;
-    case EntryShape::kCapsule: TransformCapsule(&p.capsule, w, s.capsule); break;
-    case EntryShape::kObb: TransformObb(&p.obb, w, s.obb); break;
-    case EntryShape::kTriangle: TransformTriangle(&p.triangle, w, s.triangle); break;
-    case EntryShape::kThickTriangle: TransformThickTriangle(&p.thick, w, s.thick); break;
-    case EntryShape::kSegment: TransformSegment(&p.segment, w, s.segment); break;
-    case EntryShape::kPoint: p.point = PlacePoint(w, s.point); break;
-    default: break;
+    case EntryShape::kSphere:
+      TransformSphere(&p.sphere, w, s.sphere);
+      break;
+    case EntryShape::kCapsule:
+      TransformCapsule(&p.capsule, w, s.capsule);
+      break;
+    case EntryShape::kObb:
+      TransformObb(&p.obb, w, s.obb);
+      break;
+    case EntryShape::kTriangle:
+      TransformTriangle(&p.triangle, w, s.triangle);
+      break;
+    case EntryShape::kThickTriangle:
+      TransformThickTriangle(&p.thick, w, s.thick);
+      break;
+    case EntryShape::kSegment:
+      TransformSegment(&p.segment, w, s.segment);
+      break;
+    case EntryShape::kPoint:
+      p.point = PlacePoint(w, s.point);
+      break;
+    default:
+      break;
   }
   return p;
 }
@@ -127,60 +142,96 @@ EntryShape FetchEntryShape(const KtCollisionTreeNode* cell, int32_t entry, int32
 int32_t OverlapObbEntry(const KtObb& box, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: return SphereObbOverlap(e.sphere, box);
-    case EntryShape::kCapsule: return CapsuleObbOverlap(e.capsule, box);
-    case EntryShape::kAabb: return AabbObbOverlap(e.aabb, box);
-    case EntryShape::kObb: return ObbObbOverlap(box, e.obb);
-    case EntryShape::kTriangle: return TriangleObbOverlap(e.triangle, box);
-    case EntryShape::kThickTriangle: return ThickTriangleObbOverlap(box, e.thick);
-    case EntryShape::kSegment: return SegmentObbOverlap(e.segment, box);
-    case EntryShape::kPoint: return PointObbOverlap(e.point, box);
-    default: return 0;
+    case EntryShape::kSphere:
+      return SphereObbOverlap(e.sphere, box);
+    case EntryShape::kCapsule:
+      return CapsuleObbOverlap(e.capsule, box);
+    case EntryShape::kAabb:
+      return AabbObbOverlap(e.aabb, box);
+    case EntryShape::kObb:
+      return ObbObbOverlap(box, e.obb);
+    case EntryShape::kTriangle:
+      return TriangleObbOverlap(e.triangle, box);
+    case EntryShape::kThickTriangle:
+      return ThickTriangleObbOverlap(box, e.thick);
+    case EntryShape::kSegment:
+      return SegmentObbOverlap(e.segment, box);
+    case EntryShape::kPoint:
+      return PointObbOverlap(e.point, box);
+    default:
+      return 0;
   }
 }
 
 int32_t OverlapAabbEntry(const KtAabb& box, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: return SphereAabbOverlap(e.sphere, box);
-    case EntryShape::kCapsule: return CapsuleAabbOverlap(e.capsule, box);
-    case EntryShape::kAabb: return AabbOverlap(box, e.aabb);
-    case EntryShape::kObb: return AabbObbOverlap(box, e.obb);
-    case EntryShape::kTriangle: return AabbTriangleOverlap(box, e.triangle);
-    case EntryShape::kThickTriangle: return ThickTriangleAabbOverlap(box, e.thick);
-    case EntryShape::kSegment: return SegmentAabbOverlap(box, e.segment);
-    case EntryShape::kPoint: return PointAabbOverlap(e.point, box);
-    default: return 0;
+    case EntryShape::kSphere:
+      return SphereAabbOverlap(e.sphere, box);
+    case EntryShape::kCapsule:
+      return CapsuleAabbOverlap(e.capsule, box);
+    case EntryShape::kAabb:
+      return AabbOverlap(box, e.aabb);
+    case EntryShape::kObb:
+      return AabbObbOverlap(box, e.obb);
+    case EntryShape::kTriangle:
+      return AabbTriangleOverlap(box, e.triangle);
+    case EntryShape::kThickTriangle:
+      return ThickTriangleAabbOverlap(box, e.thick);
+    case EntryShape::kSegment:
+      return SegmentAabbOverlap(box, e.segment);
+    case EntryShape::kPoint:
+      return PointAabbOverlap(e.point, box);
+    default:
+      return 0;
   }
 }
 
 int32_t OverlapCapsuleEntry(const KtCapsule& capsule, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: return SphereCapsuleOverlap(e.sphere, capsule);
-    case EntryShape::kCapsule: return CapsuleCapsuleOverlap(capsule, e.capsule);
-    case EntryShape::kAabb: return CapsuleAabbOverlap(capsule, e.aabb);
-    case EntryShape::kObb: return CapsuleObbOverlap(capsule, e.obb);
-    case EntryShape::kTriangle: return CapsuleTriangleOverlap(capsule, e.triangle);
-    case EntryShape::kThickTriangle: return CapsuleThickTriangleOverlap(capsule, e.thick);
-    case EntryShape::kSegment: return CapsuleSegmentOverlap(capsule, e.segment);
-    case EntryShape::kPoint: return PointCapsuleOverlap(e.point, capsule);
-    default: return 0;
+    case EntryShape::kSphere:
+      return SphereCapsuleOverlap(e.sphere, capsule);
+    case EntryShape::kCapsule:
+      return CapsuleCapsuleOverlap(capsule, e.capsule);
+    case EntryShape::kAabb:
+      return CapsuleAabbOverlap(capsule, e.aabb);
+    case EntryShape::kObb:
+      return CapsuleObbOverlap(capsule, e.obb);
+    case EntryShape::kTriangle:
+      return CapsuleTriangleOverlap(capsule, e.triangle);
+    case EntryShape::kThickTriangle:
+      return CapsuleThickTriangleOverlap(capsule, e.thick);
+    case EntryShape::kSegment:
+      return CapsuleSegmentOverlap(capsule, e.segment);
+    case EntryShape::kPoint:
+      return PointCapsuleOverlap(e.point, capsule);
+    default:
+      return 0;
   }
 }
 
 int32_t OverlapSphereEntry(const KtSphere& sphere, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: return SphereSphereOverlap(sphere, e.sphere);
-    case EntryShape::kCapsule: return SphereCapsuleOverlap(sphere, e.capsule);
-    case EntryShape::kAabb: return SphereAabbOverlap(sphere, e.aabb);
-    case EntryShape::kObb: return SphereObbOverlap(sphere, e.obb);
-    case EntryShape::kTriangle: return SphereTriangleOverlap(sphere, e.triangle);
-    case EntryShape::kThickTriangle: return SphereThickTriangleOverlap(sphere, e.thick);
-    case EntryShape::kSegment: return SphereSegmentOverlap(sphere, e.segment);
-    case EntryShape::kPoint: return PointSphereOverlap(e.point, sphere);
-    default: return 0;
+    case EntryShape::kSphere:
+      return SphereSphereOverlap(sphere, e.sphere);
+    case EntryShape::kCapsule:
+      return SphereCapsuleOverlap(sphere, e.capsule);
+    case EntryShape::kAabb:
+      return SphereAabbOverlap(sphere, e.aabb);
+    case EntryShape::kObb:
+      return SphereObbOverlap(sphere, e.obb);
+    case EntryShape::kTriangle:
+      return SphereTriangleOverlap(sphere, e.triangle);
+    case EntryShape::kThickTriangle:
+      return SphereThickTriangleOverlap(sphere, e.thick);
+    case EntryShape::kSegment:
+      return SphereSegmentOverlap(sphere, e.segment);
+    case EntryShape::kPoint:
+      return PointSphereOverlap(e.point, sphere);
+    default:
+      return 0;
   }
 }
 
@@ -188,15 +239,24 @@ int32_t OverlapThickTriangleEntry(const KtThickTriangle& triangle, const KtColli
                                   int32_t sub) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: return SphereThickTriangleOverlap(e.sphere, triangle);
-    case EntryShape::kCapsule: return CapsuleThickTriangleOverlap(e.capsule, triangle);
-    case EntryShape::kAabb: return ThickTriangleAabbOverlap(e.aabb, triangle);
-    case EntryShape::kObb: return ThickTriangleObbOverlap(e.obb, triangle);
-    case EntryShape::kTriangle: return TriangleThickTriangleOverlap(e.triangle, triangle);
-    case EntryShape::kThickTriangle: return ThickTriangleThickTriangleOverlap(triangle, e.thick);
-    case EntryShape::kSegment: return SegmentThickTriangleOverlap(e.segment, triangle);
-    case EntryShape::kPoint: return PointThickTriangleOverlap(e.point, triangle);
-    default: return 0;
+    case EntryShape::kSphere:
+      return SphereThickTriangleOverlap(e.sphere, triangle);
+    case EntryShape::kCapsule:
+      return CapsuleThickTriangleOverlap(e.capsule, triangle);
+    case EntryShape::kAabb:
+      return ThickTriangleAabbOverlap(e.aabb, triangle);
+    case EntryShape::kObb:
+      return ThickTriangleObbOverlap(e.obb, triangle);
+    case EntryShape::kTriangle:
+      return TriangleThickTriangleOverlap(e.triangle, triangle);
+    case EntryShape::kThickTriangle:
+      return ThickTriangleThickTriangleOverlap(triangle, e.thick);
+    case EntryShape::kSegment:
+      return SegmentThickTriangleOverlap(e.segment, triangle);
+    case EntryShape::kPoint:
+      return PointThickTriangleOverlap(e.point, triangle);
+    default:
+      return 0;
   }
 }
 
@@ -225,18 +285,33 @@ int32_t ClosestPointsObbEntry(const KtObb& box, const KtCollisionTreeNode* cell,
                               KtVector* a, KtVector* b) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: ObbSphereClosestPoints(box, e.sphere, a, b); return 1;
-    case EntryShape::kCapsule: ObbCapsuleClosestPoints(box, e.capsule, a, b, 1); return 1;
-    case EntryShape::kAabb: AabbObbContactPoints(e.aabb, box, b, a, 1); return 1;
-    case EntryShape::kObb: ObbObbContactPoints(box, e.obb, a, b, 1); return 1;
-    case EntryShape::kTriangle: TriangleObbClosestPoints(e.triangle, box, b, a, 1); return 1;
-    case EntryShape::kThickTriangle: ObbThickTriangleClosestPoints(box, e.thick, a, b, 1); return 1;
-    case EntryShape::kSegment: SegmentObbClosestPoints(e.segment, box, b, a, 1); return 1;
+    case EntryShape::kSphere:
+      ObbSphereClosestPoints(box, e.sphere, a, b);
+      return 1;
+    case EntryShape::kCapsule:
+      ObbCapsuleClosestPoints(box, e.capsule, a, b, 1);
+      return 1;
+    case EntryShape::kAabb:
+      AabbObbContactPoints(e.aabb, box, b, a, 1);
+      return 1;
+    case EntryShape::kObb:
+      ObbObbContactPoints(box, e.obb, a, b, 1);
+      return 1;
+    case EntryShape::kTriangle:
+      TriangleObbClosestPoints(e.triangle, box, b, a, 1);
+      return 1;
+    case EntryShape::kThickTriangle:
+      ObbThickTriangleClosestPoints(box, e.thick, a, b, 1);
+      return 1;
+    case EntryShape::kSegment:
+      SegmentObbClosestPoints(e.segment, box, b, a, 1);
+      return 1;
     case EntryShape::kPoint:
       *b = e.point;
       ClosestPointOnObb(box, e.point, a);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -244,18 +319,33 @@ int32_t ClosestPointsAabbEntry(const KtAabb& box, const KtCollisionTreeNode* cel
                                KtVector* a, KtVector* b) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: AabbSphereClosestPoints(box, e.sphere, a, b); return 1;
-    case EntryShape::kCapsule: AabbCapsuleClosestPoints(box, e.capsule, a, b, 1); return 1;
-    case EntryShape::kAabb: AabbAabbClosestPoints(box, e.aabb, a, b, 1); return 1;
-    case EntryShape::kObb: AabbObbContactPoints(box, e.obb, a, b, 1); return 1;
-    case EntryShape::kTriangle: TriangleAabbClosestPoints(e.triangle, box, b, a, 1); return 1;
-    case EntryShape::kThickTriangle: AabbThickTriangleClosestPoints(box, e.thick, a, b, 1); return 1;
-    case EntryShape::kSegment: SegmentAabbClosestPoints(e.segment, box, b, a, 1); return 1;
+    case EntryShape::kSphere:
+      AabbSphereClosestPoints(box, e.sphere, a, b);
+      return 1;
+    case EntryShape::kCapsule:
+      AabbCapsuleClosestPoints(box, e.capsule, a, b, 1);
+      return 1;
+    case EntryShape::kAabb:
+      AabbAabbClosestPoints(box, e.aabb, a, b, 1);
+      return 1;
+    case EntryShape::kObb:
+      AabbObbContactPoints(box, e.obb, a, b, 1);
+      return 1;
+    case EntryShape::kTriangle:
+      TriangleAabbClosestPoints(e.triangle, box, b, a, 1);
+      return 1;
+    case EntryShape::kThickTriangle:
+      AabbThickTriangleClosestPoints(box, e.thick, a, b, 1);
+      return 1;
+    case EntryShape::kSegment:
+      SegmentAabbClosestPoints(e.segment, box, b, a, 1);
+      return 1;
     case EntryShape::kPoint:
       *b = e.point;
       ClosestPointOnAabb(box, e.point, a);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -263,39 +353,69 @@ int32_t ClosestPointsTriangleEntry(const KtTriangle& triangle, const KtCollision
                                    int32_t sub, KtVector* a, KtVector* b) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   switch (e.kind) {
-    case EntryShape::kSphere: TriangleSphereClosestPoints(triangle, e.sphere, a, b); return 1;
-    case EntryShape::kCapsule: TriangleCapsuleClosestPoints(triangle, e.capsule, a, b); return 1;
-    case EntryShape::kAabb: TriangleAabbClosestPoints(triangle, e.aabb, a, b, 1); return 1;
-    case EntryShape::kObb: TriangleObbClosestPoints(triangle, e.obb, a, b, 1); return 1;
-    case EntryShape::kTriangle: TriangleTriangleClosestPoints(triangle, e.triangle, a, b, 1); return 1;
-    case EntryShape::kThickTriangle: TriangleThickTriangleClosestPoints(triangle, e.thick, a, b); return 1;
-    case EntryShape::kSegment: SegmentTriangleClosestPoints(e.segment, triangle, b, a); return 1;
+    case EntryShape::kSphere:
+      TriangleSphereClosestPoints(triangle, e.sphere, a, b);
+      return 1;
+    case EntryShape::kCapsule:
+      TriangleCapsuleClosestPoints(triangle, e.capsule, a, b);
+      return 1;
+    case EntryShape::kAabb:
+      TriangleAabbClosestPoints(triangle, e.aabb, a, b, 1);
+      return 1;
+    case EntryShape::kObb:
+      TriangleObbClosestPoints(triangle, e.obb, a, b, 1);
+      return 1;
+    case EntryShape::kTriangle:
+      TriangleTriangleClosestPoints(triangle, e.triangle, a, b, 1);
+      return 1;
+    case EntryShape::kThickTriangle:
+      TriangleThickTriangleClosestPoints(triangle, e.thick, a, b);
+      return 1;
+    case EntryShape::kSegment:
+      SegmentTriangleClosestPoints(e.segment, triangle, b, a);
+      return 1;
     case EntryShape::kPoint:
       *b = e.point;
       ClosestPointOnTriangle(triangle, e.point, a);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
-int32_t ClosestPointsCapsuleEntry(const KtCapsule& capsule, const KtCollisionTreeNode* cell, int32_t entry,
-                                  int32_t sub, KtVector* a, KtVector* b) {
+int32_t ClosestPointsCapsuleEntry(const KtCapsule& capsule, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub,
+                                  KtVector* a, KtVector* b) {
   const EntryShape e = FetchEntryShape(cell, entry, sub);
   const KtSegment axis{capsule.point0, capsule.point1};
   KtVector q, p;
   switch (e.kind) {
-    case EntryShape::kSphere: SegmentSphereClosestPoints(axis, e.sphere, &q, &p); break;
-    case EntryShape::kCapsule: SegmentCapsuleClosestPoints(axis, e.capsule, &q, &p); break;
-    case EntryShape::kAabb: SegmentAabbClosestPoints(axis, e.aabb, &q, &p, 1); break;
-    case EntryShape::kObb: SegmentObbClosestPoints(axis, e.obb, &q, &p, 1); break;
-    case EntryShape::kTriangle: SegmentTriangleClosestPoints(axis, e.triangle, &q, &p); break;
-    case EntryShape::kThickTriangle: SegmentThickTriangleClosestPoints(axis, e.thick, &q, &p); break;
-    case EntryShape::kSegment: ClosestSegmentPoints(axis, e.segment, &q, &p); break;
+    case EntryShape::kSphere:
+      SegmentSphereClosestPoints(axis, e.sphere, &q, &p);
+      break;
+    case EntryShape::kCapsule:
+      SegmentCapsuleClosestPoints(axis, e.capsule, &q, &p);
+      break;
+    case EntryShape::kAabb:
+      SegmentAabbClosestPoints(axis, e.aabb, &q, &p, 1);
+      break;
+    case EntryShape::kObb:
+      SegmentObbClosestPoints(axis, e.obb, &q, &p, 1);
+      break;
+    case EntryShape::kTriangle:
+      SegmentTriangleClosestPoints(axis, e.triangle, &q, &p);
+      break;
+    case EntryShape::kThickTriangle:
+      SegmentThickTriangleClosestPoints(axis, e.thick, &q, &p);
+      break;
+    case EntryShape::kSegment:
+      ClosestSegmentPoints(axis, e.segment, &q, &p);
+      break;
     case EntryShape::kPoint:
       p = e.point;
       ClosestPointOnSegment(axis, e.point, &q);
       break;
-    default: return 0;
+    default:
+      return 0;
   }
   return RoundedPoint(q, p, capsule.radius, a, b);
 }
@@ -306,15 +426,32 @@ int32_t ClosestPointsSphereEntry(const KtSphere& sphere, const KtCollisionTreeNo
   const KtVector& c = sphere.centre;
   KtVector p;
   switch (e.kind) {
-    case EntryShape::kSphere: ClosestPointOnSphere(e.sphere, c, &p); break;
-    case EntryShape::kCapsule: ClosestPointOnCapsule(e.capsule, c, &p); break;
-    case EntryShape::kAabb: ClosestPointOnAabb(e.aabb, c, &p); break;
-    case EntryShape::kObb: ClosestPointOnObb(e.obb, c, &p); break;
-    case EntryShape::kTriangle: ClosestPointOnTriangle(e.triangle, c, &p); break;
-    case EntryShape::kThickTriangle: ClosestPointOnThickTriangle(e.thick, c, &p); break;
-    case EntryShape::kSegment: ClosestPointOnSegment(e.segment, c, &p); break;
-    case EntryShape::kPoint: p = e.point; break;
-    default: return 0;
+    case EntryShape::kSphere:
+      ClosestPointOnSphere(e.sphere, c, &p);
+      break;
+    case EntryShape::kCapsule:
+      ClosestPointOnCapsule(e.capsule, c, &p);
+      break;
+    case EntryShape::kAabb:
+      ClosestPointOnAabb(e.aabb, c, &p);
+      break;
+    case EntryShape::kObb:
+      ClosestPointOnObb(e.obb, c, &p);
+      break;
+    case EntryShape::kTriangle:
+      ClosestPointOnTriangle(e.triangle, c, &p);
+      break;
+    case EntryShape::kThickTriangle:
+      ClosestPointOnThickTriangle(e.thick, c, &p);
+      break;
+    case EntryShape::kSegment:
+      ClosestPointOnSegment(e.segment, c, &p);
+      break;
+    case EntryShape::kPoint:
+      p = e.point;
+      break;
+    default:
+      return 0;
   }
   return RoundedPoint(c, p, sphere.radius, a, b);
 }

@@ -37,8 +37,8 @@ int32_t ClosestPointsAabbEntry(const KtAabb& box, const KtCollisionTreeNode* cel
 int32_t ClosestPointsTriangleEntry(const KtTriangle& triangle, const KtCollisionTreeNode* cell, int32_t entry,
                                    int32_t sub, KtVector* a, KtVector* b);
 // The capsule's point from its axis point by the radius.
-int32_t ClosestPointsCapsuleEntry(const KtCapsule& capsule, const KtCollisionTreeNode* cell, int32_t entry,
-                                  int32_t sub, KtVector* a, KtVector* b);
+int32_t ClosestPointsCapsuleEntry(const KtCapsule& capsule, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub,
+                                  KtVector* a, KtVector* b);
 // B the entry's point nearest the centre, A the sphere's towards it.
 int32_t ClosestPointsSphereEntry(const KtSphere& sphere, const KtCollisionTreeNode* cell, int32_t entry, int32_t sub,
                                  KtVector* a, KtVector* b);

@@ -1,6 +1,8 @@
 // Swept strip meshes: the fixed pair builders' corners and bounds, and the
 // general sweep's index list (the worked list, an empty mesh, and the surface
 // of single triangles swept into closed prisms at either strip parity).
+#include "collision/tests/swept_strip_mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "collision_points.h"
-#include "collision/tests/swept_strip_mesh.h"
 
 namespace swept_strip_mesh_test_cases {
 

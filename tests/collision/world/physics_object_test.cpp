@@ -90,7 +90,6 @@ TEST(PhysicsObject, SupportsTakeUpTheAccelerationAlongTheirNormals) {
   ExpectVector(a, KtVector{1 - 1.2f, 0, -1.6f, 0.5f}, "floor and wall");
 }
 
-
 // A point of a cell's frame placed in the world by the cell's transforms.
 KtVector World(const KtCollisionTreeNode& cell, const KtVector& p) {
   KtMatrix m;
@@ -266,8 +265,8 @@ TEST(PhysicsObject, AddContactHoldsTwentyAndAReplacementStillEnters) {
   };
   for (int i = 0; i < 21; ++i) {
     const KtVector n = wall(i);
-    object.AddContact(KtVector{0.5f * n.x, 0, 0.5f * n.z, 1}, KtVector{1.5f * n.x, 0, 1.5f * n.z, 1}, nullptr,
-                      nullptr, i, 0);
+    object.AddContact(KtVector{0.5f * n.x, 0, 0.5f * n.z, 1}, KtVector{1.5f * n.x, 0, 1.5f * n.z, 1}, nullptr, nullptr,
+                      i, 0);
   }
   ASSERT_EQ(object.contact_count, kKtPhysicsMaxContacts);
   EXPECT_EQ(object.contacts[19].entry, 19);

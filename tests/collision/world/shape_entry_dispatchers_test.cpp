@@ -189,8 +189,8 @@ struct FloorRow {
 
 // Each object shape kind with its lowest point or face at y = 0.75 over
 // (x, z), by its dispatcher.
-using Closest = std::function<int32_t(float x, float z, const KtCollisionTreeNode*, int32_t, int32_t, KtVector*,
-                                      KtVector*)>;
+using Closest =
+    std::function<int32_t(float x, float z, const KtCollisionTreeNode*, int32_t, int32_t, KtVector*, KtVector*)>;
 std::vector<std::pair<const char*, Closest>> ClosestDispatchers() {
   return {
       {"ClosestPointsObbEntry",
