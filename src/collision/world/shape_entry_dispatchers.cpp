@@ -67,7 +67,7 @@ KtVector PlacePoint(const KtTransform& t, const KtVector& p) {
 // placed box becomes an oriented box. kNone when there is no such shape.
 EntryShape FetchEntryShape(const KtCollisionTreeNode* cell, int32_t entry, int32_t sub) {
   EntryShape s;
-  if (cell == nullptr || entry < 0 || entry >= cell->count) return s;
+  if (cell == nullptr || entry < 0 || entry >= cell->count || entry >= KtCollisionTreeNode::kMaxEntries) return s;
   KtMatrix world;
   const bool placed = cell->GetWorldTransform(&world) != 0;
   const KtTransform w = TransformOfMatrix(world);
