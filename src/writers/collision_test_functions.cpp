@@ -558,6 +558,15 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayAabbCast", &RayAabbCast),
       Test("RayTriangleCast", &RayTriangleCast),
       Test("RayTriangleInPlaneCast", &RayTriangleInPlaneCast),
+      Test("RayObbCast", &RayObbCast),
+      Test("RaySphereCast", &RaySphereCast),
+      Test("RayPlaneCast", &RayPlaneCast),
+      Test("RayCapsuleCast", &RayCapsuleCast),
+      Test("RaySegmentCast", &RaySegmentCast),
+      Test("RayRayCast", &RayRayCast),
+      Test("RayThickTriangleCast", &RayThickTriangleCast),
+      Test("SegmentPlaneCrossing", &SegmentPlaneCrossing),
+      Test("SegmentTriangleCrossing", &SegmentTriangleCrossing),
   };
   return table;
 }
