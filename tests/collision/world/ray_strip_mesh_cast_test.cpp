@@ -1,0 +1,140 @@
+// RayStripMeshCast over the strips of an index list: which triangles the
+// list makes (restarts, markers where a strip would start, short strips), the
+// nearest hit and the hit triangle's position, the bounds first, points that
+// sit unaligned, and a thick mesh's swept triangles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "collision/world/ray_strip_mesh_cast.h"
+
+namespace {
+
+KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
+constexpr uint16_t X = StripRestartIndex;
+
+// A row of unit squares along x at height y = the point's index / 100, so a
+// ray straight down over square k meets triangles whose heights tell them
+// apart; points 2k and 2k + 1 are the near and far corner at x = k.
+std::vector<KtVector> Row(int squares) {
+  std::vector<KtVector> points;
+  for (int k = 0; k <= squares; ++k) {
+    points.push_back(P(float(k), 0.0f, 0.0f));
+    points.push_back(P(float(k), 0.0f, 1.0f));
+  }
+  return points;
+}
+
+KtStripMesh Mesh(const std::vector<uint16_t>& indices, const std::vector<KtVector>& points) {
+  KtStripMesh mesh{{P(-1, -1, -1), P(9, 3, 2)}, int32_t(indices.size()), indices.data(), points.data()};
+  return mesh;
+}
+
+TEST(StripMeshRayCast, TheListsTrianglesAndTheHitPosition) {
+  const std::vector<KtVector> points = Row(4);
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> indices;
+    float x;         // the ray comes down at (x, 5, 0.25)
+    int32_t hit;
+    int32_t element;  // position of the hit triangle's corner 0
+  } cases[] = {
+      {"one strip, second square", {0, 1, 2, 3, 4, 5}, 1.25f, 1, 2},
+      {"one strip, first triangle", {0, 1, 2, 3}, 0.25f, 1, 0},
+      {"after a restart", {0, 1, 2, 3, X, 4, 5, 6, 7}, 2.25f, 1, 5},
+      {"a two-index strip makes nothing", {0, 1, X, 2, 3, 4, 5}, 1.25f, 1, 3},
+      {"a two-index strip makes nothing (missed)", {0, 1, X, 2, 3, 4, 5}, 0.25f, 0, 0},
+      {"a marker first", {X, 2, 3, 4, 5}, 1.25f, 1, 1},
+      {"two markers in a row", {0, 1, 2, 3, X, X, 4, 5, 6, 7}, 2.25f, 1, 6},
+      {"a marker last", {0, 1, 2, 3, X}, 0.25f, 1, 0},
+      {"only markers", {X, X, X, X}, 0.25f, 0, 0},
+      {"two indices", {0, 1}, 0.25f, 0, 0},
+      {"square left out", {0, 1, 2, 3, X, 6, 7, 8, 9}, 2.25f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const KtStripMesh mesh = Mesh(c.indices, points);
+    float distance = -7.0f;
+    int32_t element = -7;
+    EXPECT_EQ(RayStripMeshCast(KtRay{P(c.x, 5, 0.25f), {0, -1, 0, 0}}, mesh, &distance, &element), c.hit) << c.what;
+    if (c.hit != 0) {
+      EXPECT_FLOAT_EQ(distance, 5.0f) << c.what;
+      EXPECT_EQ(element, c.element) << c.what;
+    } else {
+      EXPECT_EQ(distance, -7.0f) << c.what;
+      EXPECT_EQ(element, -7) << c.what;
+    }
+  }
+}
+
+TEST(StripMeshRayCast, TheNearestTriangleWinsWhereverItIsInTheList) {
+  // Three squares stacked at heights 0, 2 and 1 under one ray.
+  const std::vector<KtVector> points = {P(0, 0, 0), P(0, 0, 1), P(1, 0, 0), P(1, 0, 1), P(0, 2, 0), P(0, 2, 1),
+                                        P(1, 2, 0), P(1, 2, 1), P(0, 1, 0), P(0, 1, 1), P(1, 1, 0), P(1, 1, 1)};
+  const std::vector<uint16_t> indices = {0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11};
+  const KtStripMesh mesh = Mesh(indices, points);
+  float distance = 0.0f;
+  int32_t element = -1;
+  ASSERT_EQ(RayStripMeshCast(KtRay{P(0.75f, 5, 0.5f), {0, -1, 0, 0}}, mesh, &distance, &element), 1);
+  EXPECT_FLOAT_EQ(distance, 3.0f);
+  EXPECT_EQ(element, 6) << "the second strip's second triangle (corner 0 at position 6)";
+  ASSERT_EQ(RayStripMeshCast(KtRay{P(0.75f, -5, 0.5f), {0, 1, 0, 0}}, mesh, &distance, nullptr), 1)
+      << "from below, no element wanted";
+  EXPECT_FLOAT_EQ(distance, 5.0f);
+}
+
+TEST(StripMeshRayCast, BoundsMissedMeansNoTriangleIsRead) {
+  const std::vector<KtVector> points = Row(1);
+  const std::vector<uint16_t> indices = {0, 1, 2, 3};
+  KtStripMesh mesh = Mesh(indices, points);
+  mesh.bounds = KtAabb{P(5, 5, 5), P(6, 6, 6)};  // stale: the triangles lie elsewhere
+  float distance = -7.0f;
+  EXPECT_EQ(RayStripMeshCast(KtRay{P(0.5f, 5, 0.5f), {0, -1, 0, 0}}, mesh, &distance, nullptr), 0);
+  EXPECT_EQ(distance, -7.0f);
+}
+
+TEST(StripMeshRayCast, PointsThatSitUnalignedInABlock) {
+  const std::vector<KtVector> row = Row(1);
+  std::vector<unsigned char> block(row.size() * sizeof(KtVector) + 8);
+  std::memcpy(block.data() + 4, row.data(), row.size() * sizeof(KtVector));
+  const std::vector<uint16_t> indices = {0, 1, 2, 3};
+  KtStripMesh mesh = Mesh(indices, row);
+  mesh.points = reinterpret_cast<const KtVector*>(block.data() + 4);
+  float distance = 0.0f;
+  ASSERT_EQ(RayStripMeshCast(KtRay{P(0.5f, 5, 0.75f), {0, -1, 0, 0}}, mesh, &distance, nullptr), 1);
+  EXPECT_FLOAT_EQ(distance, 5.0f);
+}
+
+TEST(StripMeshRayCast, AThickMeshsTrianglesAreSweptByItsRadius) {
+  const std::vector<KtVector> points = {P(0, 0, 0), P(0, 0, 4), P(4, 0, 0), P(9, 0, 0), P(9, 0, 0), P(9, 0, 4)};
+  // A square, then a collinear triangle (9, 0, 0) twice and (9, 0, 4): its edge.
+  const std::vector<uint16_t> indices = {0, 1, 2, X, 3, 4, 5};
+  const KtThickStripMesh mesh{{P(-0.5f, -0.5f, -0.5f), P(9.5f, 0.5f, 4.5f)}, int32_t(indices.size()),
+                              indices.data(), points.data(), 0.5f};
+  struct Case {
+    const char* what;
+    KtRay ray;
+    int32_t hit;
+    float distance;
+    int32_t element;
+  } cases[] = {
+      {"onto the face", {P(1, 5, 1), {0, -1, 0, 0}}, 1, 4.5f, 0},
+      {"up onto the face", {P(1, -5, 1), {0, 1, 0, 0}}, 1, 4.5f, 0},
+      {"onto the edge z = 0 beside it", {P(2, 5, -0.3f), {0, -1, 0, 0}}, 1, 4.6f, 0},
+      {"onto the collinear triangle's edge", {P(9.3f, 5, 2), {0, -1, 0, 0}}, 1, 4.6f, 4},
+      {"beside both", {P(6, 5, 2), {0, -1, 0, 0}}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    float distance = -7.0f;
+    int32_t element = -7;
+    EXPECT_EQ(RayThickStripMeshCast(c.ray, mesh, &distance, &element), c.hit) << c.what;
+    if (c.hit != 0) {
+      EXPECT_NEAR(distance, c.distance, 1e-5f) << c.what;
+      EXPECT_EQ(element, c.element) << c.what;
+    } else {
+      EXPECT_EQ(element, -7) << c.what;
+    }
+  }
+}
+
+}  // namespace
