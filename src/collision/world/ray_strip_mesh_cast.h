@@ -4,7 +4,10 @@
 // a thick mesh's as RayThickTriangleCast with its radius). 1 with the
 // smallest parameter and the hit triangle's position (the index-list position
 // of its corner 0) when any triangle is hit; 0 and nothing written otherwise.
-// Ties keep the triangle met first in list order.
+// Ties keep the triangle met first in list order. The answer is what
+// RayTriangleCast of each triangle alone gives: a triangle is only left
+// unasked where the signs of its edges seen along the ray differ by more
+// than rounding (the walk keeps one view a corner and one sign an edge).
 //
 // The strips: 0xFFFF ends one, the next two indices start the next, every
 // further index makes a triangle with the two before it; a triangle's normal

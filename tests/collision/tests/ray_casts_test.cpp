@@ -75,7 +75,7 @@ struct CastCase {
   int32_t (*cast)(float*);
 };
 
-TEST(RayCastsTest, ThePartsCasesOfEveryShape) {
+TEST(RayCastsTest, TheWorkedCasesOfEveryShape) {
   static const KtTriangle flat{P(0, 0, 0), P(4, 0, 0), P(0, 4, 0), V(0, 0, 1)};
   static const KtThickTriangle thick{P(0, 0, 0), P(4, 0, 0), P(0, 4, 0), V(0, 0, 1), 0.5f};
   static const KtCapsule rod{P(0, -1, 0), P(0, 1, 0), 0.5f};

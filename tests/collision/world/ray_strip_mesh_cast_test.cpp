@@ -1,12 +1,17 @@
 // RayStripMeshCast over the strips of an index list: which triangles the
 // list makes (restarts, markers where a strip would start, short strips), the
 // nearest hit and the hit triangle's position, the bounds first, points that
-// sit unaligned, and a thick mesh's swept triangles.
+// sit unaligned, and a thick mesh's swept triangles; random meshes and rays
+// (along the axes, through corners and edges, in a flat mesh's plane, far
+// out) give what RayTriangleCast of every triangle alone gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "collision/tests/ray_casts.h"
 #include "collision/world/ray_strip_mesh_cast.h"
 
 namespace {
@@ -135,6 +140,93 @@ TEST(StripMeshRayCast, AThickMeshsTrianglesAreSweptByItsRadius) {
       EXPECT_EQ(element, -7) << c.what;
     }
   }
+}
+
+// Each triangle of the list cast alone, in list order: every three
+// neighbouring point indices make one.
+int32_t EveryTriangleAlone(const KtRay& ray, const std::vector<uint16_t>& indices, const std::vector<KtVector>& points,
+                           float* distance, int32_t* element) {
+  float best = 3.4028235e38f;
+  int32_t at = -1;
+  for (size_t p = 2; p < indices.size(); ++p) {
+    // A triangle ends at p when p and the two before it are point indices
+    // and the strip started at p - 2 or earlier.
+    if (indices[p] == X || indices[p - 1] == X || indices[p - 2] == X) continue;
+    KtTriangle t;
+    MakeTriangle(&t, points[indices[p - 2]], points[indices[p - 1]], points[indices[p]]);
+    float d;
+    if (RayTriangleCast(ray, t, &d) && d < best) {
+      best = d;
+      at = int32_t(p - 2);
+    }
+  }
+  if (at < 0) return 0;
+  *distance = best;
+  *element = at;
+  return 1;
+}
+
+TEST(StripMeshRayCast, EqualsEveryTriangleCastAlone) {
+  std::mt19937 rng(8417);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> pick(0, 99);
+  int hits = 0;
+  for (int n = 0; n < 400; ++n) {
+    // A grid of points (flat, or rolling, or scattered), far from the frame's origin now and then.
+    const float shift = n % 5 == 0 ? 900.0f : 0.0f;
+    const float roll = n % 3 == 0 ? 0.0f : 0.7f;
+    std::vector<KtVector> points;
+    for (int z = 0; z < 6; ++z) {
+      for (int x = 0; x < 6; ++x) {
+        const float jitter = n % 4 == 3 ? 0.4f : 0.0f;
+        points.push_back(P(shift + float(x) + jitter * unit(rng), roll * unit(rng), float(z) + jitter * unit(rng)));
+      }
+    }
+    std::vector<uint16_t> indices;
+    for (int z = 0; z < 5; ++z) {
+      for (int x = 0; x < 6; ++x) {
+        indices.push_back(uint16_t(z * 6 + x));
+        indices.push_back(uint16_t((z + 1) * 6 + x));
+      }
+      if (pick(rng) < 10) indices.push_back(indices.back());  // a repeated corner: collinear triangles
+      indices.push_back(X);
+    }
+    KtStripMesh mesh{{P(shift - 1, -1, -1), P(shift + 6, 1, 6)}, int32_t(indices.size()), indices.data(), points.data()};
+    for (int r = 0; r < 40; ++r) {
+      KtRay ray;
+      const int kind = r % 5;
+      if (kind == 0) {
+        // Straight down onto a corner or an edge's middle.
+        const KtVector& a = points[size_t(pick(rng) % 36)];
+        const KtVector& b = points[size_t(pick(rng) % 36)];
+        const float s = r % 2 == 0 ? 0.0f : 0.5f;
+        ray = KtRay{P(a.x + s * (b.x - a.x), 3, a.z + s * (b.z - a.z)), {0, -1, 0, 0}};
+      } else if (kind == 1) {
+        // Along x or z, in a flat mesh's plane or above it.
+        ray = KtRay{P(shift - 2, roll == 0.0f ? 0.0f : 0.3f * unit(rng), 2.5f + 2.5f * unit(rng)), {1, 0, 0, 0}};
+        if (r % 2 == 0) ray = KtRay{P(shift + 2.5f + 2.5f * unit(rng), ray.origin.y, 8), {0, 0, -1, 0}};
+      } else if (kind == 2) {
+        // Up from below.
+        ray = KtRay{P(shift + 2.5f + 3 * unit(rng), -3, 2.5f + 3 * unit(rng)), {0, 1, 0, 0}};
+      } else {
+        // Any way, from anywhere near.
+        KtVector d{unit(rng), unit(rng), unit(rng), 0};
+        const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (l < 0.1f) continue;
+        d = KtVector{d.x / l, d.y / l, d.z / l, 0};
+        ray = KtRay{P(shift + 2.5f + 4 * unit(rng), 2 * unit(rng), 2.5f + 4 * unit(rng)), d};
+      }
+      float want_distance = -1, got_distance = -1;
+      int32_t want_element = -1, got_element = -1;
+      // The walk asks the bounds first: the bounds above hold every point.
+      const int32_t want = EveryTriangleAlone(ray, indices, points, &want_distance, &want_element);
+      ASSERT_EQ(RayStripMeshCast(ray, mesh, &got_distance, &got_element), want) << "mesh " << n << " ray " << r;
+      hits += want;
+      EXPECT_EQ(got_distance, want_distance) << "mesh " << n << " ray " << r;
+      EXPECT_EQ(got_element, want_element) << "mesh " << n << " ray " << r;
+    }
+  }
+  EXPECT_GT(hits, 4000);
 }
 
 }  // namespace
