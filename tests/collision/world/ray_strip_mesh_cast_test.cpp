@@ -11,18 +11,21 @@
 #include <random>
 #include <vector>
 
+#include "collision/tests/collision_points.h"
 #include "collision/tests/ray_casts.h"
 #include "collision/world/ray_strip_mesh_cast.h"
 
 namespace {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
+using collision_points::P;
+using collision_points::V;
+
 constexpr uint16_t X = StripRestartIndex;
 
 // A row of unit squares along x at height y = the point's index / 100, so a
 // ray straight down over square k meets triangles whose heights tell them
 // apart; points 2k and 2k + 1 are the near and far corner at x = k.
-std::vector<KtVector> Row(int squares) {
+std::vector<KtVector> StripRow(int squares) {
   std::vector<KtVector> points;
   for (int k = 0; k <= squares; ++k) {
     points.push_back(P(float(k), 0.0f, 0.0f));
@@ -31,13 +34,13 @@ std::vector<KtVector> Row(int squares) {
   return points;
 }
 
-KtStripMesh Mesh(const std::vector<uint16_t>& indices, const std::vector<KtVector>& points) {
+KtStripMesh StripMeshOf(const std::vector<uint16_t>& indices, const std::vector<KtVector>& points) {
   KtStripMesh mesh{{P(-1, -1, -1), P(9, 3, 2)}, int32_t(indices.size()), indices.data(), points.data()};
   return mesh;
 }
 
 TEST(StripMeshRayCast, TheListsTrianglesAndTheHitPosition) {
-  const std::vector<KtVector> points = Row(4);
+  const std::vector<KtVector> points = StripRow(4);
   struct Case {
     const char* what;
     std::vector<uint16_t> indices;
@@ -58,7 +61,7 @@ TEST(StripMeshRayCast, TheListsTrianglesAndTheHitPosition) {
       {"square left out", {0, 1, 2, 3, X, 6, 7, 8, 9}, 2.25f, 0, 0},
   };
   for (const Case& c : cases) {
-    const KtStripMesh mesh = Mesh(c.indices, points);
+    const KtStripMesh mesh = StripMeshOf(c.indices, points);
     float distance = -7.0f;
     int32_t element = -7;
     EXPECT_EQ(RayStripMeshCast(KtRay{P(c.x, 5, 0.25f), {0, -1, 0, 0}}, mesh, &distance, &element), c.hit) << c.what;
@@ -77,7 +80,7 @@ TEST(StripMeshRayCast, TheNearestTriangleWinsWhereverItIsInTheList) {
   const std::vector<KtVector> points = {P(0, 0, 0), P(0, 0, 1), P(1, 0, 0), P(1, 0, 1), P(0, 2, 0), P(0, 2, 1),
                                         P(1, 2, 0), P(1, 2, 1), P(0, 1, 0), P(0, 1, 1), P(1, 1, 0), P(1, 1, 1)};
   const std::vector<uint16_t> indices = {0, 1, 2, 3, X, 4, 5, 6, 7, X, 8, 9, 10, 11};
-  const KtStripMesh mesh = Mesh(indices, points);
+  const KtStripMesh mesh = StripMeshOf(indices, points);
   float distance = 0.0f;
   int32_t element = -1;
   ASSERT_EQ(RayStripMeshCast(KtRay{P(0.75f, 5, 0.5f), {0, -1, 0, 0}}, mesh, &distance, &element), 1);
@@ -89,9 +92,9 @@ TEST(StripMeshRayCast, TheNearestTriangleWinsWhereverItIsInTheList) {
 }
 
 TEST(StripMeshRayCast, BoundsMissedMeansNoTriangleIsRead) {
-  const std::vector<KtVector> points = Row(1);
+  const std::vector<KtVector> points = StripRow(1);
   const std::vector<uint16_t> indices = {0, 1, 2, 3};
-  KtStripMesh mesh = Mesh(indices, points);
+  KtStripMesh mesh = StripMeshOf(indices, points);
   mesh.bounds = KtAabb{P(5, 5, 5), P(6, 6, 6)};  // stale: the triangles lie elsewhere
   float distance = -7.0f;
   EXPECT_EQ(RayStripMeshCast(KtRay{P(0.5f, 5, 0.5f), {0, -1, 0, 0}}, mesh, &distance, nullptr), 0);
@@ -99,11 +102,11 @@ TEST(StripMeshRayCast, BoundsMissedMeansNoTriangleIsRead) {
 }
 
 TEST(StripMeshRayCast, PointsThatSitUnalignedInABlock) {
-  const std::vector<KtVector> row = Row(1);
+  const std::vector<KtVector> row = StripRow(1);
   std::vector<unsigned char> block(row.size() * sizeof(KtVector) + 8);
   std::memcpy(block.data() + 4, row.data(), row.size() * sizeof(KtVector));
   const std::vector<uint16_t> indices = {0, 1, 2, 3};
-  KtStripMesh mesh = Mesh(indices, row);
+  KtStripMesh mesh = StripMeshOf(indices, row);
   mesh.points = reinterpret_cast<const KtVector*>(block.data() + 4);
   float distance = 0.0f;
   ASSERT_EQ(RayStripMeshCast(KtRay{P(0.5f, 5, 0.75f), {0, -1, 0, 0}}, mesh, &distance, nullptr), 1);

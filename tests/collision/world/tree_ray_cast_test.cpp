@@ -12,19 +12,21 @@
 #include <vector>
 
 #include "collision/tests/pair_frames.h"
+#include "collision/tests/collision_points.h"
 #include "collision/tests/ray_casts.h"
 #include "collision/world/collision_tree.h"
 #include "collision/world/ray_strip_mesh_cast.h"
 
 namespace tree_ray_cast_test_cases {
 
-KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
-KtVector V(float x, float y, float z) { return KtVector{x, y, z, 0.0f}; }
+using collision_points::P;
+using collision_points::V;
+
 constexpr float kNone = 3.4028235e38f;
 
 // Every entry cast the way the tree casts it, cell by cell in walk order, with
 // no bounds and nothing pruned.
-void Scan(const KtRay& ray, KtCollisionTreeNode* cell, KtRayCastHit* best) {
+void ScanAllEntries(const KtRay& ray, KtCollisionTreeNode* cell, KtRayCastHit* best) {
   for (int32_t i = 0; i < cell->count; ++i) {
     const KtCollisionTreeEntry& e = cell->entries[i];
     float t = kNone;
@@ -35,9 +37,9 @@ void Scan(const KtRay& ray, KtCollisionTreeNode* cell, KtRayCastHit* best) {
           if (e.Cell()->transform != nullptr) {
             KtRay local;
             RayToLocal(&local, *e.Cell()->transform, ray);
-            Scan(local, e.Cell(), best);
+            ScanAllEntries(local, e.Cell(), best);
           } else {
-            Scan(ray, e.Cell(), best);
+            ScanAllEntries(ray, e.Cell(), best);
           }
         }
         break;
@@ -157,7 +159,7 @@ TEST(RayCastTree, NearestHitsEqualAScanOfAllEntries) {
     const KtRay ray{P(at(rng), at(rng), at(rng)), d};
     KtRayCastHit want{kNone, nullptr, 0, 0};
     root->RefitBounds();
-    Scan(ray, root, &want);
+    ScanAllEntries(ray, root, &want);
     float distance = -1.0f;
     KtCollisionTreeNode* cell = nullptr;
     int32_t entry = -1, sub = -1;
