@@ -35,7 +35,8 @@
 #error "Q7_CONTENT_MODEL_DIR names content/models (bench/CMakeLists.txt)"
 #endif
 
-namespace {
+// A namespace of its own: the file's other benchmarks keep theirs.
+namespace floor_rays {
 
 KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
 constexpr float kSpread = 1.0f / 64.0f;
@@ -242,4 +243,4 @@ void BM_PatchFloorRaysAtEveryTriangle(benchmark::State& state) {
 }
 BENCHMARK(BM_PatchFloorRaysAtEveryTriangle)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace floor_rays
