@@ -8,7 +8,7 @@ namespace {
 
 constexpr float kNoHit = 3.4028235e38f;
 
-// The distance at which the ray first meets the box, when nearer than `best`.
+// Whether the ray meets the box nearer than `best`.
 bool BoundsNearer(const KtRay& ray, const KtAabb& bounds, float best) {
   float t;
   return RayAabbCast(ray, bounds, &t) && t < best;
