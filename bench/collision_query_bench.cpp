@@ -12,13 +12,30 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "bench_runner.h"
 #include "collision/tests/radius_tests.h"
+#include "collision/tests/ray_casts.h"
+#include "collision/tests/segment_triangle_closest_points.h"
+#include "collision/tests/shape_records.h"
+#include "collision/tests/triangle_distances.h"
 #include "collision/world/collision_tree.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
+#include "collision/world/tree_ray_cast.h"
+#include "model/kt2_model.h"
+#include "model/kt2_model_item_factory.h"
+#include "resource/resource_factory.h"
+#include "resource/resource_file.h"
+#include "world/bg_model_collision.h"
+#include "writers/model_description.h"
 
 namespace {
 
@@ -247,27 +264,6 @@ BENCHMARK(BM_PatchStageCapsuleWalkEveryEntry)->Unit(benchmark::kMicrosecond);
 //   - a stage of 20,000 triangles in 40 strip meshes (25 x 40 patches of
 //     rolling ground, ten strips of 50 triangles each) in the same grid.
 // Each run casts the five rays at 64 foot points spread over the floor.
-#include <benchmark/benchmark.h>
-
-#include <cmath>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <random>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "bench_runner.h"
-#include "collision/tests/ray_casts.h"
-#include "collision/world/collision_tree.h"
-#include "collision/world/tree_ray_cast.h"
-#include "model/kt2_model.h"
-#include "model/kt2_model_item_factory.h"
-#include "resource/resource_factory.h"
-#include "resource/resource_file.h"
-#include "world/bg_model_collision.h"
-#include "writers/model_description.h"
 
 #ifndef Q7_CONTENT_MODEL_DIR
 #error "Q7_CONTENT_MODEL_DIR names content/models (bench/CMakeLists.txt)"
@@ -482,3 +478,57 @@ void BM_PatchFloorRaysAtEveryTriangle(benchmark::State& state) {
 BENCHMARK(BM_PatchFloorRaysAtEveryTriangle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace floor_rays
+
+// The closest points of a segment and a triangle against the squared distance
+// alone, over the same 4,096 random pairs (boxes of 2 m around the origin, so
+// that every region of the triangle and the segment's ends are met). Goal:
+// SegmentTriangleClosestPoints at most 2 times TriangleSegmentDistanceSq.
+namespace segment_triangle {
+
+struct Pair {
+  KtSegment segment;
+  KtTriangle triangle;
+};
+
+const std::vector<Pair>& Pairs() {
+  static const std::vector<Pair> pairs = [] {
+    std::mt19937 random(2718);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    auto point = [&] { return KtVector{coordinate(random), coordinate(random), coordinate(random), 1.0f}; };
+    std::vector<Pair> made;
+    while (made.size() < 4096) {
+      Pair p;
+      MakeSegment(&p.segment, point(), point());
+      if (MakeTriangle(&p.triangle, point(), point(), point()) == 0) continue;
+      made.push_back(p);
+    }
+    return made;
+  }();
+  return pairs;
+}
+
+void BM_SegmentTriangleClosestPoints(benchmark::State& state) {
+  const std::vector<Pair>& pairs = Pairs();
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (const Pair& p : pairs) {
+      KtVector on_segment, on_triangle;
+      SegmentTriangleClosestPoints(p.segment, p.triangle, &on_segment, &on_triangle);
+      sum += on_segment.x + on_triangle.y;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_SegmentTriangleClosestPoints)->Unit(benchmark::kMicrosecond);
+
+void BM_TriangleSegmentDistanceSq(benchmark::State& state) {
+  const std::vector<Pair>& pairs = Pairs();
+  for (auto _ : state) {
+    float sum = 0.0f;
+    for (const Pair& p : pairs) sum += TriangleSegmentDistanceSq(p.triangle, p.segment);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_TriangleSegmentDistanceSq)->Unit(benchmark::kMicrosecond);
+
+}  // namespace segment_triangle
