@@ -7,6 +7,7 @@
 #include "collision/world/collision_tree_node.h"
 #include "collision/world/tree_query.h"
 #include "writers/collision_shape.h"
+#include "writers/collision_solver_statements.h"
 #include "writers/collision_test_functions.h"
 
 namespace {
@@ -724,6 +725,12 @@ bool DescriptionRun::Statement(const std::vector<std::string>& words, std::strin
   if (word == "query" || word == "locate") {
     if (words.size() < 3) return Fail(error, word + " needs a tree or a cell and a shape");
     return QueryStatement(words, error);
+  }
+  if (IsSolverStatement(word)) {
+    std::string line;
+    if (!RunSolverStatement(words, &line, error)) return false;
+    Line(line);
+    return true;
   }
   if (word == "tree" || word == "add" || word == "remove" || word == "move" || word == "removeall" ||
       word == "append" || word == "findcell" || word == "dump") {
