@@ -64,7 +64,8 @@ int32_t KtPenetrationSolver::HasDisplacement() const {
 
 void KtPenetrationSolver::PlanOne() {
   const int32_t a = start;
-  const KtVector& na = planes[a].normal;
+  // Copies: the steps below re-sort the planes under the directions.
+  const KtVector na = planes[a].normal;
   active_count = 1;
   active[0] = a;
   const int32_t b = FirstConflict(na);
@@ -79,7 +80,7 @@ void KtPenetrationSolver::PlanOne() {
   // Hold b still: push along the part of n_a perpendicular to n_b.
   active_count = 2;
   active[1] = b;
-  const KtVector& nb = planes[b].normal;
+  const KtVector nb = planes[b].normal;
   KtVector f = lanes::Cross(lanes::Cross(na, nb), nb);
   if (lanes::LengthSq(f) < kSolverParallelSquared) return DropPlanes(1);
   f = lanes::Normalize(f);
@@ -112,8 +113,8 @@ void KtPenetrationSolver::PlanOne() {
 
 void KtPenetrationSolver::PlanTwo() {
   const int32_t a = start;
-  const KtVector& n0 = planes[a].normal;
-  const KtVector& n1 = planes[a + 1].normal;
+  const KtVector n0 = planes[a].normal;
+  const KtVector n1 = planes[a + 1].normal;
   active_count = 2;
   active[0] = a;
   active[1] = a + 1;
@@ -143,7 +144,7 @@ void KtPenetrationSolver::PlanTwo() {
 
 void KtPenetrationSolver::PlanThree() {
   const int32_t a = start;
-  const KtVector& n0 = planes[a].normal;
+  const KtVector n0 = planes[a].normal;
   active_count = 3;
   active[0] = a;
   active[1] = a + 1;
