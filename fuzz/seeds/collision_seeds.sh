@@ -55,4 +55,6 @@ test MakeThickTriangleEdgeCapsule k 0 2
 dump T
 removeall T
 dump T
+resolve r 1 0 0 0.01 0 -1 0 0.011 0 0 1 0.0105
+supports u 0 0 0 0 -9.8 0 16384 0 -1 0 1 0 0
 DESC

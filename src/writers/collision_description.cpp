@@ -8,6 +8,7 @@
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
 #include "writers/collision_shape.h"
+#include "writers/collision_solver_statements.h"
 #include "writers/collision_test_functions.h"
 
 namespace {
@@ -749,6 +750,12 @@ bool DescriptionRun::Statement(const std::vector<std::string>& words, std::strin
     return QueryStatement(words, error);
   }
   if (word == "raycast") return TreeStatement(words, error);
+  if (IsSolverStatement(word)) {
+    std::string line;
+    if (!RunSolverStatement(words, &line, error)) return false;
+    Line(line);
+    return true;
+  }
   if (word == "tree" || word == "add" || word == "remove" || word == "move" || word == "removeall" ||
       word == "append" || word == "findcell" || word == "dump") {
     return TreeStatement(words, error);

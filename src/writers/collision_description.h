@@ -56,6 +56,8 @@
 //                       (grid links are left out), an overflow link prints
 //                       c:P<index>, a sub-tree its cell's name.
 //
+// The physics solver statements (resolve, supports): collision_solver_statements.h.
+//
 // A refused description stops at its first fault: the line and the reason.
 #include <cstdint>
 #include <string>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # q7tool collision run and check: descriptions whose answers were worked out by
 # hand from their geometry (tests/data/collision/*.expected) give those lines,
-# numbers within 2e-3 + 1e-4 * |value|, everything else exactly; damaged
+# numbers within 2e-3 + 1e-4 * |value| (the solver's 1e-6 + 1e-4 * |value|),
+# everything else exactly; damaged
 # descriptions are refused with one line "FILE:LINE: reason" and a non-zero
 # status, by run and by check alike; collision stage lists the quay model's
 # collision pieces and dumps their stage tree, which --stage hands a description.
@@ -9,9 +10,10 @@ q7tool="$1"
 data="$2"
 . "$(dirname "$0")/script_common.sh"
 
-# Word by word: numbers within the tolerance, other words equal.
+# Word by word: numbers within the tolerance (an absolute part of 2e-3 unless
+# a third argument gives another), other words equal.
 same_lines() {
-  awk 'NR == FNR { want[FNR] = $0; wanted = FNR; next }
+  awk -v absolute="${3:-2e-3}" 'NR == FNR { want[FNR] = $0; wanted = FNR; next }
        { got[FNR] = $0; gotten = FNR }
        END {
          if (wanted != gotten) { print "line count " gotten ", expected " wanted; exit 1 }
@@ -23,7 +25,7 @@ same_lines() {
              if (w[k] ~ /^-?[0-9.]+(e[-+]?[0-9]+)?$/ && g[k] ~ /^-?[0-9.]+(e[-+]?[0-9]+)?$/) {
                d = w[k] - g[k]; if (d < 0) d = -d
                a = w[k] < 0 ? -w[k] : w[k]
-               if (d <= 2e-3 + 1e-4 * a) continue
+               if (d <= absolute + 1e-4 * a) continue
              }
              bad = 1
            }
@@ -32,9 +34,17 @@ same_lines() {
        }' "$1" "$2"
 }
 
-for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points swept; do
+# The solver's pushes are a few thousandths long: their lines are held closer.
+absolute_tolerance() {
+  case "$1" in
+    solver) echo 1e-6 ;;
+    *) echo 2e-3 ;;
+  esac
+}
+
+for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points swept solver; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
-  same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
+  same_lines "$data/$name.expected" "$work/$name.out" "$(absolute_tolerance "$name")" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
   [ ! -s "$work/$name.check" ] || fail "check of $name.desc printed: $(cat "$work/$name.check")"
 done
