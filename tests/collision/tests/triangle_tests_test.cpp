@@ -182,6 +182,7 @@ TEST(TriangleIntersection, SegmentTable) {
       {"in the plane across an edge", {P(-1, 1, 0), P(1, 1, 0)}, 1},
       {"in the plane, outside", {P(-1, 1, 0), P(-1, 3, 0)}, 0},
       {"in the plane, touching a corner", {P(-1, 0, 0), P(0, 0, 0)}, 1},
+      {"parallel, above the middle", {P(-1, 1, 5), P(3, 1, 5)}, 0},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(SegmentTriangleOverlap(k.s, t), k.expect) << k.what;
