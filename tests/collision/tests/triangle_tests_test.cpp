@@ -188,6 +188,9 @@ TEST(TriangleIntersection, SegmentTable) {
     EXPECT_EQ(SegmentTriangleOverlap(k.s, t), k.expect) << k.what;
     EXPECT_EQ(SegmentTriangleOverlap({k.s.point1, k.s.point0}, t), k.expect) << k.what << ", reversed";
   }
+  KtTriangle sliver;
+  MakeTriangle(&sliver, P(0, 0, 0), P(1, 1, 0), P(2, 2, 0));
+  EXPECT_EQ(SegmentTriangleOverlap({P(5, -3, 7), P(6, -3, 9)}, sliver), 0) << "a degenerate triangle far away";
   EXPECT_EQ(RayTriangleOverlap(t, {P(1, 1, -100), V(0, 0, 1)}), 1) << "a ray reaching far";
   EXPECT_EQ(RayTriangleOverlap(t, {P(1, 1, 5), V(0, 0, 1)}), 0) << "pointing away";
 }
