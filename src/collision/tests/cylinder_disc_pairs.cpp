@@ -58,8 +58,8 @@ struct DiscFrame {
       Lane(e, i) = 1.0f;
       const KtVector ke = Cross(k, e);
       const float ki = Lane(k, i) * (1.0f - c);
-      rows[i] = KtVector{ki * k.x + c * e.x + s * ke.x, ki * k.y + c * e.y + s * ke.y, ki * k.z + c * e.z + s * ke.z,
-                         0.0f};
+      rows[i] =
+          KtVector{ki * k.x + c * e.x + s * ke.x, ki * k.y + c * e.y + s * ke.y, ki * k.z + c * e.z + s * ke.z, 0.0f};
     }
     turned = true;
   }
@@ -99,21 +99,11 @@ int32_t CylinderSideDiscOverlap(const KtCylinder& cylinder, const KtDisc& disc) 
   const double h = 1.0 - double(rho) * rho;
   const double ax2 = ax * ax, ay2 = ay * ay, az2 = az * az, uy2 = uy * uy, uz2 = uz * uz;
   const double axux = ax * ux, ayuy = ay * uy, azuz = az * uz;
-  double c2[] = {4 * ay2,
-                 4 * az2,
-                 -2 * uy2 * h,
-                 -2 * uz2 * h,
-                 -2 * uy2 * ax2,
-                 4 * ayuy * axux,
-                 -2 * uz2 * ax2,
-                 2 * uy2 * ay2,
-                 4 * azuz * axux,
-                 -2 * uz2 * ay2,
-                 -2 * uy2 * az2,
-                 8 * azuz * ayuy,
-                 2 * uz2 * az2};
-  double c1[] = {8 * axux * ay2,  -4 * azuz * h,   -4 * ayuy * ax2, -4 * ayuy * h,   -4 * azuz * ax2,
-                 4 * ayuy * ay2,  8 * axux * az2,  4 * azuz * ay2,  4 * ayuy * az2,  4 * azuz * az2};
+  double c2[] = {4 * ay2,         4 * az2,         -2 * uy2 * h,  -2 * uz2 * h,    -2 * uy2 * ax2,
+                 4 * ayuy * axux, -2 * uz2 * ax2,  2 * uy2 * ay2, 4 * azuz * axux, -2 * uz2 * ay2,
+                 -2 * uy2 * az2,  8 * azuz * ayuy, 2 * uz2 * az2};
+  double c1[] = {8 * axux * ay2, -4 * azuz * h,  -4 * ayuy * ax2, -4 * ayuy * h,  -4 * azuz * ax2,
+                 4 * ayuy * ay2, 8 * axux * az2, 4 * azuz * ay2,  4 * ayuy * az2, 4 * azuz * az2};
   double c0[] = {8 * azuz * ayuy,
                  -4 * uy2 * az2,
                  -4 * uz2 * ay2,

@@ -84,17 +84,17 @@ TEST(CylinderDiscBoxes, RandomPairsAgreeWithSampledReferences) {
   for (int n = 0; n < 150; ++n) {
     const KtCylinder cyl = ref::RandomCylinder(random, 1.5f);
     const KtObb obb = closest_points_support::RandomObb(random, 1.0f, 0.2f, 1.2f);
-    const KtAabb box{{obb.center.x - obb.half_extents.x, obb.center.y - obb.half_extents.y,
-                      obb.center.z - obb.half_extents.z, 1.0f},
-                     {obb.center.x + obb.half_extents.x, obb.center.y + obb.half_extents.y,
-                      obb.center.z + obb.half_extents.z, 1.0f}};
+    const KtAabb box{
+        {obb.center.x - obb.half_extents.x, obb.center.y - obb.half_extents.y, obb.center.z - obb.half_extents.z, 1.0f},
+        {obb.center.x + obb.half_extents.x, obb.center.y + obb.half_extents.y, obb.center.z + obb.half_extents.z,
+         1.0f}};
     const KtAabb local{{-obb.half_extents.x, -obb.half_extents.y, -obb.half_extents.z, 1.0f}, obb.half_extents};
     ref::Verdict axis_aligned{margin, step}, oriented{margin, step};
     ref::SampleCylinder(cyl, step, [&](const ref::D3& p) {
       axis_aligned.Take(ref::BoxDepth(box, p));
       const ref::D3 q = p - ref::Of(obb.center);
-      oriented.Take(ref::BoxDepth(local, {Dot(q, ref::Of(obb.axes[0])), Dot(q, ref::Of(obb.axes[1])),
-                                          Dot(q, ref::Of(obb.axes[2]))}));
+      oriented.Take(ref::BoxDepth(
+          local, {Dot(q, ref::Of(obb.axes[0])), Dot(q, ref::Of(obb.axes[1])), Dot(q, ref::Of(obb.axes[2]))}));
     });
     if (axis_aligned.Expect() >= 0) {
       ++decided;

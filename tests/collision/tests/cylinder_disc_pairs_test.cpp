@@ -53,7 +53,7 @@ TEST(CylinderDiscPairs, SideAgainstDiscsOfEveryNormal) {
   // A tilted cylinder whose side crosses the rim at x = 1, and one clear of
   // it, under disc normals turned every way (both signs of n.x).
   const float c = 0.70710678f;
-  const KtVector normals[] = {V(1, 0, 0), V(-1, 0, 0), V(0, 1, 0), V(0, -1, 0), V(0, 0, 1),
+  const KtVector normals[] = {V(1, 0, 0), V(-1, 0, 0), V(0, 1, 0),   V(0, -1, 0),           V(0, 0, 1),
                               V(c, c, 0), V(-c, c, 0), V(-c, 0, -c), V(-0.6f, 0.48f, 0.64f)};
   for (const KtVector& n : normals) {
     // A frame (n, e1, e2) for the disc; the scene is written in it.
@@ -104,7 +104,9 @@ TEST(CylinderDiscPairs, CylinderPairs) {
       {"end to end, overlapping", {P(0, 0, 0), P(0, 1, 0), 0.5f}, {P(0, 0.8f, 0), P(0, 2, 0), 0.5f}, 1},
       {"side by side", {P(0, 0, 0), P(0, 2, 0), 0.5f}, {P(0.9f, 1, 0), P(0.9f, 3, 0), 0.5f}, 1},
       {"side by side, apart", {P(0, 0, 0), P(0, 2, 0), 0.5f}, {P(1.1f, 1, 0), P(1.1f, 3, 0), 0.5f}, 0},
-      {"stacked, offset, end discs overlapping", {P(0, 0, 0), P(0, 1, 0), 0.5f}, {P(0.8f, 1, 0), P(0.8f, 2, 0), 0.5f},
+      {"stacked, offset, end discs overlapping",
+       {P(0, 0, 0), P(0, 1, 0), 0.5f},
+       {P(0.8f, 1, 0), P(0.8f, 2, 0), 0.5f},
        1},
       {"a rod through an end disc", {P(0, 0, 0), P(0, 1, 0), 1}, {P(-2, 0.8f, 0.2f), P(2, 1.2f, 0.2f), 0.05f}, 1},
       {"a rod beyond the end's rim", {P(0, 0, 0), P(0, 1, 0), 1}, {P(1.2f, 1.05f, -2), P(1.2f, 1.05f, 2), 0.1f}, 0},

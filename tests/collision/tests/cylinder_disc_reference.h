@@ -19,7 +19,9 @@ using exact_distances::D3;
 using exact_distances::Dot;
 using exact_distances::Of;
 
-inline D3 Cross(const D3& a, const D3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline D3 Cross(const D3& a, const D3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 inline double Length(const D3& a) { return std::sqrt(Dot(a, a)); }
 inline D3 Unit(const D3& a) {
   const double l = Length(a);
@@ -127,9 +129,7 @@ struct Verdict {
   double margin;
   double reach;
   double deepest = -1e30;
-  void Take(double depth) {
-    deepest = std::max(deepest, depth);
-  }
+  void Take(double depth) { deepest = std::max(deepest, depth); }
   int32_t Expect() const {
     if (deepest > margin) return 1;
     if (-deepest > margin + reach) return 0;

@@ -17,7 +17,7 @@ using collision_points::P;
 using collision_points::V;
 namespace ref = cylinder_disc_reference;
 
-KtTriangle Tri(const KtVector& a, const KtVector& b, const KtVector& c) {
+KtTriangle MakeTri(const KtVector& a, const KtVector& b, const KtVector& c) {
   KtTriangle t;
   MakeTriangle(&t, a, b, c);
   return t;
@@ -33,14 +33,14 @@ TEST(CylinderDiscTriangles, CylinderCases) {
     const KtCylinder& cylinder;
     int32_t expect;
   } cases[] = {
-      {"pierced by the axis", Tri(P(-5, 1, -5), P(5, 1, -5), P(0, 1, 5)), kUpright, 1},
-      {"small, beside the axis within the radius", Tri(P(0.8f, 1, -0.1f), P(0.95f, 1, 0.1f), P(0.9f, 1.2f, 0)),
+      {"pierced by the axis", MakeTri(P(-5, 1, -5), P(5, 1, -5), P(0, 1, 5)), kUpright, 1},
+      {"small, beside the axis within the radius", MakeTri(P(0.8f, 1, -0.1f), P(0.95f, 1, 0.1f), P(0.9f, 1.2f, 0)),
        kUpright, 1},
-      {"small, outside the side", Tri(P(1.2f, 1, -0.1f), P(1.35f, 1, 0.1f), P(1.3f, 1.2f, 0)), kUpright, 0},
-      {"reached by a tilted end disc's rim", Tri(P(-5, 2.1f, -5), P(5, 2.1f, -5), P(0, 2.1f, 5)), leaning, 1},
-      {"above the tilted end disc's rim", Tri(P(-5, 2.6f, -5), P(5, 2.6f, -5), P(0, 2.6f, 5)), leaning, 0},
-      {"parallel to the end discs, above", Tri(P(-5, 3, -5), P(5, 3, -5), P(0, 3, 5)), kUpright, 0},
-      {"degenerate, through the cylinder", Tri(P(-3, 1, 0), P(0, 1, 0), P(3, 1, 0)), kUpright, 1},
+      {"small, outside the side", MakeTri(P(1.2f, 1, -0.1f), P(1.35f, 1, 0.1f), P(1.3f, 1.2f, 0)), kUpright, 0},
+      {"reached by a tilted end disc's rim", MakeTri(P(-5, 2.1f, -5), P(5, 2.1f, -5), P(0, 2.1f, 5)), leaning, 1},
+      {"above the tilted end disc's rim", MakeTri(P(-5, 2.6f, -5), P(5, 2.6f, -5), P(0, 2.6f, 5)), leaning, 0},
+      {"parallel to the end discs, above", MakeTri(P(-5, 3, -5), P(5, 3, -5), P(0, 3, 5)), kUpright, 0},
+      {"degenerate, through the cylinder", MakeTri(P(-3, 1, 0), P(0, 1, 0), P(3, 1, 0)), kUpright, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(TriangleCylinderOverlap(c.triangle, c.cylinder), c.expect) << c.what;
 }
@@ -52,18 +52,18 @@ TEST(CylinderDiscTriangles, DiscCases) {
     KtTriangle triangle;
     int32_t expect;
   } cases[] = {
-      {"lying in the disc's plane over it", Tri(P(-0.5f, 0, 0), P(0.5f, 0, 0), P(0, 0, 0.5f)), 0},
-      {"its chord through the disc", Tri(P(-0.5f, -1, 0), P(0.5f, -1, 0), P(0, 1, 0)), 1},
-      {"its chord beside the disc", Tri(P(2.5f, -1, 0), P(3.5f, -1, 0), P(3, 1, 0)), 0},
-      {"one corner on the disc", Tri(P(0.2f, 0, 0), P(0, 1, 0.5f), P(0.5f, 1, -0.5f)), 1},
-      {"one corner on the plane outside", Tri(P(1.2f, 0, 0), P(1, 1, 0.5f), P(1.5f, 1, -0.5f)), 0},
-      {"wholly above", Tri(P(-0.5f, 0.1f, 0), P(0.5f, 0.1f, 0), P(0, 1, 0)), 0},
+      {"lying in the disc's plane over it", MakeTri(P(-0.5f, 0, 0), P(0.5f, 0, 0), P(0, 0, 0.5f)), 0},
+      {"its chord through the disc", MakeTri(P(-0.5f, -1, 0), P(0.5f, -1, 0), P(0, 1, 0)), 1},
+      {"its chord beside the disc", MakeTri(P(2.5f, -1, 0), P(3.5f, -1, 0), P(3, 1, 0)), 0},
+      {"one corner on the disc", MakeTri(P(0.2f, 0, 0), P(0, 1, 0.5f), P(0.5f, 1, -0.5f)), 1},
+      {"one corner on the plane outside", MakeTri(P(1.2f, 0, 0), P(1, 1, 0.5f), P(1.5f, 1, -0.5f)), 0},
+      {"wholly above", MakeTri(P(-0.5f, 0.1f, 0), P(0.5f, 0.1f, 0), P(0, 1, 0)), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(TriangleDiscOverlap(c.triangle, floor), c.expect) << c.what;
 }
 
 TEST(CylinderDiscTriangles, ThickTrianglesByFacesAndEdges) {
-  const KtTriangle ground = Tri(P(-50, 0, -50), P(0, 0, 50), P(50, 0, -50));
+  const KtTriangle ground = MakeTri(P(-50, 0, -50), P(0, 0, 50), P(50, 0, -50));
   const auto thick = [&](float r) {
     return KtThickTriangle{ground.corner0, ground.corner1, ground.corner2, ground.normal, r};
   };
@@ -90,8 +90,8 @@ TEST(CylinderDiscTriangles, RandomTrianglesAgreeWithSampledReferences) {
   int decided = 0;
   for (int n = 0; n < 300; ++n) {
     const KtCylinder cyl = ref::RandomCylinder(random, 1.0f);
-    const KtTriangle t = Tri(ref::RandomPoint(random, 2.0f), ref::RandomPoint(random, 2.0f),
-                             ref::RandomPoint(random, 2.0f));
+    const KtTriangle t =
+        MakeTri(ref::RandomPoint(random, 2.0f), ref::RandomPoint(random, 2.0f), ref::RandomPoint(random, 2.0f));
     ref::Verdict v{margin, step};
     ref::SampleTriangle(ref::Of(t.corner0), ref::Of(t.corner1), ref::Of(t.corner2), step,
                         [&](const ref::D3& p) { v.Take(ref::CylinderDepth(cyl, p)); });
@@ -102,8 +102,8 @@ TEST(CylinderDiscTriangles, RandomTrianglesAgreeWithSampledReferences) {
     const KtDisc disc = ref::RandomDisc(random, 1.0f);
     ref::Verdict flat{margin, step};
     ref::SampleDisc(disc, step, [&](const ref::D3& p) {
-      flat.Take(-std::sqrt(exact_distances::PointTriangleSq(ref::Of(t.corner0), ref::Of(t.corner1),
-                                                            ref::Of(t.corner2), p)));
+      flat.Take(
+          -std::sqrt(exact_distances::PointTriangleSq(ref::Of(t.corner0), ref::Of(t.corner1), ref::Of(t.corner2), p)));
     });
     if (flat.Expect() == 0) {
       ++decided;

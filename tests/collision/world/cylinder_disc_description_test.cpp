@@ -22,7 +22,7 @@ constexpr const char* kWorld =
     "disc lid 3 3 1.5 0.5 0 0 1\n"
     "disc high 3 3 1.9 0.3 0 0 1\n";
 
-std::string RunWorld(const std::string& statements, bool* ok = nullptr, CollisionRunFault* fault = nullptr) {
+std::string RunCylinderWorld(const std::string& statements, bool* ok = nullptr, CollisionRunFault* fault = nullptr) {
   CollisionRunOptions options;
   std::string out;
   CollisionRunFault local;
@@ -32,29 +32,30 @@ std::string RunWorld(const std::string& statements, bool* ok = nullptr, Collisio
 }
 
 TEST(CylinderDiscDescription, QueriesPrintTheResultAndLocationsTheirCells) {
-  EXPECT_EQ(RunWorld("query T up\nquery T far\nquery T lid\nquery T high\nlocate T up\nlocate T far\nlocate T lid\n"),
-            "query T up : 1\n"
-            "query T far : 0\n"
-            "query T lid : 1\n"
-            "query T high : 0\n"
-            "locate T up : L0(1,1,1)\n"
-            "locate T far : null\n"
-            "locate T lid : L0(3,3,1)\n");
+  EXPECT_EQ(
+      RunCylinderWorld("query T up\nquery T far\nquery T lid\nquery T high\nlocate T up\nlocate T far\nlocate T lid\n"),
+      "query T up : 1\n"
+      "query T far : 0\n"
+      "query T lid : 1\n"
+      "query T high : 0\n"
+      "locate T up : L0(1,1,1)\n"
+      "locate T far : null\n"
+      "locate T lid : L0(3,3,1)\n");
   CollisionRunFault fault;
   bool ok = true;
-  RunWorld("query T up nocb\n", &ok, &fault);
+  RunCylinderWorld("query T up nocb\n", &ok, &fault);
   EXPECT_FALSE(ok);
   EXPECT_NE(fault.reason.find("no callback"), std::string::npos) << fault.reason;
 }
 
 TEST(CylinderDiscDescription, FamilyTestsByName) {
-  EXPECT_EQ(RunWorld("test SphereCylinderOverlap s1 up\n"
-                "test AabbDiscOverlap b1 high\n"
-                "ray r 1.2 -5 1 0 1 0\n"
-                "test RayCylinderCast r up\n"
-                "test RayDiscCast r lid\n"
-                "test CylinderSectionDisc up 0.5\n"
-                "test CylinderCylinderOverlap up far\n"),
+  EXPECT_EQ(RunCylinderWorld("test SphereCylinderOverlap s1 up\n"
+                             "test AabbDiscOverlap b1 high\n"
+                             "ray r 1.2 -5 1 0 1 0\n"
+                             "test RayCylinderCast r up\n"
+                             "test RayDiscCast r lid\n"
+                             "test CylinderSectionDisc up 0.5\n"
+                             "test CylinderCylinderOverlap up far\n"),
             "test SphereCylinderOverlap s1 up : 1\n"
             "test AabbDiscOverlap b1 high : 0\n"
             "test RayCylinderCast r up : 1 | 5\n"

@@ -4,6 +4,8 @@
 // and their locations are found whenever anything overlaps; an empty root,
 // the strip-mesh tests (one triangle, a degenerate triangle, bounds that
 // reject before the list is read) and the located cells of a small tree.
+#include "collision/world/cylinder_disc_queries.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,7 +16,6 @@
 #include "collision/tests/cylinder_disc_triangles.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/world/collision_tree.h"
-#include "collision/world/cylinder_disc_queries.h"
 #include "world_points.h"
 
 namespace cylinder_disc_queries_cases {
@@ -47,27 +48,43 @@ bool ScanAny(const Q& q, const KtCollisionTreeNode* cell, Pair&& pair, Local&& l
 
 int32_t CylinderPair(const KtCollisionTreeEntry& e, const KtCylinder& q) {
   switch (e.kind) {
-    case 1: return SphereCylinderOverlap(*e.Sphere(), q);
-    case 2: return CapsuleCylinderOverlap(*e.Capsule(), q);
-    case 3: return AabbCylinderOverlap(*e.Box(), q);
-    case 4: return TriangleCylinderOverlap(*e.Triangle(), q);
-    case 5: return ObbCylinderOverlap(*e.OrientedBox(), q);
-    case 6: return CylinderStripMeshOverlap(q, *e.StripMesh());
-    case 7: return CylinderThickStripMeshOverlap(q, *e.ThickStripMesh());
-    default: return 0;
+    case 1:
+      return SphereCylinderOverlap(*e.Sphere(), q);
+    case 2:
+      return CapsuleCylinderOverlap(*e.Capsule(), q);
+    case 3:
+      return AabbCylinderOverlap(*e.Box(), q);
+    case 4:
+      return TriangleCylinderOverlap(*e.Triangle(), q);
+    case 5:
+      return ObbCylinderOverlap(*e.OrientedBox(), q);
+    case 6:
+      return CylinderStripMeshOverlap(q, *e.StripMesh());
+    case 7:
+      return CylinderThickStripMeshOverlap(q, *e.ThickStripMesh());
+    default:
+      return 0;
   }
 }
 
 int32_t DiscPair(const KtCollisionTreeEntry& e, const KtDisc& q) {
   switch (e.kind) {
-    case 1: return SphereDiscOverlap(*e.Sphere(), q);
-    case 2: return CapsuleDiscOverlap(*e.Capsule(), q);
-    case 3: return AabbDiscOverlap(*e.Box(), q);
-    case 4: return TriangleDiscOverlap(*e.Triangle(), q);
-    case 5: return ObbDiscOverlap(*e.OrientedBox(), q);
-    case 6: return DiscStripMeshOverlap(q, *e.StripMesh());
-    case 7: return DiscThickStripMeshOverlap(q, *e.ThickStripMesh());
-    default: return 0;
+    case 1:
+      return SphereDiscOverlap(*e.Sphere(), q);
+    case 2:
+      return CapsuleDiscOverlap(*e.Capsule(), q);
+    case 3:
+      return AabbDiscOverlap(*e.Box(), q);
+    case 4:
+      return TriangleDiscOverlap(*e.Triangle(), q);
+    case 5:
+      return ObbDiscOverlap(*e.OrientedBox(), q);
+    case 6:
+      return DiscStripMeshOverlap(q, *e.StripMesh());
+    case 7:
+      return DiscThickStripMeshOverlap(q, *e.ThickStripMesh());
+    default:
+      return 0;
   }
 }
 
@@ -107,16 +124,16 @@ struct World {
       MakeTriangle(&t, a, P(a.x + U(0.2f, 0.8f), a.y, a.z + U(-0.3f, 0.3f)), P(a.x, a.y + U(0.2f, 0.8f), a.z));
       triangles.push_back(t);
       const float s = std::sin(U(0, 3)), co = std::sqrt(1 - s * s);
-      obbs.push_back(KtObb{P(U(0.1f, 0.4f), U(0.1f, 0.4f), U(0.1f, 0.4f)), {D(co, s, 0), D(-s, co, 0), D(0, 0, 1)},
-                           At(0.5f, 7.5f)});
+      obbs.push_back(KtObb{
+          P(U(0.1f, 0.4f), U(0.1f, 0.4f), U(0.1f, 0.4f)), {D(co, s, 0), D(-s, co, 0), D(0, 0, 1)}, At(0.5f, 7.5f)});
     }
     for (int k = 0; k < 10; ++k) {
       strip_points.push_back(P(1 + 0.5f * float(k / 2), 6 + float(k % 2), 2 + 0.1f * float(k)));
       strip_indices.push_back(uint16_t(k));
     }
     strip = KtStripMesh{{P(1, 6, 2), P(3, 7, 2.9f)}, 10, strip_indices.data(), strip_points.data()};
-    thick = KtThickStripMesh{{P(0.8f, 5.8f, 1.8f), P(3.2f, 7.2f, 3.1f)}, 10, strip_indices.data(),
-                             strip_points.data(), 0.2f};
+    thick = KtThickStripMesh{
+        {P(0.8f, 5.8f, 1.8f), P(3.2f, 7.2f, 3.1f)}, 10, strip_indices.data(), strip_points.data(), 0.2f};
     uint64_t value = 1;
     for (int i = 0; i < 14; ++i) {
       EXPECT_EQ(tree.AddSphere(&spheres[i], value++), 1);
@@ -161,8 +178,9 @@ TEST(CylinderDiscQueries, RandomQueriesAnswerAsAScanOfEveryEntry) {
     const KtCylinder cylinder{P(c.x - axis.x * half, c.y - axis.y * half, c.z - axis.z * half),
                               P(c.x + axis.x * half, c.y + axis.y * half, c.z + axis.z * half), u(0.05f, 0.6f)};
     const KtDisc disc{c, u(0.1f, 1.2f), axis};
-    const bool cyl_any = ScanAny(cylinder, w.tree.GetRoot(), CylinderPair,
-                                 [](KtCylinder* o, const KtTransform& t, const KtCylinder& q) { CylinderToLocal(o, t, q); });
+    const bool cyl_any =
+        ScanAny(cylinder, w.tree.GetRoot(), CylinderPair,
+                [](KtCylinder* o, const KtTransform& t, const KtCylinder& q) { CylinderToLocal(o, t, q); });
     const bool disc_any = ScanAny(disc, w.tree.GetRoot(), DiscPair,
                                   [](KtDisc* o, const KtTransform& t, const KtDisc& q) { DiscToLocal(o, t, q); });
     ASSERT_EQ(QueryTreeCylinder(&cylinder, w.tree.GetRoot()), cyl_any ? 1 : 0) << n;
@@ -196,8 +214,7 @@ TEST(CylinderDiscQueries, EmptyRootsAndStripMeshes) {
 
   // Two triangles of a strip, the second reached by the cylinder alone; then
   // a degenerate one (three points on a line through the cylinder).
-  const KtVector points[] = {P(5, 0, 0), P(6, 0, 0), P(5, 0, 1), P(0.5f, 1, 0.5f), P(-2, 1, 0), P(2, 1, 0),
-                             P(0, 1, 0)};
+  const KtVector points[] = {P(5, 0, 0), P(6, 0, 0), P(5, 0, 1), P(0.5f, 1, 0.5f), P(-2, 1, 0), P(2, 1, 0), P(0, 1, 0)};
   const uint16_t two[] = {0, 1, 2, 3};
   const KtStripMesh pair{{P(0.5f, 0, 0), P(6, 1, 1)}, 4, two, points};
   EXPECT_EQ(CylinderStripMeshOverlap(cylinder, pair), 1);
