@@ -77,8 +77,10 @@ int32_t TriangleDiscOverlap(const KtTriangle& triangle, const KtDisc& disc) {
 namespace {
 
 // The thick triangle's faces and edge capsules through the two tests.
+// A shape whose surface crosses none of them lies wholly inside the thick
+// triangle or outside it: one point of it (`inside`) tells which.
 template <class Face, class Edge>
-int32_t ThickTriangleParts(const KtThickTriangle& thick, Face&& face, Edge&& edge) {
+int32_t ThickTriangleParts(const KtThickTriangle& thick, const KtVector& inside, Face&& face, Edge&& edge) {
   const KtVector& n = thick.normal;
   for (float side : {thick.radius, -thick.radius}) {
     const KtTriangle moved{Mad(thick.corner0, n, side), Mad(thick.corner1, n, side), Mad(thick.corner2, n, side), n};
@@ -88,19 +90,19 @@ int32_t ThickTriangleParts(const KtThickTriangle& thick, Face&& face, Edge&& edg
   for (int e = 0; e < 3; ++e) {
     if (edge(KtCapsule{*corners[e], *corners[(e + 1) % 3], thick.radius})) return 1;
   }
-  return 0;
+  return PointThickTriangleOverlap(inside, thick);
 }
 
 }  // namespace
 
 int32_t ThickTriangleCylinderOverlap(const KtThickTriangle& triangle, const KtCylinder& cylinder) {
   return ThickTriangleParts(
-      triangle, [&](const KtTriangle& t) { return TriangleCylinderOverlap(t, cylinder); },
+      triangle, cylinder.point0, [&](const KtTriangle& t) { return TriangleCylinderOverlap(t, cylinder); },
       [&](const KtCapsule& c) { return CapsuleCylinderOverlap(c, cylinder); });
 }
 
 int32_t ThickTriangleDiscOverlap(const KtThickTriangle& triangle, const KtDisc& disc) {
   return ThickTriangleParts(
-      triangle, [&](const KtTriangle& t) { return TriangleDiscOverlap(t, disc); },
+      triangle, disc.centre, [&](const KtTriangle& t) { return TriangleDiscOverlap(t, disc); },
       [&](const KtCapsule& c) { return CapsuleDiscOverlap(c, disc); });
 }

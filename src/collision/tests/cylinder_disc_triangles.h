@@ -15,7 +15,8 @@ int32_t TriangleCylinderOverlap(const KtTriangle& triangle, const KtCylinder& cy
 // one crossing strictly within it. A triangle in the disc's plane answers 0.
 int32_t TriangleDiscOverlap(const KtTriangle& triangle, const KtDisc& disc);
 // The thick triangle as its two faces (the triangle moved by the radius
-// along its normal, both ways) and its three edge capsules: a shape wholly
-// inside the slab between the faces, clear of the edges, answers 0.
+// along its normal, both ways) and its three edge capsules, and for a shape
+// crossing none of them, one point of it inside the thick triangle (a shape
+// wholly within it).
 int32_t ThickTriangleCylinderOverlap(const KtThickTriangle& triangle, const KtCylinder& cylinder);
 int32_t ThickTriangleDiscOverlap(const KtThickTriangle& triangle, const KtDisc& disc);

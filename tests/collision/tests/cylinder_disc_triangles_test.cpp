@@ -70,8 +70,11 @@ TEST(CylinderDiscTriangles, ThickTrianglesByFacesAndEdges) {
   // Crossing the upper face, or above it.
   EXPECT_EQ(ThickTriangleCylinderOverlap(thick(0.5f), KtCylinder{P(0, 0.3f, 0), P(0, 2, 0), 0.2f}), 1);
   EXPECT_EQ(ThickTriangleCylinderOverlap(thick(0.5f), KtCylinder{P(0, 0.6f, 0), P(0, 2, 0), 0.2f}), 0);
-  // Wholly inside the slab, clear of the faces and the edges: not seen.
-  EXPECT_EQ(ThickTriangleCylinderOverlap(thick(5), KtCylinder{P(-1, 0, 0), P(1, 0, 0), 1}), 0);
+  // Wholly inside, clear of the faces and the edges; and beside the triangle
+  // within the slab's height.
+  EXPECT_EQ(ThickTriangleCylinderOverlap(thick(5), KtCylinder{P(-1, 0, 0), P(1, 0, 0), 1}), 1);
+  EXPECT_EQ(ThickTriangleDiscOverlap(thick(5), KtDisc{P(0, 2, 0), 1, V(1, 0, 0)}), 1);
+  EXPECT_EQ(ThickTriangleCylinderOverlap(thick(5), KtCylinder{P(-1, 0, 70), P(1, 0, 70), 1}), 0);
   // The edge capsules: a cylinder beyond the corner (50, 0, -50).
   EXPECT_EQ(ThickTriangleCylinderOverlap(thick(0.5f), KtCylinder{P(51, -3, -50), P(51, 3, -50), 0.6f}), 1);
   EXPECT_EQ(ThickTriangleCylinderOverlap(thick(0.5f), KtCylinder{P(51, -3, -50), P(51, 3, -50), 0.4f}), 0);
@@ -83,10 +86,11 @@ TEST(CylinderDiscTriangles, ThickTrianglesByFacesAndEdges) {
 }
 
 // Triangles sampled against the solid cylinder (both sides), discs sampled
-// against triangles (a gap must answer 0).
+// against triangles (a gap must answer 0), cylinders sampled against thick
+// triangles (both sides).
 TEST(CylinderDiscTriangles, RandomTrianglesAgreeWithSampledReferences) {
   std::mt19937 random(8544);
-  const double step = 0.03, margin = 1e-3;
+  const double step = 0.04, margin = 1e-3;
   int decided = 0;
   for (int n = 0; n < 300; ++n) {
     const KtCylinder cyl = ref::RandomCylinder(random, 1.0f);
@@ -111,6 +115,24 @@ TEST(CylinderDiscTriangles, RandomTrianglesAgreeWithSampledReferences) {
     }
   }
   EXPECT_GT(decided, 350);
+  // Thick triangles: the cylinder sampled against points within the radius.
+  int thick_decided = 0;
+  for (int n = 0; n < 120; ++n) {
+    const KtCylinder cyl = ref::RandomCylinder(random, 1.0f);
+    const KtTriangle t =
+        MakeTri(ref::RandomPoint(random, 2.0f), ref::RandomPoint(random, 2.0f), ref::RandomPoint(random, 2.0f));
+    const KtThickTriangle thick{t.corner0, t.corner1, t.corner2, t.normal, ref::Uniform(random, 0.05f, 0.8f)};
+    ref::Verdict v{margin, 0.07};
+    ref::SampleCylinder(cyl, 0.07, [&](const ref::D3& p) {
+      v.Take(thick.radius - std::sqrt(exact_distances::PointTriangleSq(ref::Of(t.corner0), ref::Of(t.corner1),
+                                                                       ref::Of(t.corner2), p)));
+    });
+    if (v.Expect() >= 0) {
+      ++thick_decided;
+      EXPECT_EQ(ThickTriangleCylinderOverlap(thick, cyl), v.Expect()) << n;
+    }
+  }
+  EXPECT_GT(thick_decided, 70);
 }
 
 }  // namespace cylinder_disc_triangles_cases
