@@ -549,7 +549,9 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   int64_t stop = 0;
   bool callback = true;
   if (ResultOnlyQuery(s->kind)) {
-    if (words.size() == 4) return Fail(error, std::string("a ") + KindName(s->kind) + " query takes no callback: no stop=N or nocb");
+    if (words.size() == 4 && words[3] != "nocb") {
+      return Fail(error, std::string("a ") + KindName(s->kind) + " query takes no callback: no \"" + words[3] + "\"");
+    }
     Line(head + std::to_string(RunQuery(*s, start, nullptr)));
     return true;
   }

@@ -43,7 +43,8 @@
 //                       N-th: "query T S : RESULT | value:sub ..." in report
 //                       order ("-" for none); nocb: no callback, the result
 //                       alone ("query T S nocb : RESULT"); a cylinder or a
-//                       disc has no callback and prints "query T S : RESULT"
+//                       disc has no callback and prints the result alone
+//                       (nocb allowed, stop=N refused)
 //   locate T|C SHAPE    where the shape first touches anything: "locate T S :
 //                       CELL" (or "null")
 //   dump T              refit, then "T cell L0(3,1,2) n=N bounds=MIN MAX : "

@@ -32,18 +32,19 @@ std::string RunCylinderWorld(const std::string& statements, bool* ok = nullptr, 
 }
 
 TEST(CylinderDiscDescription, QueriesPrintTheResultAndLocationsTheirCells) {
-  EXPECT_EQ(
-      RunCylinderWorld("query T up\nquery T far\nquery T lid\nquery T high\nlocate T up\nlocate T far\nlocate T lid\n"),
-      "query T up : 1\n"
-      "query T far : 0\n"
-      "query T lid : 1\n"
-      "query T high : 0\n"
-      "locate T up : L0(1,1,1)\n"
-      "locate T far : null\n"
-      "locate T lid : L0(3,3,1)\n");
+  EXPECT_EQ(RunCylinderWorld("query T up\nquery T up nocb\nquery T far\nquery T lid\nquery T high\nlocate T up\n"
+                             "locate T far\nlocate T lid\n"),
+            "query T up : 1\n"
+            "query T up nocb : 1\n"
+            "query T far : 0\n"
+            "query T lid : 1\n"
+            "query T high : 0\n"
+            "locate T up : L0(1,1,1)\n"
+            "locate T far : null\n"
+            "locate T lid : L0(3,3,1)\n");
   CollisionRunFault fault;
   bool ok = true;
-  RunCylinderWorld("query T up nocb\n", &ok, &fault);
+  RunCylinderWorld("query T up stop=1\n", &ok, &fault);
   EXPECT_FALSE(ok);
   EXPECT_NE(fault.reason.find("no callback"), std::string::npos) << fault.reason;
 }
