@@ -37,6 +37,12 @@ int32_t SegmentCylinderOverlap(const KtSegment& segment, const KtCylinder& cylin
   const KtVector m = Sub0(a, cylinder.point0);
   const KtVector n = Sub0(segment.point1, a);
   const float md = Dot(m, d), nd = Dot(n, d), dd = Dot(d, d);
+  if (!(dd > 0.0f)) {
+    // No axis (every segment would pass the rules below): its section disc.
+    KtDisc end;
+    CylinderSectionDisc(&end, cylinder, 0.0f);
+    return SegmentDiscOverlap(segment, end);
+  }
   // Both ends beyond the same end plane.
   if (md < 0.0f && md + nd < 0.0f) return 0;
   if (md > dd && md + nd > dd) return 0;

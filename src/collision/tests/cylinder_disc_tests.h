@@ -7,9 +7,10 @@
 // where touching counts is said at each. The tree's walks pass their entry
 // first and the query shape second.
 //
-// A cylinder whose end points coincide has no axis: the sphere test and the
-// ray cast then take it as its section disc at point0 (whose normal is zero),
-// never dividing by its length.
+// A cylinder whose end points coincide has no axis: the sphere and segment
+// tests and the ray cast then take it as its section disc at point0 (whose
+// normal is zero: no segment or ray crosses it, a sphere measures it as a
+// ball of its radius), never dividing by its length.
 #include <cstdint>
 
 #include "collision/tests/shape_records.h"

@@ -121,11 +121,13 @@ TEST(CylinderDiscTests, SphereAndCapsuleTouchingRules) {
 }
 
 // A cylinder without an axis is tested as its section disc (whose normal is
-// zero: a ball of its radius for the sphere); nothing divides by its length.
+// zero: a ball of its radius for the sphere, crossed by no segment); nothing
+// divides by its length.
 TEST(CylinderDiscTests, ZeroLengthCylinderIsItsDisc) {
   const KtCylinder flat{P(1, 1, 1), P(1, 1, 1), 0.5f};
   EXPECT_EQ(SphereCylinderOverlap(KtSphere{P(1.2f, 1, 1), 0.1f}, flat), 1);
   EXPECT_EQ(SphereCylinderOverlap(KtSphere{P(3, 1, 1), 0.1f}, flat), 0);
+  EXPECT_EQ(SegmentCylinderOverlap(Seg(P(5, 5, 5), P(6, 5, 5)), flat), 0);
 }
 
 // Random shapes against the sampled references; undecided pairs skipped.
