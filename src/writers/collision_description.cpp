@@ -5,6 +5,7 @@
 
 #include "collision/world/collision_tree.h"
 #include "collision/world/collision_tree_node.h"
+#include "collision/world/cylinder_disc_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
 #include "writers/collision_shape.h"
@@ -469,8 +470,11 @@ class QueryCollector : public KtTreeQueryCallback {
 bool QueryShape(ShapeKind k) {
   return k == ShapeKind::kAabb || k == ShapeKind::kObb || k == ShapeKind::kCapsule || k == ShapeKind::kSegment ||
          k == ShapeKind::kPlane || k == ShapeKind::kRay || k == ShapeKind::kSphere || k == ShapeKind::kTriangle ||
-         k == ShapeKind::kThickTriangle;
+         k == ShapeKind::kThickTriangle || k == ShapeKind::kCylinder || k == ShapeKind::kDisc;
 }
+
+// Cylinders and discs are queried without a callback: the result alone.
+bool ResultOnlyQuery(ShapeKind k) { return k == ShapeKind::kCylinder || k == ShapeKind::kDisc; }
 
 // The tree query of the shape's kind from the cell.
 int32_t RunQuery(const Shape& s, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
@@ -484,6 +488,8 @@ int32_t RunQuery(const Shape& s, KtCollisionTreeNode* cell, KtTreeQueryCallback*
     case ShapeKind::kSphere: return QueryTreeSphere(&s.sphere, cell, callback);
     case ShapeKind::kTriangle: return QueryTreeTriangle(&s.triangle, cell, callback);
     case ShapeKind::kThickTriangle: return QueryTreeThickTriangle(&s.thick_triangle, cell, callback);
+    case ShapeKind::kCylinder: return QueryTreeCylinder(&s.cylinder, cell);
+    case ShapeKind::kDisc: return QueryTreeDisc(&s.disc, cell);
     default: return 0;
   }
 }
@@ -499,6 +505,8 @@ KtCollisionTreeNode* RunLocate(const Shape& s, KtCollisionTreeNode* cell) {
     case ShapeKind::kSphere: return LocateTreeSphere(cell, &s.sphere);
     case ShapeKind::kTriangle: return LocateTreeTriangle(cell, &s.triangle);
     case ShapeKind::kThickTriangle: return LocateTreeThickTriangle(cell, &s.thick_triangle);
+    case ShapeKind::kCylinder: return LocateTreeCylinder(cell, &s.cylinder);
+    case ShapeKind::kDisc: return LocateTreeDisc(cell, &s.disc);
     default: return nullptr;
   }
 }
@@ -529,7 +537,8 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   const Shape* s = FindShape(words[2], error);
   if (s == nullptr) return false;
   if (!QueryShape(s->kind)) {
-    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or thicktriangle, not a " +
+    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, thicktriangle, "
+                              "cylinder or disc, not a " +
                            KindName(s->kind));
   }
   std::string head = word;
@@ -542,6 +551,13 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   }
   int64_t stop = 0;
   bool callback = true;
+  if (ResultOnlyQuery(s->kind)) {
+    if (words.size() == 4 && words[3] != "nocb") {
+      return Fail(error, std::string("a ") + KindName(s->kind) + " query takes no callback: no \"" + words[3] + "\"");
+    }
+    Line(head + std::to_string(RunQuery(*s, start, nullptr)));
+    return true;
+  }
   if (words.size() == 4) {
     if (words[3] == "nocb") {
       callback = false;

@@ -36,12 +36,15 @@
 //                       L<level>(x,y,z), P<pool index> or their name)
 //   query T|C SHAPE [stop=N|nocb]
 //                       the tree query of the shape's kind (aabb, obb, capsule,
-//                       segment, plane, ray, sphere, triangle, thicktriangle)
+//                       segment, plane, ray, sphere, triangle, thicktriangle,
+//                       cylinder, disc)
 //                       from the tree's root or the cell, its callback
 //                       recording each report and answering nonzero at the
 //                       N-th: "query T S : RESULT | value:sub ..." in report
 //                       order ("-" for none); nocb: no callback, the result
-//                       alone ("query T S nocb : RESULT")
+//                       alone ("query T S nocb : RESULT"); a cylinder or a
+//                       disc has no callback and prints the result alone
+//                       (nocb allowed, stop=N refused)
 //   locate T|C SHAPE    where the shape first touches anything: "locate T S :
 //                       CELL" (or "null")
 //   raycast T RAY       the nearest entry the ray meets (RayCastTree, the ray

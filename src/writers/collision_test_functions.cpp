@@ -14,6 +14,11 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
 #include "collision/tests/closest_point_on_shape.h"
+#include "collision/tests/cylinder_disc_boxes.h"
+#include "collision/tests/cylinder_disc_pairs.h"
+#include "collision/tests/cylinder_disc_planes_rays.h"
+#include "collision/tests/cylinder_disc_tests.h"
+#include "collision/tests/cylinder_disc_triangles.h"
 #include "collision/tests/frustum_classify.h"
 #include "collision/tests/pair_closest_points.h"
 #include "collision/tests/pair_frames.h"
@@ -676,6 +681,32 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayThickTriangleCast", &RayThickTriangleCast),
       Test("SegmentPlaneCrossing", &SegmentPlaneCrossing),
       Test("SegmentTriangleCrossing", &SegmentTriangleCrossing),
+      // Cylinders and discs.
+      Test("CylinderSectionDisc", &CylinderSectionDisc),
+      Test("SegmentCylinderOverlap", &SegmentCylinderOverlap),
+      Test("SegmentDiscOverlap", &SegmentDiscOverlap),
+      Test("RayCylinderOverlap", &RayCylinderOverlap),
+      Test("RayDiscOverlap", &RayDiscOverlap),
+      Test("SphereCylinderOverlap", &SphereCylinderOverlap),
+      Test("SphereDiscOverlap", &SphereDiscOverlap),
+      Test("CapsuleCylinderOverlap", &CapsuleCylinderOverlap),
+      Test("CapsuleDiscOverlap", &CapsuleDiscOverlap),
+      Test("AabbCylinderOverlap", &AabbCylinderOverlap),
+      Test("AabbDiscOverlap", &AabbDiscOverlap),
+      Test("ObbCylinderOverlap", &ObbCylinderOverlap),
+      Test("ObbDiscOverlap", &ObbDiscOverlap),
+      Test("TriangleCylinderOverlap", &TriangleCylinderOverlap),
+      Test("TriangleDiscOverlap", &TriangleDiscOverlap),
+      Test("ThickTriangleCylinderOverlap", &ThickTriangleCylinderOverlap),
+      Test("ThickTriangleDiscOverlap", &ThickTriangleDiscOverlap),
+      Test("PlaneDiscOverlap", &PlaneDiscOverlap),
+      Test("PlaneCylinderOverlap", &PlaneCylinderOverlap),
+      Test("RayDiscCast", &RayDiscCast),
+      Test("RayCylinderCast", &RayCylinderCast),
+      Test("DiscDiscOverlap", &DiscDiscOverlap),
+      Test("CylinderSideDiscOverlap", &CylinderSideDiscOverlap),
+      Test("CylinderDiscOverlap", &CylinderDiscOverlap),
+      Test("CylinderCylinderOverlap", &CylinderCylinderOverlap),
   };
   return table;
 }
