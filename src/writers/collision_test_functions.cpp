@@ -14,10 +14,12 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
 #include "collision/tests/closest_point_on_shape.h"
+#include "collision/tests/contact_points.h"
 #include "collision/tests/frustum_classify.h"
 #include "collision/tests/pair_closest_points.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/plane_frustum_tests.h"
+#include "collision/tests/plane_triangle_closest_points.h"
 #include "collision/tests/point_distances.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/ray_casts.h"
@@ -603,6 +605,13 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayAabbCast", &RayAabbCast),
       Test("RayTriangleCast", &RayTriangleCast),
       Test("RayTriangleInPlaneCast", &RayTriangleInPlaneCast),
+      Test("SegmentPlaneCrossing", &SegmentPlaneCrossing),
+      Test("SegmentTriangleCrossing", &SegmentTriangleCrossing),
+      // Plane-triangle closest points and the contact point tests.
+      Test("PlaneTriangleClosestPoints", &PlaneTriangleClosestPoints),
+      Test("CylinderSphereContactPoint", &CylinderSphereContactPoint),
+      Test("AabbAabbContactPoint", &AabbAabbContactPoint),
+      Test("TriangleCapsuleContactPoint", &TriangleCapsuleContactPoint),
       // Strip-mesh elements (a mesh and an index position) and whole-mesh overlaps.
       Test("StripTriangleValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripTriangleValid)),
       Test("StripEdgeValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripEdgeValid)),

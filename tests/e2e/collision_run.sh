@@ -32,7 +32,7 @@ same_lines() {
        }' "$1" "$2"
 }
 
-for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points; do
+for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points contact_points; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
   same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"

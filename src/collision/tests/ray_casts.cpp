@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "collision/tests/point_distances.h"
+
 namespace {
 
 constexpr float kEpsilon = 1.0f / 65536.0f;
@@ -100,4 +102,26 @@ int32_t RayTriangleInPlaneCast(const KtVector& d, const KtVector& a0, const KtVe
   if (!(best < kFar)) return 0;
   *t = best;
   return 1;
+}
+
+int32_t SegmentPlaneCrossing(const KtPlane& plane, const KtSegment& segment, KtVector* out) {
+  const KtVector& p0 = segment.point0;
+  const KtVector v = Sub(segment.point1, p0);
+  const float den = Dot(plane, v);
+  if (std::fabs(den) < kEpsilon) return 0;
+  const float t = (plane.w - Dot(plane, p0)) / den;
+  if (t < 0.0f || t > 1.0f) return 0;
+  *out = {p0.x + t * v.x, p0.y + t * v.y, p0.z + t * v.z, p0.w};
+  return 1;
+}
+
+int32_t SegmentTriangleCrossing(const KtTriangle& triangle, const KtSegment& segment, KtVector* out) {
+  const KtVector& p0 = segment.point0;
+  const KtVector v = Sub(segment.point1, p0);
+  const float den = Dot(triangle.normal, v);
+  if (std::fabs(den) < kEpsilon) return 0;
+  const float t = -Dot(triangle.normal, Sub(p0, triangle.corner0)) / den;
+  if (t < 0.0f || t > 1.0f) return 0;
+  *out = {p0.x + t * v.x, p0.y + t * v.y, p0.z + t * v.z, segment.point1.w};
+  return PointInTriangle(triangle, *out);
 }

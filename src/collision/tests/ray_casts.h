@@ -19,3 +19,11 @@ int32_t RayTriangleCast(const KtRay& ray, const KtTriangle& triangle, float* t);
 // minus the ray's origin.
 int32_t RayTriangleInPlaneCast(const KtVector& d, const KtVector& a0, const KtVector& a1, const KtVector& a2,
                                float* t);
+
+// Where a segment crosses a plane ({n, w}: n . p = w) or a triangle's plane,
+// both ends included; a segment within 2^-16 of parallel (by n . (p1 - p0))
+// does not cross. The plane form writes the point (w of point0) only on a
+// crossing; the triangle form writes the plane's crossing point (w of point1)
+// and answers whether it lies strictly inside the triangle.
+int32_t SegmentPlaneCrossing(const KtPlane& plane, const KtSegment& segment, KtVector* out);
+int32_t SegmentTriangleCrossing(const KtTriangle& triangle, const KtSegment& segment, KtVector* out);
