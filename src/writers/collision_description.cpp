@@ -1,10 +1,13 @@
 #include "writers/collision_description.h"
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "collision/world/collision_tree.h"
 #include "collision/world/collision_tree_node.h"
+#include "collision/world/strip_mesh_tree_queries.h"
 #include "collision/world/tree_query.h"
 #include "writers/collision_shape.h"
 #include "writers/collision_test_functions.h"
@@ -500,6 +503,26 @@ KtCollisionTreeNode* RunLocate(const Shape& s, KtCollisionTreeNode* cell) {
   }
 }
 
+// What a strip-mesh query reports: the entry's value, the query mesh's
+// element and the entry's own element; answers nonzero at the stop-th report.
+class MeshQueryCollector : public KtMeshQueryCallback {
+ public:
+  explicit MeshQueryCollector(int64_t stop) : stop_(stop) {}
+  int32_t OnElement(const KtStripMesh&, int32_t element, const KtTransform*, KtCollisionTreeNode* cell,
+                    int32_t entry_index, int32_t other) override {
+    if (entry_index >= 0 && entry_index < cell->count && entry_index < KtCollisionTreeNode::kMaxEntries) {
+      met.emplace_back(cell->entries[entry_index].value, element, other);
+    }
+    return stop_ != 0 && int64_t(met.size()) >= stop_ ? 1 : 0;
+  }
+  std::vector<std::tuple<uint64_t, int32_t, int32_t>> met;
+
+ private:
+  int64_t stop_;
+};
+
+bool MeshQueryShape(ShapeKind k) { return k == ShapeKind::kStripMesh || k == ShapeKind::kThickStripMesh; }
+
 bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
   const bool query = word == "query";
@@ -525,13 +548,20 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   }
   const Shape* s = FindShape(words[2], error);
   if (s == nullptr) return false;
-  if (!QueryShape(s->kind)) {
-    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or thicktriangle, not a " +
+  const bool mesh = MeshQueryShape(s->kind);
+  if (!QueryShape(s->kind) && !mesh) {
+    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, thicktriangle, stripmesh or thickstripmesh, not a " +
                            KindName(s->kind));
   }
   std::string head = word;
   for (size_t i = 1; i < words.size(); ++i) head += " " + words[i];
   head += " : ";
+  if (!query && mesh) {
+    KtCollisionTreeNode* cell = s->kind == ShapeKind::kStripMesh ? LocateTreeStripMesh(start, &s->strip_mesh)
+                                                                  : LocateTreeThickStripMesh(start, &s->thick_strip_mesh);
+    Line(head + (cell == nullptr ? std::string("null") : AnyCellName(tree, cell)));
+    return true;
+  }
   if (!query) {
     KtCollisionTreeNode* cell = RunLocate(*s, start);
     Line(head + (cell == nullptr ? std::string("null") : AnyCellName(tree, cell)));
@@ -545,6 +575,25 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
     } else if (words[3].rfind("stop=", 0) != 0 || !ParseInteger(words[3].substr(5), 1, INT32_MAX, &stop)) {
       return Fail(error, "\"" + words[3] + "\" is neither stop=N (N from 1) nor nocb");
     }
+  }
+  if (mesh) {
+    // Mesh pairs come in the order of the pair tests' loops: sorted.
+    MeshQueryCollector collector(stop);
+    KtMeshQueryCallback* report = callback ? &collector : nullptr;
+    const int32_t result = s->kind == ShapeKind::kStripMesh ? QueryTreeStripMesh(&s->strip_mesh, start, report)
+                                                             : QueryTreeThickStripMesh(&s->thick_strip_mesh, start, report);
+    std::string line = head + std::to_string(result);
+    if (callback) {
+      std::sort(collector.met.begin(), collector.met.end());
+      std::string met;
+      for (const auto& [value, element, other] : collector.met) {
+        met += " " + (tree != nullptr ? ValueText(*tree, value) : std::to_string(value)) + ":" +
+               std::to_string(element) + ":" + std::to_string(other);
+      }
+      line += " |" + (met.empty() ? std::string(" -") : met);
+    }
+    Line(line);
+    return true;
   }
   QueryCollector collector(stop);
   const int32_t result = RunQuery(*s, start, callback ? &collector : nullptr);

@@ -36,12 +36,15 @@
 //                       L<level>(x,y,z), P<pool index> or their name)
 //   query T|C SHAPE [stop=N|nocb]
 //                       the tree query of the shape's kind (aabb, obb, capsule,
-//                       segment, plane, ray, sphere, triangle, thicktriangle)
+//                       segment, plane, ray, sphere, triangle, thicktriangle,
+//                       stripmesh, thickstripmesh)
 //                       from the tree's root or the cell, its callback
 //                       recording each report and answering nonzero at the
 //                       N-th: "query T S : RESULT | value:sub ..." in report
 //                       order ("-" for none); nocb: no callback, the result
-//                       alone ("query T S nocb : RESULT")
+//                       alone ("query T S nocb : RESULT"); a stripmesh or
+//                       thickstripmesh reports "value:element:other" (its
+//                       element, the entry mesh's or 0), sorted
 //   locate T|C SHAPE    where the shape first touches anything: "locate T S :
 //                       CELL" (or "null")
 //   dump T              refit, then "T cell L0(3,1,2) n=N bounds=MIN MAX : "

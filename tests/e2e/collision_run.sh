@@ -32,7 +32,7 @@ same_lines() {
        }' "$1" "$2"
 }
 
-for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points contact_points; do
+for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points contact_points mesh_queries; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
   same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
@@ -66,7 +66,7 @@ refused 'sphere s 0 0 0 1e39\n' 1 '"1e39" is not a number'
 refused 'test PolishCubicRoot 0 1 0 0 -1 5000\n' 1 'at most 1000 steps'
 refused 'cell c\nmove T c 1 0 0\n' 2 'no tree named "T"'
 refused 'frobnicate x\n' 1 'unknown statement "frobnicate"'
-refused 'tree T 0 0 0 1 1 1 1 1 1 0\npoint s 0 0 0\nquery T s\n' 3 'query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or thicktriangle, not a point'
+refused 'tree T 0 0 0 1 1 1 1 1 1 0\npoint s 0 0 0\nquery T s\n' 3 'query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, thicktriangle, stripmesh or thickstripmesh, not a point'
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
 if "$q7tool" collision run "$work/missing.desc" >/dev/null 2>"$work/missing.err"; then fail "a missing file was run"; fi
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "a missing file gives other than one line"
