@@ -337,3 +337,21 @@ TEST(StripMeshQuery, LocationFindsTheFirstCellThatHoldsOrSplitsIt) {
 }
 
 }  // namespace strip_mesh_tree_query_cases
+
+namespace strip_mesh_tree_query_cases {
+
+// A cell holding a thick mesh is bounded by the mesh's reach, not its points
+// alone: a ball within the radius of the points (but off their bounds) finds it.
+TEST(StripMeshQuery, AThickMeshEntryBoundsItsCellByItsRadius) {
+  const mesh_query_world::OwnedMesh floor = Patch(P(0, 0, 0), 1.0f, 0.5f);
+  KtCollisionTreeNode cell;
+  cell.Initialize();
+  ASSERT_EQ(cell.AppendThickStripMesh(&floor.thick, 1), 1);
+  const KtSphere above{P(0, 0, 0.8f), 0.4f};
+  EXPECT_EQ(QueryTreeSphere(&above, &cell, nullptr), 1);
+  EXPECT_NEAR(cell.bounds.maximum.z, 0.5f, 1e-6f);
+  const KtSphere higher{P(0, 0, 1.0f), 0.4f};
+  EXPECT_EQ(QueryTreeSphere(&higher, &cell, nullptr), 0);
+}
+
+}  // namespace strip_mesh_tree_query_cases
