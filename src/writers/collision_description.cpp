@@ -553,7 +553,9 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   if (s == nullptr) return false;
   const bool mesh = MeshQueryShape(s->kind);
   if (!QueryShape(s->kind) && !mesh) {
-    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, thicktriangle, stripmesh or thickstripmesh, not a " +
+    return Fail(error, word +
+                           " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, thicktriangle, "
+                           "stripmesh or thickstripmesh, not a " +
                            KindName(s->kind));
   }
   std::string head = word;

@@ -70,7 +70,8 @@ int32_t AabbAabbContactPoint(const KtAabb& a, const KtAabb& b, KtVector* out) {
       Lane(candidate, axis) = Lane(side == 0 ? a.minimum : a.maximum, axis);
       for (int i = 0; i < 3; ++i) {
         const float v = Lane(candidate, i);
-        Lane(candidate, i) = v < Lane(a.minimum, i) ? Lane(a.minimum, i) : (v > Lane(a.maximum, i) ? Lane(a.maximum, i) : v);
+        Lane(candidate, i) =
+            v < Lane(a.minimum, i) ? Lane(a.minimum, i) : (v > Lane(a.maximum, i) ? Lane(a.maximum, i) : v);
       }
       const float d = LengthSq(Sub0(candidate, k));
       if (d < best_d) {

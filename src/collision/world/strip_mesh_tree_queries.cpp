@@ -51,8 +51,7 @@ class MeshQueryAdapter : public KtTreeQueryCallback {
  public:
   MeshQueryAdapter(KtMeshQueryCallback* callback, const KtStripMesh& mesh, const KtTransform* placement)
       : callback_(callback), mesh_(mesh), placement_(placement) {}
-  int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index,
-                  int32_t element) override {
+  int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index, int32_t element) override {
     return callback_->OnElement(mesh_, element, placement_, cell, entry_index, 0);
   }
 
@@ -99,8 +98,8 @@ struct StripQuery {
                       int32_t i) {
     return AabbStripMeshQuery(b, q, cb, cell, i);
   }
-  static int32_t Triangle(const KtTriangle& t, const KtStripMesh& q, KtTreeQueryCallback* cb,
-                          KtCollisionTreeNode* cell, int32_t i) {
+  static int32_t Triangle(const KtTriangle& t, const KtStripMesh& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* cell,
+                          int32_t i) {
     return TriangleStripMeshQuery(t, q, cb, cell, i);
   }
   static int32_t Obb(const KtObb& b, const KtStripMesh& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* cell,
@@ -131,8 +130,8 @@ struct ThickQuery {
                          KtCollisionTreeNode* cell, int32_t i) {
     return CapsuleThickStripMeshQuery(c, q, cb, cell, i);
   }
-  static int32_t Aabb(const KtAabb& b, const KtThickStripMesh& q, KtTreeQueryCallback* cb,
-                      KtCollisionTreeNode* cell, int32_t i) {
+  static int32_t Aabb(const KtAabb& b, const KtThickStripMesh& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* cell,
+                      int32_t i) {
     return AabbThickStripMeshQuery(b, q, cb, cell, i);
   }
   static int32_t Triangle(const KtTriangle& t, const KtThickStripMesh& q, KtTreeQueryCallback* cb,

@@ -25,16 +25,14 @@
 // A thick mesh's triangles reach its radius beyond its head bounds, and the
 // cell tests grow the bounds by it.
 int32_t QueryTreeStripMesh(const KtStripMesh* mesh, KtCollisionTreeNode* cell, KtMeshQueryCallback* callback);
-int32_t QueryTreeThickStripMesh(const KtThickStripMesh* mesh, KtCollisionTreeNode* cell,
-                                KtMeshQueryCallback* callback);
+int32_t QueryTreeThickStripMesh(const KtThickStripMesh* mesh, KtCollisionTreeNode* cell, KtMeshQueryCallback* callback);
 
 // The walkers: the cell's contents in the mesh's frame, or placed into it by
 // the placement.
 int32_t QueryCellStripMesh(const KtStripMesh& mesh, KtCollisionTreeNode* cell, KtMeshQueryCallback* callback);
 int32_t QueryCellStripMeshPlaced(const KtStripMesh& mesh, const KtTransform& placement, KtCollisionTreeNode* cell,
                                  KtMeshQueryCallback* callback);
-int32_t QueryCellThickStripMesh(const KtThickStripMesh& mesh, KtCollisionTreeNode* cell,
-                                KtMeshQueryCallback* callback);
+int32_t QueryCellThickStripMesh(const KtThickStripMesh& mesh, KtCollisionTreeNode* cell, KtMeshQueryCallback* callback);
 int32_t QueryCellThickStripMeshPlaced(const KtThickStripMesh& mesh, const KtTransform& placement,
                                       KtCollisionTreeNode* cell, KtMeshQueryCallback* callback);
 

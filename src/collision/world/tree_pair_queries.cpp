@@ -168,8 +168,7 @@ bool StartPlacement(const KtCollisionTreeNode* a, const KtTransform* m, const Kt
   return true;
 }
 
-int32_t QueryTrees(KtCollisionTreeNode* a, const KtTransform* m, KtCollisionTreeNode* b,
-                   KtTreePairCallback* callback) {
+int32_t QueryTrees(KtCollisionTreeNode* a, const KtTransform* m, KtCollisionTreeNode* b, KtTreePairCallback* callback) {
   if (a == nullptr || b == nullptr) return 0;
   a->RefitBounds();
   b->RefitBounds();

@@ -20,13 +20,13 @@ namespace contact_points_test_cases {
 using collision_points::P;
 using collision_points::V;
 
-KtTriangle Tri(const KtVector& a, const KtVector& b, const KtVector& c) {
+KtTriangle ContactTri(const KtVector& a, const KtVector& b, const KtVector& c) {
   KtTriangle t;
   MakeTriangle(&t, a, b, c);
   return t;
 }
 
-void ExpectPoint(const KtVector& got, const KtVector& want, const char* what) {
+void ExpectContactPoint(const KtVector& got, const KtVector& want, const char* what) {
   EXPECT_NEAR(got.x, want.x, 1e-6f) << what;
   EXPECT_NEAR(got.y, want.y, 1e-6f) << what;
   EXPECT_NEAR(got.z, want.z, 1e-6f) << what;
@@ -41,30 +41,31 @@ TEST(ContactPointPlaneTriangle, ClosestPointsTable) {
   };
   const float third = 1.0f / 3.0f;
   const Case cases[] = {
-      {"crossing: the mean of two crossing points", Tri(P(0, 0, -1), P(1, 0, 1), P(0, 1, 1)), 1, P(0.25f, 0.25f, 0),
-       P(0.25f, 0.25f, 0)},
-      {"above: the lowest corner", Tri(P(0, 0, 1), P(1, 0, 2), P(0, 1, 3)), 0, P(0, 0, 0), P(0, 0, 1)},
-      {"below: the deepest corner", Tri(P(0, 0, -1), P(1, 0, -2), P(0, 1, -3)), 0, P(0, 1, 0), P(0, 1, -3)},
-      {"edge 0 level and lowest: its middle", Tri(P(0, 0, 1), P(1, 0, 1), P(0, 1, 2)), 0, P(0.5f, 0, 0),
+      {"crossing: the mean of two crossing points", ContactTri(P(0, 0, -1), P(1, 0, 1), P(0, 1, 1)), 1,
+       P(0.25f, 0.25f, 0), P(0.25f, 0.25f, 0)},
+      {"above: the lowest corner", ContactTri(P(0, 0, 1), P(1, 0, 2), P(0, 1, 3)), 0, P(0, 0, 0), P(0, 0, 1)},
+      {"below: the deepest corner", ContactTri(P(0, 0, -1), P(1, 0, -2), P(0, 1, -3)), 0, P(0, 1, 0), P(0, 1, -3)},
+      {"edge 0 level and lowest: its middle", ContactTri(P(0, 0, 1), P(1, 0, 1), P(0, 1, 2)), 0, P(0.5f, 0, 0),
        P(0.5f, 0, 1)},
-      {"edge 0 level, the far corner lower", Tri(P(0, 0, 2), P(1, 0, 2), P(0, 1, 1)), 0, P(0, 1, 0), P(0, 1, 1)},
-      {"edge 1 level and lowest: its middle", Tri(P(0, 0, 2), P(1, 0, 1), P(0, 1, 1)), 0, P(0.5f, 0.5f, 0),
+      {"edge 0 level, the far corner lower", ContactTri(P(0, 0, 2), P(1, 0, 2), P(0, 1, 1)), 0, P(0, 1, 0), P(0, 1, 1)},
+      {"edge 1 level and lowest: its middle", ContactTri(P(0, 0, 2), P(1, 0, 1), P(0, 1, 1)), 0, P(0.5f, 0.5f, 0),
        P(0.5f, 0.5f, 1)},
-      {"edge 2 level and lowest: its middle", Tri(P(0, 0, 1), P(1, 0, 2), P(0, 1, 1)), 0, P(0, 0.5f, 0),
+      {"edge 2 level and lowest: its middle", ContactTri(P(0, 0, 1), P(1, 0, 2), P(0, 1, 1)), 0, P(0, 0.5f, 0),
        P(0, 0.5f, 1)},
-      {"all level: the centroid", Tri(P(0, 0, 1), P(1, 0, 1), P(0, 1, 1)), 0, P(third, third, 0), P(third, third, 1)},
-      {"one edge's parameter negative", Tri(P(0, 0, -1), P(1, 0, 1), P(0, 1, 2)), 1, P(0.25f, 1.0f / 6.0f, 0),
+      {"all level: the centroid", ContactTri(P(0, 0, 1), P(1, 0, 1), P(0, 1, 1)), 0, P(third, third, 0),
+       P(third, third, 1)},
+      {"one edge's parameter negative", ContactTri(P(0, 0, -1), P(1, 0, 1), P(0, 1, 2)), 1, P(0.25f, 1.0f / 6.0f, 0),
        P(0.25f, 1.0f / 6.0f, 0)},
-      {"a corner on the plane counts twice", Tri(P(0, 0, 0), P(1, 0, 1), P(0, 1, 2)), 1, P(0, 0, 0), P(0, 0, 0)},
-      {"lying in the plane: no crossing, the centroid", Tri(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)), 0,
+      {"a corner on the plane counts twice", ContactTri(P(0, 0, 0), P(1, 0, 1), P(0, 1, 2)), 1, P(0, 0, 0), P(0, 0, 0)},
+      {"lying in the plane: no crossing, the centroid", ContactTri(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)), 0,
        P(third, third, 0), P(third, third, 0)},
   };
   const KtPlane plane = V(0, 0, 1);
   for (const Case& c : cases) {
     KtVector on_plane, on_triangle;
     EXPECT_EQ(PlaneTriangleClosestPoints(plane, c.triangle, &on_plane, &on_triangle), c.result) << c.what;
-    ExpectPoint(on_plane, c.on_plane, c.what);
-    ExpectPoint(on_triangle, c.on_triangle, c.what);
+    ExpectContactPoint(on_plane, c.on_plane, c.what);
+    ExpectContactPoint(on_triangle, c.on_triangle, c.what);
     // The crossing mean is no point of either record (w 0); otherwise the
     // chosen corner's w goes to both.
     EXPECT_EQ(on_plane.w, c.result == 1 ? 0.0f : 1.0f) << c.what;
@@ -74,7 +75,7 @@ TEST(ContactPointPlaneTriangle, ClosestPointsTable) {
   // of the "above" triangle (counted twice) and crosses edge 2 at (0, 0.5, 2).
   KtVector on_plane, on_triangle;
   EXPECT_EQ(PlaneTriangleClosestPoints(KtPlane{0, 0, 1, 2}, cases[1].triangle, &on_plane, &on_triangle), 1);
-  ExpectPoint(on_plane, P(2.0f / 3.0f, 1.0f / 6.0f, 2), "offset plane");
+  ExpectContactPoint(on_plane, P(2.0f / 3.0f, 1.0f / 6.0f, 2), "offset plane");
 }
 
 // A triangle clear of a tilted plane: its point is its lowest point, and the
@@ -87,8 +88,8 @@ TEST(ContactPointPlaneTriangle, RandomClearTrianglesGiveTheirLowestPoint) {
     KtVector normal = V(u(random), u(random), u(random));
     Vec3Normalize(&normal, &normal);
     const KtPlane plane{normal.x, normal.y, normal.z, u(random) * 0.25f};
-    const KtTriangle t = Tri(P(u(random), u(random), u(random)), P(u(random), u(random), u(random)),
-                             P(u(random), u(random), u(random)));
+    const KtTriangle t = ContactTri(P(u(random), u(random), u(random)), P(u(random), u(random), u(random)),
+                                    P(u(random), u(random), u(random)));
     const KtVector* c[3] = {&t.corner0, &t.corner1, &t.corner2};
     float lowest = 1e30f, highest = -1e30f;
     for (const KtVector* k : c) {
@@ -139,18 +140,16 @@ TEST(ContactPointCylinderSphere, Table) {
     KtVector out{-7, -7, -7, -7};
     EXPECT_EQ(CylinderSphereContactPoint(cylinder, KtSphere{c.centre, c.radius}, &out), c.result) << c.what;
     if (c.result == 1) {
-      ExpectPoint(out, c.out, c.what);
+      ExpectContactPoint(out, c.out, c.what);
     } else {
       EXPECT_EQ(out.x, -7.0f) << c.what << ": written without contact";
     }
   }
   // A cylinder of no length answers from point0 without dividing by its length.
   KtVector out;
-  EXPECT_EQ(CylinderSphereContactPoint(KtCylinder{P(1, 1, 1), P(1, 1, 1), 1.0f}, KtSphere{P(3, 1, 1), 1.5f}, &out),
-            1);
-  ExpectPoint(out, P(2, 1, 1), "no length");
-  EXPECT_EQ(CylinderSphereContactPoint(KtCylinder{P(1, 1, 1), P(1, 1, 1), 1.0f}, KtSphere{P(3, 1, 1), 0.5f}, &out),
-            0);
+  EXPECT_EQ(CylinderSphereContactPoint(KtCylinder{P(1, 1, 1), P(1, 1, 1), 1.0f}, KtSphere{P(3, 1, 1), 1.5f}, &out), 1);
+  ExpectContactPoint(out, P(2, 1, 1), "no length");
+  EXPECT_EQ(CylinderSphereContactPoint(KtCylinder{P(1, 1, 1), P(1, 1, 1), 1.0f}, KtSphere{P(3, 1, 1), 0.5f}, &out), 0);
 }
 
 // The exact distance from a point to a solid flat-ended cylinder.
@@ -211,7 +210,7 @@ TEST(ContactPointAabbAabb, Table) {
     KtVector out{-7, -7, -7, -7};
     EXPECT_EQ(AabbAabbContactPoint(a, c.b, &out), c.result) << c.what;
     if (c.result == 1) {
-      ExpectPoint(out, c.out, c.what);
+      ExpectContactPoint(out, c.out, c.what);
     } else {
       EXPECT_EQ(out.x, -7.0f) << c.what;
     }
@@ -219,7 +218,7 @@ TEST(ContactPointAabbAabb, Table) {
 }
 
 TEST(ContactPointTriangleCapsule, Table) {
-  const KtTriangle t = Tri(P(0, 0, 0), P(2, 0, 0), P(0, 2, 0));
+  const KtTriangle t = ContactTri(P(0, 0, 0), P(2, 0, 0), P(0, 2, 0));
   struct Case {
     const char* what;
     KtCapsule capsule;
@@ -229,8 +228,7 @@ TEST(ContactPointTriangleCapsule, Table) {
   const Case cases[] = {
       {"over the face, within the radius", {P(0.5f, 0.5f, 1), P(0.5f, 0.5f, 3), 1.2f}, 1, P(0.5f, 0.5f, 0)},
       {"over the face, beyond the radius", {P(0.5f, 0.5f, 1), P(0.5f, 0.5f, 3), 0.9f}, 0, P(0.5f, 0.5f, 0)},
-      {"crossing the face: the crossing point", {P(0.5f, 0.25f, -1), P(0.5f, 0.25f, 1), 0.01f}, 1,
-       P(0.5f, 0.25f, 0)},
+      {"crossing the face: the crossing point", {P(0.5f, 0.25f, -1), P(0.5f, 0.25f, 1), 0.01f}, 1, P(0.5f, 0.25f, 0)},
       {"beside an edge: the edge's point", {P(1.5f, 1.5f, -1), P(1.5f, 1.5f, 1), 0.8f}, 1, P(1, 1, 0)},
       {"beside an edge, beyond the radius", {P(1.5f, 1.5f, -1), P(1.5f, 1.5f, 1), 0.6f}, 0, P(1, 1, 0)},
       {"lying level over the face", {P(0.2f, 0.2f, 0.5f), P(1.0f, 0.2f, 0.5f), 0.6f}, 1, P(0.6f, 0.2f, 0)},
@@ -244,7 +242,7 @@ TEST(ContactPointTriangleCapsule, Table) {
       EXPECT_NEAR(out.z, 0.0f, 1e-6f) << c.what;
       EXPECT_NEAR(TriangleSegmentDistanceSq(t, axis), 0.25f, 1e-6f);
     } else {
-      ExpectPoint(out, c.out, c.what);
+      ExpectContactPoint(out, c.out, c.what);
     }
   }
 }
@@ -256,8 +254,8 @@ TEST(ContactPointTriangleCapsule, RandomAgainstExactDistance) {
   std::uniform_real_distribution<float> u(-3.0f, 3.0f);
   int contacts = 0;
   for (int n = 0; n < 2000; ++n) {
-    const KtTriangle t = Tri(P(u(random), u(random), u(random)), P(u(random), u(random), u(random)),
-                             P(u(random), u(random), u(random)));
+    const KtTriangle t = ContactTri(P(u(random), u(random), u(random)), P(u(random), u(random), u(random)),
+                                    P(u(random), u(random), u(random)));
     const KtCapsule c{P(u(random), u(random), u(random)), P(u(random), u(random), u(random)),
                       std::fabs(u(random)) * 0.5f};
     const double distance = std::sqrt(double(TriangleSegmentDistanceSq(t, KtSegment{c.point0, c.point1})));
@@ -279,16 +277,16 @@ TEST(ContactPointCrossing, SegmentPlaneAndTriangle) {
   KtVector out{-7, -7, -7, -7};
   // Both ends count; a parallel segment never crosses.
   EXPECT_EQ(SegmentPlaneCrossing(KtPlane{0, 0, 1, 1}, KtSegment{P(1, 2, 0), P(1, 2, 1)}, &out), 1);
-  ExpectPoint(out, P(1, 2, 1), "end point on the plane");
+  ExpectContactPoint(out, P(1, 2, 1), "end point on the plane");
   EXPECT_EQ(SegmentPlaneCrossing(KtPlane{0, 0, 1, 1}, KtSegment{P(1, 2, 0), P(3, 2, 0)}, &out), 0);
   EXPECT_EQ(SegmentPlaneCrossing(KtPlane{0, 0, 1, 3}, KtSegment{P(1, 2, 0), P(1, 2, 1)}, &out), 0);
-  const KtTriangle t = Tri(P(0, 0, 0), P(4, 0, 0), P(0, 4, 0));
+  const KtTriangle t = ContactTri(P(0, 0, 0), P(4, 0, 0), P(0, 4, 0));
   EXPECT_EQ(SegmentTriangleCrossing(t, KtSegment{P(1, 1, -1), P(1, 1, 3)}, &out), 1);
-  ExpectPoint(out, P(1, 1, 0), "inside");
+  ExpectContactPoint(out, P(1, 1, 0), "inside");
   // Outside the triangle the plane's point is still written.
   out = KtVector{-7, -7, -7, -7};
   EXPECT_EQ(SegmentTriangleCrossing(t, KtSegment{P(3, 3, -1), P(3, 3, 1)}, &out), 0);
-  ExpectPoint(out, P(3, 3, 0), "outside");
+  ExpectContactPoint(out, P(3, 3, 0), "outside");
 }
 
 }  // namespace contact_points_test_cases

@@ -48,8 +48,8 @@ struct Random {
     const KtVector across = D(U(-0.3f, 0.3f), 1.0f, U(-0.5f, 0.5f));
     for (int k = 0; k < 12; ++k) {
       const float along = step * float(k / 2), side = float(k % 2);
-      m->points.push_back(Near(P(start.x + along + across.x * side, start.y + across.y * side,
-                                 start.z + across.z * side), 0.15f));
+      m->points.push_back(
+          Near(P(start.x + along + across.x * side, start.y + across.y * side, start.z + across.z * side), 0.15f));
       m->indices.push_back(uint16_t(k));
       if (k == 5) m->indices.push_back(StripRestartIndex);
     }
@@ -107,13 +107,27 @@ struct World {
     tree.Init(&bounds, 8, 8, 8, 8, nullptr);
     const auto in_tree = [&](int32_t kind, const void* p) {
       switch (kind) {
-        case kKtCollisionEntrySphere: tree.AddSphere(static_cast<const KtSphere*>(p), next_value); break;
-        case kKtCollisionEntryCapsule: tree.AddCapsule(static_cast<const KtCapsule*>(p), next_value); break;
-        case kKtCollisionEntryBox: tree.AddBox(static_cast<const KtAabb*>(p), next_value); break;
-        case kKtCollisionEntryTriangle: tree.AddTriangle(static_cast<const KtTriangle*>(p), next_value); break;
-        case kKtCollisionEntryOrientedBox: tree.AddObb(static_cast<const KtObb*>(p), next_value); break;
-        case kKtCollisionEntryStripMesh: tree.AddStripMesh(static_cast<const KtStripMesh*>(p), next_value); break;
-        default: tree.AddThickStripMesh(static_cast<const KtThickStripMesh*>(p), next_value); break;
+        case kKtCollisionEntrySphere:
+          tree.AddSphere(static_cast<const KtSphere*>(p), next_value);
+          break;
+        case kKtCollisionEntryCapsule:
+          tree.AddCapsule(static_cast<const KtCapsule*>(p), next_value);
+          break;
+        case kKtCollisionEntryBox:
+          tree.AddBox(static_cast<const KtAabb*>(p), next_value);
+          break;
+        case kKtCollisionEntryTriangle:
+          tree.AddTriangle(static_cast<const KtTriangle*>(p), next_value);
+          break;
+        case kKtCollisionEntryOrientedBox:
+          tree.AddObb(static_cast<const KtObb*>(p), next_value);
+          break;
+        case kKtCollisionEntryStripMesh:
+          tree.AddStripMesh(static_cast<const KtStripMesh*>(p), next_value);
+          break;
+        default:
+          tree.AddThickStripMesh(static_cast<const KtThickStripMesh*>(p), next_value);
+          break;
       }
       ++next_value;
     };

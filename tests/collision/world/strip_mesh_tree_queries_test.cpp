@@ -149,8 +149,8 @@ struct ThickTests {
 
 // Triangle pairs of the query mesh and an entry mesh placed by p; thick when
 // either has a radius (the radii added on one side).
-void MeshPairs(const KtStripMesh& q, float q_radius, const KtStripMesh& entry, float entry_radius,
-               const KtTransform& p, uint64_t value, Reports* out) {
+void MeshPairs(const KtStripMesh& q, float q_radius, const KtStripMesh& entry, float entry_radius, const KtTransform& p,
+               uint64_t value, Reports* out) {
   const float radius = q_radius + entry_radius;
   WalkStripTriangles(q, [&](const KtVector& a, const KtVector& b, const KtVector& c, int32_t qp) {
     KtTriangle qt;
@@ -171,7 +171,7 @@ void MeshPairs(const KtStripMesh& q, float q_radius, const KtStripMesh& entry, f
 }
 
 template <class T>
-Reports Scan(mesh_query_world::World& w, const mesh_query_world::OwnedMesh& query) {
+Reports MeshScan(mesh_query_world::World& w, const mesh_query_world::OwnedMesh& query) {
   Reports out;
   std::vector<KtCollisionTreeNode*> cells;
   mesh_query_world::Cells(w.tree.GetRoot(), &cells);
@@ -203,7 +203,7 @@ int32_t Query(const KtThickStripMesh& m, KtCollisionTreeNode* c, KtMeshQueryCall
 }
 
 template <class T>
-void ExpectQueriesEqualTheScan(const char* name, float radius) {
+void ExpectMeshQueriesEqualTheScan(const char* name, float radius) {
   mesh_query_world::World w(1085);
   mesh_query_world::Random r(2085);
   int with_reports = 0, below_transforms = 0;
@@ -216,7 +216,7 @@ void ExpectQueriesEqualTheScan(const char* name, float radius) {
     EXPECT_EQ(Query(T::Of(query), w.tree.GetRoot(), &all), 0);
     Reports got = all.reports;
     std::sort(got.begin(), got.end());
-    ASSERT_EQ(got, Scan<T>(w, query)) << name << " query " << n;
+    ASSERT_EQ(got, MeshScan<T>(w, query)) << name << " query " << n;
     EXPECT_EQ(all.wrong_null, 0) << name << " query " << n;
     EXPECT_LT(all.worst_placement, 1e-5f) << name << " query " << n;
     EXPECT_EQ(Query(T::Of(query), w.tree.GetRoot(), nullptr), got.empty() ? 0 : 1) << name << " query " << n;
@@ -233,8 +233,8 @@ void ExpectQueriesEqualTheScan(const char* name, float radius) {
   EXPECT_GT(below_transforms, 0) << name << ": nothing met below the placed cells";
 }
 
-TEST(StripMeshQuery, ThinMeshesReportAsAScanOfAllEntries) { ExpectQueriesEqualTheScan<ThinTests>("thin", 0.0f); }
-TEST(StripMeshQuery, ThickMeshesReportAsAScanOfAllEntries) { ExpectQueriesEqualTheScan<ThickTests>("thick", 0.2f); }
+TEST(StripMeshQuery, ThinMeshesReportAsAScanOfAllEntries) { ExpectMeshQueriesEqualTheScan<ThinTests>("thin", 0.0f); }
+TEST(StripMeshQuery, ThickMeshesReportAsAScanOfAllEntries) { ExpectMeshQueriesEqualTheScan<ThickTests>("thick", 0.2f); }
 
 mesh_query_world::OwnedMesh Patch(const KtVector& c, float half, float radius = 0.0f) {
   mesh_query_world::OwnedMesh m;

@@ -75,7 +75,7 @@ struct MeshHits : KtMeshQueryCallback {
 
 // Every entry of B against every entry of A: the A entry alone in a cell
 // placed into the frame of the B entry's cell, queried with the B entry.
-Pairs Scan(KtCollisionTreeNode* a_start, const KtTransform* m, KtCollisionTreeNode* b_start) {
+Pairs PairScan(KtCollisionTreeNode* a_start, const KtTransform* m, KtCollisionTreeNode* b_start) {
   std::vector<KtCollisionTreeNode*> a_cells, b_cells;
   mesh_query_world::Cells(a_start, &a_cells);
   mesh_query_world::Cells(b_start, &b_cells);
@@ -112,11 +112,21 @@ Pairs Scan(KtCollisionTreeNode* a_start, const KtTransform* m, KtCollisionTreeNo
           }
           Hits hits;
           switch (eb.kind) {
-            case kKtCollisionEntrySphere: QueryTreeSphere(eb.Sphere(), &alone, &hits); break;
-            case kKtCollisionEntryCapsule: QueryTreeCapsule(eb.Capsule(), &alone, &hits); break;
-            case kKtCollisionEntryBox: QueryTreeAabb(eb.Box(), &alone, &hits); break;
-            case kKtCollisionEntryTriangle: QueryTreeTriangle(eb.Triangle(), &alone, &hits); break;
-            default: QueryTreeObb(eb.OrientedBox(), &alone, &hits); break;
+            case kKtCollisionEntrySphere:
+              QueryTreeSphere(eb.Sphere(), &alone, &hits);
+              break;
+            case kKtCollisionEntryCapsule:
+              QueryTreeCapsule(eb.Capsule(), &alone, &hits);
+              break;
+            case kKtCollisionEntryBox:
+              QueryTreeAabb(eb.Box(), &alone, &hits);
+              break;
+            case kKtCollisionEntryTriangle:
+              QueryTreeTriangle(eb.Triangle(), &alone, &hits);
+              break;
+            default:
+              QueryTreeObb(eb.OrientedBox(), &alone, &hits);
+              break;
           }
           for (const auto& [value, sub] : hits.hits) out.emplace_back(value, sub, eb.value, 0);
         }
@@ -135,7 +145,7 @@ void ExpectPairsEqualTheScan(KtCollisionTreeNode* a, const KtTransform* m, KtCol
   EXPECT_EQ(result, 0) << what;
   Pairs got = all.pairs;
   std::sort(got.begin(), got.end());
-  const Pairs scan = Scan(a, m, b);
+  const Pairs scan = PairScan(a, m, b);
   EXPECT_GT(scan.size(), 4u) << what;
   EXPECT_EQ(got, scan) << what;
   EXPECT_EQ(all.wrong_null, 0) << what;
@@ -215,8 +225,7 @@ TEST(TreePair, LocationAndSelfQuery) {
     b.transform = &turn;
     ASSERT_EQ(b.AppendSphere(&ball, 9), 1);
     EXPECT_EQ(LocateTreeTree(&a, &b), c.cell) << c.what;
-    EXPECT_EQ(QueryTreeTree(&a, &b, nullptr), c.cell != nullptr && c.cell != &a ? 1 : (c.cell == &a ? 1 : 0))
-        << c.what;
+    EXPECT_EQ(QueryTreeTree(&a, &b, nullptr), c.cell != nullptr ? 1 : 0) << c.what;
   }
 
   // The self query: two plain shapes overlapping are never examined; a
