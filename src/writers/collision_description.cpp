@@ -614,6 +614,69 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   return true;
 }
 
+// What a tree-pair query reports: each pair's entry values and sub-indices.
+class PairCollector : public KtTreePairCallback {
+ public:
+  int32_t OnPair(KtCollisionTreeNode* cell_a, int32_t entry_a, int32_t sub_a, const KtTransform*,
+                 KtCollisionTreeNode* cell_b, int32_t entry_b, int32_t sub_b) override {
+    if (entry_a >= 0 && entry_a < cell_a->count && entry_b >= 0 && entry_b < cell_b->count) {
+      met.emplace_back(cell_a->entries[entry_a].value, sub_a, cell_b->entries[entry_b].value, sub_b);
+    }
+    return 0;
+  }
+  std::vector<std::tuple<uint64_t, int32_t, uint64_t, int32_t>> met;
+};
+
+// A tree's root or a described cell.
+bool DescriptionRun::FindStart(const std::string& name, const Tree** tree, KtCollisionTreeNode** start,
+                               std::string* error) {
+  *tree = nullptr;
+  const auto tree_it = trees_.find(name);
+  if (tree_it != trees_.end()) {
+    *tree = tree_it->second.get();
+    *start = (*tree)->tree->GetRoot();
+    if (*start == nullptr) return Fail(error, "tree \"" + name + "\" has no cells");
+    return true;
+  }
+  const auto shape_it = shapes_.find(name);
+  if (shape_it == shapes_.end()) return Fail(error, "no tree or cell named \"" + name + "\"");
+  if (shape_it->second->kind != ShapeKind::kCell) {
+    return Fail(error, "\"" + name + "\" is a " + KindName(shape_it->second->kind) + ", not a tree or a cell");
+  }
+  *start = &shape_it->second->cell;
+  return true;
+}
+
+bool DescriptionRun::PairStatement(const std::vector<std::string>& words, std::string* error) {
+  if (words.size() != 3 && !(words.size() == 4 && words[3] == "nocb")) {
+    return Fail(error, "pair takes two trees or cells and at most nocb");
+  }
+  const Tree* tree_a = nullptr;
+  const Tree* tree_b = nullptr;
+  KtCollisionTreeNode* a = nullptr;
+  KtCollisionTreeNode* b = nullptr;
+  if (!FindStart(words[1], &tree_a, &a, error) || !FindStart(words[2], &tree_b, &b, error)) return false;
+  std::string line = words[0];
+  for (size_t i = 1; i < words.size(); ++i) line += " " + words[i];
+  line += " : ";
+  if (words.size() == 4) {
+    Line(line + std::to_string(QueryTreeTree(a, b, nullptr)));
+    return true;
+  }
+  PairCollector collector;
+  line += std::to_string(QueryTreeTree(a, b, &collector));
+  // Pairs come in B's entry order: sorted.
+  std::sort(collector.met.begin(), collector.met.end());
+  std::string met;
+  for (const auto& [value_a, sub_a, value_b, sub_b] : collector.met) {
+    met += " " + (tree_a != nullptr ? ValueText(*tree_a, value_a) : std::to_string(value_a)) + ":" +
+           std::to_string(sub_a) + "/" + (tree_b != nullptr ? ValueText(*tree_b, value_b) : std::to_string(value_b)) +
+           ":" + std::to_string(sub_b);
+  }
+  Line(line + " |" + (met.empty() ? std::string(" -") : met));
+  return true;
+}
+
 bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
   if (word == "tree") {
@@ -761,69 +824,6 @@ bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::s
   return Fail(error, "unknown statement \"" + word + "\"");
 }
 
-// What a tree-pair query reports: each pair's entry values and sub-indices.
-class PairCollector : public KtTreePairCallback {
- public:
-  int32_t OnPair(KtCollisionTreeNode* cell_a, int32_t entry_a, int32_t sub_a, const KtTransform*,
-                 KtCollisionTreeNode* cell_b, int32_t entry_b, int32_t sub_b) override {
-    if (entry_a >= 0 && entry_a < cell_a->count && entry_b >= 0 && entry_b < cell_b->count) {
-      met.emplace_back(cell_a->entries[entry_a].value, sub_a, cell_b->entries[entry_b].value, sub_b);
-    }
-    return 0;
-  }
-  std::vector<std::tuple<uint64_t, int32_t, uint64_t, int32_t>> met;
-};
-
-// A tree's root or a described cell.
-bool DescriptionRun::FindStart(const std::string& name, const Tree** tree, KtCollisionTreeNode** start,
-                               std::string* error) {
-  *tree = nullptr;
-  const auto tree_it = trees_.find(name);
-  if (tree_it != trees_.end()) {
-    *tree = tree_it->second.get();
-    *start = (*tree)->tree->GetRoot();
-    if (*start == nullptr) return Fail(error, "tree \"" + name + "\" has no cells");
-    return true;
-  }
-  const auto shape_it = shapes_.find(name);
-  if (shape_it == shapes_.end()) return Fail(error, "no tree or cell named \"" + name + "\"");
-  if (shape_it->second->kind != ShapeKind::kCell) {
-    return Fail(error, "\"" + name + "\" is a " + KindName(shape_it->second->kind) + ", not a tree or a cell");
-  }
-  *start = &shape_it->second->cell;
-  return true;
-}
-
-bool DescriptionRun::PairStatement(const std::vector<std::string>& words, std::string* error) {
-  if (words.size() != 3 && !(words.size() == 4 && words[3] == "nocb")) {
-    return Fail(error, "pair takes two trees or cells and at most nocb");
-  }
-  const Tree* tree_a = nullptr;
-  const Tree* tree_b = nullptr;
-  KtCollisionTreeNode* a = nullptr;
-  KtCollisionTreeNode* b = nullptr;
-  if (!FindStart(words[1], &tree_a, &a, error) || !FindStart(words[2], &tree_b, &b, error)) return false;
-  std::string line = words[0];
-  for (size_t i = 1; i < words.size(); ++i) line += " " + words[i];
-  line += " : ";
-  if (words.size() == 4) {
-    Line(line + std::to_string(QueryTreeTree(a, b, nullptr)));
-    return true;
-  }
-  PairCollector collector;
-  line += std::to_string(QueryTreeTree(a, b, &collector));
-  // Pairs come in B's entry order: sorted.
-  std::sort(collector.met.begin(), collector.met.end());
-  std::string met;
-  for (const auto& [value_a, sub_a, value_b, sub_b] : collector.met) {
-    met += " " + (tree_a != nullptr ? ValueText(*tree_a, value_a) : std::to_string(value_a)) + ":" +
-           std::to_string(sub_a) + "/" + (tree_b != nullptr ? ValueText(*tree_b, value_b) : std::to_string(value_b)) +
-           ":" + std::to_string(sub_b);
-  }
-  Line(line + " |" + (met.empty() ? std::string(" -") : met));
-  return true;
-}
-
 bool DescriptionRun::RunTest(const std::vector<std::string>& words, std::string* error) {
   std::vector<std::string> parts;
   if (!CallTestFunction(words, shapes_, &parts, error)) return false;
@@ -838,11 +838,11 @@ bool DescriptionRun::RunTest(const std::vector<std::string>& words, std::string*
 bool DescriptionRun::Statement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
   if (word == "test") return RunTest(words, error);
+  if (word == "pair") return PairStatement(words, error);
   if (word == "query" || word == "locate") {
     if (words.size() < 3) return Fail(error, word + " needs a tree or a cell and a shape");
     return QueryStatement(words, error);
   }
-  if (word == "pair") return PairStatement(words, error);
   if (word == "tree" || word == "add" || word == "remove" || word == "move" || word == "removeall" ||
       word == "append" || word == "findcell" || word == "dump") {
     return TreeStatement(words, error);
