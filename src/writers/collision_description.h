@@ -47,10 +47,6 @@
 //                       element, the entry mesh's or 0), sorted
 //   locate T|C SHAPE    where the shape first touches anything: "locate T S :
 //                       CELL" (or "null")
-//   pair A B [nocb]     tree (or cell) A against tree (or cell) B, each entry
-//                       of B a query of A: "pair A B : RESULT | valueA:subA/"
-//                       "valueB:subB ..." sorted ("-" for none); nocb: the
-//                       result alone
 //   dump T              refit, then "T cell L0(3,1,2) n=N bounds=MIN MAX : "
 //                       "k<kind>:<value>... c:<cell>..." for every grid cell
 //                       holding more than grid links (finest level first, z
@@ -58,6 +54,10 @@
 //                       then "T pool 0110..."; n counts the entries listed
 //                       (grid links are left out), an overflow link prints
 //                       c:P<index>, a sub-tree its cell's name.
+//   pair A B [nocb]     tree (or cell) A against tree (or cell) B, each entry
+//                       of B a query of A: "pair A B : RESULT | valueA:subA/"
+//                       "valueB:subB ..." sorted ("-" for none); nocb: the
+//                       result alone
 //
 // A refused description stops at its first fault: the line and the reason.
 #include <cstdint>
