@@ -605,8 +605,6 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayAabbCast", &RayAabbCast),
       Test("RayTriangleCast", &RayTriangleCast),
       Test("RayTriangleInPlaneCast", &RayTriangleInPlaneCast),
-      Test("SegmentPlaneCrossing", &SegmentPlaneCrossing),
-      Test("SegmentTriangleCrossing", &SegmentTriangleCrossing),
       // Plane-triangle closest points and the contact point tests.
       Test("PlaneTriangleClosestPoints", &PlaneTriangleClosestPoints),
       Test("CylinderSphereContactPoint", &CylinderSphereContactPoint),

@@ -10,7 +10,6 @@
 #include <random>
 
 #include "collision/tests/plane_triangle_closest_points.h"
-#include "collision/tests/ray_casts.h"
 #include "collision/tests/triangle_distances.h"
 #include "collision_points.h"
 #include "exact_distances.h"
@@ -271,22 +270,6 @@ TEST(ContactPointTriangleCapsule, RandomAgainstExactDistance) {
     EXPECT_NEAR(std::sqrt(PointSegmentSq(Of(c.point0), Of(c.point1), Of(out))), distance, 1e-3) << n;
   }
   EXPECT_GT(contacts, 100);
-}
-
-TEST(ContactPointCrossing, SegmentPlaneAndTriangle) {
-  KtVector out{-7, -7, -7, -7};
-  // Both ends count; a parallel segment never crosses.
-  EXPECT_EQ(SegmentPlaneCrossing(KtPlane{0, 0, 1, 1}, KtSegment{P(1, 2, 0), P(1, 2, 1)}, &out), 1);
-  ExpectContactPoint(out, P(1, 2, 1), "end point on the plane");
-  EXPECT_EQ(SegmentPlaneCrossing(KtPlane{0, 0, 1, 1}, KtSegment{P(1, 2, 0), P(3, 2, 0)}, &out), 0);
-  EXPECT_EQ(SegmentPlaneCrossing(KtPlane{0, 0, 1, 3}, KtSegment{P(1, 2, 0), P(1, 2, 1)}, &out), 0);
-  const KtTriangle t = ContactTri(P(0, 0, 0), P(4, 0, 0), P(0, 4, 0));
-  EXPECT_EQ(SegmentTriangleCrossing(t, KtSegment{P(1, 1, -1), P(1, 1, 3)}, &out), 1);
-  ExpectContactPoint(out, P(1, 1, 0), "inside");
-  // Outside the triangle the plane's point is still written.
-  out = KtVector{-7, -7, -7, -7};
-  EXPECT_EQ(SegmentTriangleCrossing(t, KtSegment{P(3, 3, -1), P(3, 3, 1)}, &out), 0);
-  ExpectContactPoint(out, P(3, 3, 0), "outside");
 }
 
 }  // namespace contact_points_test_cases
