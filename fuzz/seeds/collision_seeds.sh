@@ -44,6 +44,9 @@ add T h 7
 add T e 8
 findcell T m
 query T b
+query T m
+locate T h
+pair T e
 move T s 1 0 0
 move T e 0 1 0
 remove T b
