@@ -710,6 +710,7 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("PlaneCylinderOverlap", &PlaneCylinderOverlap),
       Test("RayDiscCast", &RayDiscCast),
       Test("RayCylinderCast", &RayCylinderCast),
+      Test("AxisRotationEntry", &AxisRotationEntry),
       Test("DiscDiscOverlap", &DiscDiscOverlap),
       Test("CylinderSideDiscOverlap", &CylinderSideDiscOverlap),
       Test("CylinderDiscOverlap", &CylinderDiscOverlap),

@@ -6,6 +6,7 @@
 #include "collision/tests/lane_math.h"
 #include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/point_distances.h"
+#include "kernel/engine_math.h"
 
 using namespace collision_lanes;
 
@@ -102,4 +103,11 @@ int32_t RayCylinderCast(const KtRay& ray, const KtCylinder& cylinder, float* t) 
   }
   CylinderSectionDisc(&end, cylinder, end_t);
   return RayDiscCast(ray, end, t);
+}
+
+void AxisRotationEntry(KtTransform* out, const KtVector& axis, float sine, float cosine) {
+  KtMatrix rotation;
+  AxisAngleRotation(&rotation, &axis, sine, cosine);
+  KtVector* rows[4] = {&out->row0, &out->row1, &out->row2, &out->translation};
+  for (int r = 0; r < 4; ++r) *rows[r] = KtVector{rotation.m[r][0], rotation.m[r][1], rotation.m[r][2], rotation.m[r][3]};
 }

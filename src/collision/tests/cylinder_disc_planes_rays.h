@@ -20,3 +20,8 @@ int32_t RayDiscCast(const KtRay& ray, const KtDisc& disc, float* t);
 // through that end disc. A cylinder without an axis is cast as its section
 // disc (whose zero normal no ray crosses).
 int32_t RayCylinderCast(const KtRay& ray, const KtCylinder& cylinder, float* t);
+
+// The kernel's rotation builder (AxisAngleRotation) under the library's own
+// name, into a collision transform: the rotation by the angle of that sine and
+// cosine about the unit axis, translation (0, 0, 0, 1).
+void AxisRotationEntry(KtTransform* out, const KtVector& axis, float sine, float cosine);

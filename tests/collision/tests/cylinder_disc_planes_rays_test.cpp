@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "collision_points.h"
@@ -131,3 +132,33 @@ TEST(CylinderDiscPlanesRays, RandomPlanesAndRaysAgreeWithReferences) {
 }
 
 }  // namespace cylinder_disc_planes_rays_cases
+
+namespace cylinder_disc_planes_rays_test_rotation {
+
+// The rotation entry writes the kernel's rotation into a collision transform:
+// a quarter turn about z carries x onto y and y onto -x, about a tilted axis
+// the axis itself stays, and the translation row is (0, 0, 0, 1).
+TEST(CylinderDiscPlanesRays, AxisRotationEntryIsTheKernelsRotationByRows) {
+  KtTransform turn{};
+  AxisRotationEntry(&turn, KtVector{0, 0, 1, 0}, 1.0f, 0.0f);
+  const float expected[4][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  const KtVector* rows[4] = {&turn.row0, &turn.row1, &turn.row2, &turn.translation};
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_NEAR(rows[r]->x, expected[r][0], 1e-6f) << r;
+    EXPECT_NEAR(rows[r]->y, expected[r][1], 1e-6f) << r;
+    EXPECT_NEAR(rows[r]->z, expected[r][2], 1e-6f) << r;
+    EXPECT_NEAR(rows[r]->w, expected[r][3], 1e-6f) << r;
+  }
+  const float k = 1.0f / std::sqrt(3.0f);
+  KtTransform tilted{};
+  AxisRotationEntry(&tilted, KtVector{k, k, k, 0}, std::sin(0.7f), std::cos(0.7f));
+  // Row vectors: the axis times the rotation is the axis.
+  const float x = k * tilted.row0.x + k * tilted.row1.x + k * tilted.row2.x;
+  const float y = k * tilted.row0.y + k * tilted.row1.y + k * tilted.row2.y;
+  const float z = k * tilted.row0.z + k * tilted.row1.z + k * tilted.row2.z;
+  EXPECT_NEAR(x, k, 1e-6f);
+  EXPECT_NEAR(y, k, 1e-6f);
+  EXPECT_NEAR(z, k, 1e-6f);
+}
+
+}  // namespace cylinder_disc_planes_rays_test_rotation
