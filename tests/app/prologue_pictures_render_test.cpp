@@ -9,7 +9,12 @@
 // - the cross-fade in the dormitory halfway: the still taken before it
 //   (the notice board's line) mixed with the live picture (the next line).
 // Each picture is taken from the logic frame that asked for it, the logic
-// thread held there until the screen shows it.
+// thread held there until the screen shows it. What loads on the way is waited
+// for rather than raced: the quay's picture waits for Veska's name plate (its
+// picture loads after the line begins; Talvi's stays up meanwhile), and the
+// gull's second and a half on the screen counts from when its band is in (the
+// story's wait runs from the cut-in's request, and on a busy machine its
+// packages can take longer than that: the band would go out unseen).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,8 +25,10 @@
 #include <vector>
 
 #include "adventure/adv_flash_ui.h"
+#include "adventure/adv_name_plate.h"
 #include "adventure/adv_ui_manager.h"
 #include "postprocess/fade_screen_manager.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
 #include "support/golden_image.h"
 #include "support/logic_frame_hold.h"
@@ -70,7 +77,8 @@ void PrologueFrame() {
   if (state == nullptr || adv == nullptr) return;
   switch (phase) {
     case kToTheQuay:
-      if (state->message_line != kQuestionLine || adv->IsCutInClosed() == 0 || !adv->GetChoiceWindow().IsOpen()) {
+      if (state->message_line != kQuestionLine || adv->IsCutInClosed() == 0 || !adv->GetChoiceWindow().IsOpen() ||
+          !adv->GetNamePlate().IsSettled()) {
         g_settle = 0;
         return;
       }
@@ -81,6 +89,9 @@ void PrologueFrame() {
     case kToTheGull: {
       const AdvFlashUi* flash = manager->GetFlashUi();
       if (flash == nullptr || flash->GetElementState(AdvFlashUi::kElementCutIn, 0) != AdvFlashUi::kElementShown) {
+        // The band asked for and not in yet: the story's wait stands still.
+        const int16_t wait = state->GetWork(wrd_command::kWorkWait);
+        if (state->cutin_id[0] != -1 && wait > 0) state->SetWork(wrd_command::kWorkWait, static_cast<int16_t>(wait + 1));
         g_settle = 0;
         return;
       }

@@ -15,10 +15,13 @@
 // The courtroom stage behind them is drawn by the court's own scene, held
 // still (the classmates' idle would start from the frame each one's package
 // loaded on); the debate's line waits for the speaker's shot to end its move.
+// The logic thread is held at the frame that asks for the picture until the
+// screen shows it: the story would otherwise go on meanwhile (the line's auto
+// wait ends, the next speaker's plates come), and on a busy machine the
+// window thread can fall so far behind that the picture is of a later line.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,7 +31,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
-#include "support/shown_logic_frame.h"
+#include "support/logic_frame_hold.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 #include "trial/saiban_camera_controller.h"
@@ -56,7 +59,7 @@ enum Phase : int32_t { kToTheMoment = 0, kShot = 1, kDone = 2 };
 
 std::atomic<int32_t> g_phase{kToTheMoment};
 std::atomic<int> g_settle{0};
-std::atomic<uint64_t> g_asked{0};
+q7test::LogicFrameHold g_hold_shot;
 // The moment the scene waits for, looked at on the logic thread; the frames
 // it must hold before the picture.
 std::function<bool(TrialHud&)> g_moment;
@@ -72,6 +75,10 @@ bool LineStartsWith(const char16_t* text, const char16_t* prefix) {
 
 void TalkFrame() {
   WaitNextFrame();
+  if (g_phase == kShot) {
+    g_hold_shot.Hold();
+    return;
+  }
   if (g_phase != kToTheMoment) return;
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
   TrialHud* hud = manager != nullptr ? manager->GetTrialHud() : nullptr;
@@ -80,7 +87,7 @@ void TalkFrame() {
     return;
   }
   if (++g_settle < g_hold) return;
-  g_asked = q7test::CurrentLogicFrame();
+  g_hold_shot.Ask();
   g_phase = kShot;
 }
 
@@ -119,17 +126,7 @@ void ExpectMoment(const char* script, const char* name, int hold, std::function<
 
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
-  const auto start = std::chrono::steady_clock::now();
-  while (!game->IsFinished() && g_phase != kDone &&
-         std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
-    game->Frame();
-    if (g_phase != kShot) continue;
-    q7test::ShownLogicFrame shown;
-    while (!game->IsFinished() && !shown.Shown(g_asked)) game->Frame();
-    picture = q7test::TakeDisplayPicture(&width, &height);
-    g_phase = kDone;
-    RequestQuit();
-  }
+  if (q7test::TakeHeldPicture(game, g_hold_shot, &picture, &width, &height)) g_phase = kDone;
   game->ShutDown();
   delete game;
   WrdScriptManager::SetFrameWait(nullptr);
