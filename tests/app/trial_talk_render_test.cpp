@@ -15,10 +15,6 @@
 // The courtroom stage behind them is drawn by the court's own scene, held
 // still (the classmates' idle would start from the frame each one's package
 // loaded on); the debate's line waits for the speaker's shot to end its move.
-// The logic thread is held at the frame that asks for the picture until the
-// screen shows it: the story would otherwise go on meanwhile (the line's auto
-// wait ends, the next speaker's plates come), and on a busy machine the
-// window thread can fall so far behind that the picture is of a later line.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,7 +55,9 @@ enum Phase : int32_t { kToTheMoment = 0, kShot = 1, kDone = 2 };
 
 std::atomic<int32_t> g_phase{kToTheMoment};
 std::atomic<int> g_settle{0};
-q7test::LogicFrameHold g_hold_shot;
+// The logic thread waits at the moment's frame until its picture is taken
+// (the line would go on by the auto mode while a busy window thread catches up).
+q7test::LogicFrameHold g_hold_frame;
 // The moment the scene waits for, looked at on the logic thread; the frames
 // it must hold before the picture.
 std::function<bool(TrialHud&)> g_moment;
@@ -76,7 +74,7 @@ bool LineStartsWith(const char16_t* text, const char16_t* prefix) {
 void TalkFrame() {
   WaitNextFrame();
   if (g_phase == kShot) {
-    g_hold_shot.Hold();
+    g_hold_frame.Hold();
     return;
   }
   if (g_phase != kToTheMoment) return;
@@ -87,7 +85,7 @@ void TalkFrame() {
     return;
   }
   if (++g_settle < g_hold) return;
-  g_hold_shot.Ask();
+  g_hold_frame.Ask();
   g_phase = kShot;
 }
 
@@ -126,7 +124,7 @@ void ExpectMoment(const char* script, const char* name, int hold, std::function<
 
   std::vector<uint8_t> picture;
   int32_t width = 0, height = 0;
-  if (q7test::TakeHeldPicture(game, g_hold_shot, &picture, &width, &height)) g_phase = kDone;
+  if (q7test::TakeHeldPicture(game, g_hold_frame, &picture, &width, &height)) g_phase = kDone;
   game->ShutDown();
   delete game;
   WrdScriptManager::SetFrameWait(nullptr);
