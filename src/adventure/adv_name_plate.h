@@ -83,6 +83,8 @@ class AdvNamePlate {
   int32_t GetCurrent() const { return current_; }
   int32_t GetBufferId(int32_t i) const { return buffers_[i & 1].id; }
   int32_t GetBufferState(int32_t i) const { return buffers_[i & 1].state; }
+  // The buffer's picture package (empty before its load starts).
+  const char* GetBufferPackage(int32_t i) const { return buffers_[i & 1].package; }
   bool IsSwapPending() const { return swap_pending_; }
   // Either buffer holds a name: the event window shows its name base.
   bool HoldsName() const { return IsName(buffers_[0].id) || IsName(buffers_[1].id); }

@@ -286,6 +286,17 @@ void TrialConversationWindow::_PlateLoaded(int32_t buffer) {
   plate_states_[buffer] = 4;
 }
 
+bool TrialConversationWindow::IsPlateShown() const {
+  const int32_t buffer = plate_buffer_;
+  if (speakers_[buffer] == -1 || plate_states_[buffer] != 4 || plate_change_ != 0 || plate_update_ != 0) return false;
+  if (chara_shown_ != 0 || layout_ != 0) return true;
+  // In the frame: its name picture is on one of the children (a placement
+  // that forgets the frame's images leaves the frame without it).
+  for (const int32_t child : children_)
+    if (child == buffer + 2) return true;
+  return false;
+}
+
 void TrialConversationWindow::_ShowChildren() {
   const int32_t slot = players_[kFrame].slot;
   if (IsPlayerReady(kFrame) == 0 || slot < 0) return;

@@ -68,12 +68,10 @@ class TrialConversationWindow {
   }
   int32_t GetSpeaker(int32_t buffer) const { return buffer == 0 || buffer == 1 ? speakers_[buffer] : -1; }
   int32_t GetPlateBuffer() const { return plate_buffer_; }
-  // The current speaker's name plate and icon are in the frame and no change
-  // of plates plays.
-  bool IsPlateShown() const {
-    return speakers_[plate_buffer_] != -1 && plate_states_[plate_buffer_] == 4 && plate_change_ == 0 &&
-           plate_update_ == 0;
-  }
+  // The current speaker's name plate and icon are applied (in the frame, or
+  // on the character display), no change of plates plays and the frame has
+  // not forgotten them since.
+  bool IsPlateShown() const;
   const char* GetPlatePackage(int32_t i) const { return i >= 0 && i < kPlates ? plate_names_[i] : ""; }
   int32_t GetLayout() const { return layout_; }
   int32_t GetSlideKind() const { return slide_kind_; }

@@ -9,7 +9,13 @@
 // - the cross-fade in the dormitory halfway: the still taken before it
 //   (the notice board's line) mixed with the live picture (the next line).
 // Each picture is taken from the logic frame that asked for it, the logic
-// thread held there until the screen shows it.
+// thread held there until the screen shows it. What loads on the way does not
+// race the story: the logic thread waits while Veska's name picture loads
+// (her line begins with Talvi's name still up, and on a busy machine the
+// picture could still be loading when the quay's is taken), and the gull's
+// second and a half on the screen counts from when its band is in (the
+// story's wait runs from the cut-in's request, and on a busy machine its
+// packages can take longer than that: the band would go out unseen).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,8 +26,11 @@
 #include <vector>
 
 #include "adventure/adv_flash_ui.h"
+#include "adventure/adv_name_plate.h"
 #include "adventure/adv_ui_manager.h"
+#include "files/package_manager.h"
 #include "postprocess/fade_screen_manager.h"
+#include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
 #include "support/golden_image.h"
 #include "support/logic_frame_hold.h"
@@ -57,6 +66,20 @@ q7test::LogicFrameHold g_hold;
 
 bool IsPictureAsked(int32_t phase) { return phase == kQuay || phase == kGull || phase == kCrossFade; }
 
+// Logic thread: while the name plate's front picture loads (on the window
+// thread and the jobs), the logic frames wait for it, as on a machine that
+// loads it at once. A picture that cannot load ends the wait too.
+void WaitForTheNamePicture(const AdvNamePlate& plate) {
+  const int32_t front = plate.GetCurrent();
+  if (plate.GetBufferState(front) != 2) return;
+  const char* package = plate.GetBufferPackage(front);
+  PackageManager* packages = PackageManager::GetInstance();
+  if (packages == nullptr || package[0] == '\0') return;
+  const auto until = std::chrono::steady_clock::now() + q7test::kWholeGameRunLimit;
+  while (!packages->IsLoaded(package) && !packages->IsFailed(package) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void PrologueFrame() {
   WaitNextFrame();
   const int32_t phase = g_phase.load();
@@ -70,6 +93,7 @@ void PrologueFrame() {
   if (state == nullptr || adv == nullptr) return;
   switch (phase) {
     case kToTheQuay:
+      WaitForTheNamePicture(adv->GetNamePlate());
       if (state->message_line != kQuestionLine || adv->IsCutInClosed() == 0 || !adv->GetChoiceWindow().IsOpen()) {
         g_settle = 0;
         return;
@@ -81,6 +105,9 @@ void PrologueFrame() {
     case kToTheGull: {
       const AdvFlashUi* flash = manager->GetFlashUi();
       if (flash == nullptr || flash->GetElementState(AdvFlashUi::kElementCutIn, 0) != AdvFlashUi::kElementShown) {
+        // The band asked for and not in yet: the story's wait stands still.
+        const int16_t wait = state->GetWork(wrd_command::kWorkWait);
+        if (state->cutin_id[0] != -1 && wait > 0) state->SetWork(wrd_command::kWorkWait, static_cast<int16_t>(wait + 1));
         g_settle = 0;
         return;
       }

@@ -160,6 +160,38 @@ TEST_F(TrialConversationWindowTest, SpeakersFortyAndFortyOneShareFaceIcons) {
   EXPECT_EQ(std::string(window.GetPlatePackage(2)), "mem:t_kaiwa_chara_name_041.ktc");
 }
 
+// The frame comes in, its first speaker is nobody, then the line's speaker
+// takes the plates (the story's order: WIN, the message-window flag, the
+// line). A plate that comes in without the message-window flag (129) forgets
+// the frame's pictures: the plate is then not shown, however its packages
+// stand.
+TEST_F(TrialConversationWindowTest, ThePlateIsShownOnceTheFrameHoldsTheSpeakersPictures) {
+  for (const bool keep : {true, false}) {
+    RecordingFlashSlots flash;
+    TrialHudFakeStory story;
+    if (keep) story.script_flags.insert(129);
+    story.held_packages.insert("mem:t_kaiwa_chara_name_015.ktc");
+    TrialConversationWindow window(flash, story);
+    for (int32_t i = 0; i < 12 && window.IsSettled() == 0; ++i) window.Update();
+    ASSERT_EQ(window.SetPlacement(0, 1, 1, 1, 1), 1);
+    ASSERT_EQ(window.PlayWindowLabel(TrialConversationWindow::kPlate, "fl_in"), 1);
+    ASSERT_EQ(window.SetSpeaker(TrialConversationWindow::kNobody), 0);
+    int32_t frames = 0;
+    while (window.SetSpeaker(15) != 0 && frames++ < 10) window.Update();
+    for (int32_t i = 0; i < 4; ++i) window.Update();
+    EXPECT_FALSE(window.IsPlateShown()) << "the name plate still loads";
+    story.held_packages.clear();
+    for (int32_t i = 0; i < 4; ++i) window.Update();
+    ASSERT_TRUE(window.IsPlateShown());
+    const std::string name = "SetChildPackageTexture " + std::to_string(window.GetSlot(TrialConversationWindow::kFrame)) +
+                             " p_t_kaiwa_chara_name_000_jp ";
+    EXPECT_EQ(flash.LastCall(name), std::string(window.GetPlatePackage(window.GetPlateBuffer() + 2)) + " 0");
+    ASSERT_EQ(window.SetPlacement(0, 1, 1, 1, 1), 1);
+    window.Update();
+    EXPECT_EQ(window.IsPlateShown(), keep) << (keep ? "flag 129 keeps the pictures" : "the pictures are forgotten");
+  }
+}
+
 TEST_F(TrialConversationWindowTest, AWindowWithoutItsPackagesTakesCommandsWithoutHoldingTheStory) {
   flash_.refuse_loads = true;
   TrialConversationWindow window(flash_, story_);

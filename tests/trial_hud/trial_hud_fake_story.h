@@ -35,6 +35,8 @@ class TrialHudFakeStory : public TrialHudStory {
   int32_t TextSpeedOption() const override { return text_speed; }
   float SpeedFactor() const override { return speed_factor; }
   int32_t WindowLayout() const override { return layout; }
+  std::set<int32_t> script_flags;
+  bool ScriptFlag(int32_t flag) const override { return script_flags.count(flag) != 0; }
   bool IsVoicePlaying() const override { return voice_playing; }
   TrialHudInput ReadInput() const override { return input; }
   void PlaySe(const char* cue, float /*volume*/) override { notes.push_back(std::string("se ") + cue); }
