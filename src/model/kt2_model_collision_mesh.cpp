@@ -1,10 +1,9 @@
 #include "model/kt2_model_collision_mesh.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <new>
 
+#include "collision/world/tree_ray_cast.h"
 #include "kernel/log.h"
 #include "resource/model_data.h"
 #include "resource/resource_item.h"
@@ -51,58 +50,18 @@ bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, c
   return true;
 }
 
-int32_t RayCastMeshShape(const KtRay& ray, const Kt2ModelMeshShape& shape, float nearer_than, float* t) {
-  float entry = 0.0f;
-  if (!RayAabbCast(ray, shape.mesh.bounds, &entry) || !(entry < nearer_than)) return 0;
-  float best = nearer_than;
-  // The points sit unaligned inside the block's data.
-  auto point = [&](uint16_t index) {
-    KtVector p;
-    std::memcpy(&p, &shape.mesh.points[index], sizeof(p));
-    p.w = 1.0f;
-    return p;
-  };
-  uint32_t in_strip = 0;
-  KtVector a{}, b{};
-  for (uint32_t i = 0; i < uint32_t(shape.mesh.index_count); ++i) {
-    const uint16_t index = shape.mesh.indices[i];
-    if (index == 0xFFFF || index >= shape.point_count) {
-      in_strip = 0;
-      continue;
-    }
-    const KtVector c = point(index);
-    if (in_strip >= 2) {
-      const KtVector e1{b.x - a.x, b.y - a.y, b.z - a.z, 0.0f};
-      const KtVector e2{c.x - a.x, c.y - a.y, c.z - a.z, 0.0f};
-      KtVector n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x, 0.0f};
-      const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-      float hit = 0.0f;
-      if (length > 0.0f) {
-        n = KtVector{n.x / length, n.y / length, n.z / length, 0.0f};
-        if (RayTriangleCast(ray, KtTriangle{a, b, c, n}, &hit) && hit >= 0.0f && hit < best) best = hit;
-      }
-    }
-    a = b;
-    b = c;
-    ++in_strip;
-  }
-  if (!(best < nearer_than)) return 0;
-  *t = best;
-  return 1;
-}
-
-int32_t Kt2ModelCollisionMesh::CastRay(const KtRay& ray, float* t) const {
+int32_t Kt2ModelCollisionMesh::CastRay(const KtRay& ray, float* t) {
   float best = 3.4028235e38f;
-  bool hit = false;
-  for (uint32_t i = 0; i < shape_count_; ++i) {
+  int32_t hit = 0;
+  for (uint32_t i = 0; i < root_count_; ++i) {
     float d;
-    if (RayCastMeshShape(ray, shapes_[i], best, &d)) {
+    if (RayCastTree(ray, &cells_[roots_[i]], &d, nullptr, nullptr, nullptr) && d < best) {
       best = d;
-      hit = true;
+      hit = 1;
     }
   }
-  if (hit) *t = best;
-  return hit ? 1 : 0;
+  if (hit != 0) *t = best;
+  return hit;
 }
 
 void Kt2ModelCollisionMesh::_Free() {
@@ -115,9 +74,11 @@ void Kt2ModelCollisionMesh::_Free() {
   }
   delete[] cells_;
   delete[] shapes_;
+  delete[] roots_;
   cells_ = nullptr;
   shapes_ = nullptr;
-  cell_count_ = shape_count_ = 0;
+  roots_ = nullptr;
+  cell_count_ = shape_count_ = root_count_ = 0;
 }
 
 void Kt2ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem*) {
@@ -169,4 +130,14 @@ void Kt2ModelCollisionMesh::SetUp(const Kt2ResourceItem* resource, const Kt2Reso
     if (depth < 0 || depth >= int32_t(count)) depth = 0;
   }
   delete[] stack;
+  // What the ray casts start from: the cells no cell of ours took.
+  roots_ = new (std::nothrow) uint32_t[count];
+  if (roots_ == nullptr) {
+    KtLog(KtLogLevel::kError, "model: no memory for collision mesh \"%s\"", resource->GetName());
+    _Free();
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    if (cells_[i].parent == nullptr) roots_[root_count_++] = i;
+  }
 }

@@ -6,7 +6,6 @@
 // hangs the first cell under its own cell of the same name.
 #include <cstdint>
 
-#include "collision/tests/ray_casts.h"
 #include "collision/tests/shape_records.h"
 #include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
@@ -26,11 +25,6 @@ struct Kt2ModelMeshShape {
 // have; the bounds of the indexed points, each extent at least 2^-16.
 bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason);
 
-// The nearest hit of a ray on the shape's strip triangles (either face; t in
-// units of the ray's direction); 0 when it misses or hits no nearer than
-// `nearer_than`. Degenerate triangles are passed over.
-int32_t RayCastMeshShape(const KtRay& ray, const Kt2ModelMeshShape& shape, float nearer_than, float* t);
-
 class Kt2ModelCollisionMesh : public Kt2ModelItem {
  public:
   Kt2ModelCollisionMesh() = default;
@@ -41,8 +35,13 @@ class Kt2ModelCollisionMesh : public Kt2ModelItem {
   KtCollisionTreeNode* GetCell(uint32_t index) { return index < cell_count_ ? &cells_[index] : nullptr; }
   uint32_t GetShapeCount() const { return shape_count_; }
   const Kt2ModelMeshShape* GetShape(uint32_t index) const { return index < shape_count_ ? &shapes_[index] : nullptr; }
-  // The nearest hit of the ray (in the mesh's space) on any of its shapes.
-  int32_t CastRay(const KtRay& ray, float* t) const;
+  // The cells no other cell of this mesh holds (the first one even when a
+  // volume tree holds it): every shape lies below one of them.
+  uint32_t GetRootCellCount() const { return root_count_; }
+  KtCollisionTreeNode* GetRootCell(uint32_t index) { return index < root_count_ ? &cells_[roots_[index]] : nullptr; }
+  // The nearest hit of the ray (in the mesh's space, a unit direction) on any
+  // of its shapes, through the cells (RayCastTree: they are refitted).
+  int32_t CastRay(const KtRay& ray, float* t);
   // The scene-tree node that carries it (set by the tree, cleared when the tree is set up again).
   const void* GetNodeReference() const { return node_; }
   void SetNodeReference(const void* node) { node_ = node; }
@@ -54,5 +53,7 @@ class Kt2ModelCollisionMesh : public Kt2ModelItem {
   uint32_t cell_count_ = 0;
   Kt2ModelMeshShape* shapes_ = nullptr;
   uint32_t shape_count_ = 0;
+  uint32_t* roots_ = nullptr;
+  uint32_t root_count_ = 0;
   const void* node_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collision/world/tree_ray_cast.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_collision_mesh.h"
@@ -16,6 +17,15 @@ constexpr float kDegrees = 3.14159265f / 180.0f;
 // Toe joints of the IK's two targets: right (target 0), left (target 1).
 constexpr int32_t kToeMembers[2] = {3, 6};
 constexpr KtVector kWorldUp = {0.0f, 1.0f, 0.0f, 0.0f};
+constexpr float kNoFloor = 3.4028235e38f;
+// Where the floor rays start around the point: there, and 1/64 to either
+// side along x and z (a foot at a step's edge finds the step).
+constexpr float kFloorRaySpread = 1.0f / 64.0f;
+constexpr KtVector kFloorRayOffsets[5] = {{0.0f, 0.0f, 0.0f, 0.0f},
+                                          {kFloorRaySpread, 0.0f, 0.0f, 0.0f},
+                                          {-kFloorRaySpread, 0.0f, 0.0f, 0.0f},
+                                          {0.0f, 0.0f, kFloorRaySpread, 0.0f},
+                                          {0.0f, 0.0f, -kFloorRaySpread, 0.0f}};
 
 KtVector TransformPoint(const KtVector& p, const KtMatrix& m) {
   KtVector in{p.x, p.y, p.z, 1.0f}, out;
@@ -30,31 +40,53 @@ KtMatrix Kt2ModelStandingMatrix(float x, float y, float z, float yaw, float scal
   return KtMatrix{{{c * scale, 0, -s * scale, 0}, {0, scale, 0, 0}, {s * scale, 0, c * scale, 0}, {x, y, z, 1}}};
 }
 
-int32_t Kt2ModelFindFloor(Kt2Model& floor, const KtVector& point, float reach, float* height) {
-  const uint32_t count = floor.GetCollisionMeshCount();
-  if (count == 0) return 0;
-  // The collision meshes lie in the model's space: the ray goes there and the hit comes back.
-  const KtMatrix& world = floor.GetModelScene()->GetWorldMatrix();
+int32_t Kt2ModelFindFloor(KtCollisionTreeNode* floor, const KtMatrix& world, const KtVector& point, float reach,
+                          float* height) {
+  if (floor == nullptr) return 0;
+  // The tree lies in its own space: the rays go there and the hit comes back.
   KtMatrix inverse;
   MatrixInverse(&inverse, &world, true);
-  const KtVector top = TransformPoint(KtVector{point.x, point.y + reach, point.z, 1.0f}, inverse);
-  const KtVector below = TransformPoint(KtVector{point.x, point.y + reach - 1.0f, point.z, 1.0f}, inverse);
-  const KtRay ray{top, KtVector{below.x - top.x, below.y - top.y, below.z - top.z, 0.0f}};
-  float best = 3.4028235e38f;
-  bool hit = false;
-  for (uint32_t i = 0; i < count; ++i) {
-    const Kt2ModelCollisionMesh* mesh = floor.GetCollisionMesh(i);
-    float t;
-    if (mesh != nullptr && mesh->CastRay(ray, &t) && t < best) {
-      best = t;
-      hit = true;
+  float best = kNoFloor;
+  KtRay nearest{};
+  for (const KtVector& offset : kFloorRayOffsets) {
+    const float x = point.x + offset.x, z = point.z + offset.z;
+    const KtVector top = TransformPoint(KtVector{x, point.y + reach, z, 1.0f}, inverse);
+    const KtVector below = TransformPoint(KtVector{x, point.y + reach - 1.0f, z, 1.0f}, inverse);
+    // A unit direction: the tree's casts measure every kind alike then.
+    KtVector down{below.x - top.x, below.y - top.y, below.z - top.z, 0.0f};
+    const float length = std::sqrt(down.x * down.x + down.y * down.y + down.z * down.z);
+    if (!(length > 0.0f)) return 0;
+    down = KtVector{down.x / length, down.y / length, down.z / length, 0.0f};
+    const KtRay ray{top, down};
+    float distance;
+    // Distances in the tree's space: its scale is the same along each ray.
+    if (RayCastTree(ray, floor, &distance, nullptr, nullptr, nullptr) && distance < best) {
+      best = distance;
+      nearest = ray;
     }
   }
-  if (!hit) return 0;
-  const KtVector at{top.x + ray.direction.x * best, top.y + ray.direction.y * best, top.z + ray.direction.z * best,
-                    1.0f};
+  if (!(best < kNoFloor)) return 0;
+  const KtVector at{nearest.origin.x + nearest.direction.x * best, nearest.origin.y + nearest.direction.y * best,
+                    nearest.origin.z + nearest.direction.z * best, 1.0f};
   *height = TransformPoint(at, world).y;
   return 1;
+}
+
+int32_t Kt2ModelFindFloor(Kt2Model& floor, const KtVector& point, float reach, float* height) {
+  const KtMatrix& world = floor.GetModelScene()->GetWorldMatrix();
+  int32_t found = 0;
+  for (uint32_t i = 0; i < floor.GetCollisionMeshCount(); ++i) {
+    Kt2ModelCollisionMesh* mesh = floor.GetCollisionMesh(i);
+    if (mesh == nullptr) continue;
+    for (uint32_t c = 0; c < mesh->GetRootCellCount(); ++c) {
+      float h;
+      if (Kt2ModelFindFloor(mesh->GetRootCell(c), world, point, reach, &h) && (found == 0 || h > *height)) {
+        *height = h;
+        found = 1;
+      }
+    }
+  }
+  return found;
 }
 
 int32_t Kt2ModelFootFloor::SetUp(Kt2Model* character) {
@@ -69,7 +101,7 @@ int32_t Kt2ModelFootFloor::SetUp(Kt2Model* character) {
   return 1;
 }
 
-bool Kt2ModelFootFloor::Place(Kt2Model& character, Kt2Model& floor, float x, float fallback_y, float z, float yaw,
+bool Kt2ModelFootFloor::Place(Kt2Model& character, Kt2ModelFloor& floor, float x, float fallback_y, float z, float yaw,
                               float scale) {
   Kt2ModelScene* scene = character.GetModelScene();
   KtMatrix world = Kt2ModelStandingMatrix(x, fallback_y, z, yaw, scale);
@@ -83,7 +115,7 @@ bool Kt2ModelFootFloor::Place(Kt2Model& character, Kt2Model& floor, float x, flo
                                                  Kt2ModelSkeletonManager::kModel);
       const KtVector at = TransformPoint(KtVector{toe->m[3][0], toe->m[3][1], toe->m[3][2], 1.0f}, world);
       targets_[foot] = KtVector{at.x, 0.0f, at.z, 1.0f};
-      on_floor = Kt2ModelFindFloor(floor, KtVector{at.x, fallback_y, at.z, 1.0f}, kReach, &floors[foot]) != 0;
+      on_floor = floor.Find(KtVector{at.x, fallback_y, at.z, 1.0f}, kReach, &floors[foot]) != 0;
     }
   }
   if (on_floor) {

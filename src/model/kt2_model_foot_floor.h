@@ -1,8 +1,9 @@
 #pragma once
-// Feet on a stepped floor. Kt2ModelFindFloor asks a model's collision meshes
-// for the floor under a point: a ray straight down from `reach` above the
-// point, the nearest hit (a floor higher than the point up to `reach` counts,
-// so a foot finds the top of a step it is standing into).
+// Feet on a stepped floor. Kt2ModelFindFloor asks a collision tree for the
+// floor under a point as the 3D world places a character: five rays straight
+// down from `reach` above the point, one there and one 1/64 to either side
+// along x and z, the smallest distance (a floor higher than the point up to
+// `reach` counts, so a foot finds the top of a step it is standing into).
 //
 // Kt2ModelFootFloor stands a two-legged character on such a floor through
 // its foot IK (Kt2ModelFootIk, the eight named joints). Once a frame, after
@@ -17,14 +18,61 @@
 // the base in the bind pose, its up axis at the world's up.
 #include <cstdint>
 
+#include "collision/world/collision_tree_node.h"
 #include "kernel/engine_math.h"
 #include "model/kt2_model_foot_ik.h"
 
 class Kt2Model;
 
-// 1 with the floor's height at the point's x and z; 0 when no collision mesh
-// of the model lies under the point (within `reach` above it or anywhere below).
+// 1 with the floor's height at the point's x and z; 0 when no entry below
+// the cell lies under the point (within `reach` above it or anywhere below).
+// The tree lies in a space that `world` places in the world (rows: row
+// vectors); the cell is refitted, so one thread at a time asks it.
+int32_t Kt2ModelFindFloor(KtCollisionTreeNode* floor, const KtMatrix& world, const KtVector& point, float reach,
+                          float* height);
+// The same over a model's collision meshes (each mesh's cells, placed by the
+// model's world matrix): the highest floor any of them has.
 int32_t Kt2ModelFindFloor(Kt2Model& floor, const KtVector& point, float reach, float* height);
+
+// What a character stands on: the floor's height under a point (as
+// Kt2ModelFindFloor). The default has no floor anywhere.
+class Kt2ModelFloor {
+ public:
+  virtual ~Kt2ModelFloor() = default;
+  virtual int32_t Find(const KtVector& point, float reach, float* height) {
+    (void)point, (void)reach, (void)height;
+    return 0;
+  }
+};
+
+// A collision tree's cell as the floor (the stage's tree).
+class Kt2ModelTreeFloor final : public Kt2ModelFloor {
+ public:
+  Kt2ModelTreeFloor(KtCollisionTreeNode* cell, const KtMatrix& world) : cell_(cell), world_(world) {}
+  void Set(KtCollisionTreeNode* cell, const KtMatrix& world) {
+    cell_ = cell;
+    world_ = world;
+  }
+  int32_t Find(const KtVector& point, float reach, float* height) override {
+    return cell_ != nullptr ? Kt2ModelFindFloor(cell_, world_, point, reach, height) : 0;
+  }
+
+ private:
+  KtCollisionTreeNode* cell_;
+  KtMatrix world_;
+};
+
+// A model's collision meshes as the floor.
+class Kt2ModelMeshFloor final : public Kt2ModelFloor {
+ public:
+  explicit Kt2ModelMeshFloor(Kt2Model& model) : model_(model) {}
+  int32_t Find(const KtVector& point, float reach, float* height) override {
+    return Kt2ModelFindFloor(model_, point, reach, height);
+  }
+
+ private:
+  Kt2Model& model_;
+};
 
 class Kt2ModelFootFloor {
  public:
@@ -36,13 +84,18 @@ class Kt2ModelFootFloor {
   bool IsReady() const { return ik_.IsReady(); }
 
   // Stands the character at (x, z) turned by `yaw` degrees and scaled by
-  // `scale` on the floor model's collision meshes: sets the scene's world
+  // `scale` on the floor: sets the scene's world
   // matrix with the base height found and solves the feet onto the floor
   // (the solved locals written back). Without a floor under either toe the
   // base keeps `fallback_y` and the IK is not run. The skeleton job must
   // have run this frame; the caller runs it again for the model matrices.
   // True when the IK ran.
-  bool Place(Kt2Model& character, Kt2Model& floor, float x, float fallback_y, float z, float yaw, float scale);
+  bool Place(Kt2Model& character, Kt2ModelFloor& floor, float x, float fallback_y, float z, float yaw, float scale);
+  // On a model's collision meshes.
+  bool Place(Kt2Model& character, Kt2Model& floor, float x, float fallback_y, float z, float yaw, float scale) {
+    Kt2ModelMeshFloor meshes(floor);
+    return Place(character, meshes, x, fallback_y, z, yaw, scale);
+  }
 
   // This frame's targets (right toe, left toe) and base height.
   const KtVector& GetTarget(int32_t foot) const { return targets_[foot & 1]; }

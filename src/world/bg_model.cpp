@@ -174,6 +174,11 @@ BgModel::BgModel() {
 }
 
 void BgModel::_StartCollisionJob(int32_t mode) {
+  // The characters' feet let go of the tree before it is built again.
+  if (floor_handed_) {
+    stage_model_.SetFloorTree(nullptr);
+    floor_handed_ = false;
+  }
   collision_job_.SetLinesWanted(BgStageModel::IsCollisionShown());
   const Kt2Model* model = mode == 2 ? stage_model_.GetModel() : nullptr;
   collision_job_.Start(&collision_, mode, model);
@@ -186,6 +191,11 @@ void BgModel::_PollCollision() {
     collision_stage_ = 2;
   }
   if (!collision_job_.IsBusy() && collision_job_.HasNewLines()) stage_model_.SetCollisionLines(collision_job_.TakeLines());
+  // The stage's pieces are in: the characters' feet stand on them.
+  if (!floor_handed_ && collision_stage_ == 2 && !collision_job_.IsBusy() && collision_.IsBuilt() != 0) {
+    stage_model_.SetFloorTree(collision_.GetTree().GetRoot());
+    floor_handed_ = true;
+  }
 }
 
 BgModel::~BgModel() {
@@ -223,6 +233,10 @@ void BgModel::_Release() {
     _StartCollisionJob(3);
   }
   collision_stage_ = 0;
+  if (floor_handed_) {
+    stage_model_.SetFloorTree(nullptr);
+    floor_handed_ = false;
+  }
   stage_model_.SetCollisionLines({});
   stage_model_.Release();  // before the package whose resource files it uses
   stage_made_ = false;

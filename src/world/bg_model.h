@@ -373,6 +373,9 @@ class BgModel : public KtLazySingleton<BgModel> {
   BgModelCollision collision_;
   BgModelCollisionJob collision_job_;
   int32_t collision_stage_ = 0;
+  // Whether the stage model's characters stand on the tree (their feet ask
+  // it on the window thread): never while a build runs.
+  bool floor_handed_ = false;
   void _StartCollisionJob(int32_t mode);
   void _PollCollision();
 };

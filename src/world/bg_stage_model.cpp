@@ -136,7 +136,7 @@ void SetUpCulling(Kt2Model* model) {
 }  // namespace
 
 // A character on the stage: its game model, whose foot-IK steps stand its
-// feet on the stage's floor (the stage model's collision meshes).
+// feet on the stage's floor (the stage collision's tree).
 class BgStageModel::Character final : public Op::Model {
  public:
   Character(int32_t id_, const float (&position_)[3], float yaw_, float scale_)
@@ -162,8 +162,8 @@ class BgStageModel::Character final : public Op::Model {
   float yaw;
   float scale;
   std::unique_ptr<Kt2ModelFootFloor> feet;
-  // The stage's model while it has collision meshes, else null (feet stay put).
-  Kt2Model* floor = nullptr;
+  // The stage collision's tree while it is handed over, else null (feet stay put).
+  Kt2ModelFloor* floor = nullptr;
   // A place handed over by PlaceCharacter, not yet taken.
   bool has_pending_place = false;
   float pending_position[3] = {};
@@ -229,6 +229,12 @@ bool BgStageModel::Make(const PackageIndex& package) {
   }
   KtLog(KtLogLevel::kInfo, "stage model: %u meshes", meshes);
   return true;
+}
+
+void BgStageModel::SetFloorTree(KtCollisionTreeNode* root) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (root != nullptr && floor_tree_ == nullptr) KtLog(KtLogLevel::kInfo, "stage model: feet on the stage collision");
+  floor_tree_ = root;
 }
 
 void BgStageModel::Release() {
@@ -590,7 +596,12 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   models += guests_.size();
   std::optional<KtJobWakeHold> alone;
   if (models <= kModelsSteppedAlone) alone.emplace();
-  Kt2Model* floor = model_ != nullptr && model_->GetCollisionMeshCount() > 0 ? model_ : nullptr;
+  Kt2ModelFloor* floor = nullptr;
+  if (floor_tree_ != nullptr && model_ != nullptr) {
+    // The tree holds the stage model's pieces in the model's space.
+    floor_.Set(floor_tree_, model_->GetModelScene()->GetWorldMatrix());
+    floor = &floor_;
+  }
   for (Character* c : characters_) {
     // A placement the logic thread handed over is taken at once, game frame or not.
     bool placed = false;

@@ -36,6 +36,7 @@
 
 #include "graphics/env.h"
 #include "kernel/task.h"
+#include "model/kt2_model_foot_floor.h"
 #include "model/kt2_model_mesh_draw.h"
 #include "model/kt_light_probe.h"
 #include "postprocess/postprocess_touch_filter.h"
@@ -299,6 +300,13 @@ class BgStageModel {
   void SetCollisionLines(std::vector<BgCollisionLineVertex> lines);
   size_t GetCollisionLineVertexCount();
 
+  // The stage collision's tree the characters' feet stand on (its root; null:
+  // none, and the feet stay put). The stage (logic thread) hands it over once
+  // its pieces are in and takes it back before it builds the tree again;
+  // only Step asks it (refitting it), under the lock, so no build and no
+  // other thread meets it meanwhile.
+  void SetFloorTree(KtCollisionTreeNode* root);
+
   // The stage's game model (null before Make): for the tests and tools, under
   // no lock, so only while nothing steps or draws it.
   Op::Model* GetModel() const { return model_; }
@@ -321,6 +329,8 @@ class BgStageModel {
   void _RecordProbeUploads();  // under lock_
 
   std::mutex lock_;
+  KtCollisionTreeNode* floor_tree_ = nullptr;
+  Kt2ModelTreeFloor floor_{nullptr, KtMatrix{}};
   Made stage_{nullptr, nullptr};
   Op::Model* model_ = nullptr;
   std::vector<Character*> characters_;

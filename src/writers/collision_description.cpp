@@ -7,6 +7,7 @@
 #include "collision/world/collision_tree_node.h"
 #include "collision/world/physics_object.h"
 #include "collision/world/tree_query.h"
+#include "collision/world/tree_ray_cast.h"
 #include "writers/collision_shape.h"
 #include "writers/collision_test_functions.h"
 
@@ -50,6 +51,7 @@ class DescriptionRun {
   Tree* FindTree(const std::string& name, std::string* error);
   bool TreeStatement(const std::vector<std::string>& words, std::string* error);
   bool RunTest(const std::vector<std::string>& words, std::string* error);
+  bool RayCast(Tree& tree, const std::vector<std::string>& words, std::string* error);
   bool Dump(Tree& tree, std::string* error);
   std::string CellName(const Tree& tree, const KtCollisionTreeNode* cell) const;
   std::string AnyCellName(const Tree* tree, const KtCollisionTreeNode* cell) const;
@@ -633,6 +635,7 @@ bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::s
     if (words.size() != 2) return Fail(error, "dump takes a tree");
     return Dump(*t, error);
   }
+  if (word == "raycast") return RayCast(*t, words, error);
   if (words.size() < 3) return Fail(error, word + " needs a tree and a shape");
   Shape* s = FindShape(words[2], error);
   if (s == nullptr) return false;
@@ -834,6 +837,26 @@ bool DescriptionRun::PhysicsStatement(const std::vector<std::string>& words, std
   return Fail(error, "unknown statement \"" + word + "\"");
 }
 
+// The nearest entry the ray meets in the tree: "1 | distance | value:sub"
+// (sub the hit triangle's position in a strip mesh, else 0), or "0".
+bool DescriptionRun::RayCast(Tree& t, const std::vector<std::string>& words, std::string* error) {
+  if (words.size() != 3) return Fail(error, "raycast takes a tree and a ray");
+  const Shape* s = FindShape(words[2], error);
+  if (s == nullptr) return false;
+  if (s->kind != ShapeKind::kRay) return Fail(error, "raycast takes a ray, not a " + std::string(KindName(s->kind)));
+  if (t.tree->GetRoot() == nullptr) return Fail(error, "tree \"" + t.name + "\" has no cells");
+  const std::string head = "raycast " + words[1] + " " + words[2] + " : ";
+  float distance = 0.0f;
+  KtCollisionTreeNode* cell = nullptr;
+  int32_t entry = 0, sub = 0;
+  if (!RayCastTree(s->ray, t.tree->GetRoot(), &distance, &cell, &entry, &sub)) {
+    Line(head + "0");
+    return true;
+  }
+  Line(head + "1 | " + Number(distance) + " | " + ValueText(t, cell->entries[entry].value) + ":" + std::to_string(sub));
+  return true;
+}
+
 bool DescriptionRun::RunTest(const std::vector<std::string>& words, std::string* error) {
   std::vector<std::string> parts;
   if (!CallTestFunction(words, shapes_, &parts, error)) return false;
@@ -855,6 +878,7 @@ bool DescriptionRun::Statement(const std::vector<std::string>& words, std::strin
   if (word == "physics" || word == "pshape" || word == "pset" || word == "walk" || word == "contacts") {
     return PhysicsStatement(words, error);
   }
+  if (word == "raycast") return TreeStatement(words, error);
   if (word == "tree" || word == "add" || word == "remove" || word == "move" || word == "removeall" ||
       word == "append" || word == "findcell" || word == "dump") {
     return TreeStatement(words, error);

@@ -44,6 +44,10 @@
 //                       alone ("query T S nocb : RESULT")
 //   locate T|C SHAPE    where the shape first touches anything: "locate T S :
 //                       CELL" (or "null")
+//   raycast T RAY       the nearest entry the ray meets (RayCastTree, the ray
+//                       as given: pass a unit direction): "raycast T R : 1 |
+//                       distance | <value>:<sub>" (sub a strip mesh's triangle
+//                       position, else 0), or "raycast T R : 0"
 //   dump T              refit, then "T cell L0(3,1,2) n=N bounds=MIN MAX : "
 //                       "k<kind>:<value>... c:<cell>..." for every grid cell
 //                       holding more than grid links (finest level first, z

@@ -667,6 +667,15 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("CapsuleStripMeshOverlap", &CapsuleStripMeshOverlap),
       Test("InflateThickTriangle", &InflateThickTriangle),
       Test("MakeThickTriangle", &MakeThickTriangle),
+      Test("RayObbCast", &RayObbCast),
+      Test("RaySphereCast", &RaySphereCast),
+      Test("RayPlaneCast", &RayPlaneCast),
+      Test("RayCapsuleCast", &RayCapsuleCast),
+      Test("RaySegmentCast", &RaySegmentCast),
+      Test("RayRayCast", &RayRayCast),
+      Test("RayThickTriangleCast", &RayThickTriangleCast),
+      Test("SegmentPlaneCrossing", &SegmentPlaneCrossing),
+      Test("SegmentTriangleCrossing", &SegmentTriangleCrossing),
   };
   return table;
 }

@@ -39,6 +39,10 @@ for name in shapes overlaps frustums distances tree segment_triangle_box_points 
   [ ! -s "$work/$name.check" ] || fail "check of $name.desc printed: $(cat "$work/$name.check")"
 done
 
+# The ray casts and the nearest entry a ray meets in a tree.
+"$q7tool" collision run "$data/raycasts.desc" >"$work/raycasts.out" 2>"$work/raycasts.err" || fail "raycasts: $(cat "$work/raycasts.err")"
+same_lines "$data/raycasts.expected" "$work/raycasts.out" || fail "raycasts.desc gives other lines (above)"
+
 # Damaged descriptions: the line of the fault and a reason naming it.
 refused() {
   local text="$1" line="$2" reason="$3"
@@ -70,6 +74,8 @@ refused 'tree T 0 0 0 1 1 1 1 1 1 0\npoint s 0 0 0\nquery T s\n' 3 'query takes 
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
 refused 'points q 0 0 0 1 0 0 0 1 0\nstripmesh m q 0 1 2\ntest BuildSweptStripMesh m 3\n' 3 'index 0 + offset names no point of "m" (3 points)'
 refused 'points q 0 0 0 1 0 0\nstripmesh m q 0 1\ntest BuildSweptStripMesh m 65536\n' 3 '"65536" is not a whole number in range'
+refused 'tree T 0 0 0 1 1 1 1 1 1 0\nsphere s 0 0 0 1\nraycast T s\n' 3 'raycast takes a ray, not a sphere'
+refused 'tree T 0 0 0 1 1 1 1 1 1 0\nray r 0 0 0 1 0 0\nraycast T r r\n' 3 'raycast takes a tree and a ray'
 if "$q7tool" collision run "$work/missing.desc" >/dev/null 2>"$work/missing.err"; then fail "a missing file was run"; fi
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "a missing file gives other than one line"
 # The stage model's collision pieces and their stage tree: the walls (back,
@@ -107,6 +113,28 @@ printf '%s\n' 'query stage foot : 0 | floor_ground:1' 'query stage edge : 0 | fl
   'query stage wall : 0 | floor_walls:0 floor_walls:1' 'query stage air : 0 | -' 'locate stage air : null' \
   >"$work/stand.expected"
 same_lines "$work/stand.expected" "$work/stand.out" || fail "capsules on the quay (above)"
+# Rays straight down from 5 up over the quay meet the paving (5 below), the
+# step's top (0.12 high: the box 3 x 0.12 x 2 at (-2.3, 0.06, 0.3)), the
+# three walls' tops (2 high); 0.01 past the step's edge the paving again, and
+# nothing beyond the paving (the stage's pieces replace the ground plane).
+printf '%s\n' 'ray paving 5 5 -2 0 -1 0' 'ray step -2.3 5 0.3 0 -1 0' 'ray back 0 5 4.15 0 -1 0' \
+  'ray left -12.15 5 0 0 -1 0' 'ray right 12.15 5 0 0 -1 0' 'ray edge -0.79 5 0.3 0 -1 0' 'ray sea 0 5 -6 0 -1 0' \
+  'raycast stage paving' 'raycast stage step' 'raycast stage back' 'raycast stage left' 'raycast stage right' \
+  'raycast stage edge' 'raycast stage sea' >"$work/rays.desc"
+"$q7tool" collision run "$work/rays.desc" --stage "$work/quay.srd" >"$work/rays.out" 2>"$work/rays.err" ||
+  fail "--stage rays: $(cat "$work/rays.err")"
+# The strip positions are the model builder's, not checked here.
+sed 's/:[0-9]*$//' "$work/rays.out" >"$work/rays.met"
+cat >"$work/rays.expected" <<'EOF'
+raycast stage paving : 1 | 5 | floor_ground
+raycast stage step : 1 | 4.88 | floor_ground
+raycast stage back : 1 | 3 | floor_walls
+raycast stage left : 1 | 3 | floor_walls
+raycast stage right : 1 | 3 | floor_walls
+raycast stage edge : 1 | 5 | floor_ground
+raycast stage sea : 0
+EOF
+same_lines "$work/rays.expected" "$work/rays.met" || fail "--stage: the rays down over the quay (above)"
 "$q7tool" model build "$(dirname "$0")/../../content/models/reeds.desc" "$work/reeds.srd" || fail "model build of the reeds"
 if "$q7tool" collision stage "$work/reeds.srd" >/dev/null 2>"$work/reeds.err"; then fail "a model without collision took"; fi
 grep -q "no collision mesh" "$work/reeds.err" || fail "no reason for a model without collision: $(cat "$work/reeds.err")"

@@ -27,9 +27,11 @@ for id in 15 0; do
   grep -qF "info: stage model: character $id with 48 joints" "$work/out" ||
     fail "character $id not on the stage: $(grep -i "stage\|chara" "$work/out")"
 done
+grep -qF "info: stage model: feet on the stage collision" "$work/out" || fail "the feet never stood on the stage's tree"
 grep -E 'error:' "$work/out" >"$work/errors" && fail "errors: $(cat "$work/errors")"
 # Veska stands on the edge of the slab by the crates: her left shoe up on the
-# slab by the foot IK, her right on the paving. The stage alone was taken
+# slab by the foot IK (its floor the stage collision's tree), her right on
+# the paving. The stage alone was taken
 # from sample data whose setting table places no characters.
 region="800 585 320 75"
 "$png_compare" "$work/quay.png" "$here/expected/stage_characters.png" 12 $region >"$work/check" 2>&1 ||

@@ -1,5 +1,5 @@
-// Feet on a stepped floor: the floor query (a ray down onto a collision
-// mesh's strip triangles) and a sample character walking across a step with
+// Feet on a stepped floor: the floor query (five rays down onto a collision
+// mesh's strip triangles, or into a collision tree) and a sample character walking across a step with
 // its foot IK, each toe held on the floor under it through the whole walk
 // loop; without the IK the toe over the step sinks into it.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "collision/world/collision_tree.h"
 #include "kernel/matrix_functions.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_animation.h"
@@ -75,7 +76,10 @@ TEST(Kt2ModelFootFloorTest, FloorUnderAPoint) {
       {"on the paving", 0.0f, 0.0f, 1.0f, 1, 0.0f},
       {"high above the slab", 1.0f, 3.0f, -1.5f, 1, kStepTop},
       {"a foot standing into the slab finds its top", 1.0f, 0.02f, -1.0f, 1, kStepTop},
-      {"just before the slab's edge", 0.0f, 0.0f, -0.49f, 1, 0.0f},
+      {"more than 1/64 before the slab's edge", 0.0f, 0.0f, -0.48f, 1, 0.0f},
+      {"within 1/64 before the slab's edge a side ray finds it", 0.0f, 0.0f, -0.49f, 1, kStepTop},
+      {"within 1/64 beside the slab's side", 2.01f, 0.0f, -1.5f, 1, kStepTop},
+      {"more than 1/64 beside it", 2.02f, 0.0f, -1.5f, 1, 0.0f},
       {"past the paving's side", 11.0f, 0.0f, 0.0f, 0, 0.0f},
   };
   for (const Case& c : cases) {
@@ -93,6 +97,50 @@ TEST(Kt2ModelFootFloorTest, FloorUnderAPoint) {
   float height = 0.0f;
   ASSERT_EQ(Kt2ModelFindFloor(*floor.model, KtVector{1.0f, 2.0f, -1.5f, 1}, 0.5f, &height), 1);
   EXPECT_NEAR(height, 1.0f + kStepTop, 1e-5f);
+}
+
+// The same five rays into a collision tree of the tree's own entries: the
+// paving as two triangles, a step as a box, a post as a capsule, in a space
+// the world matrix moves.
+TEST(Kt2ModelFootFloorTest, FloorInACollisionTree) {
+  KtCollisionTree tree;
+  const KtAabb bounds{{-8, -8, -8, 1}, {8, 8, 8, 1}};
+  ASSERT_EQ(tree.Init(&bounds, 4, 4, 4, 0, nullptr), 1);
+  KtTriangle paving[2];
+  MakeTriangle(&paving[0], KtVector{-4, 0, -4, 1}, KtVector{4, 0, -4, 1}, KtVector{-4, 0, 4, 1});
+  MakeTriangle(&paving[1], KtVector{4, 0, -4, 1}, KtVector{-4, 0, 4, 1}, KtVector{4, 0, 4, 1});
+  const KtAabb step{{-2, 0, -2.5f, 1}, {2, kStepTop, -0.5f, 1}};
+  const KtCapsule post{{3, 0, 3, 1}, {3, 1, 3, 1}, 0.25f};
+  ASSERT_EQ(tree.AddTriangle(&paving[0], 0), 1);
+  ASSERT_EQ(tree.AddTriangle(&paving[1], 0), 1);
+  ASSERT_EQ(tree.AddBox(&step, 0), 1);
+  ASSERT_EQ(tree.AddCapsule(&post, 0), 1);
+  KtMatrix world;
+  MatrixIdentity(&world);
+  struct Case {
+    const char* what;
+    float x, y, z;
+    int32_t hit;
+    float height;
+  } cases[] = {
+      {"on the paving", 0.0f, 0.0f, 1.0f, 1, 0.0f},
+      {"standing into the step", 1.0f, 0.02f, -1.0f, 1, kStepTop},
+      {"within 1/64 of the step's edge", 0.0f, 0.0f, -0.49f, 1, kStepTop},
+      {"on the post's top, found a reach above", 3.0f, 1.0f, 3.0f, 1, 1.25f},
+      {"beside the paving", 5.0f, 0.0f, 0.0f, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    float height = -99.0f;
+    EXPECT_EQ(Kt2ModelFindFloor(tree.GetRoot(), world, KtVector{c.x, c.y, c.z, 1}, 0.5f, &height), c.hit) << c.what;
+    EXPECT_NEAR(height, c.hit != 0 ? c.height : -99.0f, 1e-5f) << c.what;
+  }
+  // The tree's space raised by 1 and moved 10 along x: so is the floor.
+  world.m[3][0] = 10.0f;
+  world.m[3][1] = 1.0f;
+  float height = 0.0f;
+  ASSERT_EQ(Kt2ModelFindFloor(tree.GetRoot(), world, KtVector{11.0f, 1.0f, -1.0f, 1}, 0.5f, &height), 1);
+  EXPECT_NEAR(height, 1.0f + kStepTop, 1e-5f);
+  EXPECT_EQ(Kt2ModelFindFloor(tree.GetRoot(), world, KtVector{1.0f, 1.0f, -1.0f, 1}, 0.5f, &height), 0);
 }
 
 // Walks Talvi's walk loop (frames 60-119) from z = 0.3 to z = -1.5 across
