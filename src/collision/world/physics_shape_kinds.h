@@ -7,6 +7,8 @@
 //   Query: the tree query of the grown record;
 //   Closest, Overlap: the dispatchers against a tree entry;
 //   Swept: the tree query of the volume swept moving by t (no skin).
+#include <cmath>
+
 #include "collision/tests/box_tests.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/shape_conversions.h"
@@ -56,6 +58,36 @@ struct SphereKind {
   }
 };
 
+// The capsule over a capsule's sweep by t when the sweep spans (nearly) no
+// area; 0 when it spans one.
+inline int32_t CollinearSweep(const KtCapsule& s, const KtVector& t, KtCapsule* out) {
+  const KtVector axis{s.point1.x - s.point0.x, s.point1.y - s.point0.y, s.point1.z - s.point0.z, 0.0f};
+  const KtVector c{axis.y * t.z - axis.z * t.y, axis.z * t.x - axis.x * t.z, axis.x * t.y - axis.y * t.x, 0.0f};
+  const float aa = axis.x * axis.x + axis.y * axis.y + axis.z * axis.z;
+  const float tt = t.x * t.x + t.y * t.y + t.z * t.z;
+  const float cc = c.x * c.x + c.y * c.y + c.z * c.z;
+  // Below an angle of about 2^-10 between the axis and the motion.
+  if (cc > aa * tt * (1.0f / 1048576.0f)) return 0;
+  const KtVector u = aa >= tt ? axis : t;
+  const float uu = aa >= tt ? aa : tt;
+  const KtVector points[4] = {s.point0, s.point1, KtVector{s.point0.x + t.x, s.point0.y + t.y, s.point0.z + t.z, s.point0.w},
+                              KtVector{s.point1.x + t.x, s.point1.y + t.y, s.point1.z + t.z, s.point1.w}};
+  int32_t lo = 0;
+  int32_t hi = 0;
+  float lo_p = 0.0f;
+  float hi_p = 0.0f;
+  for (int32_t i = 0; i < 4; ++i) {
+    const float p = points[i].x * u.x + points[i].y * u.y + points[i].z * u.z;
+    if (i == 0 || p < lo_p) lo = i, lo_p = p;
+    if (i == 0 || p > hi_p) hi = i, hi_p = p;
+  }
+  // The farthest any of the four points lies from the line through the
+  // extremes is at most |axis x t| / |u|.
+  const float stray = uu > 0.0f ? std::sqrt(cc / uu) : 0.0f;
+  *out = KtCapsule{points[lo], points[hi], s.radius + stray};
+  return 1;
+}
+
 struct CapsuleKind {
   using Shape = KtCapsule;
   using Grown = KtCapsule;
@@ -81,6 +113,13 @@ struct CapsuleKind {
   }
   template <class Callback>
   static int32_t Swept(const Shape& s, const KtVector& t, KtCollisionTreeNode* root, Callback* cb) {
+    // Moving along its own axis (a fall of a standing capsule), or a capsule
+    // that is a sphere, sweeps no area: the mesh's triangles would collapse
+    // onto a line, and the distance tests of collapsed triangles are not
+    // sound. The volume is then the capsule over the line's extreme points,
+    // its radius grown by how far the four points stray from that line.
+    KtCapsule along;
+    if (CollinearSweep(s, t, &along)) return QueryTreeCapsule(&along, root, cb);
     KtVector points[4];
     KtThickStripMesh mesh;
     SweptCapsuleStripMesh(&mesh, s, t, points);

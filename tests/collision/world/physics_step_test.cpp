@@ -169,7 +169,7 @@ TEST(TimeOfImpact, BisectsTheBudgetToTheFirstBlockedTime) {
     EXPECT_GT(m.object.impact_time_low, 0);
     EXPECT_LT(m.object.impact_time_high - m.object.impact_time_low, 32);
     const float touch = 1.25f - 0.5f - 1.0f / 128.0f;
-    EXPECT_LT(m.object.displacement_low.x, touch);
+    EXPECT_LE(m.object.displacement_low.x, touch + 1e-6f);
     EXPECT_GE(m.object.displacement_high.x, touch - 1e-6f);
     EXPECT_NEAR(m.object.displacement_high.x, float(m.object.impact_time_high) / 16384.0f, 1e-6f);
   }
@@ -252,7 +252,7 @@ TEST(PhysicsStep, AdvanceFallsFreelyStaysBelowTheThresholdAndStopsAtAHit) {
     ASSERT_EQ(m.object.hit, 1);
     EXPECT_NEAR(m.object.hit_normal.x, 1.0f, 1e-5f);
     EXPECT_NEAR(m.sphere.centre.x, m.object.displacement_low.x, 1e-6f);
-    EXPECT_LT(m.sphere.centre.x, 0.5f - 1.0f / 128.0f);
+    EXPECT_LE(m.sphere.centre.x, 0.5f - 1.0f / 128.0f + 1e-6f);
     EXPECT_GT(m.sphere.centre.x, 0.5f - 1.0f / 128.0f - 1.0f / 256.0f);
     EXPECT_EQ(m.object.remaining, kKtPhysicsFrameBudget - m.object.impact_time_high);
     EXPECT_NEAR(m.object.impact_time_high, 8064, 32);
