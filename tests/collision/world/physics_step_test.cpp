@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "collision/tests/collision_points.h"
+#include "collision/tests/pair_frames.h"
 #include "collision/world/physics_object.h"
 #include "collision/world/physics_query_callbacks.h"
 
@@ -271,6 +272,59 @@ TEST(PhysicsStep, AdvanceFallsFreelyStaysBelowTheThresholdAndStopsAtAHit) {
     EXPECT_NEAR(m.sphere.centre.x, 0.5f, 1e-6f);
     EXPECT_EQ(m.object.remaining, 50);
     EXPECT_EQ(m.object.moving, 1);
+  }
+}
+
+TEST(PhysicsStep, EveryShapeKindStopsBeforeTheWallItIsDrivenInto) {
+  // Each shape reaches x = 0.5 and is driven 1.0 along x over the budget into
+  // a wall at x = 1: it stops within 1/256 before the sweep skin, hit along
+  // +x. The box under a transform is met as an oriented box.
+  const KtSphere sphere{P(0, 0, 0), 0.5f};
+  const KtCapsule capsule{P(0, -0.5f, 0), P(0, 0.5f, 0), 0.5f};
+  const KtAabb box{P(-0.5f, -0.5f, -0.5f), P(0.5f, 0.5f, 0.5f)};
+  const KtAabb placed_box{P(-0.75f, -0.5f, -0.5f), P(0.25f, 0.5f, 0.5f)};
+  const KtTransform shift{V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), P(0.25f, 0, 0)};
+  KtTriangle triangle;
+  MakeTriangle(&triangle, P(0.5f, 0, 0), P(-0.5f, 0.5f, 0), P(-0.5f, -0.5f, 0));
+  const KtObb obb{P(0.5f, 0.5f, 0.5f), {V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)}, P(0, 0, 0)};
+  struct Case {
+    const char* name;
+    int32_t kind;
+    const void* shape;
+    const KtTransform* transform;
+  } cases[] = {{"sphere", kKtCollisionEntrySphere, &sphere, nullptr},
+               {"capsule", kKtCollisionEntryCapsule, &capsule, nullptr},
+               {"box", kKtCollisionEntryBox, &box, nullptr},
+               {"placed box", kKtCollisionEntryBox, &placed_box, &shift},
+               {"triangle", kKtCollisionEntryTriangle, &triangle, nullptr},
+               {"oriented box", kKtCollisionEntryOrientedBox, &obb, nullptr}};
+  for (const Case& c : cases) {
+    Boxes world;
+    world.Add(P(1.0f, -2, -2), P(2, 2, 2));
+    KtCollisionTreeNode* roots[] = {&world.root};
+    // The object moves its caller's records: a copy of each.
+    KtSphere s = sphere;
+    KtCapsule k = capsule;
+    KtAabb b = *static_cast<const KtAabb*>(c.kind == kKtCollisionEntryBox ? c.shape : &box);
+    KtTriangle t = triangle;
+    KtObb o = obb;
+    KtTransform placement = shift;
+    const void* records[] = {nullptr, &s, &k, &b, &t, &o};
+    KtPhysicsObject object;
+    object.GetCell()->AppendEntry(c.kind, records[c.kind], 0);
+    if (c.transform != nullptr) object.GetCell()->transform = &placement;
+    object.velocity = V(64, 0, 0);
+    object.remaining = kKtPhysicsFrameBudget;
+    object.Advance(roots, 1);
+    ASSERT_EQ(object.hit, 1) << c.name;
+    EXPECT_NEAR(object.hit_normal.x, 1.0f, 1e-4f) << c.name;
+    object.GetCell()->RefitBounds();
+    KtObb bounds;
+    TransformAabbToObb(&bounds, c.transform != nullptr ? placement : KtTransform{V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), P(0, 0, 0)},
+                       object.GetCell()->bounds);
+    const float front = bounds.center.x + bounds.half_extents.x;
+    EXPECT_LE(front, 1.0f - 1.0f / 128.0f + 1e-5f) << c.name;
+    EXPECT_GT(front, 1.0f - 1.0f / 128.0f - 1.0f / 256.0f) << c.name;
   }
 }
 
