@@ -44,6 +44,9 @@ add T h 7
 add T e 8
 findcell T m
 query T b
+query T m
+locate T h
+pair T e
 move T s 1 0 0
 move T e 0 1 0
 remove T b
@@ -55,4 +58,6 @@ test MakeThickTriangleEdgeCapsule k 0 2
 dump T
 removeall T
 dump T
+resolve r 1 0 0 0.01 0 -1 0 0.011 0 0 1 0.0105
+supports u 0 0 0 0 -9.8 0 16384 0 -1 0 1 0 0
 DESC

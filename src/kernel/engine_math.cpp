@@ -247,6 +247,21 @@ void QuaternionFromAxisAngle(KtQuaternion* out, float x, float y, float z, float
   }
 }
 
+void AxisAngleRotation(KtMatrix* out, const KtVector* axis, float sine, float cosine) {
+  const float k[3] = {axis->x, axis->y, axis->z};
+  const float t = 1.0f - cosine;
+  // k x e_i for the unit vectors e_x, e_y, e_z.
+  const float cross[3][3] = {{0.0f, k[2], -k[1]}, {-k[2], 0.0f, k[0]}, {k[1], -k[0], 0.0f}};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) out->m[i][j] = t * k[i] * k[j] + (i == j ? cosine : 0.0f) + sine * cross[i][j];
+    out->m[i][3] = 0.0f;
+  }
+  out->m[3][0] = 0.0f;
+  out->m[3][1] = 0.0f;
+  out->m[3][2] = 0.0f;
+  out->m[3][3] = 1.0f;
+}
+
 bool Vec3Normalize(KtVector* out, const KtVector* v) {
   const float w = v->w;
   const float l2 = Dot3(*v, *v);

@@ -57,6 +57,11 @@ void QuaternionFromMatrix(KtQuaternion* out, const KtMatrix* m);
 void QuaternionTransformVector(KtVector* out, const KtVector* v, const KtQuaternion* q);
 // An axis shorter than 1e-6 gives the identity.
 void QuaternionFromAxisAngle(KtQuaternion* out, float x, float y, float z, float angle);
+// The rotation by the angle of that sine and cosine about the unit axis k, by
+// rows: row_i = (1 - cosine) k_i k + cosine e_i + sine (k x e_i) (rows w 0),
+// the translation row (0, 0, 0, 1). About x it is MatrixRotateX's rotation.
+// The axis is used as given (a collision KtTransform has the same rows).
+void AxisAngleRotation(KtMatrix* out, const KtVector* axis, float sine, float cosine);
 
 // out = (x, y, z) / length with v.w kept. A zero vector gives (0, 0, 0, v.w) and false.
 bool Vec3Normalize(KtVector* out, const KtVector* v);

@@ -1,14 +1,20 @@
 #include "writers/collision_description.h"
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "collision/world/collision_tree.h"
 #include "collision/world/collision_tree_node.h"
 #include "collision/world/physics_object.h"
+#include "collision/world/cylinder_disc_queries.h"
+#include "collision/world/strip_mesh_tree_queries.h"
+#include "collision/world/tree_pair_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
 #include "writers/collision_shape.h"
+#include "writers/collision_solver_statements.h"
 #include "writers/collision_test_functions.h"
 
 namespace {
@@ -58,6 +64,7 @@ class DescriptionRun {
   bool QueryStatement(const std::vector<std::string>& words, std::string* error);
   bool PhysicsStatement(const std::vector<std::string>& words, std::string* error);
   KtPhysicsObject* FindPhysics(const std::string& name, std::string* error);
+  bool PairStatement(const std::vector<std::string>& words, std::string* error);
   bool FindStart(const std::string& name, const Tree** tree, KtCollisionTreeNode** start, std::string* error);
   std::string ValueText(const Tree& tree, uint64_t value) const;
   void Line(const std::string& text) {
@@ -473,8 +480,11 @@ class QueryCollector : public KtTreeQueryCallback {
 bool QueryShape(ShapeKind k) {
   return k == ShapeKind::kAabb || k == ShapeKind::kObb || k == ShapeKind::kCapsule || k == ShapeKind::kSegment ||
          k == ShapeKind::kPlane || k == ShapeKind::kRay || k == ShapeKind::kSphere || k == ShapeKind::kTriangle ||
-         k == ShapeKind::kThickTriangle;
+         k == ShapeKind::kThickTriangle || k == ShapeKind::kCylinder || k == ShapeKind::kDisc;
 }
+
+// Cylinders and discs are queried without a callback: the result alone.
+bool ResultOnlyQuery(ShapeKind k) { return k == ShapeKind::kCylinder || k == ShapeKind::kDisc; }
 
 // The tree query of the shape's kind from the cell.
 int32_t RunQuery(const Shape& s, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
@@ -488,6 +498,8 @@ int32_t RunQuery(const Shape& s, KtCollisionTreeNode* cell, KtTreeQueryCallback*
     case ShapeKind::kSphere: return QueryTreeSphere(&s.sphere, cell, callback);
     case ShapeKind::kTriangle: return QueryTreeTriangle(&s.triangle, cell, callback);
     case ShapeKind::kThickTriangle: return QueryTreeThickTriangle(&s.thick_triangle, cell, callback);
+    case ShapeKind::kCylinder: return QueryTreeCylinder(&s.cylinder, cell);
+    case ShapeKind::kDisc: return QueryTreeDisc(&s.disc, cell);
     default: return 0;
   }
 }
@@ -503,9 +515,31 @@ KtCollisionTreeNode* RunLocate(const Shape& s, KtCollisionTreeNode* cell) {
     case ShapeKind::kSphere: return LocateTreeSphere(cell, &s.sphere);
     case ShapeKind::kTriangle: return LocateTreeTriangle(cell, &s.triangle);
     case ShapeKind::kThickTriangle: return LocateTreeThickTriangle(cell, &s.thick_triangle);
+    case ShapeKind::kCylinder: return LocateTreeCylinder(cell, &s.cylinder);
+    case ShapeKind::kDisc: return LocateTreeDisc(cell, &s.disc);
     default: return nullptr;
   }
 }
+
+// What a strip-mesh query reports: the entry's value, the query mesh's
+// element and the entry's own element; answers nonzero at the stop-th report.
+class MeshQueryCollector : public KtMeshQueryCallback {
+ public:
+  explicit MeshQueryCollector(int64_t stop) : stop_(stop) {}
+  int32_t OnElement(const KtStripMesh&, int32_t element, const KtTransform*, KtCollisionTreeNode* cell,
+                    int32_t entry_index, int32_t other) override {
+    if (entry_index >= 0 && entry_index < cell->count && entry_index < KtCollisionTreeNode::kMaxEntries) {
+      met.emplace_back(cell->entries[entry_index].value, element, other);
+    }
+    return stop_ != 0 && int64_t(met.size()) >= stop_ ? 1 : 0;
+  }
+  std::vector<std::tuple<uint64_t, int32_t, int32_t>> met;
+
+ private:
+  int64_t stop_;
+};
+
+bool MeshQueryShape(ShapeKind k) { return k == ShapeKind::kStripMesh || k == ShapeKind::kThickStripMesh; }
 
 bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
@@ -532,13 +566,21 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   }
   const Shape* s = FindShape(words[2], error);
   if (s == nullptr) return false;
-  if (!QueryShape(s->kind)) {
-    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or thicktriangle, not a " +
+  const bool mesh = MeshQueryShape(s->kind);
+  if (!QueryShape(s->kind) && !mesh) {
+    return Fail(error, word + " takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, thicktriangle, "
+                              "cylinder, disc, stripmesh or thickstripmesh, not a " +
                            KindName(s->kind));
   }
   std::string head = word;
   for (size_t i = 1; i < words.size(); ++i) head += " " + words[i];
   head += " : ";
+  if (!query && mesh) {
+    KtCollisionTreeNode* cell = s->kind == ShapeKind::kStripMesh ? LocateTreeStripMesh(start, &s->strip_mesh)
+                                                                  : LocateTreeThickStripMesh(start, &s->thick_strip_mesh);
+    Line(head + (cell == nullptr ? std::string("null") : AnyCellName(tree, cell)));
+    return true;
+  }
   if (!query) {
     KtCollisionTreeNode* cell = RunLocate(*s, start);
     Line(head + (cell == nullptr ? std::string("null") : AnyCellName(tree, cell)));
@@ -546,12 +588,38 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
   }
   int64_t stop = 0;
   bool callback = true;
+  if (ResultOnlyQuery(s->kind)) {
+    if (words.size() == 4 && words[3] != "nocb") {
+      return Fail(error, std::string("a ") + KindName(s->kind) + " query takes no callback: no \"" + words[3] + "\"");
+    }
+    Line(head + std::to_string(RunQuery(*s, start, nullptr)));
+    return true;
+  }
   if (words.size() == 4) {
     if (words[3] == "nocb") {
       callback = false;
     } else if (words[3].rfind("stop=", 0) != 0 || !ParseInteger(words[3].substr(5), 1, INT32_MAX, &stop)) {
       return Fail(error, "\"" + words[3] + "\" is neither stop=N (N from 1) nor nocb");
     }
+  }
+  if (mesh) {
+    // Mesh pairs come in the order of the pair tests' loops: sorted.
+    MeshQueryCollector collector(stop);
+    KtMeshQueryCallback* report = callback ? &collector : nullptr;
+    const int32_t result = s->kind == ShapeKind::kStripMesh ? QueryTreeStripMesh(&s->strip_mesh, start, report)
+                                                             : QueryTreeThickStripMesh(&s->thick_strip_mesh, start, report);
+    std::string line = head + std::to_string(result);
+    if (callback) {
+      std::sort(collector.met.begin(), collector.met.end());
+      std::string met;
+      for (const auto& [value, element, other] : collector.met) {
+        met += " " + (tree != nullptr ? ValueText(*tree, value) : std::to_string(value)) + ":" +
+               std::to_string(element) + ":" + std::to_string(other);
+      }
+      line += " |" + (met.empty() ? std::string(" -") : met);
+    }
+    Line(line);
+    return true;
   }
   QueryCollector collector(stop);
   const int32_t result = RunQuery(*s, start, callback ? &collector : nullptr);
@@ -564,6 +632,69 @@ bool DescriptionRun::QueryStatement(const std::vector<std::string>& words, std::
     line += " |" + (met.empty() ? std::string(" -") : met);
   }
   Line(line);
+  return true;
+}
+
+// What a tree-pair query reports: each pair's entry values and sub-indices.
+class PairCollector : public KtTreePairCallback {
+ public:
+  int32_t OnPair(KtCollisionTreeNode* cell_a, int32_t entry_a, int32_t sub_a, const KtTransform*,
+                 KtCollisionTreeNode* cell_b, int32_t entry_b, int32_t sub_b) override {
+    if (entry_a >= 0 && entry_a < cell_a->count && entry_b >= 0 && entry_b < cell_b->count) {
+      met.emplace_back(cell_a->entries[entry_a].value, sub_a, cell_b->entries[entry_b].value, sub_b);
+    }
+    return 0;
+  }
+  std::vector<std::tuple<uint64_t, int32_t, uint64_t, int32_t>> met;
+};
+
+// A tree's root or a described cell.
+bool DescriptionRun::FindStart(const std::string& name, const Tree** tree, KtCollisionTreeNode** start,
+                               std::string* error) {
+  *tree = nullptr;
+  const auto tree_it = trees_.find(name);
+  if (tree_it != trees_.end()) {
+    *tree = tree_it->second.get();
+    *start = (*tree)->tree->GetRoot();
+    if (*start == nullptr) return Fail(error, "tree \"" + name + "\" has no cells");
+    return true;
+  }
+  const auto shape_it = shapes_.find(name);
+  if (shape_it == shapes_.end()) return Fail(error, "no tree or cell named \"" + name + "\"");
+  if (shape_it->second->kind != ShapeKind::kCell) {
+    return Fail(error, "\"" + name + "\" is a " + KindName(shape_it->second->kind) + ", not a tree or a cell");
+  }
+  *start = &shape_it->second->cell;
+  return true;
+}
+
+bool DescriptionRun::PairStatement(const std::vector<std::string>& words, std::string* error) {
+  if (words.size() != 3 && !(words.size() == 4 && words[3] == "nocb")) {
+    return Fail(error, "pair takes two trees or cells and at most nocb");
+  }
+  const Tree* tree_a = nullptr;
+  const Tree* tree_b = nullptr;
+  KtCollisionTreeNode* a = nullptr;
+  KtCollisionTreeNode* b = nullptr;
+  if (!FindStart(words[1], &tree_a, &a, error) || !FindStart(words[2], &tree_b, &b, error)) return false;
+  std::string line = words[0];
+  for (size_t i = 1; i < words.size(); ++i) line += " " + words[i];
+  line += " : ";
+  if (words.size() == 4) {
+    Line(line + std::to_string(QueryTreeTree(a, b, nullptr)));
+    return true;
+  }
+  PairCollector collector;
+  line += std::to_string(QueryTreeTree(a, b, &collector));
+  // Pairs come in B's entry order: sorted.
+  std::sort(collector.met.begin(), collector.met.end());
+  std::string met;
+  for (const auto& [value_a, sub_a, value_b, sub_b] : collector.met) {
+    met += " " + (tree_a != nullptr ? ValueText(*tree_a, value_a) : std::to_string(value_a)) + ":" +
+           std::to_string(sub_a) + "/" + (tree_b != nullptr ? ValueText(*tree_b, value_b) : std::to_string(value_b)) +
+           ":" + std::to_string(sub_b);
+  }
+  Line(line + " |" + (met.empty() ? std::string(" -") : met));
   return true;
 }
 
@@ -724,26 +855,6 @@ KtPhysicsObject* DescriptionRun::FindPhysics(const std::string& name, std::strin
   return it->second.get();
 }
 
-// A tree's root or a described cell.
-bool DescriptionRun::FindStart(const std::string& name, const Tree** tree, KtCollisionTreeNode** start,
-                               std::string* error) {
-  *tree = nullptr;
-  const auto tree_it = trees_.find(name);
-  if (tree_it != trees_.end()) {
-    *tree = tree_it->second.get();
-    *start = (*tree)->tree->GetRoot();
-    if (*start == nullptr) return Fail(error, "tree \"" + name + "\" has no cells");
-    return true;
-  }
-  const auto shape_it = shapes_.find(name);
-  if (shape_it == shapes_.end()) return Fail(error, "no tree or cell named \"" + name + "\"");
-  if (shape_it->second->kind != ShapeKind::kCell) {
-    return Fail(error, "\"" + name + "\" is a " + KindName(shape_it->second->kind) + ", not a tree or a cell");
-  }
-  *start = &shape_it->second->cell;
-  return true;
-}
-
 // The first point of the object's first shape (where a walker reads its
 // place).
 KtVector FirstPoint(const KtPhysicsObject& object) {
@@ -871,6 +982,7 @@ bool DescriptionRun::RunTest(const std::vector<std::string>& words, std::string*
 bool DescriptionRun::Statement(const std::vector<std::string>& words, std::string* error) {
   const std::string& word = words[0];
   if (word == "test") return RunTest(words, error);
+  if (word == "pair") return PairStatement(words, error);
   if (word == "query" || word == "locate") {
     if (words.size() < 3) return Fail(error, word + " needs a tree or a cell and a shape");
     return QueryStatement(words, error);
@@ -879,6 +991,12 @@ bool DescriptionRun::Statement(const std::vector<std::string>& words, std::strin
     return PhysicsStatement(words, error);
   }
   if (word == "raycast") return TreeStatement(words, error);
+  if (IsSolverStatement(word)) {
+    std::string line;
+    if (!RunSolverStatement(words, &line, error)) return false;
+    Line(line);
+    return true;
+  }
   if (word == "tree" || word == "add" || word == "remove" || word == "move" || word == "removeall" ||
       word == "append" || word == "findcell" || word == "dump") {
     return TreeStatement(words, error);

@@ -36,12 +36,17 @@
 //                       L<level>(x,y,z), P<pool index> or their name)
 //   query T|C SHAPE [stop=N|nocb]
 //                       the tree query of the shape's kind (aabb, obb, capsule,
-//                       segment, plane, ray, sphere, triangle, thicktriangle)
+//                       segment, plane, ray, sphere, triangle, thicktriangle,
+//                       cylinder, disc, stripmesh, thickstripmesh)
 //                       from the tree's root or the cell, its callback
 //                       recording each report and answering nonzero at the
 //                       N-th: "query T S : RESULT | value:sub ..." in report
 //                       order ("-" for none); nocb: no callback, the result
-//                       alone ("query T S nocb : RESULT")
+//                       alone ("query T S nocb : RESULT"); a cylinder or a
+//                       disc has no callback and prints the result alone
+//                       (nocb allowed, stop=N refused); a stripmesh or
+//                       thickstripmesh reports "value:element:other" (its
+//                       element, the entry mesh's or 0), sorted
 //   locate T|C SHAPE    where the shape first touches anything: "locate T S :
 //                       CELL" (or "null")
 //   raycast T RAY       the nearest entry the ray meets (RayCastTree, the ray
@@ -55,6 +60,12 @@
 //                       then "T pool 0110..."; n counts the entries listed
 //                       (grid links are left out), an overflow link prints
 //                       c:P<index>, a sub-tree its cell's name.
+//   pair A B [nocb]     tree (or cell) A against tree (or cell) B, each entry
+//                       of B a query of A: "pair A B : RESULT | valueA:subA/"
+//                       "valueB:subB ..." sorted ("-" for none); nocb: the
+//                       result alone
+//
+// The physics solver statements (resolve, supports): collision_solver_statements.h.
 //
 // A refused description stops at its first fault: the line and the reason.
 #include <cstdint>

@@ -123,6 +123,9 @@ inline void PrintRecord(std::string* s, const KtDisc& r) { Put3(s, r.centre), Pu
 inline void PrintRecord(std::string* s, const KtObb& r) {
   Put3(s, r.half_extents), Put3(s, r.axes[0]), Put3(s, r.axes[1]), Put3(s, r.axes[2]), Put3(s, r.center);
 }
+inline void PrintRecord(std::string* s, const KtTransform& r) {
+  Put3(s, r.row0), Put3(s, r.row1), Put3(s, r.row2), Put3(s, r.translation);
+}
 inline void PrintRecord(std::string* s, const KtFrustum& r) {
   for (const KtVector& c : r.corners) Put3(s, c);
   for (const KtVector& p : r.planes) Put4(s, p);

@@ -14,10 +14,17 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/capsule_tests.h"
 #include "collision/tests/closest_point_on_shape.h"
+#include "collision/tests/contact_points.h"
+#include "collision/tests/cylinder_disc_boxes.h"
+#include "collision/tests/cylinder_disc_pairs.h"
+#include "collision/tests/cylinder_disc_planes_rays.h"
+#include "collision/tests/cylinder_disc_tests.h"
+#include "collision/tests/cylinder_disc_triangles.h"
 #include "collision/tests/frustum_classify.h"
 #include "collision/tests/pair_closest_points.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/plane_frustum_tests.h"
+#include "collision/tests/plane_triangle_closest_points.h"
 #include "collision/tests/point_distances.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/ray_casts.h"
@@ -655,6 +662,11 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayAabbCast", &RayAabbCast),
       Test("RayTriangleCast", &RayTriangleCast),
       Test("RayTriangleInPlaneCast", &RayTriangleInPlaneCast),
+      // Plane-triangle closest points and the contact point tests.
+      Test("PlaneTriangleClosestPoints", &PlaneTriangleClosestPoints),
+      Test("CylinderSphereContactPoint", &CylinderSphereContactPoint),
+      Test("AabbAabbContactPoint", &AabbAabbContactPoint),
+      Test("TriangleCapsuleContactPoint", &TriangleCapsuleContactPoint),
       // Strip-mesh elements (a mesh and an index position) and whole-mesh overlaps.
       Test("StripTriangleValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripTriangleValid)),
       Test("StripEdgeValid", static_cast<int32_t (*)(const KtStripMesh&, int32_t)>(&StripEdgeValid)),
@@ -676,6 +688,33 @@ const std::vector<TestFunction>& TestFunctions() {
       Test("RayThickTriangleCast", &RayThickTriangleCast),
       Test("SegmentPlaneCrossing", &SegmentPlaneCrossing),
       Test("SegmentTriangleCrossing", &SegmentTriangleCrossing),
+      // Cylinders and discs.
+      Test("CylinderSectionDisc", &CylinderSectionDisc),
+      Test("SegmentCylinderOverlap", &SegmentCylinderOverlap),
+      Test("SegmentDiscOverlap", &SegmentDiscOverlap),
+      Test("RayCylinderOverlap", &RayCylinderOverlap),
+      Test("RayDiscOverlap", &RayDiscOverlap),
+      Test("SphereCylinderOverlap", &SphereCylinderOverlap),
+      Test("SphereDiscOverlap", &SphereDiscOverlap),
+      Test("CapsuleCylinderOverlap", &CapsuleCylinderOverlap),
+      Test("CapsuleDiscOverlap", &CapsuleDiscOverlap),
+      Test("AabbCylinderOverlap", &AabbCylinderOverlap),
+      Test("AabbDiscOverlap", &AabbDiscOverlap),
+      Test("ObbCylinderOverlap", &ObbCylinderOverlap),
+      Test("ObbDiscOverlap", &ObbDiscOverlap),
+      Test("TriangleCylinderOverlap", &TriangleCylinderOverlap),
+      Test("TriangleDiscOverlap", &TriangleDiscOverlap),
+      Test("ThickTriangleCylinderOverlap", &ThickTriangleCylinderOverlap),
+      Test("ThickTriangleDiscOverlap", &ThickTriangleDiscOverlap),
+      Test("PlaneDiscOverlap", &PlaneDiscOverlap),
+      Test("PlaneCylinderOverlap", &PlaneCylinderOverlap),
+      Test("RayDiscCast", &RayDiscCast),
+      Test("RayCylinderCast", &RayCylinderCast),
+      Test("AxisRotationEntry", &AxisRotationEntry),
+      Test("DiscDiscOverlap", &DiscDiscOverlap),
+      Test("CylinderSideDiscOverlap", &CylinderSideDiscOverlap),
+      Test("CylinderDiscOverlap", &CylinderDiscOverlap),
+      Test("CylinderCylinderOverlap", &CylinderCylinderOverlap),
   };
   return table;
 }

@@ -19,6 +19,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
 #include "support/golden_image.h"
+#include "support/music_panel_area.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
 
@@ -123,6 +124,8 @@ TEST(VodezaRender, TheDestinationListTheAnswersAndTheDiagnosis) {
   q7test::GoldenOptions golden;
   golden.output_folder = test_folder / "golden_out";
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
+  // The music panel's bars follow the music's playback, not the story's frames.
+  golden.ignored = {q7test::kMusicPanelBars};
   EXPECT_TRUE(q7test::MatchesGolden("vodeza_date_list", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     list.data(), golden));
   EXPECT_TRUE(q7test::MatchesGolden("vodeza_answers", static_cast<uint32_t>(width), static_cast<uint32_t>(height),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # q7tool collision run and check: descriptions whose answers were worked out by
 # hand from their geometry (tests/data/collision/*.expected) give those lines,
-# numbers within 2e-3 + 1e-4 * |value|, everything else exactly; damaged
+# numbers within 2e-3 + 1e-4 * |value| (the solver's 1e-6 + 1e-4 * |value|),
+# everything else exactly; damaged
 # descriptions are refused with one line "FILE:LINE: reason" and a non-zero
 # status, by run and by check alike; collision stage lists the quay model's
 # collision pieces and dumps their stage tree, which --stage hands a description.
@@ -9,9 +10,10 @@ q7tool="$1"
 data="$2"
 . "$(dirname "$0")/script_common.sh"
 
-# Word by word: numbers within the tolerance, other words equal.
+# Word by word: numbers within the tolerance (an absolute part of 2e-3 unless
+# a third argument gives another), other words equal.
 same_lines() {
-  awk 'NR == FNR { want[FNR] = $0; wanted = FNR; next }
+  awk -v absolute="${3:-2e-3}" 'NR == FNR { want[FNR] = $0; wanted = FNR; next }
        { got[FNR] = $0; gotten = FNR }
        END {
          if (wanted != gotten) { print "line count " gotten ", expected " wanted; exit 1 }
@@ -23,7 +25,7 @@ same_lines() {
              if (w[k] ~ /^-?[0-9.]+(e[-+]?[0-9]+)?$/ && g[k] ~ /^-?[0-9.]+(e[-+]?[0-9]+)?$/) {
                d = w[k] - g[k]; if (d < 0) d = -d
                a = w[k] < 0 ? -w[k] : w[k]
-               if (d <= 2e-3 + 1e-4 * a) continue
+               if (d <= absolute + 1e-4 * a) continue
              }
              bad = 1
            }
@@ -32,9 +34,17 @@ same_lines() {
        }' "$1" "$2"
 }
 
-for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points swept physics; do
+# The solver's pushes are a few thousandths long: their lines are held closer.
+absolute_tolerance() {
+  case "$1" in
+    solver) echo 1e-6 ;;
+    *) echo 2e-3 ;;
+  esac
+}
+
+for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points swept solver physics; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
-  same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
+  same_lines "$data/$name.expected" "$work/$name.out" "$(absolute_tolerance "$name")" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
   [ ! -s "$work/$name.check" ] || fail "check of $name.desc printed: $(cat "$work/$name.check")"
 done
@@ -68,9 +78,11 @@ refused 'tree T 0 0 0 1 1 1 0 1 1 0\n' 1 'counts below 1 or a negative pool'
 refused 'tree T 0 0 0 1 1 1 1 1 1 0\nray r 0 0 0 1 0 0\nadd T r 1\n' 3 'a ray cannot be filed in a tree'
 refused 'sphere s 0 0 0 1e39\n' 1 '"1e39" is not a number'
 refused 'test PolishCubicRoot 0 1 0 0 -1 5000\n' 1 'at most 1000 steps'
+refused 'cell A\npoint p 0 0 0\npair A p\n' 3 '"p" is a point, not a tree or a cell'
+refused 'cell A\ncell B\npair A B often\n' 3 'pair takes two trees or cells and at most nocb'
 refused 'cell c\nmove T c 1 0 0\n' 2 'no tree named "T"'
 refused 'frobnicate x\n' 1 'unknown statement "frobnicate"'
-refused 'tree T 0 0 0 1 1 1 1 1 1 0\npoint s 0 0 0\nquery T s\n' 3 'query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or thicktriangle, not a point'
+refused 'tree T 0 0 0 1 1 1 1 1 1 0\npoint s 0 0 0\nquery T s\n' 3 'query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, thicktriangle, cylinder, disc, stripmesh or thickstripmesh, not a point'
 refused 'points q 0 0 0\nstripmesh m q 0\ntest MakeEdgeSegment q 0 1\n' 3 'an index past the points (1)'
 refused 'points q 0 0 0 1 0 0 0 1 0\nstripmesh m q 0 1 2\ntest BuildSweptStripMesh m 3\n' 3 'index 0 + offset names no point of "m" (3 points)'
 refused 'points q 0 0 0 1 0 0\nstripmesh m q 0 1\ntest BuildSweptStripMesh m 65536\n' 3 '"65536" is not a whole number in range'
@@ -83,6 +95,13 @@ refused 'tree T 0 0 0 1 1 1 1 1 1 0\nphysics o\nwalk o T 1\n' 3 'physics object 
 refused 'tree T 0 0 0 1 1 1 1 1 1 0\nwalk o T 1\n' 2 'no physics object named "o"'
 if "$q7tool" collision run "$work/missing.desc" >/dev/null 2>"$work/missing.err"; then fail "a missing file was run"; fi
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "a missing file gives other than one line"
+# Contact points, strip meshes as queries and tree pairs.
+for name in contact_points mesh_queries tree_pairs; do
+  "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
+  same_lines "$data/$name.expected" "$work/$name.out" || fail "$name.desc gives other lines (above)"
+  "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
+  [ ! -s "$work/$name.check" ] || fail "check of $name.desc printed: $(cat "$work/$name.check")"
+done
 # The stage model's collision pieces and their stage tree: the walls (back,
 # left, right), the paving and the step. The paving (-12..12 by -4..4 at
 # height 0) and the back wall (x -12.3..12.3, up to 2, z 4..4.3) are centred

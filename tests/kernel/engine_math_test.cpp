@@ -215,6 +215,28 @@ TEST(EngineMath, QuaternionFromAxisAngle) {
   }
 }
 
+// About each unit axis it is that axis's rotation; about a tilted axis it
+// leaves the axis where it is and agrees with the quaternion of the same turn.
+TEST(EngineMath, AxisAngleRotationByRows) {
+  const float a = 0.7f, s = std::sin(a), c = std::cos(a);
+  const KtVector units[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  for (int axis = 0; axis < 3; ++axis) {
+    KtMatrix r;
+    AxisAngleRotation(&r, &units[axis], s, c);
+    ExpectMatrixNear(r, AxisMatrix(axis, a), 1e-6f, "unit axis");
+  }
+  KtVector k{1, 2, 2, 0};
+  Vec3Normalize(&k, &k);
+  KtMatrix r;
+  AxisAngleRotation(&r, &k, s, c);
+  EngineMathExpectVectorNear(Transform(k, r), k, 1e-6f, "the axis stays");
+  KtQuaternion q;
+  QuaternionFromAxisAngle(&q, k.x, k.y, k.z, a);
+  KtMatrix m;
+  QuaternionToMatrix(&m, &q);
+  ExpectMatrixNear(r, m, 1e-6f, "the quaternion's matrix");
+}
+
 TEST(EngineMath, QuaternionFromMatrixRoundTripsEveryBranch) {
   struct Case {
     const char* branch;

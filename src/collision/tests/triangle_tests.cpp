@@ -88,6 +88,9 @@ int32_t SegmentTriangleOverlap(const KtSegment& segment, const KtTriangle& trian
   } else if (f > kKtCollisionEpsilon) {
     if (h < 0.0f || f < h) return 0;
   } else {
+    // Parallel: only a segment in the plane can meet the triangle, and a
+    // degenerate one (zero normal) has no plane to lie in.
+    if (std::fabs(h) > kKtCollisionEpsilon || !(Dot(n, n) > 0.0f)) return 0;
     return CoplanarSegmentTriangleOverlap(n, Sub0(triangle.corner1, triangle.corner0),
                                           Sub0(triangle.corner2, triangle.corner0), Sub0(p0, triangle.corner0),
                                           Sub0(segment.point1, triangle.corner0));

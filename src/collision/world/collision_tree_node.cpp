@@ -55,10 +55,18 @@ int32_t ComputeEntryAabb(KtAabb* out, const KtCollisionTreeEntry& entry) {
       ComputeObbAabb(out, *entry.OrientedBox());
       return 1;
     case kKtCollisionEntryStripMesh:
-    case kKtCollisionEntryThickStripMesh:
-      // Both records begin with their bounds.
       *out = *entry.Box();
       return 1;
+    case kKtCollisionEntryThickStripMesh: {
+      // The head bounds hold the points; the mesh reaches its radius beyond.
+      const KtThickStripMesh& mesh = *entry.ThickStripMesh();
+      const float r = mesh.radius;
+      *out = KtAabb{{mesh.bounds.minimum.x - r, mesh.bounds.minimum.y - r, mesh.bounds.minimum.z - r,
+                     mesh.bounds.minimum.w},
+                    {mesh.bounds.maximum.x + r, mesh.bounds.maximum.y + r, mesh.bounds.maximum.z + r,
+                     mesh.bounds.maximum.w}};
+      return 1;
+    }
     default:
       return 0;
   }

@@ -153,6 +153,14 @@ class KtPhysicsObject {
   void IntegrateVelocity();
   void MovePartial(int32_t units);
   void MoveRemaining();
+  // Pushes the object out of its contacts to the target separation (3/256),
+  // at most 1/256 a pass; the contacts stay as gathered. 1 when it moved.
+  int32_t ResolvePenetration();
+  // Picks the contacts that hold the object up against its acceleration
+  // over the remaining time (a corner, a crease, a floor, then every other
+  // contact it is driven into) and stops, turns or strips the velocity they
+  // can stop. The number of supports.
+  int32_t FindSupports();
 
   // The object's own cell: the caller fills its entries (kind, shape,
   // value 0) and count; it may be made a child of another cell or given a

@@ -182,11 +182,15 @@ TEST(TriangleIntersection, SegmentTable) {
       {"in the plane across an edge", {P(-1, 1, 0), P(1, 1, 0)}, 1},
       {"in the plane, outside", {P(-1, 1, 0), P(-1, 3, 0)}, 0},
       {"in the plane, touching a corner", {P(-1, 0, 0), P(0, 0, 0)}, 1},
+      {"parallel, above the middle", {P(-1, 1, 5), P(3, 1, 5)}, 0},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(SegmentTriangleOverlap(k.s, t), k.expect) << k.what;
     EXPECT_EQ(SegmentTriangleOverlap({k.s.point1, k.s.point0}, t), k.expect) << k.what << ", reversed";
   }
+  KtTriangle sliver;
+  MakeTriangle(&sliver, P(0, 0, 0), P(1, 1, 0), P(2, 2, 0));
+  EXPECT_EQ(SegmentTriangleOverlap({P(5, -3, 7), P(6, -3, 9)}, sliver), 0) << "a degenerate triangle far away";
   EXPECT_EQ(RayTriangleOverlap(t, {P(1, 1, -100), V(0, 0, 1)}), 1) << "a ray reaching far";
   EXPECT_EQ(RayTriangleOverlap(t, {P(1, 1, 5), V(0, 0, 1)}), 0) << "pointing away";
 }

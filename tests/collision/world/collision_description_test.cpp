@@ -41,6 +41,10 @@ TEST(CollisionDescription, RefusesAFaultAtItsLineWithAReason) {
       {"triangle t 0 0 0 1 0 0 0 1 0 0.5\n", 1, "triangle takes 9 numbers"},
       {"thicktriangle k 0 0 0 1 0 0 0 1 0 0.1\ntest MakeThickTriangleEdgeCapsule k 0 3\n", 2, "an index past"},
       {"dump T\n", 1, "no tree named \"T\""},
+      {"resolve r 0 -1 0\n", 1, "planes of 4 numbers"},
+      {"resolve r 0 -1 0 x\n", 1, "\"x\" is not a number"},
+      {"supports s 0 0 0 0 -9.8 0 -1 0 -1 0\n", 1, "\"-1\" is not a remaining time"},
+      {"supports s 0 0 0 0 -9.8 0 16384 0 -1\n", 1, "normals of 3 numbers"},
   };
   for (const Refusal& c : cases) {
     CollisionRunOptions options;

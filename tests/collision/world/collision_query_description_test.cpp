@@ -105,8 +105,8 @@ TEST(ShapeQuery, DescriptionQueriesRefuseWhatIsNoQuery) {
   };
   const Refusal cases[] = {
       {"point p 0 0 0\nquery T p\n",
-       "query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle or "
-       "thicktriangle, not a point"},
+       "query takes an aabb, obb, capsule, segment, plane, ray, sphere, triangle, "
+       "thicktriangle, cylinder, disc, stripmesh or thickstripmesh, not a point"},
       {"query T q1 stop=0\n", "\"stop=0\" is neither stop=N (N from 1) nor nocb"},
       {"query T q1 often\n", "\"often\" is neither"},
       {"query X q1\n", "no tree or cell named \"X\""},
