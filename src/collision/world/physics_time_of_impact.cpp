@@ -125,6 +125,19 @@ int32_t SweepRef(KtPhysicsObject& object, const KtPhysicsTreeRef& ref, KtPhysics
   return KtPhysicsObject::SweepCell(ref, &object.cell, query);
 }
 
+// Where the whole motion first touches anything below the root, or null.
+// A cell found below a transform of the tree keeps the root: the sweeps
+// start their queries in the start cell's own frame, and a cell deeper than
+// a placed child would have them in the wrong one.
+KtCollisionTreeNode* NarrowedRoot(KtCollisionTreeNode* root, const KtCapsule& motion) {
+  KtCollisionTreeNode* found = LocateTreeCapsule(root, &motion);
+  if (found == nullptr) return nullptr;
+  for (const KtCollisionTreeNode* up = found; up != nullptr && up != root; up = up->parent) {
+    if (up->transform != nullptr) return root;
+  }
+  return found;
+}
+
 }  // namespace
 
 int32_t KtPhysicsObject::SweepCell(const KtPhysicsTreeRef& ref, KtCollisionTreeNode* c, KtPhysicsSweepQuery& query) {
@@ -174,7 +187,7 @@ int32_t KtPhysicsObject::FindTimeOfImpact(const KtPhysicsTreeRef* refs, int32_t 
   KtPhysicsTreeRef narrowed[kKtPhysicsMaxRoots];
   for (int32_t r = 0; r < n; ++r) {
     narrowed[r].owner = refs[r].owner;
-    narrowed[r].root = refs[r].root != nullptr ? LocateTreeCapsule(refs[r].root, &motion) : nullptr;
+    narrowed[r].root = refs[r].root != nullptr ? NarrowedRoot(refs[r].root, motion) : nullptr;
   }
   // The length of one time unit of the motion (none when no budget is left).
   const float squared = lanes::LengthSq(displacement);

@@ -216,6 +216,29 @@ TEST(TimeOfImpact, BisectsTheBudgetToTheFirstBlockedTime) {
   }
 }
 
+TEST(TimeOfImpact, AWallBelowAPlacedCellIsMetWhereThePlacementPutsIt) {
+  // The wall (local x 1 to 2) sits in a cell below a child moved 5 along x:
+  // in the world it is at x 6 to 7, and the bisection finds it there, not
+  // where its own cell's coordinates would put it.
+  KtCollisionTreeNode root, placed, inner;
+  root.Initialize();
+  placed.Initialize();
+  inner.Initialize();
+  const KtTransform shift{V(1, 0, 0), V(0, 1, 0), V(0, 0, 1), P(5, 0, 0)};
+  placed.transform = &shift;
+  const KtAabb wall{P(1, -1, -1), P(2, 1, 1)};
+  inner.AppendBox(&wall, 0);
+  ASSERT_EQ(placed.AttachChild(&inner, 0), 1);
+  ASSERT_EQ(root.AttachChild(&placed, 0), 1);
+  MovingSphere m(V(8, 0, 0), kKtPhysicsFrameBudget);
+  const KtPhysicsTreeRef ref{&root, nullptr};
+  ASSERT_EQ(m.object.FindTimeOfImpact(&ref, 1), 1);
+  const float touch = 6.0f - 0.5f - 1.0f / 128.0f;
+  EXPECT_LE(m.object.displacement_low.x, touch + 1e-5f);
+  EXPECT_GE(m.object.displacement_high.x, touch - 1e-5f);
+  EXPECT_LT(m.object.displacement_high.x - m.object.displacement_low.x, 1.0f / 512.0f);
+}
+
 TEST(PhysicsStep, AdvanceFallsFreelyStaysBelowTheThresholdAndStopsAtAHit) {
   // Free fall: moved by v t + a t^2 / 2, v grown by a t, the budget spent.
   {
