@@ -282,6 +282,23 @@ TEST(PhysicsStep, AdvanceFallsFreelyStaysBelowTheThresholdAndStopsAtAHit) {
     EXPECT_NEAR(m.object.impact_time_high, 8064, 32);
     EXPECT_EQ(m.object.velocity.x, 64.0f);  // not integrated on an impact
   }
+  // At rest on a floor at the gap: the floor supports the whole pull, so
+  // nothing moves and the pair only spends the budget.
+  {
+    Boxes world;
+    AddFloor(&world);
+    KtCollisionTreeNode* roots[] = {&world.root};
+    MovingSphere m(V(0, 0, 0), kKtPhysicsFrameBudget);
+    m.sphere.centre.y = 0.5f + 3.0f / 256.0f;
+    m.object.acceleration = V(0, -9.8f, 0);
+    m.object.Settle(roots, 1);
+    ASSERT_EQ(m.object.support_count, 1);
+    m.object.Advance(roots, 1);
+    EXPECT_EQ(m.object.moving, 0);
+    EXPECT_EQ(m.object.remaining, 0);
+    EXPECT_EQ(m.sphere.centre.y, 0.5f + 3.0f / 256.0f);
+    EXPECT_EQ(m.object.velocity.y, 0.0f);
+  }
   // MovePartial with no budget left moves nothing.
   {
     MovingSphere m(V(1, 0, 0), 0);
