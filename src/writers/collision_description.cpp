@@ -7,6 +7,7 @@
 
 #include "collision/world/collision_tree.h"
 #include "collision/world/collision_tree_node.h"
+#include "collision/world/physics_object.h"
 #include "collision/world/cylinder_disc_queries.h"
 #include "collision/world/strip_mesh_tree_queries.h"
 #include "collision/world/tree_pair_queries.h"
@@ -61,6 +62,8 @@ class DescriptionRun {
   std::string CellName(const Tree& tree, const KtCollisionTreeNode* cell) const;
   std::string AnyCellName(const Tree* tree, const KtCollisionTreeNode* cell) const;
   bool QueryStatement(const std::vector<std::string>& words, std::string* error);
+  bool PhysicsStatement(const std::vector<std::string>& words, std::string* error);
+  KtPhysicsObject* FindPhysics(const std::string& name, std::string* error);
   bool PairStatement(const std::vector<std::string>& words, std::string* error);
   bool FindStart(const std::string& name, const Tree** tree, KtCollisionTreeNode** start, std::string* error);
   std::string ValueText(const Tree& tree, uint64_t value) const;
@@ -72,6 +75,7 @@ class DescriptionRun {
   std::string* out_;
   std::map<std::string, std::unique_ptr<Shape>> shapes_;
   std::map<std::string, std::unique_ptr<Tree>> trees_;
+  std::map<std::string, std::unique_ptr<KtPhysicsObject>> physics_;
   int64_t tree_bytes_ = 0;
 };
 
@@ -842,6 +846,108 @@ bool DescriptionRun::TreeStatement(const std::vector<std::string>& words, std::s
   return Fail(error, "unknown statement \"" + word + "\"");
 }
 
+KtPhysicsObject* DescriptionRun::FindPhysics(const std::string& name, std::string* error) {
+  const auto it = physics_.find(name);
+  if (it == physics_.end()) {
+    Fail(error, "no physics object named \"" + name + "\"");
+    return nullptr;
+  }
+  return it->second.get();
+}
+
+// The first point of the object's first shape (where a walker reads its
+// place).
+KtVector FirstPoint(const KtPhysicsObject& object) {
+  if (object.cell.count == 0) return KtVector{};
+  const KtCollisionTreeEntry& e = object.cell.entries[0];
+  switch (e.kind) {
+    case kKtCollisionEntrySphere: return e.Sphere()->centre;
+    case kKtCollisionEntryCapsule: return e.Capsule()->point0;
+    case kKtCollisionEntryBox: return e.Box()->minimum;
+    case kKtCollisionEntryTriangle: return e.Triangle()->corner0;
+    case kKtCollisionEntryOrientedBox: return e.OrientedBox()->center;
+    default: return KtVector{};
+  }
+}
+
+bool DescriptionRun::PhysicsStatement(const std::vector<std::string>& words, std::string* error) {
+  const std::string& word = words[0];
+  if (word == "physics") {
+    if (words.size() != 2) return Fail(error, "physics takes a name");
+    const std::string& name = words[1];
+    if (shapes_.count(name) != 0 || trees_.count(name) != 0 || physics_.count(name) != 0) {
+      return Fail(error, "\"" + name + "\" is defined already");
+    }
+    physics_[name] = std::make_unique<KtPhysicsObject>();
+    return true;
+  }
+  if (words.size() < 2) return Fail(error, word + " needs a physics object");
+  KtPhysicsObject* object = FindPhysics(words[1], error);
+  if (object == nullptr) return false;
+  if (word == "pshape") {
+    if (words.size() != 3) return Fail(error, "pshape takes a physics object and a shape");
+    Shape* s = FindShape(words[2], error);
+    if (s == nullptr) return false;
+    if (s->kind != ShapeKind::kSphere && s->kind != ShapeKind::kCapsule && s->kind != ShapeKind::kAabb &&
+        s->kind != ShapeKind::kTriangle && s->kind != ShapeKind::kObb) {
+      return Fail(error, "pshape takes a sphere, capsule, aabb, triangle or obb, not a " + std::string(KindName(s->kind)));
+    }
+    if (!AppendShape(object->cell, *s, 0)) return Fail(error, "physics object \"" + words[1] + "\" holds 16 shapes already");
+    object->cell.MarkDirty();
+    return true;
+  }
+  if (word == "pset") {
+    float v[6];
+    if (!ReadNumbers(words, 2, 6, v, error)) return false;
+    object->velocity = AsDirection(v);
+    object->acceleration = AsDirection(v + 3);
+    return true;
+  }
+  if (words.size() < 3) return Fail(error, word + " needs a physics object and a tree or a cell");
+  const Tree* tree = nullptr;
+  KtCollisionTreeNode* start = nullptr;
+  if (!FindStart(words[2], &tree, &start, error)) return false;
+  const auto value_text = [&](const KtCollisionTreeNode* cell, int32_t entry) {
+    if (cell == nullptr || entry < 0 || entry >= cell->count || entry >= KtCollisionTreeNode::kMaxEntries) {
+      return std::string("-");
+    }
+    const uint64_t value = cell->entries[entry].value;
+    return tree != nullptr ? ValueText(*tree, value) : std::to_string(value);
+  };
+  const std::string head = word + " " + words[1] + " " + words[2];
+  if (word == "contacts") {
+    if (words.size() != 3) return Fail(error, "contacts takes a physics object and a tree or a cell");
+    const KtPhysicsTreeRef ref{start, nullptr};
+    object->CollectContacts(&ref, 1);
+    std::string line = head + " : " + std::to_string(object->contact_count);
+    for (int32_t i = 0; i < object->contact_count; ++i) {
+      const KtPhysicsContact& c = object->contacts[i];
+      std::string fields;
+      Put3(&fields, c.normal);
+      Put(&fields, c.distance_squared > 0.0f ? std::sqrt(c.distance_squared) : 0.0f);
+      line += " | " + fields + " " + value_text(c.cell, c.entry) + ":" + std::to_string(c.sub_index);
+    }
+    Line(line);
+    return true;
+  }
+  if (word == "walk") {
+    if (words.size() != 4) return Fail(error, "walk takes a physics object, a tree or a cell and a frame count");
+    int64_t frames = 0;
+    if (!ParseInteger(words[3], 1, 100000, &frames)) return Fail(error, "\"" + words[3] + "\" is not a frame count from 1 to 100000");
+    if (object->cell.count == 0) return Fail(error, "physics object \"" + words[1] + "\" has no shapes");
+    KtCollisionTreeNode* roots[] = {start};
+    for (int64_t f = 1; f <= frames; ++f) {
+      const KtPhysicsFrameCounts counts = WalkPhysicsFrame(object, roots, 1);
+      std::string place;
+      Put3(&place, FirstPoint(*object));
+      Line("walk " + words[1] + " " + std::to_string(f) + " : " + std::to_string(counts.pairs) + " " +
+           std::to_string(counts.hits) + " " + std::to_string(object->contact_count) + " | " + place);
+    }
+    return true;
+  }
+  return Fail(error, "unknown statement \"" + word + "\"");
+}
+
 // The nearest entry the ray meets in the tree: "1 | distance | value:sub"
 // (sub the hit triangle's position in a strip mesh, else 0), or "0".
 bool DescriptionRun::RayCast(Tree& t, const std::vector<std::string>& words, std::string* error) {
@@ -880,6 +986,9 @@ bool DescriptionRun::Statement(const std::vector<std::string>& words, std::strin
   if (word == "query" || word == "locate") {
     if (words.size() < 3) return Fail(error, word + " needs a tree or a cell and a shape");
     return QueryStatement(words, error);
+  }
+  if (word == "physics" || word == "pshape" || word == "pset" || word == "walk" || word == "contacts") {
+    return PhysicsStatement(words, error);
   }
   if (word == "raycast") return TreeStatement(words, error);
   if (IsSolverStatement(word)) {

@@ -42,7 +42,7 @@ absolute_tolerance() {
   esac
 }
 
-for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points swept solver; do
+for name in shapes overlaps frustums distances tree segment_triangle_box_points pair_points swept solver physics; do
   "$q7tool" collision run "$data/$name.desc" >"$work/$name.out" 2>"$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
   same_lines "$data/$name.expected" "$work/$name.out" "$(absolute_tolerance "$name")" || fail "$name.desc gives other lines (above)"
   "$q7tool" collision check "$data/$name.desc" >"$work/$name.check" 2>&1 || fail "check refuses $name.desc"
@@ -88,6 +88,11 @@ refused 'points q 0 0 0 1 0 0 0 1 0\nstripmesh m q 0 1 2\ntest BuildSweptStripMe
 refused 'points q 0 0 0 1 0 0\nstripmesh m q 0 1\ntest BuildSweptStripMesh m 65536\n' 3 '"65536" is not a whole number in range'
 refused 'tree T 0 0 0 1 1 1 1 1 1 0\nsphere s 0 0 0 1\nraycast T s\n' 3 'raycast takes a ray, not a sphere'
 refused 'tree T 0 0 0 1 1 1 1 1 1 0\nray r 0 0 0 1 0 0\nraycast T r r\n' 3 'raycast takes a tree and a ray'
+refused 'physics o\npshape o s\n' 2 'no shape named "s"'
+refused 'physics o\npoint p 0 0 0\npshape o p\n' 3 'pshape takes a sphere, capsule, aabb, triangle or obb, not a point'
+refused 'physics o\nsphere s 0 0 0 1\npshape o s\nwalk o T 1\n' 4 'no tree or cell named "T"'
+refused 'tree T 0 0 0 1 1 1 1 1 1 0\nphysics o\nwalk o T 1\n' 3 'physics object "o" has no shapes'
+refused 'tree T 0 0 0 1 1 1 1 1 1 0\nwalk o T 1\n' 2 'no physics object named "o"'
 if "$q7tool" collision run "$work/missing.desc" >/dev/null 2>"$work/missing.err"; then fail "a missing file was run"; fi
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || fail "a missing file gives other than one line"
 # Contact points, strip meshes as queries and tree pairs.

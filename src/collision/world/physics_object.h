@@ -14,12 +14,19 @@
 #include "kernel/engine_math.h"
 
 class KtPhysicsObject;
+struct KtPhysicsQuery;
+struct KtPhysicsSweepQuery;
 
 // Time units per second and one frame's budget.
 constexpr int32_t kKtPhysicsUnitsPerSecond = 1 << 20;
 constexpr int32_t kKtPhysicsFrameBudget = 16384;
 constexpr int32_t kKtPhysicsMaxContacts = 20;
 constexpr int32_t kKtPhysicsMaxSupports = 20;
+// The roots one Settle or Advance walks at most.
+constexpr int32_t kKtPhysicsMaxRoots = 8;
+// The pairs of Settle and Advance one frame of the world's loop runs at most
+// (an object that cannot move would otherwise spend one unit a pair).
+constexpr int32_t kKtPhysicsMaxPairsPerFrame = 64;
 
 // One contact of the last gathering. point is on the object's shape and
 // relative to the object's centre (GetCentre); normal points from it to the
@@ -105,6 +112,47 @@ class KtPhysicsObject {
   // is at least 2^-16 long.
   int32_t GetOffsetAt(const KtPhysicsObject& other, const KtVector& point, int32_t k, KtVector* out) const;
 
+  // Gathering. CollectContacts refits the object's cell and fills the contact
+  // list from every tree of the list (each shape grown by the 1/64 skin, the
+  // closest points taken on the shape itself); CollectHits keeps the nearest
+  // hit of the shapes placed at displacementHigh that the motion drives into
+  // its obstacle. The walkers: a cell of the object's, with the matrix that
+  // places it in world space for the in-frame forms.
+  void CollectContacts(const KtPhysicsTreeRef* refs, int32_t n);
+  void CollectHits(const KtPhysicsTreeRef* refs, int32_t n);
+  static void ContactsInCell(const KtPhysicsTreeRef& ref, KtCollisionTreeNode* cell, KtPhysicsQuery& query);
+  static void ContactsInFrame(const KtPhysicsTreeRef& ref, const KtTransform& m, KtCollisionTreeNode* cell,
+                              KtPhysicsQuery& query);
+  static void HitsInCell(const KtPhysicsTreeRef& ref, KtCollisionTreeNode* cell, KtPhysicsQuery& query);
+  static void HitsInFrame(const KtPhysicsTreeRef& ref, const KtTransform& m, KtCollisionTreeNode* cell,
+                          KtPhysicsQuery& query);
+
+  // Time of impact: 0 when the whole displacement is free; else 1 with the
+  // last free and the first blocked time and their displacements, found by
+  // bisecting the remaining budget until the two lie within 1/512 of each
+  // other (or one unit apart). A sweep tests each shape at the end of the
+  // motion, grown by the 1/128 sweep skin, then the volume it sweeps.
+  int32_t FindTimeOfImpact(const KtPhysicsTreeRef* refs, int32_t n);
+  int32_t SweepTrees(const KtPhysicsTreeRef* refs, int32_t n, KtPhysicsSweepQuery& query);
+  static int32_t SweepCell(const KtPhysicsTreeRef& ref, KtCollisionTreeNode* cell, KtPhysicsSweepQuery& query);
+  static int32_t SweepCellInFrame(const KtPhysicsTreeRef& ref, const KtTransform& m, KtCollisionTreeNode* cell,
+                                  KtPhysicsSweepQuery& query);
+
+  // The step, called in pairs until the budget is spent: Settle gathers the
+  // contacts, pushes the object out of penetration and picks its supports;
+  // Advance moves it for the remaining time up to the first impact (then
+  // hit is 1 and at least one unit is spent), or the whole way. The roots
+  // are walked with no owner callback (every entry static); at most 8.
+  void Settle(KtCollisionTreeNode* const* roots, int32_t n);
+  void Advance(KtCollisionTreeNode* const* roots, int32_t n);
+  // The steps of Advance: the displacement of the remaining time under the
+  // effective acceleration (moving when at least 2^-24 squared), the velocity
+  // after it, a move of the shapes by the part of the displacement that
+  // `units` of the remaining time make (spending them), and the whole move.
+  void ComputeDisplacement();
+  void IntegrateVelocity();
+  void MovePartial(int32_t units);
+  void MoveRemaining();
   // Pushes the object out of its contacts to the target separation (3/256),
   // at most 1/256 a pass; the contacts stay as gathered. 1 when it moved.
   int32_t ResolvePenetration();
@@ -171,3 +219,17 @@ void ThickenTriangle(KtThickTriangle* out, const KtTriangle& triangle, float k);
 
 // The rigid transform of a 4 x 4 row-vector matrix (rows as they stand).
 KtTransform TransformOfMatrix(const KtMatrix& m);
+
+// What one frame of the world's loop did.
+struct KtPhysicsFrameCounts {
+  int32_t pairs = 0;    // Settle and Advance pairs run
+  int32_t hits = 0;     // pairs whose Advance hit
+  int32_t stopped = 0;  // 1 when the pair limit ended the frame with budget left
+};
+
+// One frame as the world walks a character: the budget set to 16384 units,
+// then Settle and Advance until it is spent, the velocity losing its
+// component along each hit's normal. An object that cannot move spends
+// little a pair: after 64 pairs the frame stops (the budget set to 0; a
+// warning the first time in the process).
+KtPhysicsFrameCounts WalkPhysicsFrame(KtPhysicsObject* object, KtCollisionTreeNode* const* roots, int32_t n);
