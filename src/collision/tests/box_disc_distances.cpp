@@ -89,7 +89,10 @@ float AabbTriangleDistanceSq(const KtAabb& box, const KtTriangle& triangle) {
   const KtVector e[3] = {Sub0(k[1], k[0]), Sub0(k[2], k[1]), Sub0(k[0], k[2])};
   const KtVector side[3] = {Cross(e[0], n), Cross(e[1], n), Cross(e[2], n)};
   const float plane = Dot(n, k[0]);
-  for (int i = 0; i < 8; ++i) {
+  // A triangle whose corners lie on one line has no face (a zero normal):
+  // every box corner would pass the side tests at height 0. It is its edges.
+  const bool has_face = Dot(n, n) > 0.0f;
+  for (int i = 0; has_face && i < 8; ++i) {
     const KtVector corner = BoxCorner(box, i);
     const float h = Dot(n, corner) - plane;
     const KtVector p = Mad(corner, n, -h);

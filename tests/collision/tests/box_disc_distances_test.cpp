@@ -67,6 +67,20 @@ TEST(BoxDiscDistances, DiscOfRadiusZeroIsItsCentre) {
   EXPECT_FLOAT_EQ(DiscSegmentDistanceSq(point, {P(1, 1, 1), P(1, 5, 1)}), 0.0f);
 }
 
+// A triangle whose corners lie on one line has no face: it is as far from a
+// box as its edges (its zero normal once let every box corner through at 0).
+TEST(BoxDiscDistances, ACollinearTriangleIsAsFarAsItsEdges) {
+  const KtAabb floor{P(-20, -1, -20), P(20, 0, 20)};
+  KtTriangle line{};
+  line.corner0 = P(-2, 5, 0);
+  line.corner1 = P(-2, 6, 0);
+  line.corner2 = P(-2, 7, 0);
+  line.normal = V(0, 0, 0);
+  EXPECT_FLOAT_EQ(AabbTriangleDistanceSq(floor, line), 25.0f);
+  line.corner0 = P(-2, -0.5f, 0);  // down into the box
+  EXPECT_FLOAT_EQ(AabbTriangleDistanceSq(floor, line), 0.0f);
+}
+
 TEST(BoxDiscDistances, RandomSegmentsAgainstExact) {
   std::mt19937 rng(3383);
   std::uniform_real_distribution<float> pick(-2.0f, 2.0f);
