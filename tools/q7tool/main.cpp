@@ -233,10 +233,11 @@ const ToolCommand kCommands[] = {
     {"collision", "run", "DESC [--stage MODEL.srd]",
      "run a collision description (one statement a line: shapes by name with their\n"
      "record's fields, \"test FUNCTION ARGS\" calling a library function by name, trees\n"
-     "with add, remove, move, removeall, cell, append, findcell, query, locate and dump; see\n"
-     "src/writers/collision_description.h) and print what it asks; --stage: the stage\n"
-     "tree of the model's collision pieces is the tree \"stage\"; a fault gives one line\n"
-     "FILE:LINE: reason",
+     "with add, remove, move, removeall, cell, append, findcell, query, locate, raycast,\n"
+     "pair and dump, physics objects with physics, pshape, pset, walk and contacts, the\n"
+     "solver's resolve and supports; see src/writers/collision_description.h) and print\n"
+     "what it asks; --stage: the stage tree of the model's collision pieces is the tree\n"
+     "\"stage\"; a fault gives one line FILE:LINE: reason",
      CollisionRunCommand},
     {"collision", "check", "DESC", "read and run a collision description, printing nothing; a fault gives\n"
      "one line FILE:LINE: reason", CollisionCheckCommand},
