@@ -51,7 +51,7 @@ void EndAgainstBoundary(const Edges& t, const EndPoint& m, BestPair* best) {
   for (int i = 0; i < 3; ++i) {
     if (m.along[i] <= 0.0f && Dot(m.from_corner[i], Sub0(t.corner[(i + 2) % 3], t.corner[i])) <= 0.0f) {
       const float u = LengthSq(m.from_corner[i]);
-      if (!best->written || u < best->distance) best->Take(u, p, t.corner[i]);
+      best->Consider(u, p, t.corner[i]);
       return;
     }
   }
