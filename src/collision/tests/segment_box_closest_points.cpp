@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "collision/tests/closest_point_on_shape.h"
 #include "collision/tests/lane_math.h"
 
 using namespace collision_lanes;
@@ -9,32 +10,6 @@ using namespace collision_lanes;
 namespace {
 
 constexpr float kLargest = 3.4028235e38f;
-
-// The running best pair. The first candidate is taken whatever its distance,
-// so that input whose distances are all NaN still leaves a pair of points of
-// the two shapes rather than the caller's memory; after it only a strictly
-// nearer candidate replaces the pair.
-struct Best {
-  KtVector on_segment;
-  KtVector on_box;
-  float distance = kLargest;
-  bool written = false;
-  void Consider(float d2, const KtVector& x, const KtVector& y) {
-    if (written && !(d2 < distance)) return;
-    written = true;
-    distance = d2;
-    on_segment = x;
-    on_box = y;
-  }
-  // Kept apart until the end: the outputs may share memory with the input.
-  int32_t Write(KtVector* x, KtVector* y) const {
-    if (written) {
-      *x = on_segment;
-      *y = on_box;
-    }
-    return 0;
-  }
-};
 
 inline KtVector BoxPoint(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
 
@@ -86,7 +61,7 @@ int32_t SegmentAabbClosestPoints(const KtSegment& segment, const KtAabb& box, Kt
       return 1;
     }
   }
-  Best best;
+  BestPair best;
   const KtVector* ends[2] = {&p0, &p1};
   const float* lo_bound = &box.minimum.x;
   const float* hi_bound = &box.maximum.x;
@@ -182,13 +157,5 @@ int32_t AabbCapsuleClosestPoints(const KtAabb& box, const KtCapsule& capsule, Kt
                                  KtVector* point_on_capsule, int32_t skip_overlap) {
   KtVector p;
   SegmentAabbClosestPoints(KtSegment{capsule.point0, capsule.point1}, box, &p, point_on_box, skip_overlap);
-  const KtVector v = Sub0(*point_on_box, p);
-  const float d2 = Dot(v, v);
-  const float r = capsule.radius;
-  if (skip_overlap == 0 && d2 < r * r) {
-    *point_on_capsule = *point_on_box;
-    return 1;
-  }
-  *point_on_capsule = d2 > 0.0f ? Mad(p, v, r / std::sqrt(d2)) : p;
-  return 0;
+  return RadiusRule(p, *point_on_box, capsule.radius, skip_overlap == 0 ? 1 : 0, point_on_capsule);
 }

@@ -1,42 +1,11 @@
 #include "collision/tests/segment_triangle_closest_points.h"
 
-#include <cmath>
-
+#include "collision/tests/closest_point_on_shape.h"
 #include "collision/tests/lane_math.h"
 
 using namespace collision_lanes;
 
 namespace {
-
-constexpr float kLargest = 3.4028235e38f;
-
-// The running best pair. The first candidate is taken whatever its distance,
-// so that input whose distances are all NaN still leaves a pair of points of
-// the two shapes rather than the caller's memory; after it only a strictly
-// nearer candidate replaces the pair.
-struct Best {
-  KtVector on_segment;
-  KtVector on_triangle;
-  float distance = kLargest;
-  bool written = false;
-  void Take(float d2, const KtVector& a, const KtVector& b) {
-    written = true;
-    distance = d2;
-    on_segment = a;
-    on_triangle = b;
-  }
-  void Consider(float d2, const KtVector& a, const KtVector& b) {
-    if (!written || d2 < distance) Take(d2, a, b);
-  }
-  // Kept apart until the end: the outputs may share memory with the input.
-  int32_t Write(KtVector* a, KtVector* b) const {
-    if (written) {
-      *a = on_segment;
-      *b = on_triangle;
-    }
-    return 0;
-  }
-};
 
 struct Edges {
   KtVector corner[3];
@@ -77,12 +46,12 @@ EndPoint Measure(const Edges& t, const KtVector& p) {
 // divide by; when edge 2 is one, corners 2 and 0 coincide, the triangle is
 // the segment of edge 0, and an end point past both corners' regions lies
 // along it.
-void EndAgainstBoundary(const Edges& t, const EndPoint& m, Best* best) {
+void EndAgainstBoundary(const Edges& t, const EndPoint& m, BestPair* best) {
   const KtVector& p = *m.p;
   for (int i = 0; i < 3; ++i) {
     if (m.along[i] <= 0.0f && Dot(m.from_corner[i], Sub0(t.corner[(i + 2) % 3], t.corner[i])) <= 0.0f) {
       const float u = LengthSq(m.from_corner[i]);
-      if (!best->written || u < best->distance) best->Take(u, p, t.corner[i]);
+      best->Consider(u, p, t.corner[i]);
       return;
     }
   }
@@ -139,7 +108,7 @@ int32_t SegmentTriangleClosestPointsWithHeights(const KtSegment& segment, const 
       return 1;
     }
   }
-  Best best;
+  BestPair best;
   const EndPoint end0 = Measure(t, p0), end1 = Measure(t, p1);
   if (end0.inside) best.Take(j * j, p0, Mad(p0, t.normal, j));
   if (end1.inside) best.Consider(k * k, p1, Mad(p1, t.normal, k));
@@ -187,28 +156,12 @@ int32_t SegmentThickTriangleClosestPoints(const KtSegment& segment, const KtThic
   const KtTriangle core{triangle.corner0, triangle.corner1, triangle.corner2, triangle.normal};
   KtVector q;
   SegmentTriangleClosestPoints(segment, core, point_on_segment, &q);
-  const KtVector v = Sub0(*point_on_segment, q);
-  const float d2 = Dot(v, v);
-  const float r = triangle.radius;
-  if (d2 < r * r) {
-    *point_on_thick_triangle = *point_on_segment;
-    return 1;
-  }
-  *point_on_thick_triangle = d2 > 0.0f ? Mad(q, v, r / std::sqrt(d2)) : q;
-  return 0;
+  return RadiusRule(q, *point_on_segment, triangle.radius, 1, point_on_thick_triangle);
 }
 
 int32_t TriangleCapsuleClosestPoints(const KtTriangle& triangle, const KtCapsule& capsule,
                                      KtVector* point_on_triangle, KtVector* point_on_capsule) {
   KtVector p;
   SegmentTriangleClosestPoints(KtSegment{capsule.point0, capsule.point1}, triangle, &p, point_on_triangle);
-  const KtVector v = Sub0(*point_on_triangle, p);
-  const float d2 = Dot(v, v);
-  const float r = capsule.radius;
-  if (d2 < r * r) {
-    *point_on_capsule = *point_on_triangle;
-    return 1;
-  }
-  *point_on_capsule = d2 > 0.0f ? Mad(p, v, r / std::sqrt(d2)) : p;
-  return 0;
+  return RadiusRule(p, *point_on_triangle, capsule.radius, 1, point_on_capsule);
 }

@@ -1,5 +1,7 @@
 #include "collision/tests/swept_strip_mesh.h"
 
+#include <cstddef>
+
 #include "collision/tests/lane_math.h"
 
 namespace {
@@ -43,6 +45,15 @@ KtAabb PointBounds(const KtVector* points, int count) {
   return b;
 }
 
+// The record of a pair's points under one of the pair index lists.
+template <size_t N>
+void PairStrips(KtStripMesh* out, const KtAabb& bounds, const uint16_t (&indices)[N], KtVector* points) {
+  out->bounds = bounds;
+  out->index_count = static_cast<int32_t>(N);
+  out->indices = indices;
+  out->points = points;
+}
+
 }  // namespace
 
 const uint16_t SegmentPairStripIndices[4] = {0, 1, 2, 3};
@@ -63,19 +74,15 @@ void ObbPairStripMesh(KtStripMesh* out, const KtObb& first, const KtObb& second,
   KtAabb a, b;
   ComputeObbAabb(&a, first);
   ComputeObbAabb(&b, second);
-  out->bounds = KtAabb{lanes::Min(a.minimum, b.minimum), lanes::Max(a.maximum, b.maximum)};
-  out->index_count = 51;
-  out->indices = BoxPairStripIndices;
-  out->points = points;
+  PairStrips(out, KtAabb{lanes::Min(a.minimum, b.minimum), lanes::Max(a.maximum, b.maximum)}, BoxPairStripIndices,
+             points);
 }
 
 void AabbPairStripMesh(KtStripMesh* out, const KtAabb& first, const KtAabb& second, KtVector* points) {
   AabbCorners(first, points);
   AabbCorners(second, points + 8);
-  out->bounds = KtAabb{lanes::Min(first.minimum, second.minimum), lanes::Max(first.maximum, second.maximum)};
-  out->index_count = 51;
-  out->indices = BoxPairStripIndices;
-  out->points = points;
+  PairStrips(out, KtAabb{lanes::Min(first.minimum, second.minimum), lanes::Max(first.maximum, second.maximum)},
+             BoxPairStripIndices, points);
 }
 
 void SegmentPairStripMesh(KtStripMesh* out, const KtSegment& first, const KtSegment& second, KtVector* points) {
@@ -83,10 +90,7 @@ void SegmentPairStripMesh(KtStripMesh* out, const KtSegment& first, const KtSegm
   points[1] = first.point1;
   points[2] = second.point0;
   points[3] = second.point1;
-  out->bounds = PointBounds(points, 4);
-  out->index_count = 4;
-  out->indices = SegmentPairStripIndices;
-  out->points = points;
+  PairStrips(out, PointBounds(points, 4), SegmentPairStripIndices, points);
 }
 
 void TrianglePairStripMesh(KtStripMesh* out, const KtTriangle& first, const KtTriangle& second, KtVector* points) {
@@ -96,10 +100,7 @@ void TrianglePairStripMesh(KtStripMesh* out, const KtTriangle& first, const KtTr
   points[3] = second.corner0;
   points[4] = second.corner1;
   points[5] = second.corner2;
-  out->bounds = PointBounds(points, 6);
-  out->index_count = 10;
-  out->indices = TrianglePairStripIndices;
-  out->points = points;
+  PairStrips(out, PointBounds(points, 6), TrianglePairStripIndices, points);
 }
 
 void BuildSweptStripMesh(KtStripMesh* out, const KtStripMesh& in, uint16_t offset, uint16_t* indices) {

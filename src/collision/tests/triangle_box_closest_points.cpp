@@ -2,60 +2,13 @@
 
 #include <cmath>
 
+#include "collision/tests/closest_point_on_shape.h"
 #include "collision/tests/lane_math.h"
 #include "collision/tests/pair_frames.h"
 
 using namespace collision_lanes;
 
 namespace {
-
-constexpr float kLargest = 3.4028235e38f;
-
-// The running best pair. The first candidate is taken whatever its distance,
-// so that input whose distances are all NaN still leaves a pair of points of
-// the two shapes rather than the caller's memory; after it only a strictly
-// nearer candidate replaces the pair.
-struct Best {
-  KtVector on_triangle;
-  KtVector on_box;
-  float distance = kLargest;
-  bool written = false;
-  void Consider(float d2, const KtVector& x, const KtVector& y) {
-    if (written && !(d2 < distance)) return;
-    written = true;
-    distance = d2;
-    on_triangle = x;
-    on_box = y;
-  }
-  // Kept apart until the end: the outputs may share memory with the input.
-  int32_t Write(KtVector* x, KtVector* y) const {
-    if (written) {
-      *x = on_triangle;
-      *y = on_box;
-    }
-    return 0;
-  }
-};
-
-struct Faces {
-  KtVector corner[3];
-  KtVector edge[3];         // corner i to corner i + 1
-  KtVector edge_normal[3];  // outward in the plane: edge x normal
-  float edge_length_sq[3];
-  KtVector normal;
-};
-
-// Strictly inside the triangle's prism: the three edge values all negative
-// or all positive.
-bool StrictlyInside(const Faces& t, const KtVector& p) {
-  int negative = 0, positive = 0;
-  for (int j = 0; j < 3; ++j) {
-    const float v = Dot(Sub0(p, t.corner[j]), t.edge_normal[j]);
-    negative += v < 0.0f ? 1 : 0;
-    positive += v > 0.0f ? 1 : 0;
-  }
-  return negative == 3 || positive == 3;
-}
 
 // Box edges of axis i: the other two axes j (the lower, changing fastest)
 // and l; edge e (0-3) starts at the corner with bit i clear.
@@ -73,16 +26,7 @@ inline int EdgeStartCorner(int i, int e) {
 
 int32_t TriangleAabbClosestPoints(const KtTriangle& triangle, const KtAabb& box, KtVector* point_on_triangle,
                                   KtVector* point_on_box, int32_t skip_overlap) {
-  Faces t;
-  t.corner[0] = triangle.corner0;
-  t.corner[1] = triangle.corner1;
-  t.corner[2] = triangle.corner2;
-  t.normal = triangle.normal;
-  for (int i = 0; i < 3; ++i) {
-    t.edge[i] = Sub0(t.corner[(i + 1) % 3], t.corner[i]);
-    t.edge_normal[i] = Cross(t.edge[i], t.normal);
-    t.edge_length_sq[i] = Dot(t.edge[i], t.edge[i]);
-  }
+  const TriangleSides t = TriangleSidesOf(triangle);
   const float* lo_bound = &box.minimum.x;
   const float* hi_bound = &box.maximum.x;
   KtVector corner[8];
@@ -107,7 +51,7 @@ int32_t TriangleAabbClosestPoints(const KtTriangle& triangle, const KtAabb& box,
         const float hs = height[s], hu = height[u];
         if (!(hs * hu < 0.0f)) continue;
         const KtVector p = Mad(corner[s], Sub0(corner[u], corner[s]), hs / (hs - hu));
-        if (StrictlyInside(t, p)) add(p);
+        if (StrictlyInsideTriangle(t, p)) add(p);
       }
     }
     for (int i = 0; i < 3; ++i) {
@@ -134,10 +78,10 @@ int32_t TriangleAabbClosestPoints(const KtTriangle& triangle, const KtAabb& box,
     }
   }
 
-  Best best;
+  BestPair best;
   int over = 0;
   for (int k = 0; k < 8; ++k) {
-    if (!StrictlyInside(t, corner[k])) continue;
+    if (!StrictlyInsideTriangle(t, corner[k])) continue;
     ++over;
     best.Consider(height[k] * height[k], Mad(corner[k], t.normal, -height[k]), corner[k]);
   }
@@ -223,13 +167,5 @@ int32_t AabbThickTriangleClosestPoints(const KtAabb& box, const KtThickTriangle&
   const KtTriangle core{triangle.corner0, triangle.corner1, triangle.corner2, triangle.normal};
   KtVector q;
   TriangleAabbClosestPoints(core, box, &q, point_on_box, skip_overlap);
-  const KtVector v = Sub0(*point_on_box, q);
-  const float d2 = Dot(v, v);
-  const float r = triangle.radius;
-  if (skip_overlap == 0 && d2 < r * r) {
-    *point_on_thick_triangle = *point_on_box;
-    return 1;
-  }
-  *point_on_thick_triangle = d2 > 0.0f ? Mad(q, v, r / std::sqrt(d2)) : q;
-  return 0;
+  return RadiusRule(q, *point_on_box, triangle.radius, skip_overlap == 0 ? 1 : 0, point_on_thick_triangle);
 }

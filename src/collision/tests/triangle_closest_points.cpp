@@ -1,7 +1,6 @@
 #include "collision/tests/triangle_closest_points.h"
 
-#include <cmath>
-
+#include "collision/tests/closest_point_on_shape.h"
 #include "collision/tests/lane_math.h"
 
 using namespace collision_lanes;
@@ -10,40 +9,7 @@ namespace {
 
 constexpr float kLargest = 3.4028235e38f;
 
-struct Sides {
-  KtVector corner[3];
-  KtVector edge[3];         // corner i to corner i + 1
-  KtVector edge_normal[3];  // outward in the plane: edge x normal
-  float edge_length_sq[3];
-  KtVector normal;
-};
-
-Sides SidesOf(const KtTriangle& t) {
-  Sides s;
-  s.corner[0] = t.corner0;
-  s.corner[1] = t.corner1;
-  s.corner[2] = t.corner2;
-  s.normal = t.normal;
-  for (int i = 0; i < 3; ++i) {
-    s.edge[i] = Sub0(s.corner[(i + 1) % 3], s.corner[i]);
-    s.edge_normal[i] = Cross(s.edge[i], t.normal);
-    s.edge_length_sq[i] = Dot(s.edge[i], s.edge[i]);
-  }
-  return s;
-}
-
-// Strictly inside: the three edge values all negative or all positive.
-bool StrictlyInside(const Sides& t, const KtVector& p) {
-  int negative = 0, positive = 0;
-  for (int j = 0; j < 3; ++j) {
-    const float v = Dot(Sub0(p, t.corner[j]), t.edge_normal[j]);
-    negative += v < 0.0f ? 1 : 0;
-    positive += v > 0.0f ? 1 : 0;
-  }
-  return negative == 3 || positive == 3;
-}
-
-bool OverFace(const Sides& t, const KtVector& p) {
+bool OverFace(const TriangleSides& t, const KtVector& p) {
   for (int j = 0; j < 3; ++j) {
     if (!(Dot(Sub0(p, t.corner[j]), t.edge_normal[j]) < kKtCollisionEpsilon)) return false;
   }
@@ -51,12 +17,12 @@ bool OverFace(const Sides& t, const KtVector& p) {
 }
 
 // The crossing points of `from`'s edges through `to`, added into sum.
-void AddCrossings(const Sides& from, const float* heights, const Sides& to, KtVector* sum, int* count) {
+void AddCrossings(const TriangleSides& from, const float* heights, const TriangleSides& to, KtVector* sum, int* count) {
   for (int i = 0; i < 3; ++i) {
     const float h0 = heights[i], h1 = heights[(i + 1) % 3];
     if (!(h0 * h1 < 0.0f)) continue;
     const KtVector p = Mad(from.corner[i], from.edge[i], h0 / (h0 - h1));
-    if (!StrictlyInside(to, p)) continue;
+    if (!StrictlyInsideTriangle(to, p)) continue;
     *sum = KtVector{sum->x + p.x, sum->y + p.y, sum->z + p.z, sum->w + p.w};
     ++*count;
   }
@@ -66,7 +32,7 @@ void AddCrossings(const Sides& from, const float* heights, const Sides& to, KtVe
 
 int32_t TriangleTriangleClosestPoints(const KtTriangle& a, const KtTriangle& b, KtVector* point_on_a,
                                       KtVector* point_on_b, int32_t skip_overlap) {
-  const Sides A = SidesOf(a), B = SidesOf(b);
+  const TriangleSides A = TriangleSidesOf(a), B = TriangleSidesOf(b);
   float ha[3], hb[3];
   for (int i = 0; i < 3; ++i) {
     ha[i] = Dot(B.normal, Sub0(A.corner[i], B.corner[0]));
@@ -156,13 +122,5 @@ int32_t TriangleThickTriangleClosestPoints(const KtTriangle& triangle, const KtT
   const KtTriangle core{thick.corner0, thick.corner1, thick.corner2, thick.normal};
   KtVector q = thick.corner0;
   TriangleTriangleClosestPoints(core, triangle, &q, point_on_triangle, 0);
-  const KtVector v = Sub0(*point_on_triangle, q);
-  const float d2 = Dot(v, v);
-  const float r = thick.radius;
-  if (d2 < r * r) {
-    *point_on_thick = *point_on_triangle;
-    return 1;
-  }
-  *point_on_thick = d2 > 0.0f ? Mad(q, v, r / std::sqrt(d2)) : q;
-  return 0;
+  return RadiusRule(q, *point_on_triangle, thick.radius, 1, point_on_thick);
 }

@@ -4,6 +4,7 @@
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/world/tree_query.h"
+#include "collision/world/tree_query_walk.h"
 #include "kernel/matrix_functions.h"
 
 void ComposePlacements(KtTransform* out, const KtTransform& first, const KtTransform& second) {
@@ -39,6 +40,8 @@ void RelativePlacement(KtTransform* out, const KtTransform& placement, const KtT
 }
 
 namespace {
+
+using collision_tree_walk::WalkedChild;
 
 KtAabb Grown(const KtAabb& b, float r) {
   return KtAabb{{b.minimum.x - r, b.minimum.y - r, b.minimum.z - r, b.minimum.w},
@@ -160,12 +163,6 @@ struct ThickQuery {
                                 : ThickStripMeshThickStripMeshQueryPlaced(q, *placement, entry, cb, cell, i);
   }
 };
-
-bool WalkedChild(const KtCollisionTreeEntry& entry) {
-  if (entry.kind != kKtCollisionEntryCell) return false;
-  const KtCollisionTreeNode* child = entry.Cell();
-  return child->active != 0 && child->empty == 0;
-}
 
 // Whether the cell's bounds, in the mesh's frame, meet the mesh's reach.
 bool CellMeets(const KtAabb& reach, const KtAabb& bounds, const KtTransform* placement) {

@@ -4,8 +4,11 @@
 #include "collision/tests/pair_frames.h"
 #include "collision/world/strip_mesh_tree_queries.h"
 #include "collision/world/tree_query.h"
+#include "collision/world/tree_query_walk.h"
 
 namespace {
+
+using collision_tree_walk::WalkedChild;
 
 // A report of a shape query of A with B's entry: one pair.
 class TreePairAdapter : public KtTreeQueryCallback {
@@ -42,12 +45,6 @@ class TreePairMeshAdapter : public KtMeshQueryCallback {
   KtCollisionTreeNode* cell_b_;
   int32_t entry_b_;
 };
-
-bool WalkedChild(const KtCollisionTreeEntry& entry) {
-  if (entry.kind != kKtCollisionEntryCell) return false;
-  const KtCollisionTreeNode* child = entry.Cell();
-  return child->active != 0 && child->empty == 0;
-}
 
 // B's entry i (kinds 1 to 7) as a query of A, placed into A's frame first
 // when there is a placement (a mesh stays: A is walked placed in its frame).

@@ -11,16 +11,14 @@
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/world/strip_mesh_queries.h"
+#include "collision/world/tree_query_walk.h"
+
+using namespace collision_tree_walk;
 
 namespace {
 
 KtVector Difference(const KtVector& a, const KtVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
 KtVector Total(const KtVector& a, const KtVector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-
-// Reports an overlapping shape entry: with no callback the query stops.
-int32_t Report(KtTreeQueryCallback* callback, const KtTreeQueryShape& query, KtCollisionTreeNode* cell, int32_t i) {
-  return callback == nullptr ? 1 : (callback->OnEntry(query, cell, i, 0) != 0 ? 1 : 0);
-}
 
 }  // namespace
 
@@ -47,13 +45,6 @@ void MakeSphereQuery(KtSphereQuery* out, const KtSphere& sphere, KtTreeQueryCall
 
 namespace {
 
-// What the walks differ in, one record per query shape: the record it
-// carries, the test of a cell's bounds (Bounds for the queries, Box for the
-// location, which takes the exact box test of the shape), the pair tests of
-// entry kinds 1 to 5 (Shape) and 6 and 7 (Mesh), the query as the callback
-// sees it, and the move into a transformed child's frame (Child: the walk
-// that goes on below such a child).
-
 int32_t AxisBoundsOverlap(const KtAabb& bounds, const KtVector& axis, const KtVector& sum, float grow) {
   // On doubled quantities: the cell's doubled extent and centre against the
   // query's axis and end-point sum. Equality does not reject.
@@ -71,6 +62,8 @@ int32_t AxisBoundsOverlap(const KtAabb& bounds, const KtVector& axis, const KtVe
   return 1;
 }
 
+// The walk records of the query shapes (tree_query_walk.h says what each
+// brings).
 struct ObbWalk {
   using Record = KtObb;
   using Child = ObbWalk;
@@ -366,105 +359,6 @@ struct ThickTriangleWalk {
     ThickTriangleToLocal(out, t, q);
   }
 };
-
-bool WalkedChild(const KtCollisionTreeEntry& entry) {
-  if (entry.kind != kKtCollisionEntryCell) return false;
-  const KtCollisionTreeNode* child = entry.Cell();
-  return child->active != 0 && child->empty == 0;
-}
-
-template <class W>
-int32_t QueryCell(const typename W::Record& q, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
-  if (!W::Bounds(cell->bounds, q)) return 0;
-  KtObb storage;
-  const KtTreeQueryShape reported = W::Reported(q, &storage);
-  // The count is read again at each step: a callback may remove its entry.
-  for (int32_t i = 0; i < cell->count; ++i) {
-    const KtCollisionTreeEntry& entry = cell->entries[i];
-    if (entry.kind == kKtCollisionEntryCell) {
-      if (!WalkedChild(entry)) continue;
-      KtCollisionTreeNode* child = entry.Cell();
-      if (child->transform != nullptr) {
-        typename W::Child::Record local;
-        W::ToLocal(&local, *child->transform, q);
-        if (QueryCell<typename W::Child>(local, child, callback)) return 1;
-      } else if (QueryCell<W>(q, child, callback)) {
-        return 1;
-      }
-    } else if (entry.kind >= kKtCollisionEntrySphere && entry.kind <= kKtCollisionEntryOrientedBox) {
-      if (W::Shape(entry, q) && Report(callback, reported, cell, i)) return 1;
-    } else if (entry.kind == kKtCollisionEntryStripMesh || entry.kind == kKtCollisionEntryThickStripMesh) {
-      if (W::Mesh(entry, q, callback, cell, i)) return 1;
-    }
-  }
-  return 0;
-}
-
-// The entry functions' common start: refit, an empty cell answers 0, a
-// transformed start cell takes the query in its frame.
-template <class W, class Start>
-int32_t QueryTree(const Start& q, KtCollisionTreeNode* cell, KtTreeQueryCallback* callback) {
-  cell->RefitBounds();
-  if (cell->empty != 0) return 0;
-  if (cell->transform != nullptr) {
-    typename W::Child::Record local;
-    W::ToLocal(&local, *cell->transform, q);
-    return QueryCell<typename W::Child>(local, cell, callback);
-  }
-  return QueryCell<W>(q, cell, callback);
-}
-
-template <class W>
-KtCollisionTreeNode* LocateCell(KtCollisionTreeNode* cell, const typename W::Record& q) {
-  KtCollisionTreeNode* candidate = nullptr;
-  for (int32_t i = 0; i < cell->count; ++i) {
-    const KtCollisionTreeEntry& entry = cell->entries[i];
-    if (entry.kind == kKtCollisionEntryCell) {
-      if (!WalkedChild(entry)) continue;
-      KtCollisionTreeNode* child = entry.Cell();
-      int32_t meets;
-      if (child->transform != nullptr) {
-        typename W::Child::Record local;
-        W::ToLocal(&local, *child->transform, q);
-        meets = W::Child::Box(child->bounds, local);
-      } else {
-        meets = W::Box(child->bounds, q);
-      }
-      if (!meets) continue;
-      if (candidate != nullptr) return cell;
-      candidate = child;
-    } else if (entry.kind >= kKtCollisionEntrySphere && entry.kind <= kKtCollisionEntryOrientedBox) {
-      if (W::Shape(entry, q)) return cell;
-    } else if (entry.kind == kKtCollisionEntryStripMesh || entry.kind == kKtCollisionEntryThickStripMesh) {
-      if (W::Mesh(entry, q, nullptr, nullptr, 0)) return cell;
-    }
-  }
-  if (candidate == nullptr) return nullptr;
-  if (candidate->transform != nullptr) {
-    typename W::Child::Record local;
-    W::ToLocal(&local, *candidate->transform, q);
-    return LocateCell<typename W::Child>(candidate, local);
-  }
-  return LocateCell<W>(candidate, q);
-}
-
-template <class W>
-KtCollisionTreeNode* LocateStart(KtCollisionTreeNode* cell, const typename W::Record& q) {
-  if (!W::Box(cell->bounds, q)) return nullptr;
-  return LocateCell<W>(cell, q);
-}
-
-template <class W, class Start>
-KtCollisionTreeNode* LocateTree(KtCollisionTreeNode* cell, const Start& q) {
-  cell->RefitBounds();
-  if (cell->empty != 0) return nullptr;
-  if (cell->transform != nullptr) {
-    typename W::Child::Record local;
-    W::ToLocal(&local, *cell->transform, q);
-    return LocateStart<typename W::Child>(cell, local);
-  }
-  return LocateStart<W>(cell, q);
-}
 
 }  // namespace
 

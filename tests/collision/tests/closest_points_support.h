@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "collision/tests/shape_records.h"
 #include "exact_distances.h"
@@ -17,11 +18,11 @@ namespace closest_points_support {
 
 using exact_distances::D3;
 
-inline void ExpectPoint(const KtVector& got, const KtVector& want, const char* what, float tolerance = 1e-5f) {
+inline void ExpectPoint(const KtVector& got, const KtVector& want, const std::string& what, float tolerance = 1e-5f) {
   EXPECT_NEAR(got.x, want.x, tolerance) << what;
   EXPECT_NEAR(got.y, want.y, tolerance) << what;
   EXPECT_NEAR(got.z, want.z, tolerance) << what;
-  EXPECT_EQ(got.w, want.w) << what;
+  EXPECT_EQ(got.w, want.w) << what << " (w)";
 }
 
 inline float DistanceSq(const KtVector& a, const KtVector& b) {

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "collision/tests/box_disc_distances.h"
+#include "closest_points_support.h"
 #include "collision_points.h"
 #include "exact_distances.h"
 
@@ -21,10 +22,7 @@ using namespace exact_distances;
 const KtAabb kUnit{P(0, 0, 0), P(1, 1, 1)};
 
 void ExpectSegmentBoxPoint(const KtVector& got, const KtVector& want, const std::string& what) {
-  EXPECT_NEAR(got.x, want.x, 2e-6f) << what;
-  EXPECT_NEAR(got.y, want.y, 2e-6f) << what;
-  EXPECT_NEAR(got.z, want.z, 2e-6f) << what;
-  EXPECT_EQ(got.w, want.w) << what << " (w)";
+  closest_points_support::ExpectPoint(got, want, what, 2e-6f);
 }
 
 TEST(SegmentBoxClosestPoints, PartCases) {

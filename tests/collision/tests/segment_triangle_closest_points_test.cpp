@@ -12,6 +12,7 @@
 
 #include "collision/tests/segment_closest_points.h"
 #include "collision/tests/triangle_distances.h"
+#include "closest_points_support.h"
 #include "collision_points.h"
 #include "exact_distances.h"
 
@@ -24,10 +25,7 @@ using namespace exact_distances;
 const KtTriangle kUnit{P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), V(0, 0, 1)};
 
 void ExpectSegmentTrianglePoint(const KtVector& got, const KtVector& want, const std::string& what) {
-  EXPECT_NEAR(got.x, want.x, 2e-6f) << what;
-  EXPECT_NEAR(got.y, want.y, 2e-6f) << what;
-  EXPECT_NEAR(got.z, want.z, 2e-6f) << what;
-  EXPECT_EQ(got.w, want.w) << what << " (w)";
+  closest_points_support::ExpectPoint(got, want, what, 2e-6f);
 }
 
 TEST(SegmentTriangleClosestPoints, PartCases) {

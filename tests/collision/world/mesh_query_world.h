@@ -2,7 +2,10 @@
 // A small collision world for the strip-mesh and tree-pair query tests: a
 // tree over (0..8)^3 holding shapes of every entry kind, a placed sub-tree
 // with a placed child of its own, and random strip meshes; and the frames
-// worked out independently of the walkers (each cell's world matrix).
+// worked out independently of the walkers (each cell's world matrix); the
+// small tree of the location tests.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -185,5 +188,27 @@ inline void Cells(KtCollisionTreeNode* cell, std::vector<KtCollisionTreeNode*>* 
     Cells(child, out);
   }
 }
+
+// The small tree of the location tests: the root holds a sphere at x = -6
+// (value 3), child `moved` is placed at x = 2 by its transform and holds a
+// sphere at its origin (value 1), child `fourth` holds one at x = 4 (value 2).
+struct LocationTree {
+  KtSphere far{P(-6, 0, 0), 0.5f}, at_origin{P(0, 0, 0), 0.5f}, at_four{P(4, 0, 0), 0.5f};
+  KtTransform at_two{D(1, 0, 0), D(0, 1, 0), D(0, 0, 1), P(2, 0, 0)};
+  KtCollisionTreeNode root, moved, fourth;
+  LocationTree() {
+    root.Initialize();
+    moved.Initialize();
+    fourth.Initialize();
+    moved.transform = &at_two;
+    EXPECT_EQ(moved.AppendSphere(&at_origin, 1), 1);
+    EXPECT_EQ(fourth.AppendSphere(&at_four, 2), 1);
+    EXPECT_EQ(root.AppendSphere(&far, 3), 1);
+    EXPECT_EQ(root.AttachChild(&moved, 0), 1);
+    EXPECT_EQ(root.AttachChild(&fourth, 0), 1);
+  }
+  LocationTree(const LocationTree&) = delete;
+  LocationTree& operator=(const LocationTree&) = delete;
+};
 
 }  // namespace mesh_query_world

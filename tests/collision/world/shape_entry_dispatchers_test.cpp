@@ -20,6 +20,24 @@ using collision_points::P;
 using collision_points::V;
 constexpr uint16_t R = StripRestartIndex;
 
+// Files a row's shapes in its cell as entries 0 to 6 (kinds 1 to 7), then
+// an empty child (entry 7) and an entry of kind 8.
+template <class Row>
+void FileRow(Row* row) {
+  KtCollisionTreeNode& cell = row->cell;
+  cell.Initialize();
+  row->child.Initialize();
+  cell.AppendSphere(&row->sphere, 0);
+  cell.AppendCapsule(&row->capsule, 0);
+  cell.AppendBox(&row->box, 0);
+  cell.AppendTriangle(&row->triangle, 0);
+  cell.AppendObb(&row->obb, 0);
+  cell.AppendStripMesh(&row->mesh, 0);
+  cell.AppendThickStripMesh(&row->thick, 0);
+  cell.AttachChild(&row->child, 0);
+  cell.AppendEntry(8, &row->sphere, 0);
+}
+
 // One entry of each kind 1-7, entry j around (10 j, 0, 0) of its cell.
 struct EntryRow {
   KtSphere sphere{P(0, 0, 0), 0.5f};
@@ -35,19 +53,7 @@ struct EntryRow {
   KtCollisionTreeNode child;
   KtCollisionTreeNode cell;
 
-  EntryRow() {
-    cell.Initialize();
-    child.Initialize();
-    cell.AppendSphere(&sphere, 0);
-    cell.AppendCapsule(&capsule, 0);
-    cell.AppendBox(&box, 0);
-    cell.AppendTriangle(&triangle, 0);
-    cell.AppendObb(&obb, 0);
-    cell.AppendStripMesh(&mesh, 0);
-    cell.AppendThickStripMesh(&thick, 0);
-    cell.AttachChild(&child, 0);
-    cell.AppendEntry(8, &sphere, 0);
-  }
+  EntryRow() { FileRow(this); }
 };
 
 // Each object shape kind around a point, by its dispatcher.
@@ -173,17 +179,7 @@ struct FloorRow {
 
   FloorRow() {
     MakeTriangle(&triangle, P(29.5f, 0.5f, -0.5f), P(30.5f, 0.5f, -0.5f), P(30, 0.5f, 0.5f));
-    cell.Initialize();
-    child.Initialize();
-    cell.AppendSphere(&sphere, 0);
-    cell.AppendCapsule(&capsule, 0);
-    cell.AppendBox(&box, 0);
-    cell.AppendTriangle(&triangle, 0);
-    cell.AppendObb(&obb, 0);
-    cell.AppendStripMesh(&mesh, 0);
-    cell.AppendThickStripMesh(&thick, 0);
-    cell.AttachChild(&child, 0);
-    cell.AppendEntry(8, &sphere, 0);
+    FileRow(this);
   }
 };
 

@@ -52,98 +52,84 @@ struct Positions : KtTreeQueryCallback {
   }
 };
 
+// An entry shape (kinds 1 to 5) placed by p against the query mesh, through
+// T's strip-mesh test of that shape.
+template <class T>
+void PlacedShape(const KtCollisionTreeEntry& e, const KtTransform& p, const typename T::Mesh& q, Positions* out) {
+  switch (e.kind) {
+    case kKtCollisionEntrySphere: {
+      KtSphere s;
+      TransformSphere(&s, p, *e.Sphere());
+      KtSphereQuery query;
+      MakeSphereQuery(&query, s, nullptr);
+      T::Sphere(query, q, out);
+      break;
+    }
+    case kKtCollisionEntryCapsule: {
+      KtCapsule c;
+      TransformCapsule(&c, p, *e.Capsule());
+      KtCapsuleQuery query;
+      MakeCapsuleQuery(&query, c, nullptr);
+      T::Capsule(query, q, out);
+      break;
+    }
+    case kKtCollisionEntryBox: {
+      KtObb b;
+      TransformAabbToObb(&b, p, *e.Box());
+      if (mesh_query_world::Identity(p)) {
+        T::Aabb(*e.Box(), q, out);
+      } else {
+        T::Obb(b, q, out);
+      }
+      break;
+    }
+    case kKtCollisionEntryTriangle: {
+      KtTriangle t;
+      TransformTriangle(&t, p, *e.Triangle());
+      T::Triangle(t, q, out);
+      break;
+    }
+    default: {
+      KtObb b;
+      TransformObb(&b, p, *e.OrientedBox());
+      T::Obb(b, q, out);
+      break;
+    }
+  }
+}
+
 // The thin and thick mesh's tests of a placed entry shape.
 struct ThinTests {
+  using Mesh = KtStripMesh;
   static const KtStripMesh& Of(const mesh_query_world::OwnedMesh& m) { return m.mesh; }
   static float Radius(const mesh_query_world::OwnedMesh&) { return 0.0f; }
-  static void Shape(const KtCollisionTreeEntry& e, const KtTransform& p, const KtStripMesh& q, Positions* out) {
-    switch (e.kind) {
-      case kKtCollisionEntrySphere: {
-        KtSphere s;
-        TransformSphere(&s, p, *e.Sphere());
-        KtSphereQuery query;
-        MakeSphereQuery(&query, s, nullptr);
-        SphereStripMeshQuery(query, q, out, nullptr, 0);
-        break;
-      }
-      case kKtCollisionEntryCapsule: {
-        KtCapsule c;
-        TransformCapsule(&c, p, *e.Capsule());
-        KtCapsuleQuery query;
-        MakeCapsuleQuery(&query, c, nullptr);
-        CapsuleStripMeshQuery(query, q, out, nullptr, 0);
-        break;
-      }
-      case kKtCollisionEntryBox: {
-        KtObb b;
-        TransformAabbToObb(&b, p, *e.Box());
-        if (mesh_query_world::Identity(p)) {
-          AabbStripMeshQuery(*e.Box(), q, out, nullptr, 0);
-        } else {
-          ObbStripMeshQuery(b, q, out, nullptr, 0);
-        }
-        break;
-      }
-      case kKtCollisionEntryTriangle: {
-        KtTriangle t;
-        TransformTriangle(&t, p, *e.Triangle());
-        TriangleStripMeshQuery(t, q, out, nullptr, 0);
-        break;
-      }
-      default: {
-        KtObb b;
-        TransformObb(&b, p, *e.OrientedBox());
-        ObbStripMeshQuery(b, q, out, nullptr, 0);
-        break;
-      }
-    }
+  static void Sphere(const KtSphereQuery& s, const Mesh& q, Positions* out) {
+    SphereStripMeshQuery(s, q, out, nullptr, 0);
+  }
+  static void Capsule(const KtCapsuleQuery& c, const Mesh& q, Positions* out) {
+    CapsuleStripMeshQuery(c, q, out, nullptr, 0);
+  }
+  static void Aabb(const KtAabb& b, const Mesh& q, Positions* out) { AabbStripMeshQuery(b, q, out, nullptr, 0); }
+  static void Obb(const KtObb& b, const Mesh& q, Positions* out) { ObbStripMeshQuery(b, q, out, nullptr, 0); }
+  static void Triangle(const KtTriangle& t, const Mesh& q, Positions* out) {
+    TriangleStripMeshQuery(t, q, out, nullptr, 0);
   }
 };
 
 struct ThickTests {
+  using Mesh = KtThickStripMesh;
   static const KtThickStripMesh& Of(const mesh_query_world::OwnedMesh& m) { return m.thick; }
   static float Radius(const mesh_query_world::OwnedMesh& m) { return m.thick.radius; }
-  static void Shape(const KtCollisionTreeEntry& e, const KtTransform& p, const KtThickStripMesh& q, Positions* out) {
-    switch (e.kind) {
-      case kKtCollisionEntrySphere: {
-        KtSphere s;
-        TransformSphere(&s, p, *e.Sphere());
-        KtSphereQuery query;
-        MakeSphereQuery(&query, s, nullptr);
-        SphereThickStripMeshQuery(query, q, out, nullptr, 0);
-        break;
-      }
-      case kKtCollisionEntryCapsule: {
-        KtCapsule c;
-        TransformCapsule(&c, p, *e.Capsule());
-        KtCapsuleQuery query;
-        MakeCapsuleQuery(&query, c, nullptr);
-        CapsuleThickStripMeshQuery(query, q, out, nullptr, 0);
-        break;
-      }
-      case kKtCollisionEntryBox: {
-        KtObb b;
-        TransformAabbToObb(&b, p, *e.Box());
-        if (mesh_query_world::Identity(p)) {
-          AabbThickStripMeshQuery(*e.Box(), q, out, nullptr, 0);
-        } else {
-          ObbThickStripMeshQuery(b, q, out, nullptr, 0);
-        }
-        break;
-      }
-      case kKtCollisionEntryTriangle: {
-        KtTriangle t;
-        TransformTriangle(&t, p, *e.Triangle());
-        TriangleThickStripMeshQuery(t, q, out, nullptr, 0);
-        break;
-      }
-      default: {
-        KtObb b;
-        TransformObb(&b, p, *e.OrientedBox());
-        ObbThickStripMeshQuery(b, q, out, nullptr, 0);
-        break;
-      }
-    }
+  static void Sphere(const KtSphereQuery& s, const Mesh& q, Positions* out) {
+    SphereThickStripMeshQuery(s, q, out, nullptr, 0);
+  }
+  static void Capsule(const KtCapsuleQuery& c, const Mesh& q, Positions* out) {
+    CapsuleThickStripMeshQuery(c, q, out, nullptr, 0);
+  }
+  static void Aabb(const KtAabb& b, const Mesh& q, Positions* out) { AabbThickStripMeshQuery(b, q, out, nullptr, 0); }
+  static void Obb(const KtObb& b, const Mesh& q, Positions* out) { ObbThickStripMeshQuery(b, q, out, nullptr, 0); }
+  static void Triangle(const KtTriangle& t, const Mesh& q, Positions* out) {
+    TriangleThickStripMeshQuery(t, q, out, nullptr, 0);
   }
 };
 
@@ -181,7 +167,7 @@ Reports MeshScan(mesh_query_world::World& w, const mesh_query_world::OwnedMesh& 
       const KtCollisionTreeEntry& e = cell->entries[i];
       if (e.kind >= kKtCollisionEntrySphere && e.kind <= kKtCollisionEntryOrientedBox) {
         Positions hits;
-        T::Shape(e, p, T::Of(query), &hits);
+        PlacedShape<T>(e, p, T::Of(query), &hits);
         for (int32_t position : hits.positions) out.emplace_back(e.value, position, 0);
       } else if (e.kind == kKtCollisionEntryStripMesh) {
         MeshPairs(query.mesh, T::Radius(query), *e.StripMesh(), 0.0f, p, e.value, &out);
@@ -295,20 +281,9 @@ TEST(StripMeshQuery, PartCases) {
 }
 
 TEST(StripMeshQuery, LocationFindsTheFirstCellThatHoldsOrSplitsIt) {
-  const KtSphere far{P(-6, 0, 0), 0.5f}, inside{P(0, 0, 0), 0.5f};
   // Child a is moved to x = 2 by its transform, child b sits at x = 4.
-  const KtTransform at_two{D(1, 0, 0), D(0, 1, 0), D(0, 0, 1), P(2, 0, 0)};
-  const KtSphere b_sphere{P(4, 0, 0), 0.5f};
-  KtCollisionTreeNode root, a, b;
-  root.Initialize();
-  a.Initialize();
-  b.Initialize();
-  a.transform = &at_two;
-  ASSERT_EQ(a.AppendSphere(&inside, 1), 1);
-  ASSERT_EQ(b.AppendSphere(&b_sphere, 2), 1);
-  ASSERT_EQ(root.AppendSphere(&far, 3), 1);
-  ASSERT_EQ(root.AttachChild(&a, 0), 1);
-  ASSERT_EQ(root.AttachChild(&b, 0), 1);
+  mesh_query_world::LocationTree tree;
+  KtCollisionTreeNode &root = tree.root, &a = tree.moved, &b = tree.fourth;
   struct Case {
     const char* what;
     KtVector centre;

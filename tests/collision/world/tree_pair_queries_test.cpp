@@ -193,16 +193,9 @@ TEST(TreePair, PartCases) {
 TEST(TreePair, LocationAndSelfQuery) {
   // A: a root with a sphere at x = -6, a child moved to x = 2 holding a
   // sphere at its origin, a child holding a sphere at x = 4.
-  const KtSphere far{P(-6, 0, 0), 0.5f}, moved{P(0, 0, 0), 0.5f}, fourth{P(4, 0, 0), 0.5f};
-  const KtTransform at_two{D(1, 0, 0), D(0, 1, 0), D(0, 0, 1), P(2, 0, 0)};
-  KtCollisionTreeNode a, a_moved, a_fourth;
-  a.Initialize(), a_moved.Initialize(), a_fourth.Initialize();
-  a_moved.transform = &at_two;
-  ASSERT_EQ(a_moved.AppendSphere(&moved, 1), 1);
-  ASSERT_EQ(a_fourth.AppendSphere(&fourth, 2), 1);
-  ASSERT_EQ(a.AppendSphere(&far, 3), 1);
-  ASSERT_EQ(a.AttachChild(&a_moved, 0), 1);
-  ASSERT_EQ(a.AttachChild(&a_fourth, 0), 1);
+  mesh_query_world::LocationTree tree;
+  KtCollisionTreeNode &a = tree.root, &a_moved = tree.moved, &a_fourth = tree.fourth;
+  const KtTransform& at_two = tree.at_two;
   struct Case {
     const char* what;
     KtVector centre;
