@@ -11,6 +11,7 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 
 using namespace collision_lanes;
 
@@ -67,60 +68,10 @@ int32_t QueryCallbackForward::OnEntry(const KtTreeQueryShape&, KtCollisionTreeNo
 
 // Capsules and segments.
 
-namespace {
-
-// A triangle whose corners all lie beyond one face of the box cannot touch
-// what the box holds: the cheap reject before a capsule's distance test.
-bool CornersBeyond(const KtAabb& box, const KtVector& a, const KtVector& b, const KtVector& c) {
-  return (a.x < box.minimum.x && b.x < box.minimum.x && c.x < box.minimum.x) ||
-         (a.x > box.maximum.x && b.x > box.maximum.x && c.x > box.maximum.x) ||
-         (a.y < box.minimum.y && b.y < box.minimum.y && c.y < box.minimum.y) ||
-         (a.y > box.maximum.y && b.y > box.maximum.y && c.y > box.maximum.y) ||
-         (a.z < box.minimum.z && b.z < box.minimum.z && c.z < box.minimum.z) ||
-         (a.z > box.maximum.z && b.z > box.maximum.z && c.z > box.maximum.z);
-}
-
-// The capsule's triangles: the bounds reject first, then the distance test.
-int32_t CapsuleTriangles(const KtCapsule& capsule, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                         const KtTreeQueryShape& reported, KtCollisionTreeNode* cell, int32_t entry_index) {
-  KtAabb reach;
-  ComputeCapsuleAabb(&reach, capsule);
-  return WalkStripTriangles(mesh, [&](const KtVector& a, const KtVector& b, const KtVector& c, int32_t position) {
-    if (CornersBeyond(reach, a, b, c)) return 0;
-    KtTriangle triangle;
-    MakeTriangle(&triangle, a, b, c);
-    if (!CapsuleTriangleOverlap(capsule, triangle)) return 0;
-    return Report(callback, reported, cell, entry_index, position);
-  });
-}
-
-}  // namespace
-
-int32_t CapsuleStripMeshVisit(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                              KtCollisionTreeNode* cell, int32_t entry_index) {
-  return CapsuleTriangles(query.capsule, mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kCapsule, &query}, cell,
-                          entry_index);
-}
-
-int32_t CapsuleStripMeshOverlap(const KtCapsule& capsule, const KtStripMesh& mesh) {
-  return CapsuleTriangles(capsule, mesh, nullptr, KtTreeQueryShape{KtTreeQueryShape::kCapsule, nullptr}, nullptr, 0);
-}
-
-int32_t SegmentStripMeshVisit(const KtSegmentQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                              KtCollisionTreeNode* cell, int32_t entry_index) {
-  const KtTreeQueryShape reported{KtTreeQueryShape::kSegment, &query};
-  return VisitTriangles(mesh, callback, reported, cell, entry_index,
-                        [&](const KtTriangle& t) { return SegmentTriangleOverlap(query.segment, t); });
-}
-
-int32_t SegmentStripMeshOverlap(const KtSegmentQuery& query, const KtStripMesh& mesh) {
-  return SegmentStripMeshVisit(query, mesh, nullptr, nullptr, 0);
-}
-
 int32_t CapsuleStripMeshQuery(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                               KtCollisionTreeNode* cell, int32_t entry_index) {
   if (!CapsuleAabbOverlap(query.capsule, mesh.bounds)) return 0;
-  if (callback != nullptr) return CapsuleStripMeshVisit(query, mesh, callback, cell, entry_index);
+  if (callback != nullptr) return CapsuleStripMeshReport(query, mesh, callback, cell, entry_index);
   return CapsuleStripMeshOverlap(query.capsule, mesh);
 }
 
@@ -133,8 +84,8 @@ int32_t CapsuleThickStripMeshQuery(const KtCapsuleQuery& query, const KtThickStr
 int32_t SegmentStripMeshQuery(const KtSegmentQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                               KtCollisionTreeNode* cell, int32_t entry_index) {
   if (!SegmentAabbOverlap(mesh.bounds, query.segment)) return 0;
-  if (callback != nullptr) return SegmentStripMeshVisit(query, mesh, callback, cell, entry_index);
-  return SegmentStripMeshOverlap(query, mesh);
+  if (callback != nullptr) return SegmentStripMeshReport(query, mesh, callback, cell, entry_index);
+  return SegmentStripMeshOverlap(query.segment, mesh);
 }
 
 int32_t SegmentThickStripMeshQuery(const KtSegmentQuery& query, const KtThickStripMesh& mesh,
@@ -145,10 +96,10 @@ int32_t SegmentThickStripMeshQuery(const KtSegmentQuery& query, const KtThickStr
   const KtStripMesh strips = StripMeshOf(mesh);
   if (callback == nullptr) return CapsuleStripMeshOverlap(capsule.capsule, strips);
   QueryCallbackForward forward(callback, KtTreeQueryShape{KtTreeQueryShape::kSegment, &query});
-  return CapsuleStripMeshVisit(capsule, strips, &forward, cell, entry_index);
+  return CapsuleStripMeshReport(capsule, strips, &forward, cell, entry_index);
 }
 
-// Planes, rays, boxes, spheres and triangles.
+// Planes, boxes and triangles.
 
 int32_t PlaneStripMeshQuery(const KtPlane& plane, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                             KtCollisionTreeNode* cell, int32_t entry_index) {
@@ -164,22 +115,6 @@ int32_t PlaneThickStripMeshQuery(const KtPlane& plane, const KtThickStripMesh& m
                              [&](const KtThickTriangle& t) { return PlaneThickTriangleOverlap(plane, t); });
 }
 
-int32_t RayStripMeshQuery(const KtRay& ray, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                          KtCollisionTreeNode* cell, int32_t entry_index) {
-  if (!RayAabbOverlap(mesh.bounds, ray)) return 0;
-  return VisitTriangles(mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kRay, &ray}, cell, entry_index,
-                        [&](const KtTriangle& t) { return RayTriangleOverlap(t, ray); });
-}
-
-int32_t RayThickStripMeshQuery(const KtRay& ray, const KtThickStripMesh& mesh, KtTreeQueryCallback* callback,
-                               KtCollisionTreeNode* cell, int32_t entry_index) {
-  KtSegment reach;
-  RayToLongSegment(&reach, ray);
-  if (!CapsuleAabbOverlap(KtCapsule{reach.point0, reach.point1, mesh.radius}, mesh.bounds)) return 0;
-  return VisitThickTriangles(mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kRay, &ray}, cell, entry_index,
-                             [&](const KtThickTriangle& t) { return RayThickTriangleOverlap(ray, t); });
-}
-
 int32_t AabbStripMeshQuery(const KtAabb& box, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                            KtCollisionTreeNode* cell, int32_t entry_index) {
   if (!AabbOverlap(mesh.bounds, box)) return 0;
@@ -192,21 +127,6 @@ int32_t AabbThickStripMeshQuery(const KtAabb& box, const KtThickStripMesh& mesh,
   if (!AabbOverlap(GrownBounds(mesh.bounds, mesh.radius), box)) return 0;
   return VisitThickTriangles(mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kAabb, &box}, cell, entry_index,
                              [&](const KtThickTriangle& t) { return ThickTriangleAabbOverlap(box, t); });
-}
-
-int32_t SphereStripMeshQuery(const KtSphereQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                             KtCollisionTreeNode* cell, int32_t entry_index) {
-  const KtSphere& sphere = query.sphere;
-  if (!(AabbPointDistanceSq(mesh.bounds, sphere.centre) < sphere.radius * sphere.radius)) return 0;
-  return VisitTriangles(mesh, callback, KtTreeQueryShape{KtTreeQueryShape::kSphere, &query}, cell, entry_index,
-                        [&](const KtTriangle& t) { return SphereTriangleOverlap(sphere, t); });
-}
-
-int32_t SphereThickStripMeshQuery(const KtSphereQuery& query, const KtThickStripMesh& mesh,
-                                  KtTreeQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index) {
-  KtSphereQuery grown;
-  MakeSphereQuery(&grown, KtSphere{query.sphere.centre, query.sphere.radius + mesh.radius}, query.callback);
-  return SphereStripMeshQuery(grown, StripMeshOf(mesh), callback, cell, entry_index);
 }
 
 int32_t TriangleStripMeshQuery(const KtTriangle& triangle, const KtStripMesh& mesh, KtTreeQueryCallback* callback,

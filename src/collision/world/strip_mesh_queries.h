@@ -81,20 +81,10 @@ class QueryCallbackForward : public KtTreeQueryCallback {
   KtTreeQueryShape query_;
 };
 
-// Capsules and segments: the visitors report every touching triangle (the
-// capsule's segment within the radius of it; the segment crossing it), the
-// overlap forms answer whether any touches. No bounds test of their own.
-int32_t CapsuleStripMeshVisit(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                              KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t CapsuleStripMeshOverlap(const KtCapsule& capsule, const KtStripMesh& mesh);
-int32_t SegmentStripMeshVisit(const KtSegmentQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                              KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t SegmentStripMeshOverlap(const KtSegmentQuery& query, const KtStripMesh& mesh);
-
-// The entry tests of the capsule and segment walks. The thick capsule form
-// reports a copy of the query whose radius carries the mesh's too; the thick
-// segment form tests the segment as a capsule of the mesh's radius and
-// reports the segment query.
+// The entry tests of the capsule and segment walks (strip_mesh_narrow_phase.h
+// after the mesh's bounds). The thick capsule form reports a copy of the
+// query whose radius carries the mesh's too; the thick segment form tests the
+// segment as a capsule of the mesh's radius and reports the segment query.
 int32_t CapsuleStripMeshQuery(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                               KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t CapsuleThickStripMeshQuery(const KtCapsuleQuery& query, const KtThickStripMesh& mesh,
@@ -104,27 +94,19 @@ int32_t SegmentStripMeshQuery(const KtSegmentQuery& query, const KtStripMesh& me
 int32_t SegmentThickStripMeshQuery(const KtSegmentQuery& query, const KtThickStripMesh& mesh,
                                    KtTreeQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index);
 
-// Planes, rays, boxes, spheres, triangles and thick triangles, each element
-// through the primitive test of its pair (a thick mesh's elements as thick
-// triangles of its radius). The sphere forms take the sphere query; the
-// thick sphere and thick-triangle forms report a copy with the radii added,
-// the thick triangle form reports the caller's triangle.
+// Planes, boxes, triangles and thick triangles, each element through the
+// primitive test of its pair (a thick mesh's elements as thick triangles of
+// its radius); rays and spheres are in strip_mesh_narrow_phase.h. The thick
+// thick-triangle form reports a copy with the radii added, the thick
+// triangle form reports the caller's triangle.
 int32_t PlaneStripMeshQuery(const KtPlane& plane, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                             KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t PlaneThickStripMeshQuery(const KtPlane& plane, const KtThickStripMesh& mesh, KtTreeQueryCallback* callback,
                                  KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t RayStripMeshQuery(const KtRay& ray, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                          KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t RayThickStripMeshQuery(const KtRay& ray, const KtThickStripMesh& mesh, KtTreeQueryCallback* callback,
-                               KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t AabbStripMeshQuery(const KtAabb& box, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                            KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t AabbThickStripMeshQuery(const KtAabb& box, const KtThickStripMesh& mesh, KtTreeQueryCallback* callback,
                                 KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t SphereStripMeshQuery(const KtSphereQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
-                             KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t SphereThickStripMeshQuery(const KtSphereQuery& query, const KtThickStripMesh& mesh,
-                                  KtTreeQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t TriangleStripMeshQuery(const KtTriangle& triangle, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
                                KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t TriangleThickStripMeshQuery(const KtTriangle& triangle, const KtThickStripMesh& mesh,

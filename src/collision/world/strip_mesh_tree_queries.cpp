@@ -3,6 +3,7 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/shape_conversions.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_query_walk.h"
 #include "kernel/matrix_functions.h"
@@ -91,7 +92,7 @@ struct StripQuery {
   static KtAabb Reach(const KtStripMesh& q) { return q.bounds; }
   static int32_t Sphere(const KtSphereQuery& s, const KtStripMesh& q, KtTreeQueryCallback* cb,
                         KtCollisionTreeNode* cell, int32_t i) {
-    return SphereStripMeshQuery(s, q, cb, cell, i);
+    return SphereVsStripMesh(s, q, cb, cell, i);
   }
   static int32_t Capsule(const KtCapsuleQuery& c, const KtStripMesh& q, KtTreeQueryCallback* cb,
                          KtCollisionTreeNode* cell, int32_t i) {
@@ -127,7 +128,7 @@ struct ThickQuery {
   static KtAabb Reach(const KtThickStripMesh& q) { return Grown(q.bounds, q.radius); }
   static int32_t Sphere(const KtSphereQuery& s, const KtThickStripMesh& q, KtTreeQueryCallback* cb,
                         KtCollisionTreeNode* cell, int32_t i) {
-    return SphereThickStripMeshQuery(s, q, cb, cell, i);
+    return SphereVsThickStripMesh(s, q, cb, cell, i);
   }
   static int32_t Capsule(const KtCapsuleQuery& c, const KtThickStripMesh& q, KtTreeQueryCallback* cb,
                          KtCollisionTreeNode* cell, int32_t i) {

@@ -10,6 +10,7 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query_walk.h"
 
@@ -227,8 +228,8 @@ struct SphereWalk {
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtSphereQuery& q, KtTreeQueryCallback* cb,
                       KtCollisionTreeNode* cell, int32_t i) {
-    return e.kind == kKtCollisionEntryStripMesh ? SphereStripMeshQuery(q, *e.StripMesh(), cb, cell, i)
-                                                : SphereThickStripMeshQuery(q, *e.ThickStripMesh(), cb, cell, i);
+    return e.kind == kKtCollisionEntryStripMesh ? SphereVsStripMesh(q, *e.StripMesh(), cb, cell, i)
+                                                : SphereVsThickStripMesh(q, *e.ThickStripMesh(), cb, cell, i);
   }
   static KtTreeQueryShape Reported(const KtSphereQuery& q, KtObb*) { return {KtTreeQueryShape::kSphere, &q}; }
   static void ToLocal(KtSphereQuery* out, const KtTransform& t, const KtSphereQuery& q) {
@@ -291,8 +292,8 @@ struct RayWalk {
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const KtRay& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* cell,
                       int32_t i) {
-    return e.kind == kKtCollisionEntryStripMesh ? RayStripMeshQuery(q, *e.StripMesh(), cb, cell, i)
-                                                : RayThickStripMeshQuery(q, *e.ThickStripMesh(), cb, cell, i);
+    return e.kind == kKtCollisionEntryStripMesh ? RayVsStripMesh(q, *e.StripMesh(), cb, cell, i)
+                                                : RayVsThickStripMesh(q, *e.ThickStripMesh(), cb, cell, i);
   }
   static KtTreeQueryShape Reported(const KtRay& q, KtObb*) { return {KtTreeQueryShape::kRay, &q}; }
   static void ToLocal(KtRay* out, const KtTransform& t, const KtRay& q) { RayToLocal(out, t, q); }

@@ -2,7 +2,7 @@
 
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/ray_casts.h"
-#include "collision/world/ray_strip_mesh_cast.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ void RayCastCell(const KtRay& ray, KtCollisionTreeNode* cell, KtRayCastHit* best
       case kKtCollisionEntryStripMesh:
         // A mesh whose bounds lie no nearer than the best is not walked.
         if (BoundsNearer(ray, entry.StripMesh()->bounds, best->distance)) {
-          hit = RayStripMeshCast(ray, *entry.StripMesh(), &t, &element);
+          hit = RayHitStripMesh(ray, *entry.StripMesh(), &t, &element);
         }
         break;
       case kKtCollisionEntryThickStripMesh:
-        hit = RayThickStripMeshCast(ray, *entry.ThickStripMesh(), &t, &element);
+        hit = RayHitThickStripMesh(ray, *entry.ThickStripMesh(), &t, &element);
         break;
       default:
         break;

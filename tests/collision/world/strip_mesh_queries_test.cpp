@@ -15,6 +15,7 @@
 #include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/triangle_tests.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 #include "world_points.h"
 
 namespace strip_mesh_query_cases {
@@ -246,17 +247,17 @@ TEST(StripMesh, EveryQueryFormReportsAsItsPairTestOverTheTriangles) {
               scan([&](T t, H) { return PlaneTriangleOverlap(unit_plane, t); }));
     EXPECT_EQ(run([&](Recorder* r) { PlaneThickStripMeshQuery(unit_plane, m.thick, r, nullptr, 0); }),
               scan([&](T, H h) { return PlaneThickTriangleOverlap(unit_plane, h); }));
-    EXPECT_EQ(run([&](Recorder* r) { RayStripMeshQuery(ray, m.mesh, r, nullptr, 0); }),
+    EXPECT_EQ(run([&](Recorder* r) { RayVsStripMesh(ray, m.mesh, r, nullptr, 0); }),
               scan([&](T t, H) { return RayTriangleOverlap(t, ray); }));
-    EXPECT_EQ(run([&](Recorder* r) { RayThickStripMeshQuery(ray, m.thick, r, nullptr, 0); }),
+    EXPECT_EQ(run([&](Recorder* r) { RayVsThickStripMesh(ray, m.thick, r, nullptr, 0); }),
               scan([&](T, H h) { return RayThickTriangleOverlap(ray, h); }));
     EXPECT_EQ(run([&](Recorder* r) { AabbStripMeshQuery(box, m.mesh, r, nullptr, 0); }),
               scan([&](T t, H) { return AabbTriangleOverlap(box, t); }));
     EXPECT_EQ(run([&](Recorder* r) { AabbThickStripMeshQuery(box, m.thick, r, nullptr, 0); }),
               scan([&](T, H h) { return ThickTriangleAabbOverlap(box, h); }));
-    EXPECT_EQ(run([&](Recorder* r) { SphereStripMeshQuery(sphere, m.mesh, r, nullptr, 0); }),
+    EXPECT_EQ(run([&](Recorder* r) { SphereVsStripMesh(sphere, m.mesh, r, nullptr, 0); }),
               scan([&](T t, H) { return SphereTriangleOverlap(sphere.sphere, t); }));
-    EXPECT_EQ(run([&](Recorder* r) { SphereThickStripMeshQuery(sphere, m.thick, r, nullptr, 0); }),
+    EXPECT_EQ(run([&](Recorder* r) { SphereVsThickStripMesh(sphere, m.thick, r, nullptr, 0); }),
               scan([&](T t, H) { return SphereTriangleOverlap(sphere_grown, t); }));
     EXPECT_EQ(run([&](Recorder* r) { TriangleStripMeshQuery(tri, m.mesh, r, nullptr, 0); }),
               scan([&](T t, H) { return TriangleTriangleOverlap(tri, t); }));

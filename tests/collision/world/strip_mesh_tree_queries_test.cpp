@@ -16,6 +16,7 @@
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/triangle_tests.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 #include "collision/world/tree_query.h"
 #include "mesh_query_world.h"
 
@@ -104,7 +105,7 @@ struct ThinTests {
   static const KtStripMesh& Of(const mesh_query_world::OwnedMesh& m) { return m.mesh; }
   static float Radius(const mesh_query_world::OwnedMesh&) { return 0.0f; }
   static void Sphere(const KtSphereQuery& s, const Mesh& q, Positions* out) {
-    SphereStripMeshQuery(s, q, out, nullptr, 0);
+    SphereVsStripMesh(s, q, out, nullptr, 0);
   }
   static void Capsule(const KtCapsuleQuery& c, const Mesh& q, Positions* out) {
     CapsuleStripMeshQuery(c, q, out, nullptr, 0);
@@ -121,7 +122,7 @@ struct ThickTests {
   static const KtThickStripMesh& Of(const mesh_query_world::OwnedMesh& m) { return m.thick; }
   static float Radius(const mesh_query_world::OwnedMesh& m) { return m.thick.radius; }
   static void Sphere(const KtSphereQuery& s, const Mesh& q, Positions* out) {
-    SphereThickStripMeshQuery(s, q, out, nullptr, 0);
+    SphereVsThickStripMesh(s, q, out, nullptr, 0);
   }
   static void Capsule(const KtCapsuleQuery& c, const Mesh& q, Positions* out) {
     CapsuleThickStripMeshQuery(c, q, out, nullptr, 0);

@@ -15,7 +15,7 @@
 #include "collision/tests/collision_points.h"
 #include "collision/tests/ray_casts.h"
 #include "collision/world/collision_tree.h"
-#include "collision/world/ray_strip_mesh_cast.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 
 namespace tree_ray_cast_test_cases {
 
@@ -48,8 +48,8 @@ void ScanAllEntries(const KtRay& ray, KtCollisionTreeNode* cell, KtRayCastHit* b
       case kKtCollisionEntryBox: hit = RayAabbCast(ray, *e.Box(), &t); break;
       case kKtCollisionEntryTriangle: hit = RayTriangleCast(ray, *e.Triangle(), &t); break;
       case kKtCollisionEntryOrientedBox: hit = RayObbCast(ray, *e.OrientedBox(), &t); break;
-      case kKtCollisionEntryStripMesh: hit = RayStripMeshCast(ray, *e.StripMesh(), &t, &element); break;
-      case kKtCollisionEntryThickStripMesh: hit = RayThickStripMeshCast(ray, *e.ThickStripMesh(), &t, &element); break;
+      case kKtCollisionEntryStripMesh: hit = RayHitStripMesh(ray, *e.StripMesh(), &t, &element); break;
+      case kKtCollisionEntryThickStripMesh: hit = RayHitThickStripMesh(ray, *e.ThickStripMesh(), &t, &element); break;
       default: break;
     }
     if (hit != 0 && t < best->distance) *best = KtRayCastHit{t, cell, i, element};

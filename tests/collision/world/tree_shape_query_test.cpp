@@ -19,6 +19,7 @@
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/world/collision_tree.h"
+#include "collision/world/strip_mesh_narrow_phase.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 #include "world_points.h"
@@ -194,8 +195,8 @@ struct RayScan {
   }
   static int32_t Mesh(const KtCollisionTreeEntry& e, const Q& q, KtTreeQueryCallback* cb, KtCollisionTreeNode* c,
                       int32_t i) {
-    return e.kind == 6 ? RayStripMeshQuery(q, *e.StripMesh(), cb, c, i)
-                       : RayThickStripMeshQuery(q, *e.ThickStripMesh(), cb, c, i);
+    return e.kind == 6 ? RayVsStripMesh(q, *e.StripMesh(), cb, c, i)
+                       : RayVsThickStripMesh(q, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { RayToLocal(out, t, q); }
   static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) { return QueryTreeRay(&q, c, cb); }
@@ -221,8 +222,8 @@ struct SphereScan {
                       int32_t i) {
     KtSphereQuery context;
     MakeSphereQuery(&context, q, cb);
-    return e.kind == 6 ? SphereStripMeshQuery(context, *e.StripMesh(), cb, c, i)
-                       : SphereThickStripMeshQuery(context, *e.ThickStripMesh(), cb, c, i);
+    return e.kind == 6 ? SphereVsStripMesh(context, *e.StripMesh(), cb, c, i)
+                       : SphereVsThickStripMesh(context, *e.ThickStripMesh(), cb, c, i);
   }
   static void Local(Q* out, const KtTransform& t, const Q& q) { SphereToLocal(out, t, q); }
   static int32_t Query(const Q& q, KtCollisionTreeNode* c, KtTreeQueryCallback* cb) {
