@@ -13,6 +13,7 @@
 #include "collision/world/tree_pair_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
+#include "writers/collision_narrow_statements.h"
 #include "writers/collision_shape.h"
 #include "writers/collision_solver_statements.h"
 #include "writers/collision_test_functions.h"
@@ -991,6 +992,12 @@ bool DescriptionRun::Statement(const std::vector<std::string>& words, std::strin
     return PhysicsStatement(words, error);
   }
   if (word == "raycast") return TreeStatement(words, error);
+  if (IsNarrowStatement(word)) {
+    std::string line;
+    if (!RunNarrowStatement(words, shapes_, &line, error)) return false;
+    Line(line);
+    return true;
+  }
   if (IsSolverStatement(word)) {
     std::string line;
     if (!RunSolverStatement(words, &line, error)) return false;

@@ -65,7 +65,8 @@
 //                       "valueB:subB ..." sorted ("-" for none); nocb: the
 //                       result alone
 //
-// The physics solver statements (resolve, supports): collision_solver_statements.h.
+// The physics solver statements (resolve, supports): collision_solver_statements.h;
+// the narrow-phase statement (narrow): collision_narrow_statements.h.
 //
 // A refused description stops at its first fault: the line and the reason.
 #include <cstdint>

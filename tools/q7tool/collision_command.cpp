@@ -1,5 +1,6 @@
 // q7tool collision: runs readable descriptions through the collision library
-// (src/writers/collision_description.h) and lists a model's collision pieces.
+// (src/writers/collision_description.h), or their JSON form of narrow-phase
+// tests (src/writers/collision_test_json.h), and lists a model's collision pieces.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "tool_common.h"
 #include "world/bg_model_collision.h"
 #include "writers/collision_description.h"
+#include "writers/collision_test_json.h"
 
 namespace {
 
@@ -163,6 +165,16 @@ int Check(int argc, char** argv) {
   return RunOrCheck(argv[1], false, "collision check", nullptr);
 }
 
+// The JSON form: meshes and narrow-phase queries, one line a query.
+int Test(int argc, char** argv) {
+  if (argc != 2) return ToolUsageError("collision", "test");
+  std::string text;
+  if (!ReadDescription(argv[1], &text)) return 1;
+  std::string out, error;
+  if (!RunCollisionTestJson(text, &out, &error)) return ToolError("%s: %s", argv[1], error.c_str());
+  return ToolPrint(out, "collision test");
+}
+
 int Stage(int argc, char** argv) {
   if (argc != 2) return ToolUsageError("collision", "stage");
   LoadedModel model;
@@ -186,3 +198,4 @@ int Stage(int argc, char** argv) {
 int CollisionRunCommand(int argc, char** argv) { return Run(argc, argv); }
 int CollisionCheckCommand(int argc, char** argv) { return Check(argc, argv); }
 int CollisionStageCommand(int argc, char** argv) { return Stage(argc, argv); }
+int CollisionTestCommand(int argc, char** argv) { return Test(argc, argv); }

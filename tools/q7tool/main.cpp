@@ -235,10 +235,18 @@ const ToolCommand kCommands[] = {
      "record's fields, \"test FUNCTION ARGS\" calling a library function by name, trees\n"
      "with add, remove, move, removeall, cell, append, findcell, query, locate, raycast,\n"
      "pair and dump, physics objects with physics, pshape, pset, walk and contacts, the\n"
-     "solver's resolve and supports; see src/writers/collision_description.h) and print\n"
+     "solver's resolve and supports, narrow; see src/writers/collision_description.h) and print\n"
      "what it asks; --stage: the stage tree of the model's collision pieces is the tree\n"
      "\"stage\"; a fault gives one line FILE:LINE: reason",
      CollisionRunCommand},
+    {"collision", "test", "DESC.json",
+     "run narrow-phase tests of strip meshes given in JSON ({\"meshes\": [{name, points,\n"
+     "indices (65535 ends a strip), radius?}], \"queries\": [{test, mesh, capsule|sphere|\n"
+     "segment|ray, callback?, stop_after?}]}; see src/writers/collision_test_json.h), one\n"
+     "line \"I NAME result=R reports=P,P|none\" a query (\"result=R\" alone without the\n"
+     "callback, \"result=1 t=T pos=K\" or \"result=0\" for the nearest hits); a fault gives\n"
+     "one line FILE: reason",
+     CollisionTestCommand},
     {"collision", "check", "DESC", "read and run a collision description, printing nothing; a fault gives\n"
      "one line FILE:LINE: reason", CollisionCheckCommand},
     {"collision", "stage", "MODEL.srd",

@@ -150,6 +150,7 @@ int ModelBuildCommand(int argc, char** argv);
 int ModelDumpCommand(int argc, char** argv);
 int CollisionRunCommand(int argc, char** argv);
 int CollisionCheckCommand(int argc, char** argv);
+int CollisionTestCommand(int argc, char** argv);
 int CollisionStageCommand(int argc, char** argv);
 int SanBuildCommand(int argc, char** argv);
 int SanDumpCommand(int argc, char** argv);
