@@ -471,12 +471,13 @@ struct ThickRayHit {
     const KtVector m0 = Sub0(v0, o), m1 = Sub0(v1, o), m2 = Sub0(v2, o);
     const KtVector N = Cross(Sub0(v1, v0), Sub0(v2, v1));
     const float NN = LengthSq(N), num = Dot(N, m0);
-    auto over = [](const KtVector& mu, const KtVector& mw) {
-      const KtVector E = Sub0(mw, mu);
-      const float EE = LengthSq(E), Em = Dot(E, mu);
-      return -EE < Em && Em < 0.0f;
-    };
-    if (over(m0, m1) && over(m1, m2) && over(m2, m0) && num * num < NN * rr) {
+    // Inside the slab: within r of the plane and over the triangle (the
+    // origin on the inner side of each edge). The origin's projections
+    // falling inside all three edges is not enough: beyond an edge's middle
+    // they still do.
+    const bool over = Dot(N, Cross(m0, m1)) >= 0.0f && Dot(N, Cross(m1, m2)) >= 0.0f &&
+                      Dot(N, Cross(m2, m0)) >= 0.0f;
+    if (over && NN > 0.0f && num * num < NN * rr) {
       best = 0.0f;
       best_at = k;
       return true;
