@@ -171,7 +171,10 @@ int Test(int argc, char** argv) {
   std::string text;
   if (!ReadDescription(argv[1], &text)) return 1;
   std::string out, error;
-  if (!RunCollisionTestJson(text, &out, &error)) return ToolError("%s: %s", argv[1], error.c_str());
+  if (!RunCollisionTestJson(text, &out, &error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
   return ToolPrint(out, "collision test");
 }
 
