@@ -246,6 +246,7 @@ TEST(RayHitStripMesh, NearestHitsTiesAndSlabs) {
       {"thin: from below, the other face", kFloor, -1, KtRay{P(0.5f, -2, 0.5f), D(0, 1, 0)}, 1, 2.0f, 0},
       {"thin: an origin on the plane", kFloor, -1, KtRay{P(0.5f, 0, 0.5f), D(0, -1, 0)}, 0, 0, 0},
       {"thin: far along the probe", kFloor, -1, KtRay{P(0.5f, 100000, 0.5f), D(0, -1, 0)}, 1, 100000.0f, 0},
+      {"thin: past the probe", kFloor, -1, KtRay{P(0.5f, 140000, 0.5f), D(0, -1, 0)}, 0, 0, 0},
       {"thin: a tie keeps the earlier triangle", {0, 1, 2, M, 0, 1, 2}, -1, KtRay{P(0.5f, 1, 0.5f), D(0, -1, 0)}, 1,
        1.0f, 0},
       {"thick: the face slab's outer face", kFloor, 0.5f, down, 1, 2.5f, 3},
