@@ -332,6 +332,10 @@ void AppendStripTriangles(const KtStripMesh& mesh, std::vector<KtTriangle>* out)
 }
 
 // The loop: each ray at every triangle (built already: the loop pays only the casts).
+// The two ways compute a hit's distance with formulas of their own: they find
+// the same floors when the sums agree within rounding.
+bool SameFloors(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::fmax(1.0f, std::fabs(b)); }
+
 float CastEveryTriangle(const std::vector<KtTriangle>& triangles, const std::vector<KtRay>& rays) {
   float sum = 0.0f;
   for (size_t i = 0; i < rays.size(); i += 5) {
@@ -396,7 +400,7 @@ void BM_QuayFloorRaysThroughTheTree(benchmark::State& state) {
   const std::vector<KtRay> rays = FloorRays(11.5f, 3.5f);
   KtCollisionTreeNode* root = q->ground.GetTree().GetRoot();
   // Both ways find the same floors.
-  if (CastThroughTree(root, rays) != CastEveryTriangle(q->triangles, rays)) q7bench::SetupFailed("the quay's floors differ");
+  if (!SameFloors(CastThroughTree(root, rays), CastEveryTriangle(q->triangles, rays))) q7bench::SetupFailed("the quay's floors differ");
   for (auto _ : state) benchmark::DoNotOptimize(CastThroughTree(root, rays));
   state.counters["triangles"] = double(q->triangles.size());
 }
@@ -463,7 +467,7 @@ Patches* ThePatches() {
 void BM_PatchFloorRaysThroughTheTree(benchmark::State& state) {
   Patches* s = ThePatches();
   const std::vector<KtRay> rays = FloorRays(99.0f, 99.0f);
-  if (CastThroughTree(s->tree.GetRoot(), rays) != CastEveryTriangle(s->triangles, rays)) {
+  if (!SameFloors(CastThroughTree(s->tree.GetRoot(), rays), CastEveryTriangle(s->triangles, rays))) {
     q7bench::SetupFailed("the patches' floors differ");
   }
   for (auto _ : state) benchmark::DoNotOptimize(CastThroughTree(s->tree.GetRoot(), rays));

@@ -25,6 +25,17 @@ KtVector NarrowPoint(const KtVector* points, uint16_t index) {
   return p;
 }
 
+// A point's offset from o (w 0), its three floats read one by one: a whole
+// record copied to the stack and read back lane by lane stalls the loads.
+KtVector NarrowOffset(const KtVector* points, uint16_t index, const KtVector& o) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(points + index);
+  float x, y, z;
+  std::memcpy(&x, at, sizeof x);
+  std::memcpy(&y, at + 4, sizeof y);
+  std::memcpy(&z, at + 8, sizeof z);
+  return KtVector{x - o.x, y - o.y, z - o.z, 0.0f};
+}
+
 bool AllPositiveOrNone(float a, float b, float c) {
   const bool pa = a > 0.0f, pb = b > 0.0f, pc = c > 0.0f;
   return pa == pb && pb == pc;
@@ -137,13 +148,28 @@ struct CapsuleFeatures {
     }
   }
 
+  // Beyond the capsule's box along an axis a point or an edge is farther than
+  // the radius from the core: most of a stage's points and edges end here.
+  bool OutsideBox(const KtVector& a) const {
+    return a.x < lo.x || a.x > hi.x || a.y < lo.y || a.y > hi.y || a.z < lo.z || a.z > hi.z;
+  }
+  bool EdgeOutsideBox(const KtVector& au, const KtVector& aw) const {
+    for (int i = 0; i < 3; ++i) {
+      const float a = Lane(au, i), b = Lane(aw, i);
+      if ((a < b ? b : a) < Lane(lo, i) || (a < b ? a : b) > Lane(hi, i)) return true;
+    }
+    return false;
+  }
+
   bool Point(const KtVector& v) const {
+    if (OutsideBox(Sub0(v, p0))) return false;
     const KtVector a = Sub0(v, p0), b = Sub0(v, p1);
     const float aa = LengthSq(a), da = Dot(D, a);
     return LengthSq(b) < rr || aa < rr || (0.0f <= da && da < DD && aa * DD - da * da < rrDD);
   }
 
   bool Edge(const KtVector& u, const KtVector& w) const {
+    if (EdgeOutsideBox(Sub0(u, p0), Sub0(w, p0))) return false;
     const KtVector E = Sub0(w, u);
     const float EE = LengthSq(E);
     if (EE < kEps) return false;
@@ -168,9 +194,12 @@ struct CapsuleFeatures {
     const KtVector a0 = Sub0(v0, p0), a1 = Sub0(v1, p0), a2 = Sub0(v2, p0);
     // The triangle's box against the capsule's, both relative to p0.
     for (int i = 0; i < 3; ++i) {
-      const float l = std::fmax(Lane(lo, i), std::fmin(Lane(a0, i), std::fmin(Lane(a1, i), Lane(a2, i))));
-      const float h = std::fmin(Lane(hi, i), std::fmax(Lane(a0, i), std::fmax(Lane(a1, i), Lane(a2, i))));
-      if (h < l) return false;
+      // Plain comparisons: the library's fmin/fmax are calls here, and this
+      // test runs for every triangle the walk meets.
+      const float x0 = Lane(a0, i), x1 = Lane(a1, i), x2 = Lane(a2, i);
+      const float low = x0 < x1 ? (x0 < x2 ? x0 : x2) : (x1 < x2 ? x1 : x2);
+      const float high = x0 > x1 ? (x0 > x2 ? x0 : x2) : (x1 > x2 ? x1 : x2);
+      if (high < Lane(lo, i) || low > Lane(hi, i)) return false;
     }
     if (Edge(v2, v0)) return true;
     const KtVector N = Cross(Sub0(v2, v1), Sub0(v0, v2));
@@ -385,28 +414,123 @@ int32_t RayHitStripMesh(const KtRay& ray, const KtStripMesh& mesh, float* distan
   const KtVector o = ray.origin, d = Sub0(ray.direction, KtVector{});
   float best = kNoHit;
   int32_t best_at = -1;
-  WalkNarrowTriangles(mesh, [&](const KtVector& v0, const KtVector& v1, const KtVector& v2, int32_t k) {
-    const KtVector a0 = Sub0(v0, o), a1 = Sub0(v1, o), a2 = Sub0(v2, o);
+  // Most triangles lie plainly beside the ray's line: the signs of
+  // d.(a x b) over their edges (corners relative to the origin) differ. Seen
+  // along the ray, in a frame (u, v) across it with u x v along d, those are
+  // |d| times the corners' 2D cross products: each corner is seen once along
+  // a strip and each edge's sign shared by the two triangles on it. Only a
+  // triangle whose signs differ by more than rounding (a few 2^-16 of R^2, R
+  // the farthest the bounds reach from the origin) is left out unasked; the
+  // test below decides every other.
+  float reach_sq = 0.0f;
+  for (int corner = 0; corner < 8; ++corner) {
+    const float dx = ((corner & 1) ? mesh.bounds.maximum.x : mesh.bounds.minimum.x) - o.x;
+    const float dy = ((corner & 2) ? mesh.bounds.maximum.y : mesh.bounds.minimum.y) - o.y;
+    const float dz = ((corner & 4) ? mesh.bounds.maximum.z : mesh.bounds.minimum.z) - o.z;
+    const float r = dx * dx + dy * dy + dz * dz;
+    reach_sq = r > reach_sq ? r : reach_sq;
+  }
+  float tolerance = kKtCollisionEpsilon * reach_sq;
+  const float dd = LengthSq(d);
+  // The axis d leans on least, crossed with d, is u; v = d x u / |d|.
+  const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+  const KtVector least = ax <= ay && ax <= az ? KtVector{1, 0, 0, 0} : (ay <= az ? KtVector{0, 1, 0, 0} : KtVector{0, 0, 1, 0});
+  const bool sees = dd > 0.0f;
+  const KtVector u = sees ? Normalize(Cross(d, least)) : KtVector{};
+  const KtVector v = sees ? Scale0(Cross(d, u), 1.0f / std::sqrt(dd)) : KtVector{};
+  // The exact test of one triangle (corners relative to the origin).
+  auto cast = [&](const KtVector& a0, const KtVector& a1, const KtVector& a2, int32_t k) {
     const KtVector c01 = Cross(a0, a1), c12 = Cross(a1, a2), c20 = Cross(a2, a0);
-    if (!AllNegativeOrNone(Dot(d, c01), Dot(d, c12), Dot(d, c20))) return 0;
+    if (!AllNegativeOrNone(Dot(d, c01), Dot(d, c12), Dot(d, c20))) return;
     const KtVector N = Add(Add(c01, c12), c20);
     const float num = Dot(N, a0), den = Dot(N, d);
     float t;
     if (den > kEps) {
-      if (!(num > 0.0f)) return 0;
+      if (!(num > 0.0f)) return;
       t = num / den;
     } else if (den < -kEps) {
-      if (!(num < 0.0f)) return 0;
+      if (!(num < 0.0f)) return;
       t = num / den;
     } else {
-      if (!(LengthSq(N) > kEps) || !RayTriangleInPlaneCast(d, a0, a1, a2, &t)) return 0;
+      if (!(LengthSq(N) > kEps) || !RayTriangleInPlaneCast(d, a0, a1, a2, &t)) return;
     }
     if (t < best) {
       best = t;
       best_at = k;
     }
-    return 0;
-  });
+  };
+  // The strips walked as WalkNarrowTriangles walks them, in one loop so that
+  // the corners' views stay in registers. `view` gives a corner's two
+  // coordinates across the ray (the signs' orientation does not matter).
+  const int32_t n = mesh.index_count;
+  const uint16_t* indices = mesh.indices;
+  if (n <= 0 || indices == nullptr || mesh.points == nullptr) return 0;
+  auto walk = [&](auto view) {
+    int32_t s = 0;
+    while (s < n) {
+      if (indices[s] == StripRestartIndex) {
+        ++s;
+        continue;
+      }
+      if (s + 1 >= n) break;
+      if (indices[s + 1] == StripRestartIndex) {
+        s += 2;
+        continue;
+      }
+      // The corners' views alone go along the strip (whole records copied
+      // from corner to corner stall on the stores of their lanes); a triangle
+      // left in has its corners read again for the cast.
+      float au, av, bu, bv;
+      view(NarrowOffset(mesh.points, indices[s], o), &au, &av);
+      view(NarrowOffset(mesh.points, indices[s + 1], o), &bu, &bv);
+      float m_ab = au * bv - av * bu;
+      int32_t q = s + 2;
+      for (; q < n && indices[q] != StripRestartIndex; ++q) {
+        float cu, cv;
+        view(NarrowOffset(mesh.points, indices[q], o), &cu, &cv);
+        const float m_bc = bu * cv - bv * cu;
+        // Two edges of opposite signs already leave the triangle out.
+        const bool mixed = (m_ab > tolerance && m_bc < -tolerance) || (m_ab < -tolerance && m_bc > tolerance);
+        if (!mixed) {
+          const float m_ca = cu * av - cv * au;
+          const float high = m_ab > m_bc ? (m_ab > m_ca ? m_ab : m_ca) : (m_bc > m_ca ? m_bc : m_ca);
+          const float low = m_ab < m_bc ? (m_ab < m_ca ? m_ab : m_ca) : (m_bc < m_ca ? m_bc : m_ca);
+          if (!(high > tolerance && low < -tolerance)) {
+            cast(NarrowOffset(mesh.points, indices[q - 2], o), NarrowOffset(mesh.points, indices[q - 1], o),
+                 NarrowOffset(mesh.points, indices[q], o), q - 2);
+          }
+        }
+        au = bu, av = bv, bu = cu, bv = cv;
+        m_ab = m_bc;
+      }
+      s = q + 1;
+    }
+  };
+  // Along an axis (the floor rays) the other two lanes; else two unit
+  // vectors across the direction. Without a direction nothing is left out.
+  auto lanes = [](int i, int j) {
+    return [i, j](const KtVector& a, float* pu, float* pv) {
+      *pu = Lane(a, i);
+      *pv = Lane(a, j);
+    };
+  };
+  if (!sees) {
+    const float keep = tolerance;
+    tolerance = kNoHit;
+    walk(lanes(0, 1));
+    tolerance = keep;
+  } else if (d.x == 0.0f && d.y == 0.0f) {
+    walk(lanes(0, 1));
+  } else if (d.x == 0.0f && d.z == 0.0f) {
+    walk(lanes(2, 0));
+  } else if (d.y == 0.0f && d.z == 0.0f) {
+    walk(lanes(1, 2));
+  } else {
+    walk([&](const KtVector& a, float* pu, float* pv) {
+      *pu = Dot(a, u);
+      *pv = Dot(a, v);
+    });
+  }
   if (!(best < kNoHit)) return 0;
   *distance = best;
   if (position != nullptr) *position = best_at;
