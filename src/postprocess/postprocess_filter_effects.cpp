@@ -1,5 +1,12 @@
 #include "postprocess/postprocess_filter_effects.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "postprocess/postprocess_screen_pass.h"
+#include "postprocess/postprocess_server.h"
+#include "postprocess/postprocess_shader_blocks.h"
+
 namespace {
 
 using ColorFilter = KtPostprocessColorFilter::Params;
@@ -39,7 +46,45 @@ constexpr KtPostprocessParameter kGradation[] = {
 
 }  // namespace
 
+KtPostprocessColorFilter::KtPostprocessColorFilter() : KtPostprocessEffect("ColorFilter") {}
+KtPostprocessColorFilter::~KtPostprocessColorFilter() = default;
+
 std::span<const KtPostprocessParameter> KtPostprocessColorFilter::Parameters() const { return kColorFilter; }
+
+int32_t KtPostprocessColorFilter::PixelShader() const {
+  switch (p_.type % 3) {
+    case 1: return kPostprocessPsColorFilterMono;
+    case 2: return kPostprocessPsColorFilterNegative;
+    default: return kPostprocessPsColorFilter;
+  }
+}
+
+void KtPostprocessColorFilter::PassValues(float out[4]) const {
+  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  for (int32_t i = 0; i < 3; ++i) out[i] = finite(p_.factor0[i] * p_.factor1[i] * p_.intensity0);
+  out[3] = std::clamp(finite(p_.intensity1), 0.0f, 1.0f);
+}
+
+KtDrawCommand* KtPostprocessColorFilter::Draw(KtEnv* env, KtPassNode* node, const KtPostprocessDrawInputs& inputs) {
+  KtRenderTarget* source = inputs.source;
+  KtRenderTarget* destination = inputs.destination;
+  if (env == nullptr || node == nullptr || source == nullptr || destination == nullptr) return nullptr;
+  const int32_t shader = PixelShader();
+  std::unique_ptr<KtPostprocessScreenPass>& pass = passes_[shader - kPostprocessPsColorFilter];
+  if (pass == nullptr) pass = std::make_unique<KtPostprocessScreenPass>(shader, "postprocess: the colour filter pixel shader");
+  float values[4];
+  PassValues(values);
+  // The shader reads one picture; the pass's second slot takes it again.
+  if (source != destination) return pass->Record(env, node, source, source, destination, values);
+  // In place: the picture goes through a work buffer first.
+  KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+  KtRenderTarget* work = postprocess != nullptr ? postprocess->AcquireWorkBufferLike(source, 0) : nullptr;
+  if (work == nullptr) return nullptr;
+  KtDrawCommand* command = nullptr;
+  if (KtPostprocessServer::CopyTargetAt(env, node, source, work)) command = pass->Record(env, node, work, work, destination, values);
+  postprocess->ReleaseWorkBufferOf(work, 0);
+  return command;
+}
 std::span<const KtPostprocessParameter> KtPostprocessBoxFilter::Parameters() const { return kBoxFilter; }
 std::span<const KtPostprocessParameter> KtPostprocessToneMap::Parameters() const { return kToneMap; }
 std::span<const KtPostprocessParameter> GradationYColor::Parameters() const { return kGradation; }

@@ -2,8 +2,17 @@
 // Colour-only effects: the colour filter, the 3 x 3 box filter, the tone map
 // and the vertical colour gradation. Groups of values are read and written as
 // arrays of floats.
+#include <memory>
+
 #include "postprocess/postprocess_effect.h"
 
+class KtPostprocessScreenPass;
+
+// The colour filter draws for itself: the picture's colour by the type (1 and
+// 4: its luminance, sepia and grey; 2 and 5: its negative; others: the colour
+// itself) times the filter's colour (factor 0 x factor 1 x intensity 0, each
+// channel), mixed over the picture by intensity 1 (0 leaves it, 1 replaces
+// it; clamped). The defaults leave the picture as it is.
 class KtPostprocessColorFilter : public KtPostprocessEffect {
  public:
   struct Params {
@@ -13,7 +22,8 @@ class KtPostprocessColorFilter : public KtPostprocessEffect {
     float intensity0 = 1.0f;
     float intensity1 = 1.0f;
   };
-  KtPostprocessColorFilter() : KtPostprocessEffect("ColorFilter") {}
+  KtPostprocessColorFilter();
+  ~KtPostprocessColorFilter() override;
 
   uint32_t GetType() const { return p_.type; }
   void SetType(uint32_t type) { p_.type = type; }
@@ -26,13 +36,22 @@ class KtPostprocessColorFilter : public KtPostprocessEffect {
   float GetIntensity1() const { return p_.intensity1; }
   void SetIntensity1(float value) { p_.intensity1 = value; }
 
+  // The four values the pass draws with: the filter's colour and the mix
+  // (non-finite values count as 0).
+  void PassValues(float out[4]) const;
+  // The pixel shader of the type (kPostprocessPsColorFilter...).
+  int32_t PixelShader() const;
+
   std::span<const KtPostprocessParameter> Parameters() const override;
+  KtDrawCommand* Draw(KtEnv* env, KtPassNode* node, const KtPostprocessDrawInputs& inputs) override;
 
  protected:
   const void* ParameterBlock() const override { return &p_; }
 
  private:
+  static constexpr int32_t kShaders = 3;
   Params p_;
+  std::unique_ptr<KtPostprocessScreenPass> passes_[kShaders];
 };
 
 // The nine kernel factors, row by row; the default passes the picture through.

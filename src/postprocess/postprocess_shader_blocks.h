@@ -11,7 +11,10 @@ enum : int32_t {
   kPostprocessPsGaussBlur = 1,  // "pixel_shader_postprocess_gauss_blur.pcg"
   kPostprocessPsTouchFilter = 2,  // "pixel_shader_postprocess_touch_filter.pcg"
   kPostprocessPsFade = 3,         // "pixel_shader_postprocess_fade.pcg"
-  kPostprocessPixelShaderCount = 4,
+  kPostprocessPsColorFilter = 4,  // "pixel_shader_postprocess_color_filter.pcg"
+  kPostprocessPsColorFilterMono = 5,      // "pixel_shader_postprocess_color_filter_mono.pcg"
+  kPostprocessPsColorFilterNegative = 6,  // "pixel_shader_postprocess_color_filter_negative.pcg"
+  kPostprocessPixelShaderCount = 7,
 };
 
 extern const KtBuiltinShaderBlock kPostprocessVertexShaderBlocks[kPostprocessVertexShaderCount];

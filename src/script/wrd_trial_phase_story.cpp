@@ -7,6 +7,7 @@
 #include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "trial/saiban_manager.h"
+#include "world/view_camera_handover.h"
 
 namespace {
 
@@ -70,6 +71,12 @@ void WrdTrialPhaseStory::EnableViewTargets(int32_t on) {
   }
 }
 
+WrdTrialPhaseStory::~WrdTrialPhaseStory() {
+  for (int32_t view = 1; view < kViews; ++view) {
+    if ((held_cameras_ & (1u << view)) != 0) TakeGameCameraFromView(view);
+  }
+}
+
 void WrdTrialPhaseStory::SetViewTarget(int32_t view, int32_t exists) {
   GameViewCaptures* views = Views();
   if (views == nullptr || view < 0 || view >= kViews) return;
@@ -77,6 +84,15 @@ void WrdTrialPhaseStory::SetViewTarget(int32_t view, int32_t exists) {
     views->CreateViewTarget(view);
   } else {
     views->DestroyViewTarget(view);
+  }
+  if (view == 0) return;
+  const uint32_t bit = 1u << view;
+  if (exists != 0 && (held_cameras_ & bit) == 0) {
+    HandGameCameraToView(view);
+    held_cameras_ |= bit;
+  } else if (exists == 0 && (held_cameras_ & bit) != 0) {
+    TakeGameCameraFromView(view);
+    held_cameras_ &= ~bit;
   }
 }
 
@@ -89,6 +105,16 @@ void WrdTrialPhaseStory::PlayCourtCamera(int32_t view, int32_t character, int32_
 
 void WrdTrialPhaseStory::SetCameraDirectorActive(int32_t on) {
   if (SaibanManager* court = SaibanManager::GetInstance()) court->GetCameraDirector().SetEnabled(on);
+}
+
+int32_t WrdTrialPhaseStory::GetLaneCameraPattern(int32_t lane) {
+  const WrdScriptState* state = manager_.GetWorkingState();
+  return state != nullptr && lane >= 0 && lane < 3 ? state->seat_camera_seat[lane] : -1;
+}
+
+void WrdTrialPhaseStory::SetLaneCameraPattern(int32_t lane, int32_t pattern) {
+  WrdScriptState* state = manager_.GetWorkingState();
+  if (state != nullptr && lane >= 0 && lane < 3) state->seat_camera_seat[lane] = static_cast<int16_t>(pattern);
 }
 
 int32_t WrdTrialPhaseStory::GetChapter() {

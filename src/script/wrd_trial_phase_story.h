@@ -11,6 +11,8 @@ class WrdScriptManager;
 class WrdTrialPhaseStory final : public TrialPhaseStory {
  public:
   explicit WrdTrialPhaseStory(WrdScriptManager& manager) : manager_(manager) {}
+  // Lets go of the cameras its views held.
+  ~WrdTrialPhaseStory() override;
 
   bool IsMenuOpen() override;
   int32_t GetVoice() override;
@@ -26,9 +28,15 @@ class WrdTrialPhaseStory final : public TrialPhaseStory {
   int32_t GetSplitCount() override;
   void SetSplitCount(int32_t count) override;
   void EnableViewTargets(int32_t on) override;
+  // A courtroom view 1 or 2 with a target of its own draws with its own
+  // camera (the split debates film each lane's speaker there); camera 0's
+  // view is the stage's.
   void SetViewTarget(int32_t view, int32_t exists) override;
   void PlayCourtCamera(int32_t view, int32_t character, int32_t pattern, float rate) override;
   void SetCameraDirectorActive(int32_t on) override;
+  // The script state's seat-camera pattern of the lane's view (-1 none).
+  int32_t GetLaneCameraPattern(int32_t lane) override;
+  void SetLaneCameraPattern(int32_t lane, int32_t pattern) override;
   // Also the trial tint word the courtroom's lighting reads.
   void SetLightingId(int32_t id) override;
   int32_t GetChapter() override;
@@ -48,4 +56,6 @@ class WrdTrialPhaseStory final : public TrialPhaseStory {
   WrdScriptManager& manager_;
   int32_t debate_menu_ = 0;
   int32_t lighting_ = -1;
+  // Bit v: camera v is handed to its view.
+  uint32_t held_cameras_ = 0;
 };

@@ -54,6 +54,9 @@ void GameTrialDebateRunner::_BuildLane(int32_t lane, const TrialDebateArea& area
     d.bullets[0] = static_cast<int16_t>(s.answer_bullet);
     d.view = mode_ == NonstopDebate::kMassPanic ? lane : 0;
     d.speaker = s.speaker;
+    // A panic lane's view films its speaker with the statement's pattern;
+    // the one-view debates leave the camera to the story.
+    if (mode_ == NonstopDebate::kMassPanic) d.cameraPattern = s.lane_camera;
     DebateStatementRecord& r = l.records[i];
     r = DebateStatementRecord{};
     r.lifetime = static_cast<int32_t>(std::max(1.0f, s.duration));

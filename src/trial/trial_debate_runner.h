@@ -86,9 +86,11 @@ class TrialPhaseStory {
   // A courtroom camera of `view` plays `pattern` aimed at `character`.
   virtual void PlayCourtCamera(int32_t /*view*/, int32_t /*character*/, int32_t /*pattern*/, float /*rate*/) {}
   virtual void SetCameraDirectorActive(int32_t /*on*/) {}
-  // The parameter "SAIBAN_KAIWA_OUT" (a camera pattern) and a lane's camera pattern.
+  // The parameter "SAIBAN_KAIWA_OUT" (a camera pattern), and the camera pattern
+  // a panic lane's statements last asked for (kept in the script state).
   virtual int32_t GetConversationOutPattern() { return 0; }
   virtual int32_t GetLaneCameraPattern(int32_t /*lane*/) { return 0; }
+  virtual void SetLaneCameraPattern(int32_t /*lane*/, int32_t /*pattern*/) {}
   virtual void SetCourtConversation(int32_t /*on*/) {}
   virtual void SetLightingId(int32_t /*id*/) {}
   // The script wait mark (the mode's hold) and the scene-end mark (the

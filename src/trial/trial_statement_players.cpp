@@ -108,6 +108,7 @@ void TrialController::StepPanicStatement(int32_t lane) {
     a.current_byte = s.position;
     if (lane == d.focus_lane) _Hud().SetSpeakerInfo(s.position, s.speaker, s.face);
     a.voice_delay = s.voice_delay;
+    if (s.lane_camera != -1) _Story().SetLaneCameraPattern(lane, s.lane_camera);
     if (s.type == kBreak) {
       if (s.voice_delay == 0.0f && d.break_lane == -1) _BreakLabels(lane);
     } else if (lane == d.break_lane) {

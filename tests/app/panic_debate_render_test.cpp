@@ -9,7 +9,8 @@
 // aiming cursor, and each lane's first line in its own view: the cameras
 // draw the views' pictures into their screen quads between the dividers
 // (lane 0 on the left, lane 1 top right, lane 2 bottom right, mostly under
-// the cylinder). The courtroom has no models yet: the views are black.
+// the cylinder), each filming its lane's speaker at the stand in the
+// courtroom with the speaker's shot its first statement names.
 //
 // The moment is the debate's own: while a HUD package loads, the logic thread
 // stops between two logic frames (no story step, no animation step) until the

@@ -5,7 +5,7 @@
 # ring of marks round the dark disc), and the chosen sword lies at the lower
 # left (its sheath, its name on it, its hilt past the time panel), each
 # against its kept golden. Q7_UPDATE_GOLDEN=1 writes the goldens anew (look
-# at them first).
+# at them first). No view look it asks for is missing.
 q7="$1"
 data_dir="$2"
 png_compare="$3"
@@ -21,6 +21,9 @@ grep -qF "screenshot on \"$event\": taken" "$work/err" ||
   fail "the picture was not taken in the rebuttal: $(grep "trial" "$work/err" | tail -20)"
 missing="$(sed -n '/trial: request 2 (rebuttal)/,$p' "$work/err" | grep "does not exist")"
 [ -z "$missing" ] || fail "the rebuttal loads what the sample lacks: $missing"
+# The views' looks (the rebuttal's two and the courtroom's depth of field) are in the sample.
+looks="$(grep -E 'no "[^"]*\.ppp"' "$work/err")"
+[ -z "$looks" ] || fail "a view look the sample lacks: $looks"
 "$png_compare" "$work/rebuttal.png" "$here/expected/trial_rebuttal_case.png" 12 1440 300 460 480 >"$work/check" 2>&1 ||
   fail "the sheath case differs from the golden: $(cat "$work/check")"
 # The sword's plate and name; the blade's end and the glow behind it (x 400

@@ -42,6 +42,15 @@ std::string RunnerTestStatements() {
   return text + "cutins\n";
 }
 
+// The courtroom cameras the debate starts, as "view speaker pattern".
+class CameraCourt final : public NonstopDebateCourt {
+ public:
+  void StartCamera(int32_t view, int32_t chara, int32_t pattern, int32_t /*blend*/) override {
+    started.push_back(std::to_string(view) + " " + std::to_string(chara) + " " + std::to_string(pattern));
+  }
+  std::vector<std::string> started;
+};
+
 class GameTrialDebateRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -75,9 +84,9 @@ class GameTrialDebateRunnerTest : public testing::Test {
   TrialSoundCalls sounds;
   q7test::FakeStatementSprites sprites;
   q7test::DebateEntryPackages packages;
+  CameraCourt court;
   TrialController trial;
-  GameTrialDebateRunner runner{trial, {pad.input(), hud, trial, sounds, NoNonstopDebateCourt(), sprites,
-                                       DefaultDebateBoardHost()}};
+  GameTrialDebateRunner runner{trial, {pad.input(), hud, trial, sounds, court, sprites, DefaultDebateBoardHost()}};
 };
 
 TEST_F(GameTrialDebateRunnerTest, TheDebateStartsWithTheAreasTimeAndStatements) {
@@ -166,7 +175,9 @@ TEST_F(GameTrialDebateRunnerTest, DebatesItDoesNotRunTakeTheStandInsRoad) {
 namespace {
 
 // The panic debate's three lanes, two statements each; the story fills one
-// statement set a lane, each with its own texts 0 and 1.
+// statement set a lane, each with its own texts 0 and 1. A lane's first
+// statement films its speaker (character 10 + lane) in the lane's view with
+// its lane camera pattern; the second names none and keeps the shot.
 TEST_F(GameTrialDebateRunnerTest, EachPanicLaneFliesTheTextsOfItsOwnSet) {
   const char16_t* const texts[TrialController::kPanicLanes][2] = {
       {u"Left A", u"Left B"}, {u"Top A", u"Top B"}, {u"Foot A", u"Foot B"}};
@@ -179,6 +190,8 @@ TEST_F(GameTrialDebateRunnerTest, EachPanicLaneFliesTheTextsOfItsOwnSet) {
       area.statements[i].text_index = i;
       area.statements[i].answer_bullet = -1;
       area.statements[i].duration = 60.0f;
+      area.statements[i].speaker = 10 + lane;
+      area.statements[i].lane_camera = i == 0 ? 20 + lane : -1;
     }
     TrialStatementTable* table = trial.GetStatementTable(1, lane);
     ASSERT_NE(table, nullptr);
@@ -188,6 +201,7 @@ TEST_F(GameTrialDebateRunnerTest, EachPanicLaneFliesTheTextsOfItsOwnSet) {
   runner.Start(TrialDebateRunner::kNonstop, NonstopDebate::kMassPanic);
   for (int32_t i = 0; i < 40 && !runner.IsReady(TrialDebateRunner::kNonstop); ++i) runner.Update();
   ASSERT_TRUE(runner.IsReady(TrialDebateRunner::kNonstop));
+  court.started.clear();  // the intro's shots
   struct Case {
     int32_t lane, statement;
   } cases[] = {{2, 1}, {0, 0}, {1, 1}};
@@ -203,6 +217,9 @@ TEST_F(GameTrialDebateRunnerTest, EachPanicLaneFliesTheTextsOfItsOwnSet) {
     }
     EXPECT_NE(flying, nullptr) << "the lane's own text is not on the board";
   }
+  EXPECT_EQ(court.started, (std::vector<std::string>{"0 10 20"})) << "only lane 0's first statement has a pattern";
+  runner.Present(2, 0, 0);
+  EXPECT_EQ(court.started.back(), "2 12 22");
 }
 
 }  // namespace

@@ -174,6 +174,33 @@ TEST(TrialControllerDebatesTest, PanicBreakLabelsCloseOnlyAfterFortyFrames) {
   EXPECT_EQ(rig.hud.word_offs.back(), "1 2 fl_out_break");
 }
 
+TEST(TrialControllerDebatesTest, APanicLanesCameraPatternIsKeptForItsMiss) {
+  // Lane 2's first statement names pattern 11, its second none: the story
+  // keeps 11, and a miss on lane 2 films that lane's speaker with it in view 0.
+  DebateRig rig;
+  rig.story.split = 3;
+  TrialDebateArea& lane = rig.trial.PanicLane(2);
+  lane.count = 2;
+  const int32_t patterns[2] = {11, -1};
+  for (int32_t i = 0; i < 2; ++i) {
+    lane.statements[i] = TrialStatementData{};
+    lane.statements[i].speaker = 8;
+    lane.statements[i].lane_camera = patterns[i];
+    lane.statements[i].duration = 0.0f;  // both at once
+  }
+  rig.StartDebate(5, 40);
+  ASSERT_EQ(rig.trial.phase, 40);
+  rig.trial.Frame();
+  ASSERT_EQ(lane.cursor, 2);
+  EXPECT_EQ(rig.story.lane_patterns[2], 11);
+  EXPECT_EQ(rig.story.lane_patterns[0], -1) << "a lane without a pattern keeps none";
+  rig.story.cameras.clear();
+  rig.runner.result = 3;
+  rig.runner.record = {2, 0, 4};
+  EXPECT_EQ(rig.RunToBranch(1), "2004");
+  EXPECT_EQ(rig.story.cameras, (std::vector<std::string>{"0 8 11"}));
+}
+
 TEST(TrialControllerDebatesTest, PanicResultsGiveTheirBranches) {
   struct Case {
     int32_t result;

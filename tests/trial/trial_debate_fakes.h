@@ -56,7 +56,14 @@ class RecordingPhaseStory final : public TrialPhaseStory {
   void SetSplitCount(int32_t count) override { split = count; }
   bool IsFadeIdle() override { return fade_idle; }
   void FadeOut(float) override { ++fades; }
+  int32_t GetLaneCameraPattern(int32_t lane) override { return lane_patterns[lane]; }
+  void SetLaneCameraPattern(int32_t lane, int32_t pattern) override { lane_patterns[lane] = pattern; }
+  void PlayCourtCamera(int32_t view, int32_t character, int32_t pattern, float) override {
+    cameras.push_back(std::to_string(view) + " " + std::to_string(character) + " " + std::to_string(pattern));
+  }
   int32_t voice = 100, split = 0, fades = 0;
+  int32_t lane_patterns[TrialController::kPanicLanes] = {-1, -1, -1};
+  std::vector<std::string> cameras;
   bool fade_idle = true;
   std::vector<std::string> sounds;
   std::string bgm;
