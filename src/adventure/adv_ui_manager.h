@@ -186,8 +186,10 @@ class AdvUiManager {
   void SetKinemaNotFreeze(int32_t a, int32_t b, int32_t c);
   // 1 when the cut-in screen is closed (adventure and second-story kinds; 0 in the others).
   int32_t IsKinemaIdle() const { return _Serves(kKinds0To1) && cutin_.IsClosed() ? 1 : 0; }
-  // 1 once the kinema part (or the second story line's part) has loaded.
-  int32_t IsKinemaReady() const { return 1; }
+  // 1 once the kinema part has loaded: every package of the cut-in screen
+  // (kinds 0-1, the date mode's screen being the same one) is in or can never
+  // load. Kinds without it answer 1: a restored kinema flag waits on nothing.
+  int32_t IsKinemaReady() const { return !_Serves(kKinds0To1) || cutin_.IsLoaded() ? 1 : 0; }
   // The cut-in screen's other calls (kinds 0-1; the queries answer 0 elsewhere).
   void SetCutInCenter(float x, float y);
   // The panel's position on screen; (0, 0) without one.
@@ -199,6 +201,9 @@ class AdvUiManager {
   // What the cut-in screen works on besides the flash manager: the game server,
   // and the story's answers (do-nothing ones until the script layer installs its own).
   void SetCutInServices(AdvCutInScreenHost& host, AdvCutInStory& story);
+  // The flash slots its players load into (the flash manager's until then);
+  // before the first Update, and they must outlive the facade.
+  void SetCutInFlash(FlashSlots& flash) { cutin_.SetFlash(flash); }
   const AdvCutInScreen& GetCutInScreen() const { return cutin_; }
   const KinemaView& GetKinemaView() const { return kinema_; }
 

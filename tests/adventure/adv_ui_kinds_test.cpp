@@ -9,6 +9,7 @@
 #include <string>
 
 #include "adventure/adv_ui_manager.h"
+#include "support/recording_flash_slots.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace adv_ui_kinds_test {
@@ -140,6 +141,35 @@ TEST(AdvUiKindsTest, QueriesOfAKindWithoutTheScreenLetTheStoryGoOn) {
   for (const auto& [delta, level] : {std::pair{2, 2}, {5, 3}, {-1, 2}, {-9, 0}}) {
     ui.AddDamageLevel(delta);
     EXPECT_EQ(ui.GetFieldHudView().damage_level, level) << delta;
+  }
+}
+
+// A restored kinema waits until the cut-in screen's packages are in (its
+// panels, dot filter and background; the date mode's screen is the same); a
+// package that can never load does not hold it, and kinds without the
+// screen wait on nothing.
+TEST(AdvUiKindsTest, TheKinemaIsReadyOnceTheCutInScreensPackagesHaveLoaded) {
+  for (int32_t kind = 0; kind < AdvUiManager::kKindCount; ++kind) {
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE(std::to_string(kind) + (fail ? " failing" : " loading"));
+      const int32_t held = kind <= AdvUiManager::kKindVodeza ? 0 : 1;
+      RecordingFlashSlots flash;
+      AdvUiManager ui(kind);
+      ui.SetCutInFlash(flash);
+      EXPECT_EQ(ui.IsKinemaReady(), held) << "nothing requested yet";
+      flash.pending = {0, 1, 2, 3, 4};  // the three packages, then panels 1-2 made from panel 0
+      for (int32_t frame = 0; frame < 5; ++frame) ui.Update();
+      EXPECT_EQ(ui.IsKinemaReady(), held) << "still loading";
+      flash.pending.clear();
+      if (fail) flash.failed = {0};
+      ui.Update();
+      // Panel 0 in: panels 1 and 2 are made from it and load in turn.
+      if (!fail) {
+        EXPECT_EQ(ui.IsKinemaReady(), held);
+      }
+      for (int32_t frame = 0; frame < 3; ++frame) ui.Update();
+      EXPECT_EQ(ui.IsKinemaReady(), 1);
+    }
   }
 }
 

@@ -3,7 +3,8 @@
 // data build. The one-day date runs ("vodeza/vodeza_top"); the frame is
 // compared with a golden picture once the list stands choosing over its
 // frozen background, once the three answers wait over the pier's picture
-// with their question in the date's window, and once the diagnosis shows its
+// with their question in the date's window (the music panel titled with the
+// date's music, "The Copper Orchard"), and once the diagnosis shows its
 // cards and its verdict on its own backdrop (the date's window under it).
 // The test answers for the player: it decides on the list and the answer.
 #include <gtest/gtest.h>

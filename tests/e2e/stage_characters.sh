@@ -21,7 +21,7 @@ use_sample_game
 # presses, prologue_first_line_input.txt), however fast the build draws;
 # the frame count is only a limit against a hang.
 run_sample_game 300 --gpu vulkan --frames 3000 --script chap0/prologue_top --trace-script \
-  --screenshot-on "chap0/prologue_top 006a BTN" --screenshot-after 30 --screenshot "$work/quay.png" --no-light-pass \
+  --screenshot-on "chap0/prologue_top 006e BTN" --screenshot-after 30 --screenshot "$work/quay.png" --no-light-pass \
   --input "$here/prologue_first_line_input.txt" >"$work/out" 2>&1 || fail "exit $?: $(cat "$work/out")"
 for id in 15 0; do
   grep -qF "info: stage model: character $id with 48 joints" "$work/out" ||

@@ -15,7 +15,7 @@ use_sample_game
 
 shot() {
   run_sample_game 300 --gpu vulkan --frames 3000 --script chap0/prologue_top --trace-script \
-    --screenshot-on "chap0/prologue_top 006a BTN" --screenshot-after 30 --screenshot "$work/$1.png" --no-light-pass \
+    --screenshot-on "chap0/prologue_top 006e BTN" --screenshot-after 30 --screenshot "$work/$1.png" --no-light-pass \
     --input "$here/prologue_first_line_input.txt" "${@:2}" >"$work/out_$1" 2>&1 || fail "exit $?: $(cat "$work/out_$1")"
   grep -E 'error:' "$work/out_$1" >"$work/errors" && fail "errors ($1): $(cat "$work/errors")"
   [ -s "$work/$1.png" ] || fail "no screenshot ($1)"

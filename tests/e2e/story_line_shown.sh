@@ -25,9 +25,9 @@ use_sample_game
 head -n 12 "$here/story_whole_input.txt" | grep -v '^#' | grep . >"$work/input"
 [ "$(wc -l <"$work/input")" = 3 ] || fail "the input's first presses are not what this test expects: $(cat "$work/input")"
 run_sample_game 300 --frames 20000 --input "$work/input" --trace-script --screenshot "$work/line.png" --no-light-pass \
-  --screenshot-on "0092 BTN" --screenshot-after 120 >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
+  --screenshot-on "0096 BTN" --screenshot-after 120 >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
 tail -n 2 "$work/out" | tr -s ' ' >"$work/last"
-printf '%s\n' "chap0/prologue_top 008e LOC 7" "chap0/prologue_top 0092 BTN" >"$work/expected"
+printf '%s\n' "chap0/prologue_top 0092 LOC 7" "chap0/prologue_top 0096 BTN" >"$work/expected"
 diff -u "$work/expected" "$work/last" >"$work/diff" || fail "the story did not stop at Veska's line: $(cat "$work/diff")"
 "$png_compare" "$work/line.png" "$here/expected/story_line_waiting.png" 12 170 700 1100 160 >"$work/check" 2>&1 ||
   fail "the waiting line's frame: $(cat "$work/check")"
