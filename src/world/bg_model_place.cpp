@@ -6,6 +6,7 @@
 #include "files/package_index.h"
 #include "kernel/log.h"
 #include "tables/data_table.h"
+#include "world/stage_settings.h"
 
 namespace {
 
@@ -46,15 +47,7 @@ struct PlaceRow {
   float value[8] = {};
 };
 
-// The entry id: the decimal digits of the "No." text in order ("No.12" and
-// "12" both give 12; no digits give 0).
-int32_t ParseId(const char* text) {
-  int32_t id = 0;
-  for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
-    if (*c >= '0' && *c <= '9' && id < 100000000) id = id * 10 + (*c - '0');
-  }
-  return id;
-}
+int32_t ParseId(const char* text) { return ParsePlaceId(text); }
 
 // Stage units to world units.
 void StagePosition(const float* v, float (&out)[3]) {
