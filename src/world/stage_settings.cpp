@@ -6,11 +6,7 @@
 
 #include "tables/data_table.h"
 
-// Named rather than anonymous: the build joins this file with others.
-namespace stage_settings_internal {}
-using namespace stage_settings_internal;
-
-namespace stage_settings_internal {
+namespace {
 
 constexpr const char* kKindControl = "操作";
 constexpr const char* kKindPresentation = "キャラ表現";
@@ -145,7 +141,7 @@ PlaceRowCursor PlaceRowCursor::Begin(const DataTable* table, const PlaceColumns*
   return cursor;
 }
 
-namespace stage_settings_internal {
+namespace {
 const char* PoolText(const PlaceRowCursor& c, int32_t offset) {
   if (c.row == nullptr || offset < 0) return nullptr;
   uint16_t index;
@@ -206,7 +202,7 @@ std::vector<PlaceRowCursor> PlaceRowTable::Rows(const char* key) const {
   return rows;
 }
 
-namespace stage_settings_internal {
+namespace {
 StageSettings* g_stage_settings = nullptr;
 }  // namespace
 
@@ -484,7 +480,7 @@ void StageSettings::Build(const DataTable& table) {
   BuildList(rows, kKindSandLower, &lower_sand_boxes_, box);
 }
 
-namespace stage_settings_internal {
+namespace {
 
 class Line {
  public:
