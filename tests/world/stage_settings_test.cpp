@@ -5,11 +5,17 @@
 // nothing to find.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "graphics/draw_entries.h"
+#include "kernel/degree_math.h"
+#include "model_components/shadow_server.h"
 #include "tables/data_table.h"
+#include "world/bg_model_appliers.h"
 #include "world/stage_settings.h"
 #include "writers/dat_writer.h"
 
@@ -252,6 +258,60 @@ TEST(StageSettingsTest, TheShapeCheckNamesWhatIsWrong) {
     EXPECT_EQ(CheckPlaceTable(b.table(), &error), c.error[0] == '\0') << c.error;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The shadow applier hands the id-0 record to the server: colour as bytes,
+// the direction from the wrapped turn, range and both maps' split and box;
+// a record of another id leaves the shadow off.
+TEST(BgModelShadowTest, TheRecordOfIdZeroReachesTheServer) {
+  Op::ShadowServer::Create(0.1f, 100.0f, 60.0f, 2);
+  {
+    Built b(Row("影", "0", 0, {2, 0.5f, -1, 0, 450, 100}) + Row("影設定：PS4", "0", 0, {3, 90}) +
+            Row("影マップ1：PS4", "0", 0, {0.2f, 0.6f, -1, -2, -3, 4, 5, 6}));
+    BgModelShadow shadow;
+    shadow.Apply(&b.settings);
+    EXPECT_EQ(shadow.enabled, 1);
+    EXPECT_EQ(KtGetDrawSwitch(0), 1);
+    Op::ShadowServer* server = Op::ShadowServer::GetInstance();
+    Op::ShadowServerSettings settings;
+    server->GetSettings(&settings);
+    EXPECT_EQ(settings.shadow_color, 0xFF0080FFu);  // r clamped to 1, b to 0
+    EXPECT_FLOAT_EQ(settings.near_z, 3.0f);
+    EXPECT_FLOAT_EQ(settings.far_z, 90.0f);
+    // Yaw 450 is 90; pitch 100 is -78.
+    const float d = 1.0f - std::fabs(SinDeg(-78.0f));
+    const KtVector& light = server->GetLightDirection();
+    EXPECT_NEAR(light.x, d, 1e-5f);
+    EXPECT_NEAR(light.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(light.z, SinDeg(-78.0f), 1e-5f);
+    Op::ShadowCascadeSettings map;
+    server->GetCascade(0)->GetSettings(&map);
+    EXPECT_FLOAT_EQ(map.split_end, 0.15f);
+    EXPECT_FLOAT_EQ(map.bounds_min.x, -10.0f);
+    server->GetCascade(1)->GetSettings(&map);
+    EXPECT_FLOAT_EQ(map.split_start, 0.2f);
+    EXPECT_FLOAT_EQ(map.bounds_min.z, -3.0f);
+    EXPECT_FLOAT_EQ(map.bounds_max.w, 1.0f);
+
+    Built other(Row("影", "1", 0, {1, 1, 1}));
+    shadow.Apply(&other.settings);
+    EXPECT_EQ(shadow.enabled, 0);
+    EXPECT_EQ(KtGetDrawSwitch(0), 0);
+    shadow.Apply(nullptr);
+    EXPECT_EQ(shadow.enabled, 0);
+  }
+  Op::ShadowServer::Destroy();
+
+  BgModelTouchFilter touch;
+  Built with(Row("タッチフィルター", "0", 2, {}));
+  touch.Apply(&with.settings);
+  EXPECT_EQ(touch.enabled, 1);
+  touch.Off();
+  EXPECT_EQ(touch.enabled, 0);
 }
 
 }  // namespace
