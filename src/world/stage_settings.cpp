@@ -502,8 +502,21 @@ class Line {
     if (name == nullptr) {
       *out_ += " null";
     } else {
+      // Escaped, so that a record stays one line whatever its pool holds.
       *out_ += " \"";
-      *out_ += name;
+      for (const char* c = name; *c != '\0'; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u == '"' || u == '\\') {
+          *out_ += '\\';
+          *out_ += char(u);
+        } else if (u < 0x20 || u == 0x7F) {
+          char text[8];
+          std::snprintf(text, sizeof(text), "\\x%02X", u);
+          *out_ += text;
+        } else {
+          *out_ += char(u);
+        }
+      }
       *out_ += '"';
     }
   }

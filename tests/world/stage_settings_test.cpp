@@ -233,6 +233,11 @@ TEST(StageSettingsTest, RowCursorsAndAClearLeaveNothingToFind) {
   EXPECT_EQ(s.GetWater(), nullptr);
   EXPECT_EQ(s.GetBloom(), 0);
   EXPECT_TRUE(s.Dump().empty());
+
+  // A name is quoted with its quotes escaped.
+  Built names(Row("透過オブジェクト", "1", 0, {}, "a\"b") + Row("オブジェクト", "2", 0, {}));
+  const std::string dump = names.settings.Dump();
+  EXPECT_NE(dump.find("透過オブジェクト 0 1 \"a\\\"b\"\n"), std::string::npos) << dump;
 }
 
 TEST(StageSettingsTest, TheShapeCheckNamesWhatIsWrong) {
