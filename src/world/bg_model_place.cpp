@@ -6,25 +6,13 @@
 #include "files/package_index.h"
 #include "kernel/log.h"
 #include "tables/data_table.h"
+#include "world/stage_settings.h"
 
 namespace {
 
 constexpr const char* kPlaceTable = "place.dat";
 constexpr const char* kKindControl = "操作";
-constexpr const char* kKindFieldOfView = "画角";
-constexpr const char* kKindStart = "開始位置";
-constexpr const char* kKindLookAt = "注視点座標";
-constexpr const char* kKindAppearanceKey = "出現カメラアニメ";
-constexpr const char* kKindChara = "キャラ";
-constexpr const char* kKindBackgroundObject = "背景オブジェクト";
-constexpr const char* kKindObject = "オブジェクト";
-// int1 of an object row: its marker kind (the approach and no-display flags
-// ride on the same number); any other value a circle.
-constexpr int32_t kMarkerKinds[15] = {0, 1, 0, 1, 0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
-constexpr const char* kKindObjectCamera = "オブジェクトカメラ";
-constexpr const char* kKindTouchFilter = "タッチフィルター";
 constexpr const char* kKindWater = "水面";
-constexpr float kDefaultFieldOfView = 45.0f;
 
 // The water record's groups: their Windows key and their plain key.
 struct WaterKey {
@@ -46,22 +34,7 @@ struct PlaceRow {
   float value[8] = {};
 };
 
-// The entry id: the decimal digits of the "No." text in order ("No.12" and
-// "12" both give 12; no digits give 0).
-int32_t ParseId(const char* text) {
-  int32_t id = 0;
-  for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
-    if (*c >= '0' && *c <= '9' && id < 100000000) id = id * 10 + (*c - '0');
-  }
-  return id;
-}
-
-// Stage units to world units.
-void StagePosition(const float* v, float (&out)[3]) {
-  out[0] = v[0] * -0.01f;
-  out[1] = v[1] * 0.01f;
-  out[2] = v[2] * 0.01f;
-}
+int32_t ParseId(const char* text) { return ParsePlaceId(text); }
 
 class PlaceRows {
  public:
@@ -208,6 +181,9 @@ void BgModelPlace::Clear() {
   has_touch_filter_ = false;
   touch_filter_ = TouchFilterRecord{};
   water_ = Water{};
+  // Before the table: the objects' names point into it.
+  settings_.Clear();
+  table_.Unload();
 }
 
 
@@ -224,105 +200,113 @@ bool BgModelPlace::Read(const PackageIndex& package) {
 
 bool BgModelPlace::ReadTable(const void* image, size_t size) {
   Clear();
-  DataTable table;
   PlaceRows rows;
-  if (!table.Parse(image, size) || !rows.Open(table)) {
+  if (!table_.Parse(image, size) || !rows.Open(table_)) {
     KtLog(KtLogLevel::kWarning, "stage: %s cannot be read (no kind column or a broken table)", kPlaceTable);
+    table_.Unload();
     return false;
   }
-  // The first row of a kind gives the stage-wide values.
-  bool has_fov = false;
-  float fov = kDefaultFieldOfView;
-  for (uint32_t r = 0; r < rows.Count(); ++r) {
-    const PlaceRow row = rows.Row(r);
-    if (IsKind(row, kKindFieldOfView) && !has_fov) {
-      has_fov = true;
-      fov = row.value[0];
-    } else if (IsKind(row, kKindControl) && !has_control_) {
-      has_control_ = true;
-      control_.control_mode = row.int1;
-    } else if (IsKind(row, kKindTouchFilter) && !has_touch_filter_) {
-      has_touch_filter_ = true;
-      // The row being there switches the filter on; int1 numbers its image.
-      touch_filter_.enabled = 1;
-      touch_filter_.texture = row.int1;
-      touch_filter_.offset_x = row.value[0];
-      touch_filter_.offset_y = row.value[1];
-      touch_filter_.angle_x = row.value[2];
-      touch_filter_.angle_y = row.value[3];
-      touch_filter_.angle_z = row.value[4];
-      touch_filter_.scale_x = row.value[5];
-      touch_filter_.scale_y = row.value[6];
-      touch_filter_.strength = row.value[7];
-    }
+  // The table stays parsed while the place is read: the objects' names point
+  // into its pool.
+  settings_.Build(table_);
+  const StageControlRecord* control = settings_.GetControl();
+  has_control_ = PlaceRowTable(&table_).CountPlaceRows(kKindControl) > 0;
+  control_.control_mode = control->control_mode;
+  control_.fov = control->fov;
+  const StageTouchFilterRecord* touch = settings_.GetTouchFilter();
+  has_touch_filter_ = touch->enabled != 0;
+  if (has_touch_filter_) {
+    // The row being there switches the filter on; int1 numbers its image.
+    touch_filter_.enabled = 1;
+    touch_filter_.texture = touch->texture;
+    touch_filter_.offset_x = touch->values[0];
+    touch_filter_.offset_y = touch->values[1];
+    touch_filter_.angle_x = touch->values[2];
+    touch_filter_.angle_y = touch->values[3];
+    touch_filter_.angle_z = touch->values[4];
+    touch_filter_.scale_x = touch->values[5];
+    touch_filter_.scale_y = touch->values[6];
+    touch_filter_.strength = touch->values[7];
   }
-  control_.fov = fov;
   water_ = ReadWater(rows);
-  for (uint32_t r = 0; r < rows.Count(); ++r) {
-    const PlaceRow row = rows.Row(r);
-    if (IsKind(row, kKindStart)) {
-      Start start{row.id, {}};
-      StagePosition(row.value, start.point.position);
-      start.point.yaw = -row.value[3];
-      start.point.pitch = row.value[4];
-      start.point.fov = row.value[5] != 0.0f ? row.value[5] : fov;
-      starts_.push_back(start);
-    } else if (IsKind(row, kKindLookAt)) {
-      LookAt look{row.id, {}};
-      StagePosition(row.value, look.point.position);
-      look.point.distance = row.value[3] * 0.01f;
-      // 0 and 360 as written is the full turn; any other pair is mirrored
-      // like every turn about the vertical axis.
-      if (row.value[4] == 0.0f && row.value[5] == 360.0f) {
-        look.point.yaw_minimum = 0.0f;
-        look.point.yaw_maximum = 360.0f;
-      } else {
-        look.point.yaw_minimum = -row.value[4];
-        look.point.yaw_maximum = -row.value[5];
-      }
-      look_ats_.push_back(look);
-    } else if (IsKind(row, kKindAppearanceKey)) {
-      Key key{row.id, {}};
-      StagePosition(row.value, key.key.position);
-      key.key.distance = row.value[3] * 0.01f;
-      key.key.yaw = -row.value[4];
-      key.key.pitch = row.value[5];
-      key.key.fov = row.value[6];
-      key.key.frame = row.int1;
-      keys_.push_back(key);
-    } else if (IsKind(row, kKindChara)) {
-      CharaPoint chara;
-      chara.id = row.id;
-      StagePosition(row.value, chara.position);
-      chara.scale = row.value[4] > 0.0f ? row.value[4] : 1.0f;
-      chara.yaw = -row.value[5];
-      charas_.push_back(chara);
-    } else if (IsKind(row, kKindBackgroundObject)) {
-      BackgroundObject object;
-      object.id = row.id;
-      StagePosition(row.value, object.position);
-      object.scale[0] = row.value[3];
-      object.scale[1] = row.value[4];
-      object.yaw = -row.value[5];
-      backgrounds_.push_back(object);
-    } else if (IsKind(row, kKindObject)) {
-      Object object{row.id, {}};
-      object.object.marker_kind = row.int1 >= 0 && row.int1 < 15 ? kMarkerKinds[row.int1] : 0;
-      StagePosition(row.value, object.object.position);
-      object.object.yaw = -row.value[5];
-      objects_.push_back(object);
-    } else if (IsKind(row, kKindObjectCamera)) {
-      ObjectCameraEntry entry{row.id, {}};
-      entry.camera.height = row.value[0] * 0.01f;
-      entry.camera.distance = row.value[1] * 0.01f;
-      entry.camera.yaw = -row.value[2];
-      entry.camera.pitch = row.value[3];
-      entry.camera.fixed = row.value[4] >= 1.0f ? 1 : 0;
-      entry.camera.fov = entry.camera.fixed != 0 ? row.value[5] : 0.0f;
-      object_cameras_.push_back(entry);
-    }
+  auto copy3 = [](const float* from, float* to) {
+    for (int32_t k = 0; k < 3; ++k) to[k] = from[k];
+  };
+  const auto& starts = settings_.GetStartPoints();
+  for (int32_t i = 0; i < starts.Count(); ++i) {
+    const StageStartPoint& r = *starts.GetByIndex(i);
+    Start start{r.id, {}};
+    copy3(r.position, start.point.position);
+    start.point.yaw = r.yaw;
+    start.point.pitch = r.pitch;
+    start.point.fov = r.fov;
+    starts_.push_back(start);
   }
-  table.Unload();
+  const auto& look_ats = settings_.GetLookAtPoints();
+  for (int32_t i = 0; i < look_ats.Count(); ++i) {
+    const StageLookAtPoint& r = *look_ats.GetByIndex(i);
+    LookAt look{r.id, {}};
+    copy3(r.position, look.point.position);
+    look.point.distance = r.distance;
+    look.point.yaw_minimum = r.yaw_minimum;
+    look.point.yaw_maximum = r.yaw_maximum;
+    look_ats_.push_back(look);
+  }
+  const auto& keys = settings_.GetAppearanceKeys();
+  for (int32_t i = 0; i < keys.Count(); ++i) {
+    const StageAppearanceKey& r = *keys.GetByIndex(i);
+    Key key{r.id, {}};
+    copy3(r.position, key.key.position);
+    key.key.distance = r.distance;
+    key.key.yaw = r.yaw;
+    key.key.pitch = r.pitch;
+    key.key.fov = r.fov;
+    key.key.frame = r.frame;
+    keys_.push_back(key);
+  }
+  const auto& charas = settings_.GetCharacters();
+  for (int32_t i = 0; i < charas.Count(); ++i) {
+    const StageCharacterPoint& r = *charas.GetByIndex(i);
+    CharaPoint chara;
+    chara.id = r.id;
+    copy3(r.position, chara.position);
+    // A scale of 0 (or less) would hide the character: it stands at 1.
+    chara.scale = r.scale[0] > 0.0f ? r.scale[0] : 1.0f;
+    chara.yaw = r.yaw;
+    charas_.push_back(chara);
+  }
+  const auto& backgrounds = settings_.GetBackgroundObjects();
+  for (int32_t i = 0; i < backgrounds.Count(); ++i) {
+    const StageBackgroundObject& r = *backgrounds.GetByIndex(i);
+    BackgroundObject object;
+    object.id = r.id;
+    copy3(r.position, object.position);
+    object.scale[0] = r.scale[0];
+    object.scale[1] = r.scale[1];
+    object.yaw = r.yaw;
+    backgrounds_.push_back(object);
+  }
+  const auto& objects = settings_.GetObjects();
+  for (int32_t i = 0; i < objects.Count(); ++i) {
+    const StageObject& r = *objects.GetByIndex(i);
+    Object object{r.id, {}};
+    object.object.marker_kind = r.marker_kind;
+    copy3(r.position, object.object.position);
+    object.object.yaw = r.yaw;
+    objects_.push_back(object);
+  }
+  const auto& cameras = settings_.GetObjectCameras();
+  for (int32_t i = 0; i < cameras.Count(); ++i) {
+    const StageObjectCamera& r = *cameras.GetByIndex(i);
+    ObjectCameraEntry entry{r.id, {}};
+    entry.camera.height = r.height;
+    entry.camera.distance = r.distance;
+    entry.camera.yaw = r.yaw;
+    entry.camera.pitch = r.pitch;
+    entry.camera.fov = r.fov;
+    entry.camera.fixed = r.fixed;
+    object_cameras_.push_back(entry);
+  }
   return true;
 }
 

@@ -16,6 +16,8 @@
 
 #include "model_components/map_sea_shading.h"
 #include "postprocess/postprocess_touch_filter.h"
+#include "tables/data_table.h"
+#include "world/stage_settings.h"
 #include "world/tansaku_manager.h"
 
 class PackageIndex;
@@ -83,6 +85,9 @@ class BgModelPlace final : public TansakuManager::StageSettings {
     MapSeaParams params = MapSeaDefaultParams();
   };
   const Water* GetWater() const { return water_.enabled != 0 ? &water_ : nullptr; }
+  // Every entry of the table as the stage settings build it (empty until a
+  // table is read; cleared with the place).
+  const ::StageSettings& GetSettings() const { return settings_; }
 
  private:
   struct Start {
@@ -117,4 +122,6 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   bool has_touch_filter_ = false;
   TouchFilterRecord touch_filter_;
   Water water_;
+  DataTable table_;
+  ::StageSettings settings_;
 };

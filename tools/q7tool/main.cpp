@@ -260,6 +260,13 @@ const ToolCommand kCommands[] = {
     {"lights", "derive", "FILE.lar",
      "the engine light each record gives: \"light INDEX KIND range=R angle=A dir=X,Y,Z\n"
      "sphere=X,Y,Z,R\" (0 for what a kind lacks); a damaged block is refused in one line", LightsDeriveCommand},
+    {"place", "dump", "FILE.dat",
+     "a stage's setting table as the game builds its settings: one line a record in build\n"
+     "order, KEY INDEX then its fields (vectors as four numbers, floats %.4f, names quoted or null)",
+     PlaceDumpCommand},
+    {"place", "check", "FILE.dat",
+     "refuse a table that is no stage setting table (fewer than twelve columns, other names or\n"
+     "types, pool indexes past the pool, a cut table) in one line", PlaceCheckCommand},
     {"lightprobe", "build", "DESC OUT.lps",
      "a probe set from JSON {\"probes\": [{\"pos\": [x, y, z], \"sh\": [48 floats]}]} with\n"
      "its k-d tree (at least 4 probes)", LightProbeBuildCommand},

@@ -157,6 +157,8 @@ int SanDumpCommand(int argc, char** argv);
 int LightsBuildCommand(int argc, char** argv);
 int LightsDumpCommand(int argc, char** argv);
 int LightsDeriveCommand(int argc, char** argv);
+int PlaceDumpCommand(int argc, char** argv);
+int PlaceCheckCommand(int argc, char** argv);
 int LightProbeBuildCommand(int argc, char** argv);
 int LightProbeDumpCommand(int argc, char** argv);
 int LightProbeEvalCommand(int argc, char** argv);
