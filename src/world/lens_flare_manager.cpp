@@ -22,7 +22,7 @@ void LensFlareTask::CreateSprites(LensFlareLinks& links, std::shared_ptr<const L
   if (source_ == nullptr) return;
   layout_ = LayOutLensFlare(source_->parts, source_->textures, source_->texture_width, source_->texture_height, 0.0f,
                             0.0f, 0.0f, 0.0f, 0, constants_);
-  links.CreateSprites(view_index_, *source_, layout_);
+  links.CreateSprites(view_index_, *source_, layout_, &slots_);
   has_sprites_ = true;
   WindowTasks().push_back(this);
 }
@@ -35,7 +35,7 @@ void LensFlareTask::SetParameters(int32_t on, float alpha, const KtVector& posit
 }
 
 void LensFlareTask::ReleaseSprites(LensFlareLinks& links) {
-  if (has_sprites_) links.ReleaseSprites(view_index_);
+  if (has_sprites_) links.ReleaseSprites(view_index_, &slots_);
   has_sprites_ = false;
   layout_ = LensFlareLayout{};
 }
@@ -52,7 +52,7 @@ void LensFlareTask::Step(LensFlareLinks& links) {
   flare_->MarkSeen();
   layout_ = LayOutLensFlare(source_->parts, source_->textures, source_->texture_width, source_->texture_height, s.x,
                             s.y, s.z, alpha_, on_, constants_);
-  links.ShowSprites(view_index_, layout_);
+  links.ShowSprites(view_index_, layout_, slots_);
 }
 
 void LensFlareManager::StepTasks(LensFlareLinks& links) {

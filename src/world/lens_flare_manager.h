@@ -62,6 +62,12 @@ struct LensFlareSpriteSource {
   std::vector<LensFlareTextureRect> textures;
 };
 
+// A task's sprites in the sprite manager: one a part, and the glare (-1: none).
+struct LensFlareSpriteSlots {
+  std::vector<int32_t> parts;
+  int32_t glare = -1;
+};
+
 class LensFlareLinks {
  public:
   virtual ~LensFlareLinks() = default;
@@ -83,13 +89,22 @@ class LensFlareLinks {
     return KtVector{0.0f, 0.0f, -1.0f, 0.0f};
   }
   // Window thread: a view's sprites made (hidden), shown as laid out, dropped.
-  virtual void CreateSprites(int32_t view, const LensFlareSpriteSource& source, const LensFlareLayout& uvs) {
+  virtual void CreateSprites(int32_t view, const LensFlareSpriteSource& source, const LensFlareLayout& uvs,
+                             LensFlareSpriteSlots* slots) {
     (void)view;
     (void)source;
     (void)uvs;
+    (void)slots;
   }
-  virtual void ShowSprites(int32_t view, const LensFlareLayout& layout) { (void)view; (void)layout; }
-  virtual void ReleaseSprites(int32_t view) { (void)view; }
+  virtual void ShowSprites(int32_t view, const LensFlareLayout& layout, const LensFlareSpriteSlots& slots) {
+    (void)view;
+    (void)layout;
+    (void)slots;
+  }
+  virtual void ReleaseSprites(int32_t view, LensFlareSpriteSlots* slots) {
+    (void)view;
+    (void)slots;
+  }
 };
 
 class LensFlare;
@@ -128,6 +143,7 @@ class LensFlareTask {
   KtVector position_{0.0f, 0.0f, 0.0f, 0.0f};
   float size_ = 0.0f;
   bool has_sprites_ = false;
+  LensFlareSpriteSlots slots_;
   std::shared_ptr<const LensFlareSpriteSource> source_;
   LensFlareLayout layout_;
   LensFlareLayoutConstants constants_;

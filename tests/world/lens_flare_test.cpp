@@ -50,14 +50,15 @@ class FakeLinks : public LensFlareLinks {
   void PostToWindow(std::function<void()> command) override { posted.push_back(std::move(command)); }
   int32_t GetViewCount() override { return views; }
   KtVector ProjectToVirtualScreen(int32_t, const KtVector& p) override { return p; }
-  void CreateSprites(int32_t view, const LensFlareSpriteSource& source, const LensFlareLayout&) override {
+  void CreateSprites(int32_t view, const LensFlareSpriteSource& source, const LensFlareLayout&,
+                     LensFlareSpriteSlots*) override {
     created[view] += static_cast<int32_t>(source.parts.size()) + 1;
   }
-  void ShowSprites(int32_t view, const LensFlareLayout& layout) override {
+  void ShowSprites(int32_t view, const LensFlareLayout& layout, const LensFlareSpriteSlots&) override {
     shown[view] = layout;
     ++shows[view];
   }
-  void ReleaseSprites(int32_t view) override { ++released[view]; }
+  void ReleaseSprites(int32_t view, LensFlareSpriteSlots*) override { ++released[view]; }
 
   void RunWindow() {
     std::vector<std::function<void()>> now;
