@@ -24,6 +24,7 @@ constexpr int32_t kMarkerKinds[15] = {0, 1, 0, 1, 0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 
 constexpr const char* kKindObjectCamera = "オブジェクトカメラ";
 constexpr const char* kKindTouchFilter = "タッチフィルター";
 constexpr const char* kKindWater = "水面";
+constexpr const char* kKindLensFlare = "レンズフレア";
 constexpr float kDefaultFieldOfView = 45.0f;
 
 // The water record's groups: their Windows key and their plain key.
@@ -196,6 +197,7 @@ BgModelPlace::Water ReadWater(const PlaceRows& rows) {
 }  // namespace
 
 void BgModelPlace::Clear() {
+  lens_flares_.clear();
   starts_.clear();
   look_ats_.clear();
   keys_.clear();
@@ -320,6 +322,15 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
       entry.camera.fixed = row.value[4] >= 1.0f ? 1 : 0;
       entry.camera.fov = entry.camera.fixed != 0 ? row.value[5] : 0.0f;
       object_cameras_.push_back(entry);
+    } else if (IsKind(row, kKindLensFlare)) {
+      LensFlareStageRecord flare;
+      flare.id = row.id;
+      flare.number = row.int1;
+      float position[3];
+      StagePosition(row.value, position);
+      flare.position = KtVector{position[0], position[1], position[2], 1.0f};
+      flare.size = row.value[3] * 0.01f;
+      lens_flares_.push_back(flare);
     }
   }
   table.Unload();
