@@ -159,6 +159,11 @@ void LensFlare::_FadeStep() {
   const float alpha = alpha_;
   const KtVector position = position_;
   const float size = size_;
+  // A flare standing still posts nothing: the tasks keep what they took.
+  if (posted_ && on == posted_on_ && alpha == posted_alpha_) return;
+  posted_ = true;
+  posted_on_ = on;
+  posted_alpha_ = alpha;
   for (LensFlareTask* task : tasks_) {
     if (task == nullptr) continue;
     links_->PostToWindow([task, on, alpha, position, size] { task->SetParameters(on, alpha, position, size); });

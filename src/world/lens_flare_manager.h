@@ -205,6 +205,10 @@ class LensFlare {
   int32_t enabled_ = 0;
   int32_t visible_ = 1;
   float alpha_ = 0.0f;
+  // What the tasks were last handed (the position and size never change).
+  bool posted_ = false;
+  int32_t posted_on_ = 0;
+  float posted_alpha_ = 0.0f;
   LensFlareLinks* links_;
 };
 

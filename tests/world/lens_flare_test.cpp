@@ -226,6 +226,9 @@ TEST_F(LensFlareTest, FlareLoadsFadesInAndGoesWithItsTasks) {
   }
   EXPECT_FLOAT_EQ(flare->GetAlpha(), 1.0f);
   links_.Frame();
+  // Shown and standing still: nothing more is posted.
+  Manager()->Update();
+  EXPECT_TRUE(links_.posted.empty());
   // One view drawn: only view 0 shows, at the centre with the glare.
   EXPECT_GT(links_.shows[0], 0);
   EXPECT_EQ(links_.shows[1], 0);
