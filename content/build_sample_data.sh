@@ -664,6 +664,21 @@ stage_pier() {
   "$q7tool" ktc pack "$dir" "$shared/model/bg/PIER.KTC"
 }
 stage_pier
+# The harbour lamp's lens flare, screen_effect/lensflare00.ktc (the flare
+# number of its "レンズフレア" row): the sprites' picture lensflare.srd and
+# the sun's sun.srd from screen_effect/lensflare00/*.png, and the tables
+# parts.dat and texture.dat from its .tsv files, read back by lensflare dump.
+lens_flares() {
+  local src="$content/screen_effect/lensflare00" dir="$work/lensflare00"
+  mkdir -p "$dir" "$shared/screen_effect"
+  "$q7tool" srd texture "$src/lensflare.png" "$dir/lensflare.srd"
+  "$q7tool" srd texture "$src/sun.png" "$dir/sun.srd"
+  "$q7tool" dat build "$src/parts.tsv" "$dir/parts.dat"
+  "$q7tool" dat build "$src/texture.tsv" "$dir/texture.dat"
+  "$q7tool" lensflare dump "$dir/parts.dat" "$dir/texture.dat" >"$work/lensflare00.txt"
+  "$q7tool" ktc pack "$dir" "$shared/screen_effect/lensflare00.ktc"
+}
+lens_flares
 
 # A stage package model/bg/MAP.KTC from the folder models/FOLDER: every
 # FOLDER/*.desc built and read back (and the further .desc files given after

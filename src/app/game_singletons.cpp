@@ -46,6 +46,7 @@
 #include "world/bg_model.h"
 #include "world/camera_manager.h"
 #include "world/camera_task.h"
+#include "world/game_lens_flare_links.h"
 #include "world/view_camera_handover.h"
 #include "world/world_managers.h"
 
@@ -287,6 +288,8 @@ void InitAfterResidentLoad() {
   CreateWorldManagers();
   // Cameras 0-2 composite their views onto the screen from here on.
   if (GetTaskRoot() != nullptr) CreateCameraTasks(*GetTaskRoot());
+  // The lens flares' tasks step there too.
+  if (GetTaskRoot() != nullptr) CreateLensFlareFrameTask(*GetTaskRoot());
   SaibanManager* court = SaibanManager::Create();  // the courtroom, with its tables from the resident data
   if (court != nullptr && GetTaskRoot() != nullptr) court->InstallGameRing(*GetTaskRoot());
   if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();

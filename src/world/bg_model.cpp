@@ -1,4 +1,5 @@
 #include "world/bg_model.h"
+#include "world/lens_flare_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,7 @@ bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const 
 }
 
 void BgModel::_Release() {
+  if (LensFlareManager* flares = LensFlareManager::Peek()) flares->KillAll();
   // A released stage switches the filter off (posted: the flag clears between frames).
   TouchFilterTextures::GetInstance()->SetEnabled(0);
   stage_lights_.Release();
@@ -321,6 +323,8 @@ void BgModel::_Poll() {
       place_.Read(*package);
       if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
       TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
+      // The world's flares (queued for their next update, whichever thread this is).
+      if (LensFlareManager* flares = LensFlareManager::Peek()) flares->SetupFromStage(place_.GetLensFlares());
       // The sea pass runs while the stage has water; without a record it is
       // switched off. The sea itself comes in once the stage is ready.
       KtSetDrawSwitch(kSeaDrawSwitch, place_.GetWater() != nullptr ? 1 : 0);

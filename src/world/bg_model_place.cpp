@@ -169,6 +169,7 @@ BgModelPlace::Water ReadWater(const PlaceRows& rows) {
 }  // namespace
 
 void BgModelPlace::Clear() {
+  lens_flares_.clear();
   starts_.clear();
   look_ats_.clear();
   keys_.clear();
@@ -306,6 +307,16 @@ bool BgModelPlace::ReadTable(const void* image, size_t size) {
     entry.camera.fov = r.fov;
     entry.camera.fixed = r.fixed;
     object_cameras_.push_back(entry);
+  }
+  const auto& flares = settings_.GetLensFlares();
+  for (int32_t i = 0; i < flares.Count(); ++i) {
+    const StageLensFlare& r = *flares.GetByIndex(i);
+    LensFlareStageRecord flare;
+    flare.id = r.id;
+    flare.number = r.flare;
+    flare.position = KtVector{r.position[0], r.position[1], r.position[2], 1.0f};
+    flare.size = r.size;
+    lens_flares_.push_back(flare);
   }
   return true;
 }

@@ -18,6 +18,7 @@
 #include "postprocess/postprocess_touch_filter.h"
 #include "tables/data_table.h"
 #include "world/stage_settings.h"
+#include "world/lens_flare_manager.h"
 #include "world/tansaku_manager.h"
 
 class PackageIndex;
@@ -69,6 +70,9 @@ class BgModelPlace final : public TansakuManager::StageSettings {
   // x, y and z, scale x and y, strength); null when the table has none. The
   // first row counts.
   const TouchFilterRecord* GetTouchFilter() const { return has_touch_filter_ ? &touch_filter_ : nullptr; }
+  // The lens flares ("レンズフレア": int1 the flare number, float1-3 the
+  // light's position, float4 its size as a length), in row order.
+  const std::vector<LensFlareStageRecord>& GetLensFlares() const { return lens_flares_; }
   // The stage's water record: on once a "水面" row or any of its groups is
   // there; each group from its Windows key ("水面Windows1：設定1") when the
   // table has one, else from its plain key ("水面1：設定1"), the first row
@@ -98,6 +102,7 @@ class BgModelPlace final : public TansakuManager::StageSettings {
     int32_t id;
     TansakuManager::LookAtPoint point;
   };
+  std::vector<LensFlareStageRecord> lens_flares_;
   std::vector<Start> starts_;
   std::vector<LookAt> look_ats_;
   struct Key {

@@ -13,6 +13,7 @@
 #include "world/camera_task.h"
 #include "world/view_camera_handover.h"
 #include "world/chara_model_manager.h"
+#include "world/game_lens_flare_links.h"
 #include "world/lens_flare_manager.h"
 #include "world/obj_model.h"
 #include "world/prog_world_manager.h"
@@ -88,6 +89,7 @@ void CreateWorldManagers() {
   touch_filter_links.SetServer(GameServer::GetInstance());
   TouchFilterTextures::GetInstance()->SetLinks(touch_filter_links);
   TouchFilterTextures::GetInstance()->Reset();
+  if (LensFlareManager* flares = LensFlareManager::CreateInstance()) flares->SetLinks(&GetGameLensFlareLinks());
   // Made here, on the window thread, which alone draws into it.
   TouchFilterTextures::GetInstance()->CreateTarget();
   CreateCharaWorld();
@@ -139,6 +141,7 @@ void UpdateWorldManagers(int32_t boot_state) {
     TouchFilterTextures::GetInstance()->Update();
     if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
     if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
+    if (LensFlareManager* flares = LensFlareManager::Peek()) flares->Update();
   }
   // The cameras' render side takes what they draw with (also while paused:
   // a paused world still shows its views).

@@ -358,7 +358,7 @@ TEST_F(WrdCameraTest, LigSwitchesLensFlaresAndLightSets) {
        [](WrdCameraTest* t) { t->state_->lens_flare_mask = 0; }, 1,
        [](const WrdScriptState& s, WrdCameraTest*) {
          EXPECT_EQ(s.lens_flare_mask, 0);
-         EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(1), 0);
+         EXPECT_EQ(LensFlareManager::GetInstance()->IsFlareEnabled(1), 1);  // as the stage set it up
        }},
       {"a flare past the mask's four switches but is not kept", "LIG LensFlare 6 on\nLIG LensFlare 65535 on\n",
        [](WrdCameraTest* t) { t->state_->lens_flare_mask = 0; }, 2,

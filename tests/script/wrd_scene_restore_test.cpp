@@ -92,6 +92,7 @@ class WrdSceneRestoreTest : public q7test::WrdManagerTest, public q7test::Reside
     CameraManager::Create();
     ProgWorldManager::Create();
     SaibanManager::Create();
+    q7test::StageLensFlares();
     FadeScreenManager::GetInstance()->Reset();
     WrdSetSoundOutput(&sound_);
     ASSERT_TRUE(manager_->BeginRun(2, 0));

@@ -36,6 +36,21 @@ inline void DestroyWorldManagers() {
   CameraManager::Destroy();
 }
 
+// Ten lens flares with ids 0-9, as a stage with that many records sets them
+// up (enabled; no package, so they stay loading): what the story's switches
+// act on.
+inline void StageLensFlares() {
+  std::vector<LensFlareStageRecord> records;
+  for (int32_t id = 0; id < LensFlareManager::kFlareCount; ++id) {
+    LensFlareStageRecord r;
+    r.id = id;
+    r.number = id;
+    records.push_back(r);
+  }
+  LensFlareManager::GetInstance()->SetupFromStage(records);
+  LensFlareManager::GetInstance()->Update();
+}
+
 // Public, for the tables of cases whose set-up functions reach into it.
 class WrdWorldTest : public WrdManagerTest {
  public:
@@ -66,6 +81,7 @@ class WrdWorldTest : public WrdManagerTest {
     CameraManager::Create();
     ProgWorldManager::Create();
     SaibanManager::Create();
+    StageLensFlares();
   }
   void TearDown() override {
     CharaModelManager::SetBackgroundHeld(false);

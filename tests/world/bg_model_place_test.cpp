@@ -131,6 +131,29 @@ TEST(BgModelPlaceTest, ObjectRowsPlaceTheMarkersInWorldUnits) {
   EXPECT_FALSE(place.GetObject(0, &entry));
 }
 
+// The lens flares: every row in order (repeats kept), the number from int1,
+// the light in world units and its size as a length.
+TEST(BgModelPlaceTest, LensFlareRowsInRowOrder) {
+  const std::vector<uint8_t> image = Table(
+      "レンズフレア\tNo.4\t2\t100\t250\t-30\t50\t0\t0\t0\t0\t-\n"
+      "オブジェクト\tNo.0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-\n"
+      "レンズフレア\tNo.4\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-\n");
+  BgModelPlace place;
+  ASSERT_TRUE(place.ReadTable(image.data(), image.size()));
+  const std::vector<LensFlareStageRecord>& flares = place.GetLensFlares();
+  ASSERT_EQ(flares.size(), 2u);
+  EXPECT_EQ(flares[0].id, 4);
+  EXPECT_EQ(flares[0].number, 2);
+  EXPECT_FLOAT_EQ(flares[0].position.x, -1.0f);
+  EXPECT_FLOAT_EQ(flares[0].position.y, 2.5f);
+  EXPECT_FLOAT_EQ(flares[0].position.z, -0.3f);
+  EXPECT_FLOAT_EQ(flares[0].position.w, 1.0f);
+  EXPECT_FLOAT_EQ(flares[0].size, 0.5f);
+  EXPECT_EQ(flares[1].number, 0);
+  place.Clear();
+  EXPECT_TRUE(place.GetLensFlares().empty());
+}
+
 // The water record: each group from its Windows key when the table has one,
 // else from its plain key, the first row of a key counting; any group turns
 // the record on; lengths in world units and the direction's x mirrored; what

@@ -267,6 +267,16 @@ const ToolCommand kCommands[] = {
     {"place", "check", "FILE.dat",
      "refuse a table that is no stage setting table (fewer than twelve columns, other names or\n"
      "types, pool indexes past the pool, a cut table) in one line", PlaceCheckCommand},
+    {"lensflare", "dump", "PARTS.dat TEXTURE.dat",
+     "a flare package's parts (texture row, alpha, scale, distance, rotate) and texture\n"
+     "rectangles as the flare reads them; a part naming a texture row past the table is refused",
+     LensFlareDumpCommand},
+    {"lensflare", "layout", "PARTS.dat TEXTURE.dat --light X,Y,DEPTH [--alpha A] [--tex W,H]",
+     "where one view's flare sprites stand for a light projected to X,Y (virtual screen) at\n"
+     "DEPTH with the flare's alpha (default 1): \"part I shown=0\" or \"part I shown=1 x= y= rot=\n"
+     "alpha= u0= v0= u1= v1=\" (UVs over a W x H parts texture; without --tex in pixels), then\n"
+     "\"glare shown=S [alpha=A]\"",
+     LensFlareLayoutCommand},
     {"lightprobe", "build", "DESC OUT.lps",
      "a probe set from JSON {\"probes\": [{\"pos\": [x, y, z], \"sh\": [48 floats]}]} with\n"
      "its k-d tree (at least 4 probes)", LightProbeBuildCommand},

@@ -156,6 +156,8 @@ int SanBuildCommand(int argc, char** argv);
 int SanDumpCommand(int argc, char** argv);
 int LightsBuildCommand(int argc, char** argv);
 int LightsDumpCommand(int argc, char** argv);
+int LensFlareDumpCommand(int argc, char** argv);
+int LensFlareLayoutCommand(int argc, char** argv);
 int LightsDeriveCommand(int argc, char** argv);
 int PlaceDumpCommand(int argc, char** argv);
 int PlaceCheckCommand(int argc, char** argv);
