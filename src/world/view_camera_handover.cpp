@@ -56,7 +56,7 @@ struct ViewPayload {
 CameraView MakeView(const GameCamera& game_camera) {
   const KtCameraLookAt* look_at = game_camera.GetLookAt();
   CameraView view{};
-  view.field_of_view = game_camera.GetFieldOfView();
+  view.field_of_view = game_camera.GetFov();
   const KtVector& eye = look_at->GetEye();
   const KtVector& target = look_at->GetTarget();
   const KtVector& up = look_at->GetUp();

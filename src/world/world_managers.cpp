@@ -134,7 +134,7 @@ void UpdateWorldManagers(int32_t boot_state) {
   }
   if (!IsWorldPaused()) {
     UpdateCharaWorld();
-    if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();
+    if (CameraManager* cameras = CameraManager::GetInstance()) cameras->Update();
     if (BgModel* stage = BgModel::GetInstance()) stage->Update();
     TouchFilterTextures::GetInstance()->Update();
     if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();

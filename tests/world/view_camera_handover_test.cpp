@@ -125,7 +125,7 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   GameCamera* game_camera = cameras->GetCamera(0);
   game_camera->GetLookAt()->SetEye(1.0f, 2.0f, 3.0f);
   game_camera->GetLookAt()->SetTarget(1.0f, 2.0f, 4.0f);
-  game_camera->SetFieldOfView(45.0f);
+  game_camera->TweenFov(45.0f, 0, 0);
   // The logic thread below only aims the camera, and hands nothing over.
   HandGameCameraToView(0);
   HandOverGameCameraViews(*cameras, queue);
@@ -133,7 +133,7 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   std::thread logic([&] {
     for (int32_t i = 0; i < 2000; ++i) {
       game_camera->GetLookAt()->SetEye(static_cast<float>(i), 2.0f, 3.0f);
-      game_camera->SetFieldOfView(30.0f + static_cast<float>(i % 30));
+      game_camera->TweenFov(30.0f + static_cast<float>(i % 30), 0, 0);
     }
     done.store(true);
   });
