@@ -13,6 +13,8 @@
 
 #include "kernel/camera.h"
 
+class KtPad;
+
 // The heading of a look-at camera in degrees about the vertical axis: 0
 // looking along +z, 90 along +x; 0 when it looks straight up or down.
 float LookAtYawDegrees(const KtCameraLookAt& look_at);
@@ -72,8 +74,20 @@ class GameCamera {
   // The shake's offset of this frame (x, y, z), added to the position handed over.
   const float* GetShakeOffset() const { return shake_offset_; }
 
-  // One logic frame: while enabled the tweens step, then the shake.
-  void Update();
+  // One logic frame: while enabled the tweens step, then the shake; then,
+  // enabled or not, the debug free camera follows `pad` (the first pad; null
+  // leaves it still) while it is on.
+  void Update(const KtPad* pad = nullptr);
+
+  // The debug free camera (nothing in the game turns it on): the pad's right
+  // stick turns its own angles over the camera's (R3 levels them), the left
+  // stick walks its offset along the heading, L1 / R1 lower and raise it, L3
+  // puts it back. Handed over with the camera only while on.
+  void SetDebugFreeCamera(bool on) { debug_on_ = on; }
+  bool IsDebugFreeCamera() const { return debug_on_; }
+  void SetDebugSpeeds(float move, float turn) { debug_move_speed_ = move, debug_turn_speed_ = turn; }
+  const float* GetDebugOffset() const { return debug_offset_; }
+  const float* GetDebugAngles() const { return debug_angles_; }
 
   const float* GetPosition() const { return position_; }
   // Position before the latest tween step minus after it (zero at rest).
@@ -127,6 +141,7 @@ class GameCamera {
   void _Start(TweenSlot slot, uint32_t frames, int32_t mode);
   void _StepTweens();
   void _StepShake();
+  void _StepDebug(const KtPad& pad);
 
   int32_t index_ = 0;
   bool enabled_ = true;
@@ -141,6 +156,10 @@ class GameCamera {
   Tween tweens_[kTweenSlots];
   float shake_offset_[4] = {};
   float shake_amplitude_ = 0.0f, shake_counter_ = 0.0f, shake_length_ = 0.0f;
+  bool debug_on_ = false;
+  float debug_move_speed_ = 0.1f, debug_turn_speed_ = 1.0f;
+  float debug_offset_[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float debug_angles_[4] = {};  // pitch, yaw, roll, spare
 
   KtCameraLookAt look_at_;
   std::atomic<int32_t> view_index_{-1};
@@ -161,8 +180,9 @@ class CameraManager {
   const GameCamera* GetCamera(int32_t slot) const;
   void SetAllCamerasEnabled(bool enabled);
   // One logic frame of every camera, in slot order (the world managers'
-  // frame, late in it, not while the world is paused).
-  void Update();
+  // frame, late in it, not while the world is paused); `pad` drives the
+  // debug free cameras.
+  void Update(const KtPad* pad = nullptr);
 
   // Screen-point mappings. Points are on the 1920 x 1080 virtual screen
   // (top-left origin); a quad contains a point inside either of its

@@ -169,6 +169,10 @@ CameraDrawRecord MakeCameraDrawRecord(const GameCamera& camera) {
   record.far_clip = camera.GetFar();
   std::memcpy(record.source, camera.GetSourceQuad(), sizeof(record.source));
   std::memcpy(record.screen, camera.GetScreenQuad(), sizeof(record.screen));
+  if (camera.IsDebugFreeCamera()) {
+    std::memcpy(record.debug_offset, camera.GetDebugOffset(), sizeof(record.debug_offset));
+    std::memcpy(record.debug_angles, camera.GetDebugAngles(), sizeof(record.debug_angles));
+  }
   return record;
 }
 

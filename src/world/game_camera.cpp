@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/random.h"
+#include "media/pad.h"
 #include "world/camera_manager.h"
 
 namespace {
@@ -76,6 +77,9 @@ void GameCamera::Reset() {
   for (Tween& tween : tweens_) tween.length = tween.counter = 0;
   shake_amplitude_ = shake_counter_ = shake_length_ = 0.0f;
   std::fill(std::begin(shake_offset_), std::end(shake_offset_), 0.0f);
+  debug_offset_[0] = debug_offset_[1] = debug_offset_[2] = 0.0f;
+  debug_offset_[3] = 1.0f;
+  std::fill(std::begin(debug_angles_), std::end(debug_angles_), 0.0f);
 }
 
 GameCamera::Values GameCamera::_Current() const {
@@ -246,12 +250,57 @@ void GameCamera::_StepShake() {
   if (shake_length_ > 0.0f && shake_counter_ >= shake_length_) shake_amplitude_ = 0.0f;
 }
 
-void GameCamera::Update() {
-  if (!enabled_) return;
-  _StepTweens();
-  _StepShake();
+namespace {
+
+constexpr uint32_t kPadL1 = 0x100, kPadR1 = 0x200, kPadL3 = 0x100000, kPadR3 = 0x200000;
+constexpr float kDegrees = kPi / 180.0f;
+
+// Into [0, 360) by one turn either way (the stick moves it a few degrees a frame).
+float OneTurnIn(float degrees) {
+  if (degrees < 0.0f) return degrees + 360.0f;
+  if (degrees >= 360.0f) return degrees - 360.0f;
+  return degrees;
 }
 
-void CameraManager::Update() {
-  for (GameCamera& camera : cameras_) camera.Update();
+}  // namespace
+
+void GameCamera::_StepDebug(const KtPad& pad) {
+  if ((pad.GetTrigger() & kPadR3) != 0) {
+    debug_angles_[0] = debug_angles_[1] = 0.0f;
+  } else {
+    debug_angles_[1] = OneTurnIn(debug_angles_[1] + pad.GetAxis(kKtPadAxisRightX) * debug_turn_speed_);
+    debug_angles_[0] =
+        std::clamp(debug_angles_[0] + pad.GetAxis(kKtPadAxisRightY) * debug_turn_speed_, -90.0f, 90.0f);
+  }
+  if ((pad.GetTrigger() & kPadL3) != 0) {
+    debug_offset_[0] = debug_offset_[1] = debug_offset_[2] = 0.0f;
+    debug_offset_[3] = 1.0f;
+    return;
+  }
+  // Forward along the heading, then sideways a quarter turn from it.
+  const float heading = 360.0f - OneTurnIn(std::fmod(yaw_ + debug_angles_[1], 360.0f));
+  const float forward = -pad.GetAxis(kKtPadAxisLeftY) * debug_move_speed_;
+  debug_offset_[0] -= forward * std::sin(heading * kDegrees);
+  debug_offset_[2] += forward * std::cos(heading * kDegrees);
+  const float side_heading = OneTurnIn(std::fmod(heading + 90.0f, 360.0f));
+  const float side = -pad.GetAxis(kKtPadAxisLeftX) * debug_move_speed_;
+  debug_offset_[0] -= side * std::sin(side_heading * kDegrees);
+  debug_offset_[2] += side * std::cos(side_heading * kDegrees);
+  if ((pad.GetHeld() & kPadL1) != 0) {
+    debug_offset_[1] -= debug_move_speed_;
+  } else if ((pad.GetHeld() & kPadR1) != 0) {
+    debug_offset_[1] += debug_move_speed_;
+  }
+}
+
+void GameCamera::Update(const KtPad* pad) {
+  if (enabled_) {
+    _StepTweens();
+    _StepShake();
+  }
+  if (debug_on_ && pad != nullptr) _StepDebug(*pad);
+}
+
+void CameraManager::Update(const KtPad* pad) {
+  for (GameCamera& camera : cameras_) camera.Update(pad);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "kernel/random.h"
+#include "media/pad.h"
+#include "platform/input_device.h"
 #include "shell/render_command_queue.h"
 #include "world/camera_manager.h"
 #include "world/camera_task.h"
@@ -284,6 +286,56 @@ TEST_F(GameCameraTest, ScreenPointsMapThroughTheQuads) {
   EXPECT_EQ(found, 1);
   EXPECT_EQ(cameras->GetCamera(-1), nullptr);
   EXPECT_EQ(cameras->GetCamera(10), nullptr);
+}
+
+// A pad whose sticks read as given (no dead zone) with the buttons set after.
+struct StickPad {
+  KtPad pad{0};
+  void Set(float lx, float ly, float rx, float ry, uint32_t held = 0, uint32_t trigger = 0) {
+    platform::PadPoll poll;
+    poll.connected = 1;
+    poll.axes[0] = lx, poll.axes[1] = ly, poll.axes[2] = rx, poll.axes[3] = ry;
+    pad.SetStickDeadZone(0.0f);
+    pad.Update(1, poll);
+    pad.SetButtons(held, trigger);
+  }
+};
+
+TEST_F(GameCameraTest, TheDebugFreeCameraWalksAlongItsHeadingOnlyWhileOn) {
+  StickPad stick;
+  stick.Set(0.0f, -1.0f, 0.0f, 0.0f);  // left stick pushed forward
+  camera->Update(&stick.pad);
+  EXPECT_EQ(camera->GetDebugOffset()[2], 0.0f) << "moved while off";
+  EXPECT_EQ(MakeCameraDrawRecord(*camera).debug_offset[3], 1.0f);
+
+  camera->SetDebugFreeCamera(true);
+  camera->SetEnabled(false);  // the debug camera moves all the same
+  camera->Update(&stick.pad);
+  EXPECT_NEAR(camera->GetDebugOffset()[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(camera->GetDebugOffset()[2], 0.1f, 1e-6f);  // yaw 0 faces +z
+  camera->TweenYaw(90.0f, 0, 0);
+  camera->Update(&stick.pad);
+  EXPECT_NEAR(camera->GetDebugOffset()[0], 0.1f, 1e-6f);  // yaw 90 faces +x
+  stick.Set(1.0f, 0.0f, 0.0f, 0.0f, 0x100);  // left stick right, L1 held
+  camera->Update(&stick.pad);
+  EXPECT_NEAR(camera->GetDebugOffset()[2], 0.0f, 1e-6f) << "sideways is a quarter turn off the heading";
+  EXPECT_NEAR(camera->GetDebugOffset()[1], -0.1f, 1e-6f);
+  EXPECT_EQ(MakeCameraDrawRecord(*camera).debug_offset[1], camera->GetDebugOffset()[1]);
+
+  // The right stick turns (the yaw wraps, the pitch stops at 90); R3 levels, L3 goes home.
+  stick.Set(0.0f, 0.0f, -1.0f, 0.0f);
+  for (int32_t frame = 0; frame < 100; ++frame) camera->Update(&stick.pad);
+  stick.Set(0.0f, 0.0f, 0.0f, 1.0f);
+  for (int32_t frame = 0; frame < 100; ++frame) camera->Update(&stick.pad);
+  EXPECT_NEAR(camera->GetDebugAngles()[1], 260.0f, 1e-3f);
+  EXPECT_EQ(camera->GetDebugAngles()[0], 90.0f);
+  stick.Set(0.0f, 0.0f, 0.0f, 0.0f, 0, 0x200000 | 0x100000);
+  camera->Update(&stick.pad);
+  EXPECT_EQ(camera->GetDebugAngles()[0], 0.0f);
+  EXPECT_EQ(camera->GetDebugAngles()[1], 0.0f);
+  EXPECT_EQ(camera->GetDebugOffset()[0], 0.0f);
+  EXPECT_EQ(camera->GetDebugOffset()[1], 0.0f);
+  EXPECT_EQ(camera->GetDebugOffset()[3], 1.0f);
 }
 
 }  // namespace
