@@ -107,9 +107,16 @@ class GameCamera {
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled) { enabled_ = enabled; }
 
-  // The look-at camera the views draw with, which exploration, the trial and
-  // the story aim directly, and its heading (camera-facing quads turn by it).
-  KtCameraLookAt* GetLookAt() { return &look_at_; }
+  // The look-at camera the views draw with, and its heading (camera-facing
+  // quads turn by it). Exploration, the trial and the story aim it directly;
+  // a tween of the position or an angle poses it from them instead (eye at
+  // the position, looking 100 units ahead along pitch and yaw, with the
+  // roll), each frame, until someone takes the look-at to aim it again.
+  KtCameraLookAt* GetLookAt() {
+    posed_by_angles_ = false;
+    return &look_at_;
+  }
+  bool IsPosedByAngles() const { return posed_by_angles_; }
   const KtCameraLookAt* GetLookAt() const { return &look_at_; }
   float GetLookAtYaw() const { return LookAtYawDegrees(look_at_); }
 
@@ -142,6 +149,7 @@ class GameCamera {
   void _StepTweens();
   void _StepShake();
   void _StepDebug(const KtPad& pad);
+  void _Pose();
 
   int32_t index_ = 0;
   bool enabled_ = true;
@@ -162,6 +170,7 @@ class GameCamera {
   float debug_angles_[4] = {};  // pitch, yaw, roll, spare
 
   KtCameraLookAt look_at_;
+  bool posed_by_angles_ = false;
   std::atomic<int32_t> view_index_{-1};
 };
 

@@ -107,24 +107,28 @@ void GameCamera::TweenPosition(float x, float y, float z, float w, uint32_t fram
     std::copy(target, target + 4, position_);
     std::fill(std::begin(displacement_), std::end(displacement_), 0.0f);
   }
+  _Pose();
 }
 
 void GameCamera::TweenPitch(float target, uint32_t frames, int32_t mode) {
   start_.pitch = pitch_, target_.pitch = target;
   _Start(kPitch, frames, mode);
   if (frames == 0) pitch_ = target;
+  _Pose();
 }
 
 void GameCamera::TweenYaw(float target, uint32_t frames, int32_t mode) {
   start_.yaw = yaw_, target_.yaw = target;
   _Start(kYaw, frames, mode);
   if (frames == 0) yaw_ = target;
+  _Pose();
 }
 
 void GameCamera::TweenRoll(float target, uint32_t frames, int32_t mode) {
   start_.roll = roll_, target_.roll = target;
   _Start(kRoll, frames, mode);
   if (frames == 0) roll_ = target;
+  _Pose();
 }
 
 void GameCamera::TweenFov(float target, uint32_t frames, int32_t mode) {
@@ -299,6 +303,28 @@ void GameCamera::Update(const KtPad* pad) {
     _StepShake();
   }
   if (debug_on_ && pad != nullptr) _StepDebug(*pad);
+  if (posed_by_angles_) _Pose();
+}
+
+void GameCamera::_Pose() {
+  posed_by_angles_ = true;
+  // Wrapped into [-pi, pi) before the sines, as the angles may run past a turn.
+  auto radians = [](float degrees) {
+    const float x = degrees * kDegrees;
+    return x - 2.0f * kPi * std::floor(x / (2.0f * kPi) + 0.5f);
+  };
+  const float debug = debug_on_ ? 1.0f : 0.0f;
+  const float p = radians(pitch_ + debug * debug_angles_[0]);
+  const float y = radians(yaw_ + debug * debug_angles_[1]);
+  const float r = radians(roll_ + debug * debug_angles_[2]);
+  const float forward[3] = {std::cos(p) * std::sin(y), -std::sin(p), std::cos(p) * std::cos(y)};
+  // The debug offset moves the eye alone.
+  look_at_.SetEye(position_[0] + debug * debug_offset_[0], position_[1] + debug * debug_offset_[1],
+                  position_[2] + debug * debug_offset_[2]);
+  look_at_.SetTarget(position_[0] + 100.0f * forward[0], position_[1] + 100.0f * forward[1],
+                     position_[2] + 100.0f * forward[2]);
+  look_at_.SetUp(std::sin(p) * std::sin(y), std::cos(p), std::sin(p) * std::cos(y));
+  look_at_.SetRoll(r);
 }
 
 void CameraManager::Update(const KtPad* pad) {

@@ -338,4 +338,35 @@ TEST_F(GameCameraTest, TheDebugFreeCameraWalksAlongItsHeadingOnlyWhileOn) {
   EXPECT_EQ(camera->GetDebugOffset()[3], 1.0f);
 }
 
+// Tweening the pose aims the look-at the views draw with; aiming the look-at
+// directly takes it back.
+TEST_F(GameCameraTest, APoseTweenAimsTheLookAtUntilItIsAimedDirectly) {
+  camera->GetLookAt()->SetEye(5.0f, 5.0f, 5.0f);
+  camera->TweenFov(40.0f, 0, 0);
+  camera->Update();
+  EXPECT_FALSE(camera->IsPosedByAngles()) << "the field of view is no pose";
+  EXPECT_EQ(camera->GetLookAt()->GetEye().x, 5.0f);
+
+  camera->TweenPosition(1.0f, 2.0f, 3.0f, 1.0f, 0, 0);
+  camera->TweenPitch(30.0f, 0, 0);
+  camera->TweenYaw(450.0f, 0, 0);  // a turn and a quarter: +x
+  const KtCameraLookAt& look = *static_cast<const GameCamera*>(camera)->GetLookAt();
+  EXPECT_EQ(look.GetEye().x, 1.0f);
+  EXPECT_EQ(look.GetEye().z, 3.0f);
+  EXPECT_NEAR(look.GetTarget().x, 1.0f + 100.0f * std::cos(30.0f * 3.14159265f / 180.0f), 1e-3f);
+  EXPECT_NEAR(look.GetTarget().y, 2.0f - 50.0f, 1e-3f) << "a positive pitch looks down";
+  EXPECT_NEAR(look.GetTarget().z, 3.0f, 1e-3f);
+  EXPECT_NEAR(look.GetUp().y, std::cos(30.0f * 3.14159265f / 180.0f), 1e-5f);
+  EXPECT_NEAR(camera->GetLookAtYaw(), 90.0f, 1e-3f);
+
+  camera->TweenYaw(0.0f, 2, GameCamera::kLinear);
+  camera->Update();
+  EXPECT_NEAR(camera->GetLookAtYaw(), 45.0f, 1e-3f) << "the look-at follows the tween";
+
+  camera->GetLookAt()->SetEye(9.0f, 9.0f, 9.0f);
+  camera->Update();
+  EXPECT_FALSE(camera->IsPosedByAngles());
+  EXPECT_EQ(camera->GetLookAt()->GetEye().x, 9.0f);
+}
+
 }  // namespace
