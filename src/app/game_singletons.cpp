@@ -141,7 +141,7 @@ class GameServerFlashServices final : public GameFlashDrawServices {
     if (view >= 0 && view < GameCamera::kViewCount) return GetGameCameraViewYaw(view);
     CameraManager* cameras = CameraManager::GetInstance();
     const GameCamera* game_camera = cameras != nullptr ? cameras->GetCamera(view) : nullptr;
-    return game_camera != nullptr ? game_camera->GetYaw() : 0.0f;
+    return game_camera != nullptr ? game_camera->GetLookAtYaw() : 0.0f;
   }
 
  private:

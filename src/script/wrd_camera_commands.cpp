@@ -7,6 +7,7 @@
 // that a continued game aims the cameras and lights them again.
 #include "script/wrd_camera_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "adventure/adv_ui_manager.h"
@@ -246,9 +247,9 @@ int32_t RunCsm(WrdInterpreter* in) {
   const int32_t frames = Integer(in->GetText(10));
   const char* keyword = in->GetText(1);
   if (Equal(keyword, "CamModeScreenTgt")) {
-    camera->SetScreenTarget(points, frames, 0);
+    camera->TweenScreenQuad(points, static_cast<uint32_t>(std::max(frames, 0)), 0);
   } else if (Equal(keyword, "CamModeDisplayTgt")) {
-    camera->SetDisplayTarget(points, frames, 0);
+    camera->TweenSourceQuad(points, static_cast<uint32_t>(std::max(frames, 0)), 0);
   }
   return 0;
 }

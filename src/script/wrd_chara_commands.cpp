@@ -56,7 +56,7 @@ int32_t PlaceHero(const Command& c, int32_t chara) {
     eye[0] = e.x;
     eye[1] = e.y;
     eye[2] = e.z;
-    yaw = std::fmod(camera->GetYaw(), 360.0f);
+    yaw = std::fmod(camera->GetLookAtYaw(), 360.0f);
     if (yaw < 0.0f) yaw += 360.0f;
   }
   st.hero_position[0] = eye[0];

@@ -174,7 +174,7 @@ void PlaceHero(const wrd_chara::Command& c, int32_t pos, int32_t slot) {
       st.hero_position[0] = eye.x;
       st.hero_position[1] = eye.y;
       st.hero_position[2] = eye.z;
-      float yaw = std::fmod(camera->GetYaw(), 360.0f);
+      float yaw = std::fmod(camera->GetLookAtYaw(), 360.0f);
       st.hero_angle = yaw < 0.0f ? yaw + 360.0f : yaw;
     }
     st.hero_position_set = 1;

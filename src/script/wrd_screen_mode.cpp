@@ -34,8 +34,8 @@ void WrdApplyScreenMode(int32_t value) {
       // and every camera draws its own view (a split or the cut-in screen
       // may have moved them).
       if (GameCamera* first = cameras->GetCamera(0)) {
-        first->SetScreenTarget(kWrdFullScreenQuad, 0, 0);
-        first->SetDisplayTarget(kWrdFullScreenQuad, 0, 0);
+        first->TweenScreenQuad(kWrdFullScreenQuad, 0, 0);
+        first->TweenSourceQuad(kWrdFullScreenQuad, 0, 0);
       }
       for (int32_t c = 0; c < 3; ++c) {
         if (GameCamera* camera = cameras->GetCamera(c)) camera->SetViewIndex(c);

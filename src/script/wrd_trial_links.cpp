@@ -40,11 +40,11 @@ class GameSplitViewCameras final : public TrialSplitViewCameras {
  public:
   void SetScreenQuad(int32_t camera, const TrialQuad& quad) override {
     float points[GameCamera::kRectWords];
-    if (GameCamera* c = _Camera(camera, quad, points)) c->SetScreenTarget(points, 0, 0);
+    if (GameCamera* c = _Camera(camera, quad, points)) c->TweenScreenQuad(points, 0, 0);
   }
   void SetViewQuad(int32_t camera, const TrialQuad& quad) override {
     float points[GameCamera::kRectWords];
-    if (GameCamera* c = _Camera(camera, quad, points)) c->SetDisplayTarget(points, 0, 0);
+    if (GameCamera* c = _Camera(camera, quad, points)) c->TweenSourceQuad(points, 0, 0);
   }
 
  private:
@@ -65,7 +65,7 @@ class GameEffectWorld final : public TrialEffectWorld {
   float GetCameraYaw() override {
     CameraManager* cameras = CameraManager::GetInstance();
     GameCamera* c = cameras != nullptr ? cameras->GetCamera(0) : nullptr;
-    return c != nullptr ? c->GetYaw() : 0.0f;
+    return c != nullptr ? c->GetLookAtYaw() : 0.0f;
   }
 };
 

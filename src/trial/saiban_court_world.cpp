@@ -42,5 +42,5 @@ void SaibanGameCourtWorld::ApplyShot(int32_t slot, const SaibanCameraShot& shot)
   look->SetTarget(shot.position[0] + SinDeg(shot.yaw), shot.position[1] - TanDeg(shot.pitch),
                   shot.position[2] + CosDeg(shot.yaw));
   look->SetRoll(DegreesToRadians(shot.roll));
-  camera->SetFieldOfView(shot.fov);
+  camera->TweenFov(shot.fov, 0, 0);
 }

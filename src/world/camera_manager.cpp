@@ -27,11 +27,11 @@ void CameraManager::Destroy() {
 }
 
 GameCamera* CameraManager::GetCamera(int32_t slot) {
-  return slot >= 0 && slot < kCameraCount ? &cameras_[slot] : nullptr;
+  return static_cast<uint32_t>(slot) < static_cast<uint32_t>(kCameraCount) ? &cameras_[slot] : nullptr;
 }
 
 const GameCamera* CameraManager::GetCamera(int32_t slot) const {
-  return slot >= 0 && slot < kCameraCount ? &cameras_[slot] : nullptr;
+  return static_cast<uint32_t>(slot) < static_cast<uint32_t>(kCameraCount) ? &cameras_[slot] : nullptr;
 }
 
 void CameraManager::SetAllCamerasEnabled(bool enabled) {
@@ -44,20 +44,6 @@ float LookAtYawDegrees(const KtCameraLookAt& look_at) {
   const float dx = target.x - eye.x, dz = target.z - eye.z;
   if (dx == 0.0f && dz == 0.0f) return 0.0f;
   return std::atan2(dx, dz) * (180.0f / 3.1415927f);
-}
-
-float GameCamera::GetYaw() const { return LookAtYawDegrees(look_at_); }
-
-void GameCamera::StartShake(float amplitude, int32_t frames) {
-  shake_amplitude_ = amplitude;
-  shake_frames_ = frames;
-}
-
-void GameCamera::StopShake(int32_t frames) {
-  // The fade-out of a shake comes with the views' shake; a stop over frames
-  // keeps the amplitude for them, at once it ends.
-  shake_frames_ = frames;
-  if (frames == 0) shake_amplitude_ = 0.0f;
 }
 
 namespace {
@@ -103,13 +89,26 @@ void MapBetween(const float* from, const float* to, const float* point, float* o
 
 }  // namespace
 
+bool CameraManager::MapSourceToScreen(float* out_point, int32_t camera, const float* point) {
+  if (point == nullptr) return false;
+  if (static_cast<uint32_t>(camera) > 2u) {
+    // Cameras past the views have no picture of their own to map through.
+    if (out_point != nullptr) out_point[0] = point[0], out_point[1] = point[1];
+    return true;
+  }
+  const GameCamera& c = cameras_[camera];
+  if (!c.IsEnabled()) return false;
+  if (out_point != nullptr) MapBetween(c.GetSourceQuad(), c.GetScreenQuad(), point, out_point);
+  return QuadHolds(c.GetSourceQuad(), point);
+}
+
 bool CameraManager::FindCameraAtScreenPoint(int32_t* out_camera, float* out_point, const float* point) {
   if (point == nullptr) return false;
   for (int32_t c = 0; c < GameCamera::kViewCount; ++c) {
     const GameCamera& camera = cameras_[c];
-    if (!camera.IsEnabled() || !QuadHolds(camera.GetScreenRect(), point)) continue;
+    if (!camera.IsEnabled() || !QuadHolds(camera.GetScreenQuad(), point)) continue;
     if (out_camera != nullptr) *out_camera = c;
-    if (out_point != nullptr) MapBetween(camera.GetScreenRect(), camera.GetDisplayRect(), point, out_point);
+    if (out_point != nullptr) MapBetween(camera.GetScreenQuad(), camera.GetSourceQuad(), point, out_point);
     return true;
   }
   return false;
@@ -118,6 +117,6 @@ bool CameraManager::FindCameraAtScreenPoint(int32_t* out_camera, float* out_poin
 bool CameraManager::MapScreenToSource(float* out_point, int32_t camera, const float* point) {
   GameCamera* c = GetCamera(camera);
   if (c == nullptr || !c->IsEnabled() || point == nullptr) return false;
-  if (out_point != nullptr) MapBetween(c->GetScreenRect(), c->GetDisplayRect(), point, out_point);
+  if (out_point != nullptr) MapBetween(c->GetScreenQuad(), c->GetSourceQuad(), point, out_point);
   return true;
 }

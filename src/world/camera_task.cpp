@@ -157,8 +157,22 @@ CameraDrawRecord MakeCameraDrawRecord(const GameCamera& camera) {
   CameraDrawRecord record;
   record.enabled = camera.IsEnabled() ? 1 : 0;
   record.view_index = camera.GetViewIndex();
-  std::memcpy(record.screen, camera.GetScreenRect(), sizeof(record.screen));
-  std::memcpy(record.source, camera.GetDisplayRect(), sizeof(record.source));
+  const float* position = camera.GetPosition();
+  const float* shake = camera.GetShakeOffset();
+  for (int32_t i = 0; i < 3; ++i) record.position[i] = position[i] + shake[i];
+  record.position[3] = position[3];
+  record.angles[0] = camera.GetPitch();
+  record.angles[1] = camera.GetYaw();
+  record.angles[2] = camera.GetRoll();
+  record.fov = camera.GetFov();
+  record.near_clip = camera.GetNear();
+  record.far_clip = camera.GetFar();
+  std::memcpy(record.source, camera.GetSourceQuad(), sizeof(record.source));
+  std::memcpy(record.screen, camera.GetScreenQuad(), sizeof(record.screen));
+  if (camera.IsDebugFreeCamera()) {
+    std::memcpy(record.debug_offset, camera.GetDebugOffset(), sizeof(record.debug_offset));
+    std::memcpy(record.debug_angles, camera.GetDebugAngles(), sizeof(record.debug_angles));
+  }
   return record;
 }
 

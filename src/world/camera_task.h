@@ -17,13 +17,20 @@ class CameraManager;
 class GameCamera;
 class RenderCommandQueue;
 
-// Quads as four corners (x, y) in the order top-left, top-right, bottom-left,
-// bottom-right, centred coordinates (x -960..960, y -544..544, y down).
+// What a camera hands its task: quads as four corners (x, y) in the order
+// top-left, top-right, bottom-left, bottom-right, centred coordinates (x
+// -960..960, y -544..544, y down). Compared bytewise: no padding.
 struct CameraDrawRecord {
   int32_t enabled = 0;
   int32_t view_index = -1;  // the DIVISION node the picture goes to; -1 none
-  float screen[8] = {-960.0f, -544.0f, 960.0f, -544.0f, -960.0f, 544.0f, 960.0f, 544.0f};
+  float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};  // with the shake's offset
+  float angles[4] = {};  // pitch, yaw, roll, spare (degrees)
+  float fov = 60.0f, near_clip = 0.1f, far_clip = 5000.0f;
   float source[8] = {-960.0f, -544.0f, 960.0f, -544.0f, -960.0f, 544.0f, 960.0f, 544.0f};
+  float screen[8] = {-960.0f, -544.0f, 960.0f, -544.0f, -960.0f, 544.0f, 960.0f, 544.0f};
+  // The debug free camera's offset and angles (neutral while it is off).
+  float debug_offset[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float debug_angles[4] = {};
 };
 
 // One camera's composite quad: positions in clip space, texture coordinates

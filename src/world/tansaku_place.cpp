@@ -102,5 +102,5 @@ void TansakuManager::_SendCamera(int32_t camera, const float (&position)[3], flo
   KtCameraLookAt* look = target->GetLookAt();
   look->SetEye(position[0], position[1], position[2]);
   look->SetTarget(position[0] + SinDeg(yaw), position[1] - TanDeg(pitch), position[2] + CosDeg(yaw));
-  target->SetFieldOfView(fov > 0.0f ? fov : player_.default_fov);
+  target->TweenFov(fov > 0.0f ? fov : player_.default_fov, 0, 0);
 }

@@ -26,7 +26,7 @@ bool TansakuManager::ProjectObject(int32_t id, const GameCamera& camera, float* 
   for (int32_t j = 0; j < 3; ++j) v[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
   // In front of the eye (views look along +z).
   if (!(v[2] > 1e-3f)) return false;
-  const float fov = camera.GetFieldOfView() > 0.0f ? camera.GetFieldOfView() : GameCamera::kDefaultFieldOfView;
+  const float fov = camera.GetFov() > 0.0f ? camera.GetFov() : GameCamera::kDefaultFieldOfView;
   const float c = 1.0f / std::tan(fov * 3.1415927f / 360.0f);
   const float nx = c * v[0] / v[2];
   const float ny = c * v[1] / (v[2] * (kScreenHeight / kScreenWidth));

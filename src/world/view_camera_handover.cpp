@@ -56,12 +56,14 @@ struct ViewPayload {
 CameraView MakeView(const GameCamera& game_camera) {
   const KtCameraLookAt* look_at = game_camera.GetLookAt();
   CameraView view{};
-  view.field_of_view = game_camera.GetFieldOfView();
+  view.field_of_view = game_camera.GetFov();
   const KtVector& eye = look_at->GetEye();
   const KtVector& target = look_at->GetTarget();
   const KtVector& up = look_at->GetUp();
-  view.eye[0] = eye.x, view.eye[1] = eye.y, view.eye[2] = eye.z;
-  view.target[0] = target.x, view.target[1] = target.y, view.target[2] = target.z;
+  // The shake moves eye and target alike: the picture jolts, it does not turn.
+  const float* shake = game_camera.GetShakeOffset();
+  view.eye[0] = eye.x + shake[0], view.eye[1] = eye.y + shake[1], view.eye[2] = eye.z + shake[2];
+  view.target[0] = target.x + shake[0], view.target[1] = target.y + shake[1], view.target[2] = target.z + shake[2];
   view.up[0] = up.x, view.up[1] = up.y, view.up[2] = up.z;
   view.roll = look_at->GetRoll();
   return view;

@@ -4,6 +4,7 @@
 
 #include "media/pad_input_manager.h"
 #include "media/pad_motor_manager.h"
+#include "media/pad_server.h"
 #include "world/bg_model.h"
 #include "world/bg_touch_filter_links.h"
 #include "shell/game_server.h"
@@ -136,12 +137,16 @@ void UpdateWorldManagers(int32_t boot_state) {
   }
   if (!IsWorldPaused()) {
     UpdateCharaWorld();
-    if (CameraManager* cameras = CameraManager::GetInstance()) cameras->UpdateTargets();
     if (BgModel* stage = BgModel::GetInstance()) stage->Update();
     TouchFilterTextures::GetInstance()->Update();
     if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
     if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
     if (LensFlareManager* flares = LensFlareManager::Peek()) flares->Update();
+    // The cameras late, once exploration and the characters have aimed them.
+    if (CameraManager* cameras = CameraManager::GetInstance()) {
+      KtPadServer* pads = KtPadServer::GetInstance();
+      cameras->Update(pads != nullptr ? pads->pad(0) : nullptr);
+    }
   }
   // The cameras' render side takes what they draw with (also while paused:
   // a paused world still shows its views).

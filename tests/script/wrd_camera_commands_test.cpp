@@ -304,23 +304,23 @@ TEST_F(WrdCameraTest, CsmMovesTheRectanglesInAStraightLine) {
   EXPECT_EQ(Error(), "");
   GameCamera* camera = CameraManager::GetInstance()->GetCamera(9);
   const float at_once[8] = {0, 0, 100, 0, 0, 100, 100, 100};
-  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(camera->GetDisplayRect()[i], at_once[i]);
-  EXPECT_FLOAT_EQ(camera->GetScreenRect()[0], -960.0f);  // nothing before the first frame
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(camera->GetSourceQuad()[i], at_once[i]);
+  EXPECT_FLOAT_EQ(camera->GetScreenQuad()[0], -960.0f);  // nothing before the first frame
   for (int frame = 1; frame <= 10; ++frame) {
-    CameraManager::GetInstance()->UpdateTargets();
+    CameraManager::GetInstance()->Update();
     if (frame == 5) {
-      EXPECT_FLOAT_EQ(camera->GetScreenRect()[0], -720.0f);
-      EXPECT_FLOAT_EQ(camera->GetScreenRect()[7], 405.0f);
+      EXPECT_FLOAT_EQ(camera->GetScreenQuad()[0], -720.0f);
+      EXPECT_FLOAT_EQ(camera->GetScreenQuad()[7], 407.0f);  // half way from 544
     }
     if (frame == 9) {
-      EXPECT_NE(camera->GetScreenRect()[0], -480.0f);
+      EXPECT_NE(camera->GetScreenQuad()[0], -480.0f);
     }
   }
   const float target[8] = {-480, -270, 480, -270, -480, 270, 480, 270};
-  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(camera->GetScreenRect()[i], target[i]);
-  EXPECT_EQ(camera->GetScreenFramesLeft(), 0);
-  CameraManager::GetInstance()->UpdateTargets();
-  EXPECT_FLOAT_EQ(camera->GetScreenRect()[0], -480.0f);
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(camera->GetScreenQuad()[i], target[i]);
+  EXPECT_EQ(camera->GetTweenFramesLeft(GameCamera::kScreenQuad), 0u);
+  CameraManager::GetInstance()->Update();
+  EXPECT_FLOAT_EQ(camera->GetScreenQuad()[0], -480.0f);
 }
 
 TEST_F(WrdCameraTest, CdvAndCfp) {
@@ -422,8 +422,8 @@ TEST_F(WrdCameraTest, ScreenModeZeroGivesCameraZeroTheWholeScreen) {
   CameraManager* cameras = CameraManager::GetInstance();
   const float left[8] = {-960, -544, -100, -544, -960, 544, -400, 544};
   const float shifted[8] = {-430, -544, 430, -544, -730, 544, 130, 544};
-  cameras->GetCamera(0)->SetScreenTarget(left, 0, 0);
-  cameras->GetCamera(0)->SetDisplayTarget(shifted, 0, 0);
+  cameras->GetCamera(0)->TweenScreenQuad(left, 0, 0);
+  cameras->GetCamera(0)->TweenSourceQuad(shifted, 0, 0);
   cameras->GetCamera(0)->SetViewIndex(-1);
   cameras->GetCamera(2)->SetViewIndex(-1);
   TrialController* trial = manager_->GetTrialController();
@@ -433,8 +433,8 @@ TEST_F(WrdCameraTest, ScreenModeZeroGivesCameraZeroTheWholeScreen) {
   EXPECT_EQ(Error(), "");
   EXPECT_EQ(state_->GetWork(12), 0);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetScreenRect()[i], kWrdFullScreenQuad[i]) << i;
-    EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetDisplayRect()[i], kWrdFullScreenQuad[i]) << i;
+    EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetScreenQuad()[i], kWrdFullScreenQuad[i]) << i;
+    EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetSourceQuad()[i], kWrdFullScreenQuad[i]) << i;
   }
   for (int c = 0; c < 3; ++c) EXPECT_EQ(cameras->GetCamera(c)->GetViewIndex(), c);
   const TrialSplitView::Values& split = trial->GetSplitView().GetCurrent();

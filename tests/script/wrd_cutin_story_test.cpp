@@ -194,7 +194,7 @@ TEST_F(WrdCutInStoryTest, ThePlayerIsPlacedAtItsStartPointWithItsCamera) {
   EXPECT_FLOAT_EQ(eye.z, -3.0f);
   EXPECT_NEAR(target.x - eye.x, 1.0f, 1e-5f);
   EXPECT_NEAR(target.z - eye.z, 0.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(CameraManager::GetInstance()->GetCamera(0)->GetFieldOfView(), 45.0f) << "the start point's";
+  EXPECT_FLOAT_EQ(CameraManager::GetInstance()->GetCamera(0)->GetFov(), 45.0f) << "the start point's";
   EXPECT_FLOAT_EQ(explore->GetCameraPose().x, 2.0f) << "camera 0 is the one the minimap follows";
   EXPECT_FLOAT_EQ(explore->GetCameraPose().yaw, 90.0f);
 
@@ -214,7 +214,7 @@ TEST_F(WrdCutInStoryTest, ThePlayerIsPlacedAtItsStartPointWithItsCamera) {
   EXPECT_FLOAT_EQ(LookOf(0).GetEye().x, 1.0f - (1.0f - 4.0f));
   EXPECT_FLOAT_EQ(LookOf(0).GetEye().y, 1.5f);
   EXPECT_NEAR(LookOf(0).GetEye().z, 1.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(CameraManager::GetInstance()->GetCamera(0)->GetFieldOfView(), 30.0f);
+  EXPECT_FLOAT_EQ(CameraManager::GetInstance()->GetCamera(0)->GetFov(), 30.0f);
 
   // A stage without settings: walk control at the stage's middle, the player unplaced (w 0).
   const TansakuManager::StageSettings none;

@@ -45,7 +45,7 @@ class WrdExplorePointerTest : public ::testing::Test {
     TansakuManager::GetInstance()->SetStageSettings(stage_);
     // Ten units back from the objects' plane, a right angle across: the
     // plane's x from -10 to 10 spans the screen, y from -5.625 to 5.625.
-    camera_.SetFieldOfView(90.0f);
+    camera_.TweenFov(90.0f, 0, 0);
     Aim(0.0f);
   }
   void Aim(float x) {

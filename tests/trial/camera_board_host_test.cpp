@@ -27,11 +27,11 @@ class CameraQuads final : public TrialSplitViewCameras {
  public:
   void SetScreenQuad(int32_t camera, const TrialQuad& quad) override {
     float points[GameCamera::kRectWords];
-    if (GameCamera* c = _Camera(camera, quad, points)) c->SetScreenTarget(points, 0, 0);
+    if (GameCamera* c = _Camera(camera, quad, points)) c->TweenScreenQuad(points, 0, 0);
   }
   void SetViewQuad(int32_t camera, const TrialQuad& quad) override {
     float points[GameCamera::kRectWords];
-    if (GameCamera* c = _Camera(camera, quad, points)) c->SetDisplayTarget(points, 0, 0);
+    if (GameCamera* c = _Camera(camera, quad, points)) c->TweenSourceQuad(points, 0, 0);
   }
 
  private:

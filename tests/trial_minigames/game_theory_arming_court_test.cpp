@@ -131,7 +131,7 @@ TEST_F(GameCourtTest, TheMovesCameraValuesSetCameraZeroAtOnce) {
     EXPECT_NEAR(target.y - eye.y, c.look[1], 1e-5f);
     EXPECT_NEAR(target.z - eye.z, c.look[2], 1e-5f);
     EXPECT_NEAR(zero->GetLookAt()->GetRoll(), c.roll * 3.14159265f / 180.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(zero->GetFieldOfView(), c.fov);
+    EXPECT_FLOAT_EQ(zero->GetFov(), c.fov);
     float at[3];
     court_.GetCameraPosition(at);
     EXPECT_FLOAT_EQ(at[1], 0.98f);

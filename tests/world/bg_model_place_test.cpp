@@ -243,7 +243,7 @@ TEST(BgModelPlaceTest, PlacementAimsCameraZeroFromTheStartPoint) {
   EXPECT_FLOAT_EQ(eye.y, 2.2f);
   EXPECT_FLOAT_EQ(eye.z, -9.0f);
   EXPECT_NEAR(target.z - eye.z, 1.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetFieldOfView(), 50.0f);
+  EXPECT_FLOAT_EQ(cameras->GetCamera(0)->GetFov(), 50.0f);
   explore->ClearStageSettings(place);
   CameraManager::Destroy();
 }
@@ -315,7 +315,7 @@ TEST(BgModelPlaceTest, TheStorysCharacterAndObjectCamerasStandWhereTheyShowTheir
     EXPECT_NEAR(target.x - eye.x, c.look[0], 1e-4f);
     EXPECT_NEAR(target.y - eye.y, c.look[1], 1e-4f);
     EXPECT_NEAR(target.z - eye.z, c.look[2], 1e-4f);
-    EXPECT_FLOAT_EQ(cameras->GetCamera(1)->GetFieldOfView(), c.fov);
+    EXPECT_FLOAT_EQ(cameras->GetCamera(1)->GetFov(), c.fov);
   }
   // Object 5 has no camera entry: from the player's side (the player at the
   // origin, look control), level with the player's height, looking at it.

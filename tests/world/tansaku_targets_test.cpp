@@ -44,7 +44,7 @@ TEST(TansakuTargetsTest, AnObjectsMarkerLandsWhereTheCameraSeesItOrNowhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "object " << c.id << ", field of view " << c.fov);
-    camera.SetFieldOfView(c.fov);
+    camera.TweenFov(c.fov, 0, 0);
     float x = -1.0f, y = -1.0f;
     EXPECT_EQ(tansaku.ProjectObject(c.id, camera, &x, &y), c.seen);
     if (c.seen) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "kernel/random.h"
 #include "kernel/thread.h"
 #include "shell/frame_draw_lists.h"
 #include "shell/game_server.h"
@@ -125,7 +126,7 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   GameCamera* game_camera = cameras->GetCamera(0);
   game_camera->GetLookAt()->SetEye(1.0f, 2.0f, 3.0f);
   game_camera->GetLookAt()->SetTarget(1.0f, 2.0f, 4.0f);
-  game_camera->SetFieldOfView(45.0f);
+  game_camera->TweenFov(45.0f, 0, 0);
   // The logic thread below only aims the camera, and hands nothing over.
   HandGameCameraToView(0);
   HandOverGameCameraViews(*cameras, queue);
@@ -133,7 +134,7 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   std::thread logic([&] {
     for (int32_t i = 0; i < 2000; ++i) {
       game_camera->GetLookAt()->SetEye(static_cast<float>(i), 2.0f, 3.0f);
-      game_camera->SetFieldOfView(30.0f + static_cast<float>(i % 30));
+      game_camera->TweenFov(30.0f + static_cast<float>(i % 30), 0, 0);
     }
     done.store(true);
   });
@@ -155,6 +156,30 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   EXPECT_EQ(camera->GetPosition().x, 1999.0f);
   EXPECT_EQ(server.views().GetViewFieldOfView(0), 49.0f);  // 30 + 1999 % 30
   TakeGameCameraFromView(0);
+}
+
+// A shaking camera's view jolts by this frame's offset, eye and target alike.
+TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheShakenLookAt) {
+  GameCamera* game_camera = cameras->GetCamera(0);
+  game_camera->GetLookAt()->SetEye(1.0f, 2.0f, 3.0f);
+  game_camera->GetLookAt()->SetTarget(1.0f, 2.0f, 13.0f);
+  SeedRandom(7);
+  game_camera->StartShake(0.5f, -1);
+  cameras->Update();
+  const float* shake = game_camera->GetShakeOffset();
+  ASSERT_NE(shake[0], 0.0f);
+  HandOverGameCameraViews(*cameras, queue);
+  KtCamera* camera = GetGameCameraViewCopy(0);
+  ASSERT_NE(camera, nullptr);
+  camera->Refresh();
+  EXPECT_FLOAT_EQ(camera->GetPosition().x, 1.0f + shake[0]);
+  EXPECT_FLOAT_EQ(camera->GetPosition().z, 3.0f + shake[2]);
+  EXPECT_FLOAT_EQ(GetGameCameraViewYaw(0), 0.0f) << "turned by the shake";
+  game_camera->StopShake(0);
+  cameras->Update();
+  HandOverGameCameraViews(*cameras, queue);
+  camera->Refresh();
+  EXPECT_EQ(camera->GetPosition().x, 1.0f);
 }
 
 }  // namespace
