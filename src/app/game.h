@@ -94,7 +94,8 @@ struct GameOptions {
   bool show_collision = false;
   // "--still-stages": the 3D stages' characters hold their idle's first frame,
   // the stages' own tracks and plants stand where their first step left them
-  // and the sea's ripples stand still, so that a picture of a scene is the same
+  // and the sea's ripples stand still, and the courtroom's cameras hold the
+  // first pose of what they play, so that a picture of a scene is the same
   // whenever its packages finished loading (the picture tests' runs).
   bool still_stages = false;
   // ShutDown tears down what StartUp made (the game's singletons, the game

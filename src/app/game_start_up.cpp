@@ -60,6 +60,7 @@
 #include "tables/resident_services.h"
 #include "text/text_install.h"
 #include "trial_minigames/minigame_skip.h"
+#include "trial/saiban_camera_controller.h"
 #include "world/bg_stage_light_pass.h"
 #include "world/bg_stage_model.h"
 
@@ -374,6 +375,7 @@ void Game::StartMainThread() {
   if (options_.still_stages) {
     BgStageModel::SetMotionHeld(true);
     BgStageModelTask::SetSeaRipplesHeld(true);
+    SaibanCameraController::SetMovesHeld(true);
   }
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);

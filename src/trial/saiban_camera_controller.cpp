@@ -229,7 +229,7 @@ void SaibanCameraController::Update() {
 }
 
 void SaibanCameraController::_Advance() {
-  if (active_ != 1 || finished_ != 0) return;
+  if (active_ != 1 || finished_ != 0 || moves_held_.load()) return;
   counter_ += speed_ * time_scale_;
   if (counter_ < duration_) return;
   const float old_duration = duration_;
@@ -336,7 +336,7 @@ void SaibanCameraController::_Interpolate() {
 
 void SaibanCameraController::_Shake() {
   shake_current_ = 0.0f;
-  if (shake_remaining_ == 0.0f) return;
+  if (shake_remaining_ == 0.0f || moves_held_.load()) return;
   if (shake_total_ <= 0.0f) {
     shake_current_ = shake_amplitude_;
     return;

@@ -6,6 +6,7 @@
 // which steps it.
 //
 // Logic thread only.
+#include <atomic>
 #include <cstdint>
 
 class SaibanCameraDirector;
@@ -43,6 +44,11 @@ class SaibanCameraController {
 
   // One frame: advance, re-aim, interpolate, shake, and set the game camera.
   void Update();
+  // Every courtroom camera holds the first pose of what it plays and does not
+  // shake (the game's "--still-stages": a picture of a trial scene is then the
+  // same however many frames its packages took to load). Nothing in the trial
+  // waits on a camera's move, so only the pictures change.
+  static void SetMovesHeld(bool held) { moves_held_.store(held); }
 
   int32_t GetType() const { return type_; }
   int32_t IsActive() const { return active_; }
@@ -97,4 +103,5 @@ class SaibanCameraController {
   float speed_ = 1.0f;
   float time_scale_ = 1.0f;
   float shake_remaining_ = 0.0f, shake_total_ = 0.0f, shake_current_ = 0.0f, shake_amplitude_ = 0.0f;
+  static inline std::atomic<bool> moves_held_{false};
 };
