@@ -20,23 +20,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_runner.h"
+#include "quay_stage_bench.h"
 #include "collision/world/collision_tree.h"
 #include "collision/world/penetration_solver.h"
 #include "collision/world/physics_object.h"
-#include "model/kt2_model.h"
-#include "model/kt2_model_item_factory.h"
-#include "resource/resource_factory.h"
-#include "resource/resource_file.h"
-#include "world/bg_model_collision.h"
-#include "writers/model_description.h"
 
 namespace {
 
@@ -102,42 +95,7 @@ namespace physics_walk {
 
 KtVector P(float x, float y, float z) { return KtVector{x, y, z, 1.0f}; }
 
-struct Quay {
-  SrdImages images;
-  Kt2ResourceFile file;
-  std::unique_ptr<Kt2Model> model;
-  BgModelCollision ground, pieces;
-};
-
-Quay* TheQuay() {
-  static Quay* quay = [] {
-    auto* q = new Quay;
-    std::ifstream in(std::string(Q7_CONTENT_MODEL_DIR) + "/quay_floor.desc");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!in || !BuildModelFromDescription(text.str(), Q7_CONTENT_MODEL_DIR, nullptr, &q->images, &error)) {
-      q7bench::SetupFailed("the quay's model: " + error);
-    }
-    if (!Kt2ResourceFile::Load(&q->file, q->images.srd.data(), q->images.srd.size(),
-                               q->images.srdi.empty() ? nullptr : q->images.srdi.data(), q->images.srdi.size(),
-                               q->images.srdv.empty() ? nullptr : q->images.srdv.data(), q->images.srdv.size(),
-                               Kt2ResourceFactory::GetInstance())) {
-      q7bench::SetupFailed("the quay's model does not load");
-    }
-    q->model = std::make_unique<Kt2Model>(Kt2ModelItemFactory::GetDefault(), 0);
-    q->model->AddResourceFile(&q->file, nullptr, 0);
-    q->model->Rebuild();
-    if (!q->ground.BuildGround()) q7bench::SetupFailed("the stage's ground plane");
-    if (!q->pieces.BuildStage(*q->model)) q7bench::SetupFailed("the quay's collision pieces");
-    for (uint32_t i = 0; i < q->pieces.GetCount(); ++i) {
-      if (!q->ground.GetTree().AddStripMesh(q->pieces.GetStripMesh(i), i + 1)) q7bench::SetupFailed("a quay piece");
-    }
-    q->ground.GetTree().GetRoot()->RefitBounds();
-    return q;
-  }();
-  return quay;
-}
+q7bench::QuayStage* TheQuay() { return q7bench::TheQuayStage(); }
 
 // The back wall's face is z = 4; the walker's axis stands the radius and the
 // gap in front of it, resting at the gap above the paving.

@@ -13,14 +13,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_runner.h"
+#include "quay_stage_bench.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/ray_casts.h"
 #include "collision/tests/segment_triangle_closest_points.h"
@@ -30,12 +29,7 @@
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
-#include "model/kt2_model.h"
-#include "model/kt2_model_item_factory.h"
-#include "resource/resource_factory.h"
-#include "resource/resource_file.h"
 #include "world/bg_model_collision.h"
-#include "writers/model_description.h"
 
 namespace {
 
@@ -353,42 +347,18 @@ float CastEveryTriangle(const std::vector<KtTriangle>& triangles, const std::vec
 
 // ---------------------------------------------------------------- the quay
 
+// The quay's stage tree, and every triangle it holds for the loop.
 struct Quay {
-  SrdImages images;
-  Kt2ResourceFile file;
-  std::unique_ptr<Kt2Model> model;
-  BgModelCollision ground, pieces;
+  q7bench::QuayStage* stage;
   std::vector<KtTriangle> triangles;
 };
 
 Quay* TheQuay() {
   static Quay* quay = [] {
-    auto* q = new Quay;
-    std::ifstream in(std::string(Q7_CONTENT_MODEL_DIR) + "/quay_floor.desc");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!in || !BuildModelFromDescription(text.str(), Q7_CONTENT_MODEL_DIR, nullptr, &q->images, &error)) {
-      q7bench::SetupFailed("the quay's model: " + error);
-    }
-    if (!Kt2ResourceFile::Load(&q->file, q->images.srd.data(), q->images.srd.size(),
-                               q->images.srdi.empty() ? nullptr : q->images.srdi.data(), q->images.srdi.size(),
-                               q->images.srdv.empty() ? nullptr : q->images.srdv.data(), q->images.srdv.size(),
-                               Kt2ResourceFactory::GetInstance())) {
-      q7bench::SetupFailed("the quay's model does not load");
-    }
-    q->model = std::make_unique<Kt2Model>(Kt2ModelItemFactory::GetDefault(), 0);
-    q->model->AddResourceFile(&q->file, nullptr, 0);
-    q->model->Rebuild();
-    // The ground plane's tree, and the quay's pieces added to it as the
-    // stage files them (their records kept by a build of their own).
-    if (!q->ground.BuildGround()) q7bench::SetupFailed("the stage's ground plane");
-    if (!q->pieces.BuildStage(*q->model)) q7bench::SetupFailed("the quay's collision pieces");
-    for (uint32_t i = 0; i < q->pieces.GetCount(); ++i) {
-      if (!q->ground.GetTree().AddStripMesh(q->pieces.GetStripMesh(i), i + 1)) q7bench::SetupFailed("a quay piece");
-      AppendStripTriangles(*q->pieces.GetStripMesh(i), &q->triangles);
-    }
-    const KtTriangle* g = q->ground.GetGroundTriangles();
+    auto* q = new Quay{q7bench::TheQuayStage(), {}};
+    const BgModelCollision& pieces = q->stage->pieces;
+    for (uint32_t i = 0; i < pieces.GetCount(); ++i) AppendStripTriangles(*pieces.GetStripMesh(i), &q->triangles);
+    const KtTriangle* g = q->stage->ground.GetGroundTriangles();
     q->triangles.insert(q->triangles.end(), g, g + BgModelCollision::kGroundTriangleCount);
     return q;
   }();
@@ -398,7 +368,7 @@ Quay* TheQuay() {
 void BM_QuayFloorRaysThroughTheTree(benchmark::State& state) {
   Quay* q = TheQuay();
   const std::vector<KtRay> rays = FloorRays(11.5f, 3.5f);
-  KtCollisionTreeNode* root = q->ground.GetTree().GetRoot();
+  KtCollisionTreeNode* root = q->stage->ground.GetTree().GetRoot();
   // Both ways find the same floors.
   if (!SameFloors(CastThroughTree(root, rays), CastEveryTriangle(q->triangles, rays))) q7bench::SetupFailed("the quay's floors differ");
   for (auto _ : state) benchmark::DoNotOptimize(CastThroughTree(root, rays));
