@@ -23,11 +23,14 @@ struct JsonValue {
   double number = 0.0;
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
+  // An object's members in order: keys[i] names values[i]. (Two vectors: a
+  // vector may hold the type it is a member of, a pair may not.)
+  std::vector<std::string> keys;
+  std::vector<JsonValue> values;
 
   const JsonValue* Member(const std::string& key) const {
-    for (const auto& [k, v] : members) {
-      if (k == key) return &v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return &values[i];
     }
     return nullptr;
   }
@@ -196,8 +199,9 @@ class JsonReader {
       Space();
       if (at_ >= text_.size()) return Fail(error, "the file ends inside an object");
       if (text_[at_++] != ':') return Fail(error, "an object key not followed by :");
-      out->members.emplace_back(std::move(key), JsonValue{});
-      if (!Value(&out->members.back().second, depth + 1, error)) return false;
+      out->keys.push_back(std::move(key));
+      out->values.emplace_back();
+      if (!Value(&out->values.back(), depth + 1, error)) return false;
       Space();
       if (at_ >= text_.size()) return Fail(error, "the file ends inside an object");
       const char c = text_[at_++];
@@ -243,7 +247,7 @@ bool ReadVector(const JsonValue& v, const std::string& what, std::string* words,
 
 bool OnlyKeys(const JsonValue& object, const std::set<std::string>& keys, const std::string& what,
               std::string* error) {
-  for (const auto& [k, v] : object.members) {
+  for (const std::string& k : object.keys) {
     if (keys.count(k) == 0) return Refuse(error, what + " has an unknown key \"" + k + "\"");
   }
   return true;
