@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Writes collision_description_fuzz's seeds into CORPUS/collision_description_fuzz:
 # the e2e's hand-made descriptions (tests/data/collision), each also cut at
-# half its length, and one description of every statement kind.
+# half its length, and one description of every statement kind; and
+# collision_test_json_fuzz's into CORPUS/collision_test_json_fuzz: the
+# hand-made JSON descriptions, each also cut at half its length.
 # Usage: collision_seeds.sh SOURCE_DIR CORPUS
 set -eu
 source_dir="$1"
+json_out="$2/collision_test_json_fuzz"
+mkdir -p "$json_out"
+for json in "$source_dir"/tests/data/collision/*.json; do
+  name="$(basename "$json" .json)"
+  cp "$json" "$json_out/$name.json"
+  head -c "$(($(wc -c <"$json") / 2))" "$json" >"$json_out/${name}_cut.json"
+done
 out="$2/collision_description_fuzz"
 mkdir -p "$out"
 for desc in "$source_dir"/tests/data/collision/*.desc; do
