@@ -29,7 +29,7 @@
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
-#include "world/bg_model_collision.h"
+#include "world/stage/bg_model_collision.h"
 
 namespace {
 

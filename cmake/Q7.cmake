@@ -66,12 +66,17 @@ function(q7_use_std_pch)
   endforeach()
 endfunction()
 
-# q7_add_subsystem(<folder> [DEPENDS libs...])
+# q7_add_subsystem(<folder> [SUBFOLDERS dirs...] [DEPENDS libs...])
 # One static library per source folder; its sources are the folder's .cpp files
-# (compiled in chunks, q7_chunk_sources).
+# and those of the SUBFOLDERS named (compiled in chunks per folder,
+# q7_chunk_sources).
 function(q7_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SUBFOLDERS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_sub ${ARG_SUBFOLDERS})
+    file(GLOB _sub_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_sub}/*.cpp)
+    list(APPEND _sources ${_sub_sources})
+  endforeach()
   list(FILTER _sources EXCLUDE REGEX "/operator_new\\.cpp$")
   string(REPLACE "/" "_" _target "q7_${name}")
   if(_sources)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tables/data_table.h"
-#include "world/stage_settings.h"
+#include "world/stage/stage_settings.h"
 
 namespace {
 

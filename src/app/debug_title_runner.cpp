@@ -26,7 +26,7 @@
 #include "shell/logic_frame_pacer.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 #include "trial_minigames/anagram_game.h"
 #include "trial_minigames/game_anagram_host.h"
 #include "trial_minigames/game_theory_arming_host.h"

@@ -16,7 +16,7 @@
 #include "shell/pad_server.h"
 #include "shell/trophy_manager.h"
 #include "trial/saiban_manager.h"
-#include "world/world_managers.h"
+#include "world/managers/world_managers.h"
 
 namespace {
 

@@ -43,12 +43,12 @@
 #include "text/game_font_sprite_manager.h"
 #include "text/game_pad_icon.h"
 #include "trial/saiban_manager.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/camera_task.h"
-#include "world/game_lens_flare_links.h"
-#include "world/view_camera_handover.h"
-#include "world/world_managers.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/camera_task.h"
+#include "world/stage/game_lens_flare_links.h"
+#include "world/characters/view_camera_handover.h"
+#include "world/managers/world_managers.h"
 
 namespace {
 

@@ -61,8 +61,8 @@
 #include "text/text_install.h"
 #include "trial_minigames/minigame_skip.h"
 #include "trial/saiban_camera_controller.h"
-#include "world/bg_stage_light_pass.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_light_pass.h"
+#include "world/stage/bg_stage_model.h"
 
 namespace {
 

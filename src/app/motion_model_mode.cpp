@@ -14,7 +14,7 @@
 #include "media/pad_input_manager.h"
 #include "shell/mode_dispatcher.h"
 #include "shell/render_command_queue.h"
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "model/kt2_model_animation.h"
-#include "model_components/game_model_object.h"
-#include "model_components/game_model_resource.h"
+#include "world/managers/game_model_object.h"
+#include "world/managers/game_model_resource.h"
 #include "shell/wrapping_step.h"
 
 namespace {

@@ -27,12 +27,12 @@
 #include "shell/loading_screen.h"
 #include "tables/game_resident_manager.h"
 #include "text/game_font_manager.h"
-#include "world/bg_model.h"
-#include "world/chara_model.h"
-#include "world/chara_model_manager.h"
-#include "world/obj_model.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/objects/obj_model.h"
 #include "trial/saiban_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace {
 

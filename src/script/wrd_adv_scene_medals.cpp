@@ -13,9 +13,9 @@
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
 #include "tables/game_resident_manager.h"
-#include "world/area_point.h"
-#include "world/bg_model.h"
-#include "world/obj_model.h"
+#include "world/objects/area_point.h"
+#include "world/stage/bg_model.h"
+#include "world/objects/obj_model.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "script/wrd_scene_objects.h"
 #include "script/wrd_script_manager.h"
 #include "shell/loading_screen.h"
-#include "world/area_point.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/obj_model.h"
-#include "world/tansaku_manager.h"
+#include "world/objects/area_point.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/objects/obj_model.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "script/wrd_sound_output.h"
 #include "shell/loading_screen.h"
 #include "tables/character_tables.h"
-#include "world/world_managers.h"
+#include "world/managers/world_managers.h"
 
 int32_t WrdBacklogStory::_Line() const {
   const WrdScriptState* state = manager_.GetWorkingState();

@@ -19,12 +19,12 @@
 #include "script/wrd_world_command_support.h"
 #include "script_vm/wrd_opcodes.h"
 #include "trial/trial_controller.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/lens_flare_manager.h"
-#include "world/prog_world_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/stage/lens_flare_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 #include "trial/saiban_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace wrd_camera {
 

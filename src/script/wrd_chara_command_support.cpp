@@ -7,7 +7,7 @@
 #include "script/wrd_chara_commands.h"
 #include "script/wrd_handler_table.h"
 #include "script_vm/wrd_opcodes.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace wrd_chara {
 

@@ -10,9 +10,9 @@
 #include "script/wrd_command_support.h"
 #include "script/wrd_world_command_support.h"
 #include "script_vm/wrd_opcodes.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/prog_world_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 
 namespace wrd_chara {
 

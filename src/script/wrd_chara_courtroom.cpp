@@ -3,7 +3,7 @@
 // its active model index is set; the model itself may be absent (no world),
 // in which case only the marks change.
 #include "script/wrd_script_manager.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "adventure/adv_ui_manager.h"
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace wrd_chara {
 

@@ -5,8 +5,8 @@
 #include "kernel/log.h"
 #include "script/wrd_chara_commands.h"
 #include "trial/trial_controller.h"
-#include "world/chara_model_manager.h"
-#include "world/prog_world_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 
 namespace wrd_chara {
 

@@ -16,8 +16,8 @@
 #include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
 #include "script/wrd_world_command_support.h"
-#include "world/bg_model.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
-#include "world/chara_model_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace {
 

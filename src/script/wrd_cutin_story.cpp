@@ -3,10 +3,10 @@
 #include "kernel/log.h"
 #include "script/wrd_script_manager.h"
 #include "script_vm/wrd_bounded_copy.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/tansaku_manager.h"
-#include "world/view_camera_handover.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/exploration/tansaku_manager.h"
+#include "world/characters/view_camera_handover.h"
 
 WrdCutInStory::~WrdCutInStory() {
   for (int32_t camera = 0; camera < 3; ++camera)

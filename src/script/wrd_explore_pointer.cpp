@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "adventure/adv_ui_manager.h"
-#include "world/camera_manager.h"
-#include "world/obj_model.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/objects/obj_model.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
 #include "tables/stx_table.h"
-#include "world/chara_model_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 int32_t WrdFieldHudWorld::GetFlag(int32_t flag) const { return manager_.GetFlag(flag) != 0 ? 1 : 0; }
 

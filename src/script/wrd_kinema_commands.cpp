@@ -23,9 +23,9 @@
 #include "script/wrd_world_command_support.h"
 #include "script_vm/wrd_opcodes.h"
 #include "tables/experiance_data_table.h"
-#include "world/camera_manager.h"
-#include "world/chara_model.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace wrd_camera {
 

@@ -20,11 +20,11 @@
 #include "script/wrd_world_command_support.h"
 #include "shell/loading_screen.h"
 #include "tables/map_tables.h"
-#include "world/area_point.h"
-#include "world/obj_model.h"
-#include "world/prog_world_manager.h"
+#include "world/objects/area_point.h"
+#include "world/objects/obj_model.h"
+#include "world/prog_world/prog_world_manager.h"
 #include "trial/saiban_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 using namespace wrd_world;
 

@@ -19,7 +19,7 @@
 #include "save/movie_entry.h"
 #include "script/wrd_script_manager.h"
 #include "script_vm/wrd_bounded_copy.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

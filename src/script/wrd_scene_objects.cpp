@@ -25,7 +25,7 @@
 #include "trial/trial_controller.h"
 #include "trial_hud/debate_prep_screen.h"
 #include "trial_hud/trial_hud.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 AdvBacklog* WrdSceneObjects::GetBacklog() {
   if (backlog_ == nullptr)

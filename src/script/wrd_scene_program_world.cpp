@@ -15,7 +15,7 @@
 #include "script/wrd_script_manager.h"
 #include "trial/prog_world_controller.h"
 #include "trial_hud/program_world_ui.h"
-#include "world/prog_world_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 
 void WrdSceneObjects::CreateProgWorldController() {
   if (prog_world_ == nullptr) {

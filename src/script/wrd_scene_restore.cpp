@@ -34,9 +34,9 @@
 #include "shell/loading_screen.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
-#include "world/bg_model.h"
-#include "world/chara_model_manager.h"
-#include "world/prog_world_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 #include "trial/saiban_manager.h"
 
 using namespace wrd_restore;

@@ -22,12 +22,12 @@
 #include "script_vm/wrd_interpreter.h"
 #include "shell/loading_screen.h"
 #include "trial/trial_controller.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/lens_flare_manager.h"
-#include "world/prog_world_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/stage/lens_flare_manager.h"
+#include "world/prog_world/prog_world_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 using namespace wrd_restore;
 using wrd_chara::ShownModel;

@@ -22,15 +22,15 @@
 #include "shell/game_server.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
-#include "world/area_point.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/lens_flare_manager.h"
-#include "world/obj_model.h"
-#include "world/prog_world_manager.h"
+#include "world/objects/area_point.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/stage/lens_flare_manager.h"
+#include "world/objects/obj_model.h"
+#include "world/prog_world/prog_world_manager.h"
 #include "trial/saiban_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 using namespace wrd_restore;
 using namespace wrd_chara;

@@ -27,7 +27,7 @@
 #include "shell/game_server.h"
 #include "shell/language_selection.h"
 #include "shell/loading_screen.h"
-#include "world/prog_world_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 
 using namespace wrd_world;
 

@@ -1,7 +1,7 @@
 #include "script/wrd_screen_mode.h"
 
 #include "shell/game_server.h"
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 
 void WrdApplyScreenMode(int32_t value) {
   if (value < 0 || value > 4) return;

@@ -17,7 +17,7 @@
 #include "script/wrd_sound_output.h"
 #include "script/wrd_world_command_support.h"
 #include "trial/trial_controller.h"
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 #include "trial/saiban_manager.h"
 
 using namespace wrd_world;

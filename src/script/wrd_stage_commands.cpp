@@ -15,8 +15,8 @@
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_handler_table.h"
 #include "script/wrd_world_command_support.h"
-#include "world/obj_model.h"
-#include "world/prog_world_manager.h"
+#include "world/objects/obj_model.h"
+#include "world/prog_world/prog_world_manager.h"
 
 using namespace wrd_world;
 

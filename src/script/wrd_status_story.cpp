@@ -10,7 +10,7 @@
 #include "script/wrd_script_manager.h"
 #include "tables/stx_table.h"
 #include "tables/trial_tables.h"
-#include "world/world_managers.h"
+#include "world/managers/world_managers.h"
 
 const char* WrdStatusStory::LanguageWord() const { return manager_.GetLanguageWord(); }
 

@@ -12,9 +12,9 @@
 #include "script/wrd_script_manager.h"
 #include "script/wrd_sound_output.h"
 #include "script/wrd_story_run.h"
-#include "world/bg_model.h"
-#include "world/tansaku_manager.h"
-#include "world/world_managers.h"
+#include "world/stage/bg_model.h"
+#include "world/exploration/tansaku_manager.h"
+#include "world/managers/world_managers.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "trial/saiban_ring.h"
 #include "trial/trial_debate_area.h"
 #include "trial/trial_report.h"
-#include "world/chara_model.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "script/wrd_script_manager.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
-#include "world/world_managers.h"
+#include "world/managers/world_managers.h"
 
 int32_t WrdTrialHudStory::DebateKind() const {
   const TrialController* trial = manager_.GetTrialController();

@@ -31,7 +31,7 @@
 #include "trial_hud/trial_hud.h"
 #include "trial_hud/vote_screen_link.h"
 #include "script/wrd_script_manager.h"
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "trial_minigames/game_theory_arming_court_battle.h"
 #include "trial_minigames/game_theory_arming_host.h"
 #include "trial_minigames/theory_arming_game.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "trial/saiban_manager.h"
-#include "world/view_camera_handover.h"
+#include "world/characters/view_camera_handover.h"
 
 namespace {
 

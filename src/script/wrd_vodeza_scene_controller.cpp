@@ -3,7 +3,7 @@
 #include "adventure/adv_ui_manager.h"
 #include "script/wrd_adv_scene_controller.h"
 #include "script/wrd_script_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include "postprocess/buller_screen.h"
 #include "postprocess/fade_screen_manager.h"
 #include "postprocess/map_change_data_table.h"
-#include "world/area_point.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/lens_flare_manager.h"
-#include "world/obj_model.h"
-#include "world/prog_world_manager.h"
+#include "world/objects/area_point.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/stage/lens_flare_manager.h"
+#include "world/objects/obj_model.h"
+#include "world/prog_world/prog_world_manager.h"
 #include "trial/saiban_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 BgModel* WrdWorld::Stage() const { return BgModel::GetInstance(); }
 TansakuManager* WrdWorld::Exploration() const { return TansakuManager::GetInstance(); }

@@ -13,8 +13,8 @@
 #include "script/wrd_world.h"
 #include "script_vm/wrd_interpreter.h"
 #include "script_vm/wrd_opcodes.h"
-#include "world/bg_model.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace wrd_world {
 

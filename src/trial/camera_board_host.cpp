@@ -1,6 +1,6 @@
 #include "trial/camera_board_host.h"
 
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 
 CameraManager* CameraBoardHost::_Cameras() const {
   CameraManager* cameras = cameras_ != nullptr ? cameras_ : CameraManager::GetInstance();

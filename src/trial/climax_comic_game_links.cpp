@@ -18,8 +18,8 @@
 #include "tables/trial_tables.h"
 #include "text/game_font_manager.h"
 #include "trial/minigame_break_overlay.h"
-#include "world/camera_manager.h"
-#include "world/view_camera_handover.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/view_camera_handover.h"
 
 namespace {
 

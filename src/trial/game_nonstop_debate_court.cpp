@@ -9,7 +9,7 @@
 #include "trial/saiban_dof_request.h"
 #include "trial/saiban_manager.h"
 #include "trial/saiban_stands.h"
-#include "world/bg_model.h"
+#include "world/stage/bg_model.h"
 
 void GameNonstopDebateCourt::MoveStand(int32_t chara, float radius, float height, float duration) {
   if (SaibanStands* stands = manager_.GetStands()) stands->MoveStand(chara, radius, height, duration, 0.0f, 1, 0, 0);

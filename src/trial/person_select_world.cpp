@@ -9,8 +9,8 @@
 #include "tables/resident_services.h"
 #include "tables/stx_table.h"
 #include "trial/saiban_data_tables.h"
-#include "world/chara_model.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

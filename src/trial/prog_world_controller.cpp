@@ -1,8 +1,8 @@
 #include "trial/prog_world_controller.h"
 
 #include "kernel/random.h"
-#include "world/prog_world_chara.h"
-#include "world/prog_world_manager.h"
+#include "world/prog_world/prog_world_chara.h"
+#include "world/prog_world/prog_world_manager.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "trial/saiban_court_world.h"
 
 #include "shell/degree_math.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
 
 bool SaibanGameCourtWorld::GetCharacter(int32_t chara, SaibanCharaView* out) const {
   CharaModelManager* models = CharaModelManager::GetInstance();

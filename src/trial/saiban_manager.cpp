@@ -25,9 +25,9 @@
 #include "trial/spot_select.h"
 #include "trial/spot_select_world.h"
 #include "trial/trial_sound_calls.h"
-#include "world/bg_model.h"
-#include "world/chara_model_manager.h"
-#include "world/obj_model.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/objects/obj_model.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "shell/render_command_queue.h"
 #include "tables/resident_services.h"
 #include "trial/saiban_ring.h"
-#include "world/bg_model.h"
+#include "world/stage/bg_model.h"
 
 namespace {
 

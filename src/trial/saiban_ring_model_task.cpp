@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "model_components/game_model_object.h"
-#include "model_components/game_model_resource.h"
+#include "world/managers/game_model_object.h"
+#include "world/managers/game_model_resource.h"
 #include "trial/saiban_ring.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_model.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Performances 1-4 (and stopping with 0) address stands by seat, 5 by
 // character.
 #include "trial/saiban_stands.h"
-#include "world/obj_model.h"
+#include "world/objects/obj_model.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // stand, and the frame.
 #include "trial/saiban_stands.h"
 
-#include "world/chara_model_manager.h"
-#include "world/obj_model.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/objects/obj_model.h"
 
 void SaibanStands::_Clear() {
   for (SaibanStand*& entry : entries_) {

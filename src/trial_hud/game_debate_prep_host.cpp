@@ -13,7 +13,7 @@
 #include "tables/stx_table.h"
 #include "trial/trial_report.h"
 #include "trial_hud/debate_prep_host.h"
-#include "world/world_managers.h"
+#include "world/managers/world_managers.h"
 
 namespace {
 

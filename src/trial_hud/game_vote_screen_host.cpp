@@ -10,7 +10,7 @@
 #include "tables/trial_tables.h"
 #include "trial/trial_report.h"
 #include "trial_hud/vote_screen_host.h"
-#include "world/view_camera_handover.h"
+#include "world/characters/view_camera_handover.h"
 
 bool GameVoteScreenHost::FindVoteRow(int32_t chapter, VoteRow* out) {
   char label[32];

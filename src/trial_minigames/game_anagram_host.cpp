@@ -22,8 +22,8 @@
 #include "trial_minigames/game_catch_draw_stage.h"
 #include "trial/trial_report.h"
 #include "trial_minigames/minigame_skip.h"
-#include "world/camera_manager.h"
-#include "world/world_managers.h"
+#include "world/characters/camera_manager.h"
+#include "world/managers/world_managers.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "kernel/engine_servers.h"
 #include "shell/game_server.h"
 #include "shell/view_matrix_sets.h"
-#include "world/bg_model.h"
-#include "world/chara_model.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_manager.h"
 
 bool GameTheoryArmingChainWorld::GetPlace(TheoryArmingChainPlace* out) {
   GameServer* server = GameServer::GetInstance();

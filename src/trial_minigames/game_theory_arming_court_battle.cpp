@@ -3,12 +3,12 @@
 #include "media/game_sound_manager.h"
 #include "tables/game_resident_manager.h"
 #include "trial/saiban_court_world.h"
-#include "world/camera_manager.h"
-#include "world/view_camera_handover.h"
-#include "world/bg_model.h"
-#include "world/chara_model.h"
-#include "world/chara_model_extra_motion.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/view_camera_handover.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_extra_motion.h"
+#include "world/characters/chara_model_manager.h"
 
 void TheoryArmingChainFlashScreen::StartLoad() {
   const TheoryArmingStatus* status = TheoryArmingStatus::Get();

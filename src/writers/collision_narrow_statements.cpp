@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 

@@ -40,7 +40,7 @@
 #include "collision/tests/triangle_distances.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/tests/view_frustum_tests.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "writers/collision_description.h"
 

@@ -22,7 +22,7 @@
 #include "support/whole_game_run.h"
 #include "trial/trial_controller.h"
 #include "trial_hud/trial_hud.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_model.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace debate_hud_render_test {

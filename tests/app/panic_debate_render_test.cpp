@@ -36,7 +36,7 @@
 #include "trial/trial_controller.h"
 #include "trial/trial_split_view.h"
 #include "trial_hud/trial_hud.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_model.h"
 #include "trial_hud/trial_status_hud.h"
 
 // Named so that the file can share a chunk with the folder's other test files.

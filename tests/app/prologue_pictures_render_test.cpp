@@ -37,8 +37,8 @@
 #include "support/music_panel_area.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
-#include "world/bg_stage_light_pass.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_light_pass.h"
+#include "world/stage/bg_stage_model.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace prologue_pictures_render_test {

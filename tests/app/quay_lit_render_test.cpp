@@ -32,7 +32,7 @@
 #include "support/logic_frame_hold.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
-#include "world/bg_model.h"
+#include "world/stage/bg_model.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace quay_lit_render_test {

@@ -31,8 +31,8 @@
 #include "support/shown_logic_frame.h"
 #include "support/temp_folder.h"
 #include "support/whole_game_run.h"
-#include "world/bg_model.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_model.h"
+#include "world/stage/bg_stage_model.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace stage_collision_render_test {

@@ -34,7 +34,7 @@
 #include "trial/saiban_camera_director.h"
 #include "trial/saiban_manager.h"
 #include "trial_hud/trial_conversation_window.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_model.h"
 #include "trial_hud/trial_hud.h"
 
 // Named so that the file can share a chunk with the folder's other test files.

@@ -1,7 +1,7 @@
 // The stage's engine model: made from every model container of a stage
 // package, stepped (its animation turns a node) and drawn through the model's
 // mesh drawer, dropped on release; a package without model blocks makes none.
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_model.h"
 
 #include <gtest/gtest.h>
 

@@ -30,8 +30,8 @@
 #include "support/log_capture.h"
 #include "support/package_fixture.h"
 #include "tables/character_tables.h"
-#include "world/camera_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/exploration/tansaku_manager.h"
 #include "wrd_quiet_sound_output.h"
 #include "wrd_world_test_fixture.h"
 

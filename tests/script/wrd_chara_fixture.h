@@ -13,9 +13,9 @@
 #include "script/wrd_script_manager.h"
 #include "script_vm/wrd_interpreter.h"
 #include "support/wrd_fixture.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/prog_world_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 #include "wrd_test_fixture.h"
 #include "writers/dat_writer.h"
 

@@ -10,9 +10,9 @@
 
 #include "script/wrd_cutin_story.h"
 #include "support/log_capture.h"
-#include "world/camera_manager.h"
-#include "world/chara_model_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/exploration/tansaku_manager.h"
 #include "wrd_chara_fixture.h"
 
 namespace {

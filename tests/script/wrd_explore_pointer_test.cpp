@@ -9,9 +9,9 @@
 #include "adventure/adv_ui_manager.h"
 #include "flash/game_flash_manager.h"
 #include "script/wrd_explore_pointer.h"
-#include "world/camera_manager.h"
-#include "world/obj_model.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/objects/obj_model.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "support/log_capture.h"
 #include "tables/experiance_data_table.h"
 #include "tables/trial_tables.h"
-#include "world/tansaku_manager.h"
+#include "world/exploration/tansaku_manager.h"
 #include "wrd_chara_fixture.h"
 #include "writers/dat_writer.h"
 

@@ -28,8 +28,8 @@
 #include "tables/gallery_tables.h"
 #include "tables/resident_table_builder.h"
 #include "trial/trial_controller.h"
-#include "world/chara_model_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/exploration/tansaku_manager.h"
 #include "wrd_story_lines_fixture.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include "support/job_server_fixture.h"
 #include "tables/game_resident_manager.h"
 #include "tables/resident_services.h"
-#include "world/bg_model.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

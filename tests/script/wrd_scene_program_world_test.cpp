@@ -7,7 +7,7 @@
 #include "script/wrd_scene_objects.h"
 #include "script/wrd_script_manager.h"
 #include "trial/prog_world_controller.h"
-#include "world/prog_world_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 #include "wrd_world_test_fixture.h"
 
 namespace q7test {

@@ -3,7 +3,7 @@
 // only while the stage is loaded and gone with it.
 #include <gtest/gtest.h>
 
-#include "world/bg_model.h"
+#include "world/stage/bg_model.h"
 #include "wrd_chara_fixture.h"
 
 namespace {

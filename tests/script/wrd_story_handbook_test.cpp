@@ -15,9 +15,9 @@
 #include "support/file_server_fixture.h"
 #include "support/job_server_fixture.h"
 #include "support/temp_folder.h"
-#include "world/bg_model.h"
-#include "world/tansaku_manager.h"
-#include "world/world_managers.h"
+#include "world/stage/bg_model.h"
+#include "world/exploration/tansaku_manager.h"
+#include "world/managers/world_managers.h"
 #include "wrd_chara_fixture.h"
 #include "wrd_quiet_sound_output.h"
 

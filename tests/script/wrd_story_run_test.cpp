@@ -26,8 +26,8 @@
 #include "support/wrd_fixture.h"
 #include "tables/chapter_tables.h"
 #include "trial/trial_controller.h"
-#include "world/bg_model.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model_manager.h"
 #include "wrd_test_fixture.h"
 
 namespace {

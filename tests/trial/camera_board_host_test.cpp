@@ -18,7 +18,7 @@
 #include "trial/trial_sound_calls.h"
 #include "trial/trial_split_view.h"
 #include "trial_test_pad.h"
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 
 namespace {
 

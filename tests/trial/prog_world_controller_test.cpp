@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/random.h"
-#include "world/prog_world_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "support/job_server_fixture.h"
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
-#include "world/bg_model.h"
-#include "world/chara_model.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "kernel/task.h"
 #include "kernel/task_server.h"
-#include "model_components/game_model_object.h"
-#include "model_components/game_model_resource.h"
+#include "world/managers/game_model_object.h"
+#include "world/managers/game_model_resource.h"
 #include "resource/resource_file.h"
 #include "saiban_test_tables.h"
 #include "support/log_capture.h"

@@ -13,9 +13,9 @@
 
 #include "kernel/random.h"
 #include "shell/degree_math.h"
-#include "world/bg_model.h"
-#include "world/chara_model_manager.h"
-#include "world/obj_model.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/chara_model_manager.h"
+#include "world/objects/obj_model.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "trial_minigames/game_theory_arming_chain_world.h"
 #include "trial_minigames/game_theory_arming_court_battle.h"
-#include "world/bg_model.h"
-#include "world/camera_manager.h"
-#include "world/chara_model.h"
-#include "world/chara_model_extra_motion.h"
-#include "world/chara_model_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_extra_motion.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "model/kt2_model_item_factory.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
-#include "world/bg_model_collision.h"
+#include "world/stage/bg_model_collision.h"
 #include "writers/model_description.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/log_capture.h"
-#include "world/bg_model_place.h"
-#include "world/camera_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/stage/bg_model_place.h"
+#include "world/characters/camera_manager.h"
+#include "world/exploration/tansaku_manager.h"
 #include "writers/dat_writer.h"
 
 namespace {

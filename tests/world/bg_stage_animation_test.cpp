@@ -20,9 +20,9 @@
 #include "support/job_server_fixture.h"
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
-#include "world/bg_model.h"
-#include "world/bg_stage_model.h"
-#include "world/tansaku_manager.h"
+#include "world/stage/bg_model.h"
+#include "world/stage/bg_stage_model.h"
+#include "world/exploration/tansaku_manager.h"
 #include "writers/srd_model_writer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "world/bg_stage_lights.h"
+#include "world/stage/bg_stage_lights.h"
 
 #include <gtest/gtest.h>
 

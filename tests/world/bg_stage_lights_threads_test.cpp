@@ -10,7 +10,7 @@
 #include "model/light_module.h"
 #include "model_components/light_manager.h"
 #include "model_components/light_manager_list.h"
-#include "world/bg_stage_lights.h"
+#include "world/stage/bg_stage_lights.h"
 #include "writers/light_array_writer.h"
 
 // The window thread reads the current scene-light manager's lights (the stage's

@@ -29,7 +29,7 @@
 #include "support/package_fixture.h"
 #include "support/render_engine.h"
 #include "support/shadow_view.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_model.h"
 #include "writers/ktc_writer.h"
 
 namespace {

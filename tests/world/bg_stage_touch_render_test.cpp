@@ -55,7 +55,7 @@
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
 #include "support/render_engine.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_model.h"
 #include "writers/ktc_writer.h"
 #include "writers/model_description.h"
 #include "writers/srd_texture_writer.h"

@@ -10,9 +10,9 @@
 #include "postprocess/postprocess_effect.h"
 #include "shell/game_view_postprocess_chain.h"
 #include "shell/render_command_queue.h"
-#include "world/bg_model.h"
-#include "world/bg_model_place.h"
-#include "world/bg_touch_filter_links.h"
+#include "world/stage/bg_model.h"
+#include "world/stage/bg_model_place.h"
+#include "world/stage/bg_touch_filter_links.h"
 #include "writers/dat_writer.h"
 
 // Named so that the file can share a chunk with the folder's other test files.

@@ -11,8 +11,8 @@
 
 #include "kernel/degree_math.h"
 #include "kernel/random.h"
-#include "world/chara_model.h"
-#include "world/chara_model_manager.h"
+#include "world/characters/chara_model.h"
+#include "world/characters/chara_model_manager.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "media/pad.h"
 #include "platform/input_device.h"
 #include "shell/render_command_queue.h"
-#include "world/camera_manager.h"
-#include "world/camera_task.h"
+#include "world/characters/camera_manager.h"
+#include "world/characters/camera_task.h"
 
 namespace {
 

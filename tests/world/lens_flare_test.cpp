@@ -1,4 +1,4 @@
-#include "world/lens_flare_manager.h"
+#include "world/stage/lens_flare_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "world/prog_world_manager.h"
+#include "world/prog_world/prog_world_manager.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "kernel/degree_math.h"
 #include "model_components/shadow_server.h"
 #include "tables/data_table.h"
-#include "world/bg_model_appliers.h"
-#include "world/stage_settings.h"
+#include "world/stage/bg_model_appliers.h"
+#include "world/stage/stage_settings.h"
 #include "writers/dat_writer.h"
 
 namespace {

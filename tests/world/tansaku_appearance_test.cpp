@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "world/bg_model_place.h"
-#include "world/tansaku_manager.h"
+#include "world/stage/bg_model_place.h"
+#include "world/exploration/tansaku_manager.h"
 #include "writers/dat_writer.h"
 
 // Named so that the file can share a chunk with the folder's other test files.

@@ -3,8 +3,8 @@
 // and when it is not seen at all.
 #include <gtest/gtest.h>
 
-#include "world/camera_manager.h"
-#include "world/tansaku_manager.h"
+#include "world/characters/camera_manager.h"
+#include "world/exploration/tansaku_manager.h"
 
 namespace {
 

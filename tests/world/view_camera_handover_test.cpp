@@ -1,7 +1,7 @@
 // A game camera handed to its view drives it after every frame's reset of
 // the views, for as long as any holder holds it: a stage and the closing
 // comic both hold camera 0, and one letting go leaves the other's hand.
-#include "world/view_camera_handover.h"
+#include "world/characters/view_camera_handover.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "shell/logic_frame_pacer.h"
 #include "shell/render_command_queue.h"
 #include "support/headless_game_server.h"
-#include "world/camera_manager.h"
+#include "world/characters/camera_manager.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "media/pad_motor_manager.h"
 #include "platform/pad_motor.h"
-#include "world/world_managers.h"
+#include "world/managers/world_managers.h"
 #include "writers/dat_writer.h"
 
 namespace {

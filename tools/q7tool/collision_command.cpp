@@ -13,7 +13,7 @@
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
 #include "tool_common.h"
-#include "world/bg_model_collision.h"
+#include "world/stage/bg_model_collision.h"
 #include "writers/collision_description.h"
 #include "writers/collision_test_json.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tool_common.h"
-#include "world/lens_flare_layout.h"
-#include "world/lens_flare_tables.h"
+#include "world/stage/lens_flare_layout.h"
+#include "world/stage/lens_flare_tables.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "kernel/task.h"
 #include "model/kt2_model_offscreen_render.h"
 #include "model/kt_light_probe.h"
-#include "world/bg_stage_light_pass.h"
-#include "world/bg_stage_lights.h"
-#include "world/bg_stage_model.h"
+#include "world/stage/bg_stage_light_pass.h"
+#include "world/stage/bg_stage_lights.h"
+#include "world/stage/bg_stage_model.h"
 
 namespace Op {
 class Model;

@@ -6,7 +6,7 @@
 
 #include "tables/data_table.h"
 #include "tool_common.h"
-#include "world/stage_settings.h"
+#include "world/stage/stage_settings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 
 using namespace collision_lanes;
 

@@ -3,7 +3,7 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/shape_conversions.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_query_walk.h"
 #include "kernel/matrix_functions.h"

@@ -10,7 +10,7 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query_walk.h"
 

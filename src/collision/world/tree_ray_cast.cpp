@@ -2,7 +2,7 @@
 
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/ray_casts.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 
 namespace {
 

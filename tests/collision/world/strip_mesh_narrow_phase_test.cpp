@@ -1,7 +1,7 @@
 // The narrow phase of capsules, spheres, segments and rays against strip
 // meshes: the edge cases of each walk as tables, and random strips against
 // distances and crossings worked out here in double precision.
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 
 #include <gtest/gtest.h>
 

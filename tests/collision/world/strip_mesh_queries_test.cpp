@@ -15,7 +15,7 @@
 #include "collision/tests/plane_frustum_tests.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/triangle_tests.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "world_points.h"
 
 namespace strip_mesh_query_cases {

@@ -16,7 +16,7 @@
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/triangle_tests.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/tree_query.h"
 #include "mesh_query_world.h"
 

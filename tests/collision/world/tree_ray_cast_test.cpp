@@ -15,7 +15,7 @@
 #include "collision/tests/collision_points.h"
 #include "collision/tests/ray_casts.h"
 #include "collision/world/collision_tree.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 
 namespace tree_ray_cast_test_cases {
 

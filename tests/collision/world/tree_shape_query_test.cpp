@@ -19,7 +19,7 @@
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
 #include "collision/world/collision_tree.h"
-#include "collision/world/strip_mesh_narrow_phase.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 #include "world_points.h"
