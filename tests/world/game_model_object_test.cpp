@@ -20,6 +20,7 @@
 #include "kernel/task.h"
 #include "kernel/task_server.h"
 #include "model/kt2_model_animation.h"
+#include "model/kt2_model_node_drawer.h"
 #include "model/kt2_model_scene_tree.h"
 #include "model_components/model.h"
 #include "model_components/model_sea_renderer.h"
@@ -60,6 +61,30 @@ class RecordingDraw : public GameModelDraw {
     return out;
   }
   std::vector<std::string> calls;
+};
+
+// The meshes the model's own draw reaches: node names and world matrices.
+class RecordingMeshDrawer : public Kt2IModelMeshDrawer {
+ public:
+  void DrawMesh(KtEnv*, Kt2ModelMesh*, const Kt2ModelSceneTree&, const Kt2ModelSceneTreeNode& node,
+                const Kt2ModelDrawMatrices& matrices, const Kt2ModelSceneTreeDrawRecord&) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    draws.push_back({node.source->name, matrices.world});
+  }
+  struct Draw {
+    std::string node;
+    KtMatrix world;
+  };
+  std::vector<Draw> Take() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<Draw> out;
+    out.swap(draws);
+    return out;
+  }
+  std::vector<Draw> draws;
+
+ private:
+  std::mutex lock_;
 };
 
 class TestViews : public GameModelViews {
@@ -441,6 +466,34 @@ TEST_F(GameModelObjectTest, ScreenPositionsComeFromTheProjectedTranslation) {
   object->GetWorldMatrix(&world);
   EXPECT_NEAR(world.m[0][0], 0.0f, 1e-5f);
   EXPECT_NEAR(world.m[0][2], -2.0f, 1e-5f) << "270 + 180 wraps to 90";
+}
+
+TEST_F(GameModelObjectTest, TheComponentDrawsReachTheModelsMeshesWherePlaced) {
+  manager_->SetDraw(nullptr);
+  GameModelObject* object = Make();
+  RecordingMeshDrawer meshes;
+  object->GetModel()->SetMeshDrawer(&meshes);
+  object->SetPosition({4.0f, 0.0f, -2.0f, 1.0f});
+  auto frame = [&] {
+    server_->RunPhase2();
+    object->PrePhase3(2);
+    object->GetModel()->WaitJobs();
+    return meshes.Take();
+  };
+  EXPECT_TRUE(frame().empty()) << "the start delay";
+  std::vector<RecordingMeshDrawer::Draw> draws = frame();
+  ASSERT_FALSE(draws.empty());
+  bool root = false;
+  for (const RecordingMeshDrawer::Draw& d : draws) {
+    if (d.node != "crate_root") continue;
+    root = true;
+    EXPECT_NEAR(d.world.m[3][0], 4.0f, 1e-5f);
+    EXPECT_NEAR(d.world.m[3][2], -2.0f, 1e-5f);
+  }
+  EXPECT_TRUE(root);
+  object->Kill();
+  EXPECT_TRUE(frame().empty());
+  object->GetModel()->SetMeshDrawer(nullptr);
 }
 
 TEST_F(GameModelObjectTest, ASecondCreateDoesNothing) {

@@ -53,7 +53,7 @@ class GameModelManager : public KtTask {
   Op::ModelSeaRenderer* GetSeaRenderer() const { return sea_renderer_; }
 
   // What the objects made after this draw with and ask the views (null: the
-  // component draws, the default views). Not owned.
+  // component draws, the game's views). Not owned.
   void SetDraw(GameModelDraw* draw) { draw_ = draw; }
   GameModelDraw* GetDraw() const { return draw_; }
   void SetViews(GameModelViews* views) { views_ = views; }

@@ -18,6 +18,7 @@
 #include "model_components/shadow_server.h"
 #include "resource/model_data.h"
 #include "resource/resource_file.h"
+#include "world/managers/game_model_frame_views.h"
 #include "world/managers/game_model_manager.h"
 #include "world/managers/game_model_resource.h"
 
@@ -28,8 +29,6 @@ constexpr float kGameModelDegrees = kGameModelPi / 180.0f;
 // Below this the other layers' weight is dropped and the fade snaps.
 constexpr float kGameModelLightestWeight = 1.0f / 256.0f;
 constexpr float kGameModelSmallestW = 0.001f;
-
-GameModelViews g_default_views;
 
 float WrapDegrees(float degrees) {
   float a = std::fmod(degrees, 360.0f);
@@ -149,7 +148,7 @@ GameModelObject::GameModelObject(KtTask* parent, GameModelResource* resource, Op
       sea_renderer_(sea_renderer),
       resource_(resource),
       draw_(GameModelComponentDraw::GetInstance()),
-      views_(&g_default_views),
+      views_(GameModelFrameViews::GetInstance()),
       animation_size_(animation_size),
       asynchronous_(asynchronous != 0 ? 1 : 0) {
   MatrixIdentity(&world_matrix_);
@@ -505,7 +504,7 @@ void GameModelObject::ApplyLightProbe(KtLightProbe* probe, const KtVector& posit
 
 void GameModelObject::SetDraw(GameModelDraw* draw) { draw_ = draw != nullptr ? draw : GameModelComponentDraw::GetInstance(); }
 
-void GameModelObject::SetViews(GameModelViews* views) { views_ = views != nullptr ? views : &g_default_views; }
+void GameModelObject::SetViews(GameModelViews* views) { views_ = views != nullptr ? views : GameModelFrameViews::GetInstance(); }
 
 Kt2ModelAnimation* GameModelObject::GetAnimation() const { return model_ != nullptr ? model_->GetAnimation() : nullptr; }
 

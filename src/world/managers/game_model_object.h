@@ -85,8 +85,9 @@ class GameModelComponentDraw : public GameModelDraw {
   static GameModelComponentDraw* GetInstance();
 };
 
-// What an object asks of the frame's views. The defaults: view 0, a
-// projection that keeps the point (w 1), cameras facing yaw 0.
+// What an object asks of the frame's views (the game's: GameModelFrameViews).
+// The defaults here: view 0, a projection that keeps the point (w 1),
+// cameras facing yaw 0.
 class GameModelViews {
  public:
   virtual ~GameModelViews() = default;
@@ -211,7 +212,7 @@ class GameModelObject : public KtTask {
   Kt2ModelAnimation* GetAnimation() const;
   const GameModelObjectSetupJob& GetSetupJob() const { return job_; }
   // What the passes call and the views asked (defaults: the component draws,
-  // the default views; never null).
+  // the game's views; never null).
   void SetDraw(GameModelDraw* draw);
   void SetViews(GameModelViews* views);
 
