@@ -22,7 +22,9 @@
 #include "model/kt2_model_animation.h"
 #include "model/kt2_model_node_drawer.h"
 #include "model/kt2_model_scene_tree.h"
+#include "model/kt2_model_mesh.h"
 #include "model_components/model.h"
+#include "model_components/model_items.h"
 #include "model_components/model_sea_renderer.h"
 #include "resource/model_data.h"
 #include "resource/resource_install.h"
@@ -301,6 +303,54 @@ TEST_F(GameModelObjectTest, NodeWorldMatricesAndAMissingName) {
   EXPECT_NEAR(at.x, world.m[3][0], 1e-4f);
   EXPECT_NEAR(at.y, world.m[3][1], 1e-4f);
   EXPECT_NEAR(at.z, world.m[3][2], 1e-4f);
+}
+
+TEST_F(GameModelObjectTest, NodeListOperations) {
+  GameModelObject* object = Make();
+  Kt2ModelSceneTreeNode* aab[1] = {};
+  ASSERT_EQ(object->FindNodes(aab, 1, "aab"), 1);
+  Kt2ModelSceneTreeNode* node = aab[0];
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->state & Kt2ModelSceneTreeNode::kOwnsLocal, 0u) << "a node of its own matrix";
+  KtMatrix m{};
+  struct Case {
+    const char* name;
+    int32_t result;
+  };
+  const Case refused[] = {
+      {"offset", object->OffsetNodes(nullptr, 1, {1, 1, 1, 0})},
+      {"matrices", object->SetNodeMatrices(aab, 0, m)},
+      {"visible", object->SetNodesVisible(nullptr, 0, 1)},
+      {"colour", object->SetNodesColor(nullptr, 1, {1, 1, 1, 1})},
+      {"matrix", object->GetNodeMatrix(&m, aab, 0)},
+  };
+  for (const Case& c : refused) EXPECT_EQ(c.result, 0) << c.name << ": a null list or a zero count";
+
+  ASSERT_EQ(object->OffsetNodes(aab, 1, {5.0f, 0.0f, 0.0f, 0.0f}), 1);
+  EXPECT_FLOAT_EQ(node->local->m[3][0], 6.0f);
+  EXPECT_NE(node->state & Kt2ModelSceneTreeNode::kLocalChanged, 0u);
+  ASSERT_EQ(object->ResetNodeMatrices(aab, 1), 1);
+  EXPECT_FLOAT_EQ(node->local->m[3][0], 1.0f) << "back to its rest matrix";
+  ASSERT_EQ(object->GetNodeMatrix(&m, aab, 1), 1);
+  EXPECT_FLOAT_EQ(m.m[3][1], 2.0f);
+
+  ASSERT_EQ(object->SetNodesHidden(aab, 1, 0), 1);
+  EXPECT_EQ(node->draw_flags & 0xC0000000u, Kt2ModelSceneTreeNode::kNeverDrawn);
+  ASSERT_EQ(object->SetNodesHidden(aab, 1, 1), 1);
+  EXPECT_EQ(node->draw_flags & 0xC0000000u, 0u);
+  ASSERT_EQ(object->SetNodesVisible(aab, 1, 0), 1);
+  EXPECT_EQ(node->draw_flags & Kt2ModelSceneTreeNode::kVisible, 0u);
+  ASSERT_EQ(object->SetAllNodesVisible(1), 1);
+  EXPECT_NE(node->draw_flags & Kt2ModelSceneTreeNode::kVisible, 0u);
+
+  ASSERT_EQ(object->SetNodesColor(aab, 1, {0.5f, 0.25f, 1.0f, 0.75f}), 1);
+  const Op::ModelMaterial* material =
+      Op::AsGameMaterial(static_cast<const Kt2ModelMesh*>(node->attachments[0].item)->GetMaterial());
+  ASSERT_NE(material, nullptr);
+  EXPECT_FLOAT_EQ(material->GetFirstColour()[1], 0.25f);
+  EXPECT_FLOAT_EQ(material->GetFirstColour()[3], 0.75f);
+  ASSERT_EQ(object->ClearNodesColor(aab, 1), 1);
+  EXPECT_FLOAT_EQ(material->GetFirstColour()[1], 1.0f);
 }
 
 TEST_F(GameModelObjectTest, PlaysTakeTheLightestLayerAndFadesSnapBelowOneIn256) {

@@ -13,7 +13,9 @@
 #include "model/kt2_model_scene.h"
 #include "model/kt2_model_scene_tree.h"
 #include "model/kt_light_probe.h"
+#include "model/kt2_model_mesh.h"
 #include "model_components/model.h"
+#include "model_components/model_items.h"
 #include "model_components/model_sea_renderer.h"
 #include "model_components/shadow_server.h"
 #include "resource/model_data.h"
@@ -963,17 +965,50 @@ int32_t GameModelObject::SetNodesHidden(Kt2ModelSceneTreeNode* const* nodes, int
   return 1;
 }
 
-// The model's materials carry their colours model-wide (SetColor) and their
-// offscreen and bloom copies by draw slot: a node list chooses none of them,
-// so these check the list and change nothing.
-int32_t GameModelObject::SetNodesColor(Kt2ModelSceneTreeNode* const* nodes, int32_t count, const KtVector& /*colour*/) {
-  return ValidList(nodes, count) ? 1 : 0;
+namespace {
+
+// The first colour of the materials of the node's meshes and of every node
+// below it (the colour a node list gives its part of the model).
+void ColourNodeChain(const Kt2ModelSceneTreeNode* node, const float (&colour)[4]) {
+  const auto paint = [&](const Kt2ModelSceneTreeNode& at) {
+    for (uint16_t i = 0; i < at.attachment_count; ++i) {
+      const Kt2ModelSceneTreeAttachment& a = at.attachments[i];
+      if (a.kind != Kt2ModelSceneTreeAttachment::kMesh || a.item == nullptr) continue;
+      const Kt2ModelMaterial* engine = static_cast<const Kt2ModelMesh*>(a.item)->GetMaterial();
+      Op::ModelMaterial* material = const_cast<Op::ModelMaterial*>(Op::AsGameMaterial(engine));
+      if (material == nullptr) continue;
+      for (uint32_t c = 0; c < 4; ++c) material->SetFirstColour(c, colour[c]);
+    }
+  };
+  paint(*node);
+  for (const Kt2ModelSceneTreeNode* child = node->first_child; child != nullptr; child = child->next_sibling) {
+    ColourNodeChain(child, colour);
+  }
+}
+
+}  // namespace
+
+int32_t GameModelObject::SetNodesColor(Kt2ModelSceneTreeNode* const* nodes, int32_t count, const KtVector& colour) {
+  if (!ValidList(nodes, count)) return 0;
+  const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
+  for (int32_t i = 0; i < count; ++i) {
+    if (nodes[i] != nullptr) ColourNodeChain(nodes[i], rgba);
+  }
+  return 1;
 }
 
 int32_t GameModelObject::ClearNodesColor(Kt2ModelSceneTreeNode* const* nodes, int32_t count) {
-  return ValidList(nodes, count) ? 1 : 0;
+  if (!ValidList(nodes, count)) return 0;
+  const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (int32_t i = 0; i < count; ++i) {
+    if (nodes[i] != nullptr) ColourNodeChain(nodes[i], white);
+  }
+  return 1;
 }
 
+// Whether a material joins the offscreen and bloom passes is fixed by the
+// draw-slot copies the model made for it at set-up: a node list switches
+// neither, so these check the list and change nothing.
 int32_t GameModelObject::SetNodesFlag200(Kt2ModelSceneTreeNode* const* nodes, int32_t count, int32_t /*on*/) {
   return ValidList(nodes, count) ? 1 : 0;
 }
