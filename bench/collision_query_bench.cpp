@@ -29,6 +29,7 @@
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
+#include "model/kt2_model_collision_mesh.h"
 #include "world/stage/bg_model_collision.h"
 
 namespace {
@@ -423,8 +424,11 @@ Patches* ThePatches() {
     }
     s->meshes.resize(s->points.size());
     for (size_t i = 0; i < s->meshes.size(); ++i) {
-      BgModelCollision::InitStripMesh(&s->meshes[i], int32_t(s->indices[i].size()), s->indices[i].data(),
-                                      s->points[i].data());
+      const char* reason = "";
+      if (!BuildMeshShape(&s->meshes[i], int32_t(s->indices[i].size()), s->indices[i].data(), s->points[i].data(),
+                          uint32_t(s->points[i].size()), &reason)) {
+        q7bench::SetupFailed(reason);
+      }
       if (!s->tree.AddStripMesh(&s->meshes[i], i + 1)) q7bench::SetupFailed("a patch");
       AppendStripTriangles(s->meshes[i], &s->triangles);
     }

@@ -1,6 +1,7 @@
 #include "model/kt2_model_collision_mesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "collision/world/tree_ray_cast.h"
@@ -8,46 +9,50 @@
 #include "resource/model_data.h"
 #include "resource/resource_item.h"
 
-bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason) {
-  *out = Kt2ModelMeshShape{KtStripMesh{KtAabb{KtVector{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
-                                               KtVector{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}},
-                                        int32_t(record.index_count), record.indices, record.points},
-                           record.point_count};
-  KtVector& minimum = out->mesh.bounds.minimum;
-  KtVector& maximum = out->mesh.bounds.maximum;
-  if (record.index_count != 0 && (record.indices == nullptr || record.points == nullptr)) {
+bool BuildMeshShape(KtStripMesh* out, int32_t index_count, const uint16_t* indices, const KtVector* points,
+                    uint32_t point_count, const char** reason) {
+  out->index_count = index_count;
+  out->indices = indices;
+  out->points = points;
+  out->bounds = KtAabb{KtVector{0.0f, 0.0f, 0.0f, 1.0f}, KtVector{0.0f, 0.0f, 0.0f, 1.0f}};
+  if (index_count > 0 && (indices == nullptr || points == nullptr)) {
     *reason = "indices without points";
     return false;
   }
-  uint32_t used = 0;
-  for (uint32_t i = 0; i < record.index_count; ++i) {
-    const uint16_t index = record.indices[i];
+  float lo[3] = {0.0f, 0.0f, 0.0f}, hi[3] = {0.0f, 0.0f, 0.0f};
+  bool first = true;
+  for (int32_t i = 0; i < index_count; ++i) {
+    const uint16_t index = indices[i];
     if (index == 0xFFFF) continue;
-    if (index >= record.point_count) {
+    if (index >= point_count) {
       *reason = "an index past its points";
       return false;
     }
-    const KtVector& p = record.points[index];
-    minimum = KtVector{std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z), 1.0f};
-    maximum = KtVector{std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z), 1.0f};
-    ++used;
+    float p[3];
+    std::memcpy(p, reinterpret_cast<const uint8_t*>(points) + size_t(index) * sizeof(KtVector), sizeof(p));
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = first ? p[k] : std::min(lo[k], p[k]);
+      hi[k] = first ? p[k] : std::max(hi[k], p[k]);
+    }
+    first = false;
   }
-  if (used == 0) {
+  if (first) {
     *reason = "no points";
     return false;
   }
-  // Flat meshes keep a sliver of thickness so box tests still meet them.
+  // A flat piece keeps a thickness the box tests can meet.
   constexpr float kMinExtent = 1.0f / 65536.0f;
-  float* lo = &minimum.x;
-  float* hi = &maximum.x;
   for (int k = 0; k < 3; ++k) {
-    if (hi[k] - lo[k] < kMinExtent) {
-      const float mid = (hi[k] + lo[k]) * 0.5f;
-      lo[k] = mid - kMinExtent * 0.5f;
-      hi[k] = mid + kMinExtent * 0.5f;
-    }
+    if (hi[k] - lo[k] < kMinExtent) hi[k] = lo[k] + kMinExtent;
   }
+  out->bounds = KtAabb{KtVector{lo[0], lo[1], lo[2], 1.0f}, KtVector{hi[0], hi[1], hi[2], 1.0f}};
   return true;
+}
+
+bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason) {
+  out->point_count = record.point_count;
+  return BuildMeshShape(&out->mesh, int32_t(record.index_count), record.indices, record.points, record.point_count,
+                        reason);
 }
 
 int32_t Kt2ModelCollisionMesh::CastRay(const KtRay& ray, float* t) {

@@ -21,8 +21,16 @@ struct Kt2ModelMeshShape {
   uint32_t point_count;
 };
 
-// False (with the reason) for a record whose indices name points it does not
-// have; the bounds of the indexed points, each extent at least 2^-16.
+// The strip mesh over `index_count` indices of the arrays (0xFFFF ends a
+// strip): the arrays stored, the bounds of the indexed points, and on each
+// axis where they are thinner than 2^-16 the maximum put 2^-16 above the
+// minimum. The one builder of strip-mesh records: the collision-mesh items
+// and the stage collision fill theirs with it. The points may sit unaligned
+// (they are read by copying). False (with the reason, `out` holding the
+// arrays) for an index naming a point past `point_count`, or no point named.
+bool BuildMeshShape(KtStripMesh* out, int32_t index_count, const uint16_t* indices, const KtVector* points,
+                    uint32_t point_count, const char** reason);
+// The same over a data record, with its point count.
 bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason);
 
 class Kt2ModelCollisionMesh : public Kt2ModelItem {
@@ -42,6 +50,9 @@ class Kt2ModelCollisionMesh : public Kt2ModelItem {
   // The nearest hit of the ray (in the mesh's space, a unit direction) on any
   // of its shapes, through the cells (RayCastTree: they are refitted).
   int32_t CastRay(const KtRay& ray, float* t);
+  // The flags word the stage's queries read (its surface kind): 0 for the
+  // engine's item; the game's collision mesh reads it from its data.
+  virtual uint32_t GetFlags() const { return 0; }
   // The scene-tree node that carries it (set by the tree, cleared when the tree is set up again).
   const void* GetNodeReference() const { return node_; }
   void SetNodeReference(const void* node) { node_ = node; }
