@@ -34,7 +34,6 @@
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
-#include "model/kt2_model_collision_mesh.h"
 #include "world/stage/bg_model_collision.h"
 
 namespace {
@@ -51,17 +50,11 @@ struct Mesh {
   KtStripMesh record{};
 
   void Bound() {
-    KtAabb b{points[0], points[0]};
-    for (const KtVector& p : points) {
-      b.minimum = P(std::fmin(b.minimum.x, p.x), std::fmin(b.minimum.y, p.y), std::fmin(b.minimum.z, p.z));
-      b.maximum = P(std::fmax(b.maximum.x, p.x), std::fmax(b.maximum.y, p.y), std::fmax(b.maximum.z, p.z));
+    const char* reason = "";
+    if (!BuildMeshShape(&record, int32_t(indices.size()), indices.data(), points.data(), uint32_t(points.size()),
+                        &reason)) {
+      q7bench::SetupFailed(std::string("a strip mesh: ") + reason);
     }
-    for (int k = 0; k < 3; ++k) {
-      float& lo = (&b.minimum.x)[k];
-      float& hi = (&b.maximum.x)[k];
-      if (hi - lo < kKtCollisionEpsilon) hi = lo + kKtCollisionEpsilon;
-    }
-    record = KtStripMesh{b, int32_t(indices.size()), indices.data(), points.data()};
   }
 };
 

@@ -21,16 +21,8 @@ struct Kt2ModelMeshShape {
   uint32_t point_count;
 };
 
-// The strip mesh over `index_count` indices of the arrays (0xFFFF ends a
-// strip): the arrays stored, the bounds of the indexed points, and on each
-// axis where they are thinner than 2^-16 the maximum put 2^-16 above the
-// minimum. The one builder of strip-mesh records: the collision-mesh items
-// and the stage collision fill theirs with it. The points may sit unaligned
-// (they are read by copying). False (with the reason, `out` holding the
-// arrays) for an index naming a point past `point_count`, or no point named.
-bool BuildMeshShape(KtStripMesh* out, int32_t index_count, const uint16_t* indices, const KtVector* points,
-                    uint32_t point_count, const char** reason);
-// The same over a data record, with its point count.
+// BuildMeshShape (collision/tests/shape_records.h) over a data record, with
+// its point count.
 bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason);
 
 class Kt2ModelCollisionMesh : public Kt2ModelItem {
