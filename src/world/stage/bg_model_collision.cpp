@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "kernel/heap.h"
 #include "kernel/log.h"
@@ -14,6 +15,7 @@
 #include "resource/resource_item.h"
 #include "world/objects/obj_model.h"
 #include "world/stage/bg_model.h"
+#include "world/stage/bg_stage_model.h"
 
 namespace {
 
@@ -355,6 +357,12 @@ int32_t BgModel::SetObjectCollision(int32_t object_id, int32_t on) {
   const bool handed = floor_handed_;
   if (handed) stage_model_.SetFloorTree(nullptr);
   const int32_t done = collision_.SwitchNodeParts(object->GetBgNodes(), object->GetBgNodeCount(), on);
+  // The debug view shows what the tree holds now.
+  if (BgStageModel::IsCollisionShown()) {
+    std::vector<BgCollisionLineVertex> lines;
+    collision_.MakeDebugLines(&lines, BgModelCollision::kMaxLineVertices);
+    stage_model_.SetCollisionLines(std::move(lines));
+  }
   if (handed) stage_model_.SetFloorTree(collision_.GetTree().GetRoot());
   return done;
 }
