@@ -194,12 +194,15 @@ TEST_F(GameModelObjectTest, AnAsynchronousObjectWaitsForItsJobAndThenTwoHooks) {
       EXPECT_EQ(Frame(), "");
       EXPECT_EQ(object->IsReady(), 0);
       EXPECT_EQ(object->GetStartDelay(), 2) << "the delay runs only once ready";
+      EXPECT_EQ(object->GetModel(), nullptr) << "nothing reads the model under its set-up";
+      EXPECT_EQ(object->CountNodes(nullptr), 0);
     }
   }
   object->GetSetupJob().Wait(1);
   EXPECT_EQ(object->IsReady(), 0) << "ready is set by the hook, not by the worker";
   EXPECT_EQ(Frame(), "") << "the frame whose hook saw the job done";
   EXPECT_EQ(object->IsReady(), 1);
+  EXPECT_EQ(object->CountNodes(nullptr), 4);
   EXPECT_EQ(Frame(), kFullFrame);
 }
 

@@ -508,7 +508,7 @@ void GameModelObject::SetDraw(GameModelDraw* draw) { draw_ = draw != nullptr ? d
 
 void GameModelObject::SetViews(GameModelViews* views) { views_ = views != nullptr ? views : GameModelFrameViews::GetInstance(); }
 
-Kt2ModelAnimation* GameModelObject::GetAnimation() const { return model_ != nullptr ? model_->GetAnimation() : nullptr; }
+Kt2ModelAnimation* GameModelObject::GetAnimation() const { return _Model() != nullptr ? _Model()->GetAnimation() : nullptr; }
 
 void GameModelObject::SetPosition(const KtVector& v) {
   transform_.position[0] = v.x;
@@ -568,8 +568,8 @@ void GameModelObject::SetAltDrawMode(int32_t mode) {
 }
 
 void GameModelObject::SetOffscreenColor(int32_t on, const KtVector& colour) {
-  if (model_ == nullptr) return;
-  Op::ModelOffscreen& offscreen = model_->GetOffscreen();
+  if (_Model() == nullptr) return;
+  Op::ModelOffscreen& offscreen = _Model()->GetOffscreen();
   offscreen.enabled = on;
   offscreen.colour[0] = colour.x;
   offscreen.colour[1] = colour.y;
@@ -579,16 +579,16 @@ void GameModelObject::SetOffscreenColor(int32_t on, const KtVector& colour) {
 }
 
 void GameModelObject::SetOffscreenMode(int32_t mode) {
-  if (model_ != nullptr) model_->GetOffscreen().offset_on = mode;
+  if (_Model() != nullptr) _Model()->GetOffscreen().offset_on = mode;
 }
 
 void GameModelObject::SetConcentrationMode(int32_t mode) {
-  if (model_ != nullptr) model_->GetConcentration().active = mode;
+  if (_Model() != nullptr) _Model()->GetConcentration().active = mode;
 }
 
 void GameModelObject::SetConcentrationColor(float value, const KtVector& colour) {
-  if (model_ == nullptr) return;
-  Op::ModelConcentration& c = model_->GetConcentration();
+  if (_Model() == nullptr) return;
+  Op::ModelConcentration& c = _Model()->GetConcentration();
   c.anime_count = value;
   c.colour[0] = colour.x;
   c.colour[1] = colour.y;
@@ -597,8 +597,8 @@ void GameModelObject::SetConcentrationColor(float value, const KtVector& colour)
 }
 
 void GameModelObject::SetConcentrationEdgeColor(float value, const KtVector& colour) {
-  if (model_ == nullptr) return;
-  Op::ModelConcentration& c = model_->GetConcentration();
+  if (_Model() == nullptr) return;
+  Op::ModelConcentration& c = _Model()->GetConcentration();
   c.start_count = value;
   c.anime_line_colour[0] = colour.x;
   c.anime_line_colour[1] = colour.y;
@@ -607,8 +607,8 @@ void GameModelObject::SetConcentrationEdgeColor(float value, const KtVector& col
 }
 
 void GameModelObject::SetConcentrationVector(const KtVector& v) {
-  if (model_ == nullptr) return;
-  Op::ModelConcentration& c = model_->GetConcentration();
+  if (_Model() == nullptr) return;
+  Op::ModelConcentration& c = _Model()->GetConcentration();
   c.start_line_colour[0] = v.x;
   c.start_line_colour[1] = v.y;
   c.start_line_colour[2] = v.z;
@@ -708,7 +708,7 @@ void GameModelObject::StopAnimation() {
   current_layer_ = -1;
   animation_time_ = 0.0f;
   animation_playing_ = 0;
-  if (model_ != nullptr) model_->StopAnimation();
+  if (_Model() != nullptr) _Model()->StopAnimation();
 }
 
 void GameModelObject::SetAnimationFrame(float frame) {
@@ -781,10 +781,10 @@ const char* NodeName(const Kt2ModelSceneTreeNode* node) {
 
 int32_t GameModelObject::FindNodes(Kt2ModelSceneTreeNode** out, int32_t capacity, const char* pattern) const {
   if (pattern != nullptr && pattern[0] == '\0') return capacity == 0 ? 1 : 0;
-  if (model_ == nullptr) return 1;
+  if (_Model() == nullptr) return 1;
   int32_t found = 0;
   bool fits = true;
-  ForEachNode(*model_, [&](Kt2ModelSceneTreeNode* node) {
+  ForEachNode(*_Model(), [&](Kt2ModelSceneTreeNode* node) {
     if (pattern != nullptr && !NodeNameMatches(NodeName(node), pattern)) return true;
     if (found >= capacity || out == nullptr) {
       fits = false;
@@ -797,9 +797,9 @@ int32_t GameModelObject::FindNodes(Kt2ModelSceneTreeNode** out, int32_t capacity
 }
 
 int32_t GameModelObject::CountNodes(const char* pattern) const {
-  if (model_ == nullptr || (pattern != nullptr && pattern[0] == '\0')) return 0;
+  if (_Model() == nullptr || (pattern != nullptr && pattern[0] == '\0')) return 0;
   int32_t count = 0;
-  ForEachNode(*model_, [&](Kt2ModelSceneTreeNode* node) {
+  ForEachNode(*_Model(), [&](Kt2ModelSceneTreeNode* node) {
     if (pattern == nullptr || NodeNameMatches(NodeName(node), pattern)) ++count;
     return true;
   });
@@ -807,17 +807,17 @@ int32_t GameModelObject::CountNodes(const char* pattern) const {
 }
 
 Kt2ModelSceneTreeNode* GameModelObject::_FindNodeByHash(uint32_t hash) const {
-  if (model_ == nullptr) return nullptr;
-  for (uint32_t t = 0; t < model_->GetSceneTreeCount(); ++t) {
-    if (Kt2ModelSceneTreeNode* node = model_->GetSceneTree(t)->FindNode(hash)) return node;
+  if (_Model() == nullptr) return nullptr;
+  for (uint32_t t = 0; t < _Model()->GetSceneTreeCount(); ++t) {
+    if (Kt2ModelSceneTreeNode* node = _Model()->GetSceneTree(t)->FindNode(hash)) return node;
   }
   return nullptr;
 }
 
 int32_t GameModelObject::GetBounds(KtVector* minimum, KtVector* maximum) const {
-  if (model_ == nullptr || minimum == nullptr || maximum == nullptr) return 0;
+  if (_Model() == nullptr || minimum == nullptr || maximum == nullptr) return 0;
   bool any = false;
-  ForEachNode(*model_, [&](Kt2ModelSceneTreeNode* node) {
+  ForEachNode(*_Model(), [&](Kt2ModelSceneTreeNode* node) {
     if (!any) {
       *minimum = node->box_minimum;
       *maximum = node->box_maximum;
@@ -868,7 +868,7 @@ int32_t GameModelObject::GetNodeMatrix(KtMatrix* out, Kt2ModelSceneTreeNode* con
 
 int32_t GameModelObject::GetNodeWorldMatrix(KtMatrix* out, const char* name) {
   if (out == nullptr || name == nullptr) return 0;
-  if (model_ == nullptr) return 1;
+  if (_Model() == nullptr) return 1;
   const Kt2ModelSceneTreeNode* node = _FindNodeByHash(KtStringHash(name));
   // A name no tree has is reported, rather than answered with the first node.
   if (node == nullptr) return 0;
@@ -880,7 +880,7 @@ int32_t GameModelObject::GetNodeWorldMatrix(KtMatrix* out, const char* name) {
 }
 
 int32_t GameModelObject::GetNodeYawPosition(KtVector* out, const char* name) const {
-  if (out == nullptr || name == nullptr || model_ == nullptr) return 0;
+  if (out == nullptr || name == nullptr || _Model() == nullptr) return 0;
   const Kt2ModelSceneTreeNode* node = _FindNodeByHash(KtStringHash(name));
   if (node == nullptr) return 0;
   const KtMatrix m = NodeModelMatrix(*node);
@@ -937,8 +937,8 @@ int32_t GameModelObject::OffsetNodes(Kt2ModelSceneTreeNode* const* nodes, int32_
 }
 
 int32_t GameModelObject::SetAllNodesVisible(int32_t visible) {
-  if (model_ == nullptr) return 0;
-  ForEachNode(*model_, [&](Kt2ModelSceneTreeNode* node) {
+  if (_Model() == nullptr) return 0;
+  ForEachNode(*_Model(), [&](Kt2ModelSceneTreeNode* node) {
     if (NodeHasMesh(*node)) SetNodeVisible(node, visible);
     return true;
   });

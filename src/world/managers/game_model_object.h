@@ -206,8 +206,8 @@ class GameModelObject : public KtTask {
   int32_t GetStartDelay() const { return start_delay_; }
   uint32_t GetResourceId() const { return resource_id_; }
   GameModelResource* GetResource() const { return resource_; }
-  // Null until set up.
-  Op::Model* GetModel() const { return model_; }
+  // Null until ready (an asynchronous set-up fills it on its worker).
+  Op::Model* GetModel() const { return _Model(); }
   // The model's animation; null without a model or an animation.
   Kt2ModelAnimation* GetAnimation() const;
   const GameModelObjectSetupJob& GetSetupJob() const { return job_; }
@@ -311,6 +311,8 @@ class GameModelObject : public KtTask {
   void _ApplySceneColor(int32_t pass);
   void _DrawPass(int32_t pass, const KtMatrix& world, int32_t view, float depth);
   Kt2ModelSceneTreeNode* _FindNodeByHash(uint32_t hash) const;
+  // The model once ready; the operations never read it under its set-up job.
+  Op::Model* _Model() const { return IsReady() != 0 ? model_ : nullptr; }
 
   uint32_t resource_id_ = 0;
   Op::Model* model_ = nullptr;
