@@ -1,5 +1,5 @@
 // The harbour's sea in the whole game over the sample game's data, headless
-// on lavapipe: chap1/harbour_sea shows the harbour from its start point 1,
+// on lavapipe: chap1/harbour_sea shows the harbour from its start point 2,
 // high over the quay, looking across the kerb at the water. The stage's
 // setting table carries a water record, so the stage model's task draws the
 // sea in the sea pass of the view: the refraction of the seabed drawn so far,
@@ -13,6 +13,8 @@
 // the lamp post on the right; beyond the kerb up to the horizon the teal sea,
 // rippled, a band of white glints on its right half where the sun catches it,
 // and the black sky above.
+// Over it the lamp's lens flare: a white star of glare on the bulb, pale
+// hexagons and a ring along the line from the bulb through the screen's middle.
 #include <gtest/gtest.h>
 
 #include <atomic>
