@@ -19,6 +19,7 @@
 #include "support/loaded_packages.h"
 #include "support/package_fixture.h"
 #include "tables/data_table.h"
+#include "world/stage/bg_model.h"
 #include "world/stage/bg_model_stage_object.h"
 #include "world/stage/bg_stage_model.h"
 #include "world/stage/stage_settings.h"
@@ -303,6 +304,34 @@ TEST_F(BgModelStageObjectTest, AnObjectWithoutTexturesOfItsOwnReadsTheStagesText
   ASSERT_NE(model, nullptr);
   EXPECT_TRUE(model->HasResourceFile(stage_texture));
   EXPECT_GT(model->GetTextureCount(), 0u);
+}
+
+// The stage model's 30 records live as long as it does, numbered 0-29; the
+// visible switch of interactive objects reaches only those.
+TEST(BgModelStageObjectRecords, ThirtyRecordsNumberedZeroToTwentyNineForTheWholeRun) {
+  ASSERT_NE(EnsureTestJobServer(), nullptr);
+  BgModel* stage = BgModel::GetInstance();
+  struct Case {
+    int32_t n;
+    bool present;
+  };
+  for (const Case& c : {Case{-1, false}, Case{0, true}, Case{7, true}, Case{29, true}, Case{30, false}}) {
+    SCOPED_TRACE(c.n);
+    BgModelStageObject* object = stage->GetStageObject(c.n);
+    ASSERT_EQ(object != nullptr, c.present);
+    stage->SetStageObjectVisible(c.n, 1);
+    if (object == nullptr) continue;
+    EXPECT_EQ(object->GetNumber(), c.n);
+    EXPECT_FALSE(object->HasModel()) << "no stage loaded";
+    EXPECT_EQ(object->visible, 1);
+    stage->SetStageObjectVisible(c.n, 0);
+    EXPECT_EQ(object->visible, 0);
+  }
+  BgModelStageObject* first = stage->GetStageObject(3);
+  stage->LoadStage("NO_SUCH_MAP");  // a map without data: an empty stage, loaded
+  stage->Update();
+  EXPECT_EQ(stage->GetStageObject(3), first) << "the same record across loads";
+  BgModel::Destroy();
 }
 
 }  // namespace
