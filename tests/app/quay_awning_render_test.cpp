@@ -12,6 +12,8 @@
 // the water beyond the kerb, the quay's stone front at its near edge and the
 // sea before it; at the left a red and white striped awning on four thin
 // posts, under it Veska, dim; in the middle Talvi in full light.
+// Over it the lamp's lens flare: a white star of glare on the bulb, pale
+// hexagons and a ring along the line from the bulb through the screen's middle.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -14,6 +14,8 @@
 // falling away from the camera; the pale blue paving and its grey front over
 // the water at the bottom; the status panel at the top left, the message
 // window with "Veska" and her line over the lower part.
+// Over it the lamp's lens flare: a white star of glare on the bulb, pale
+// hexagons and a ring along the line from the bulb through the screen's middle.
 #include <gtest/gtest.h>
 
 #include <atomic>

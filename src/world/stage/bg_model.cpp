@@ -36,8 +36,6 @@ const Kt2ResourceFile* StageTextureOf(const PackageIndex& package) {
   return package.GetResourceFile("model_texture.srd");
 }
 
-bool KindInRange(int32_t kind) { return kind >= 0 && kind < BgModelStageObject::kAnimeKindCount; }
-
 template <size_t N>
 bool Copy(char (&out)[N], const char* text) {
   const int written = std::snprintf(out, N, "%s", text != nullptr ? text : "");
@@ -46,130 +44,10 @@ bool Copy(char (&out)[N], const char* text) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- stage objects
-
-void BgModelStageObject::SetAnimeLength(int32_t kind, float frames) {
-  if (KindInRange(kind)) lengths_[kind] = frames > 0.0f ? frames : 0.0f;
-}
-
-float BgModelStageObject::GetAnimeLength(int32_t kind) const { return KindInRange(kind) ? lengths_[kind] : 0.0f; }
-
-const Kt2ModelAnimationData* BgModelStageObject::GetAnimeData(int32_t kind) const {
-  return KindInRange(kind) ? animations_[kind] : nullptr;
-}
-
-void BgModelStageObject::PlayAnime(int32_t kind, int32_t loop, float start_frame, float /*blend*/) {
-  current_frame = 0.0f;
-  end_frame_ = 0.0f;
-  if (!KindInRange(kind) || lengths_[kind] <= 0.0f) return;
-  kind_ = kind;
-  loop_ = loop;
-  current_frame = start_frame < 0.0f ? 0.0f : start_frame;
-  end_frame_ = lengths_[kind];
-  playing_ = true;
-  anime_on_ = true;
-  ++anime_serial_;
-}
-
-void BgModelStageObject::SetAnimeFrame(float frame) {
-  if (frame == current_frame) return;
-  current_frame = frame;
-}
-
-void BgModelStageObject::StopAnime() {
-  current_frame = 0.0f;
-  end_frame_ = 0.0f;
-  playing_ = false;
-  anime_on_ = false;
-  ++anime_serial_;
-}
-
-bool BgModelStageObject::IsAnimeDone() const { return !playing_ || loop_ != 0 || current_frame >= end_frame_; }
-
-void BgModelStageObject::Step() {
-  // An end of 0: a play of a kind the object lacks, which shows no frames.
-  if (!playing_ || end_frame_ <= 0.0f) return;
-  const float last = end_frame_;
-  current_frame += play_speed;
-  if (current_frame < last) return;
-  if (loop_ != 0) {
-    current_frame -= last;
-  } else {
-    current_frame = last;
-    playing_ = false;
-  }
-}
-
-void BgModelStageObject::Setup(int32_t number, const BgModelPlace& place, const PackageIndex* package) {
-  number_ = number;
-  model_present_ = true;
-  model_ready_ = false;
-  shown = false;
-  sent_ = BgModelObjPlacement{};
-  if (const BgModelPlace::BackgroundObject* record = place.FindBackgroundObject(number)) {
-    for (int i = 0; i < 3; ++i) position[i] = record->position[i];
-    angle = record->yaw;
-    scale[0] = record->scale[0];
-    scale[1] = record->scale[1];
-  }
-  if (package == nullptr) return;
-  for (int32_t kind = 0; kind < kAnimeKindCount; ++kind) {
-    char name[32];
-    if (kind == 0) {
-      std::snprintf(name, sizeof(name), "obj%03d_in.san", number);
-    } else if (kind == 1) {
-      std::snprintf(name, sizeof(name), "obj%03d_loop.san", number);
-    } else {
-      std::snprintf(name, sizeof(name), "obj%03d_anime%03d.san", number, kind - 2);
-    }
-    const Kt2ModelAnimationData* data = package->GetAnimation(name);
-    animations_[kind] = data;
-    lengths_[kind] = data != nullptr && data->GetDuration() > 0.0f ? data->GetDuration() : 0.0f;
-  }
-}
-
-bool BgModelStageObject::TakeChangedAnime(BgModelObjAnime* out) {
-  if (!model_present_ || !model_ready_) return false;
-  BgModelObjAnime block;
-  block.serial = anime_serial_;
-  // What the last play started, held at its last frame once played through,
-  // until a stop.
-  block.animation = anime_on_ && KindInRange(kind_) ? animations_[kind_] : nullptr;
-  block.play_mode = loop_ != 0 ? Kt2ModelAnimation::kLoop : Kt2ModelAnimation::kOnce;
-  block.frame = current_frame;
-  if (block.serial == anime_sent_.serial && block.animation == anime_sent_.animation &&
-      block.play_mode == anime_sent_.play_mode && std::memcmp(&block.frame, &anime_sent_.frame, sizeof(float)) == 0)
-    return false;
-  anime_sent_ = block;
-  *out = block;
-  return true;
-}
-
-BgModelObjPlacement BgModelStageObject::MakePlacement(bool stage_visible) const {
-  BgModelObjPlacement block;
-  block.visible = shown && stage_visible ? 1 : 0;
-  for (int i = 0; i < 3; ++i) {
-    block.position[i] = position[i];
-    block.scale[i] = scale[i];
-  }
-  block.rotation[0] = rotation_x;
-  block.rotation[1] = angle;
-  block.rotation[2] = rotation_z;
-  return block;
-}
-
-bool BgModelStageObject::TakeChangedPlacement(bool stage_visible, BgModelObjPlacement* out) {
-  if (!model_present_ || !model_ready_) return false;
-  const BgModelObjPlacement block = MakePlacement(stage_visible);
-  if (std::memcmp(&block, &sent_, sizeof(block)) == 0) return false;
-  sent_ = block;
-  *out = block;
-  return true;
-}
-
 // ---------------------------------------------------------------- the stage
 
 BgModel::BgModel() {
+  for (int32_t n = 0; n < kStageObjectCount; ++n) objects_[n] = new (std::nothrow) BgModelStageObject(n);
   // The ground plane is there from the first frames on.
   _StartCollisionJob(1);
 }
@@ -203,6 +81,10 @@ BgModel::~BgModel() {
   if (TansakuManager* explore = TansakuManager::Peek()) explore->ClearStageSettings(place_);
   _Release();
   CancelPreload();
+  for (BgModelStageObject*& object : objects_) {
+    delete object;
+    object = nullptr;
+  }
 }
 
 void BgModel::SetLanguageWord(const char* word) {
@@ -240,6 +122,9 @@ void BgModel::_Release() {
     floor_handed_ = false;
   }
   stage_model_.SetCollisionLines({});
+  for (BgModelStageObject* object : objects_) {
+    if (object != nullptr) object->Release(stage_model_);
+  }
   stage_model_.Release();  // before the package whose resource files it uses
   stage_made_ = false;
   for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
@@ -247,10 +132,6 @@ void BgModel::_Release() {
   follows_.clear();
   ReleasePackage(package_path_);
   package_path_[0] = '\0';
-  for (BgModelStageObject*& object : objects_) {
-    delete object;
-    object = nullptr;
-  }
   light_sets_[0] = light_sets_[1] = -1;
   _ResetStageAnimation();
   ClearPositionPoints();
@@ -347,32 +228,9 @@ void BgModel::_Poll() {
 }
 
 void BgModel::_SetUpStageObjects(const PackageIndex& package) {
-  for (int32_t n = 0; n < kStageObjectCount; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "obj%03d_model.srd", n);
-    const PackageEntry* model = package.FindEntry(name);
-    if (model == nullptr || model->kind != kPackageKindResource || model->resource_file == nullptr) continue;
-    const Kt2ResourceFile* texture = FindObjectTexture(package, n);
-    std::snprintf(name, sizeof(name), "obj%03d_shader.srd", n);
-    const Kt2ResourceFile* shader = package.GetResourceFile(name);
-    if (!stage_model_.SetObjectModel(n, model->resource_file, texture, shader)) continue;
-    if (BgModelStageObject* object = CreateStageObject(n)) {
-      object->Setup(n, place_, &package);
-      object->SetModelReady(stage_model_.HasObjectModel(n));
-    }
+  for (BgModelStageObject* object : objects_) {
+    if (object != nullptr) object->Setup(&package, place_.GetSettings(), stage_model_);
   }
-}
-
-const Kt2ResourceFile* BgModel::FindObjectTexture(const PackageIndex& package, int32_t n) {
-  char name[32];
-  std::snprintf(name, sizeof(name), "obj%03d_model.srd", n);
-  const Kt2ResourceFile* model = package.GetResourceFile(name);
-  if (model == nullptr) return nullptr;
-  std::snprintf(name, sizeof(name), "obj%03d_texture.srd", n);
-  if (const Kt2ResourceFile* own = package.GetResourceFile(name)) return own;
-  // A model file without textures of its own and without a texture file of
-  // its own reads the stage's.
-  return model->GetTextureCount() == 0 ? StageTextureOf(package) : nullptr;
 }
 
 const Kt2ResourceFile* BgModel::GetStageTexture() {
@@ -505,12 +363,7 @@ void BgModel::Update() {
   _FollowCharaModels();
   _StepStageAnimation();
   for (BgModelStageObject* object : objects_) {
-    if (object == nullptr) continue;
-    object->Step();
-    BgModelObjPlacement block;
-    if (object->TakeChangedPlacement(visible_, &block)) stage_model_.PostObjectPlacement(object->GetNumber(), block);
-    BgModelObjAnime anime;
-    if (object->TakeChangedAnime(&anime)) stage_model_.PostObjectAnimation(object->GetNumber(), anime);
+    if (object != nullptr) object->Update(visible_, stage_model_);
   }
 }
 
@@ -519,9 +372,13 @@ BgModelStageObject* BgModel::GetStageObject(int32_t n) {
 }
 
 BgModelStageObject* BgModel::CreateStageObject(int32_t n) {
-  if (n < 0 || n >= kStageObjectCount) return nullptr;
-  if (objects_[n] == nullptr) objects_[n] = new (std::nothrow) BgModelStageObject;
-  return objects_[n];
+  BgModelStageObject* object = GetStageObject(n);
+  if (object != nullptr) object->MarkModelMade();
+  return object;
+}
+
+void BgModel::SetStageObjectVisible(int32_t n, int32_t visible) {
+  if (BgModelStageObject* object = GetStageObject(n)) object->visible = visible;
 }
 
 // ---------------------------------------------------------------- the stage animation

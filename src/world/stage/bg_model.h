@@ -24,101 +24,10 @@
 #include "kernel/lazy_singleton.h"
 #include "world/stage/bg_model_collision.h"
 #include "world/stage/bg_model_place.h"
+#include "world/stage/bg_model_stage_object.h"
 #include "world/stage/bg_stage_lights.h"
 #include "world/stage/bg_stage_model.h"
 #include "world/characters/chara_model_manager.h"
-
-// One animated object of the stage. A stage whose package holds
-// "obj%03d_model.srd" for number n gets object n when it loads: hidden,
-// placed by the stage settings' background object of its number. Its fields
-// are the logic thread's; each logic frame the stage hands the object's
-// placement (shown with the stage, position, turn, scale) over to the stage
-// model when it changed, and the object's model takes it on the window
-// thread.
-class BgModelStageObject {
- public:
-  static constexpr int32_t kAnimeKindCount = 6;  // 0 in, 1 loop, 2-5 numbered 0-3
-
-  // Object `number` of a loaded stage with a model: hidden, at the
-  // background object of its number when the settings have one; its
-  // animations those of the package's "obj%03d_in.san" (kind 0),
-  // "obj%03d_loop.san" (1) and "obj%03d_anime%03d.san" with 0-3 (2-5), each
-  // with its length (none without a package).
-  void Setup(int32_t number, const BgModelPlace& place, const PackageIndex* package = nullptr);
-  // The object's model is made (the stage model holds it): only then does
-  // the object hand placements and animations over. An object without a
-  // model counts as ready.
-  void SetModelReady(bool ready) { model_ready_ = ready; }
-  bool IsReady() const { return !model_present_ || model_ready_; }
-  int32_t GetNumber() const { return number_; }
-  bool HasModel() const { return model_present_; }
-  // The placement as the window thread is to draw it: visible only while
-  // the stage is visible too; rotation (x, angle, z).
-  BgModelObjPlacement MakePlacement(bool stage_visible) const;
-  // The block when it differs from the one handed over last (raw
-  // comparison), which it then becomes; false when nothing changed or the
-  // object has no model.
-  bool TakeChangedPlacement(bool stage_visible, BgModelObjPlacement* out);
-  // The animation block (what plays, how, at which frame) when it differs
-  // from the one handed over last, which it then becomes; false when nothing
-  // changed, or the object has no model or it is not ready.
-  bool TakeChangedAnime(BgModelObjAnime* out);
-
-  // The length table: the frames of animation kind 0-5 (0: the object lacks
-  // it). Setup fills it from the package's ".san" files; tests set it.
-  void SetAnimeLength(int32_t kind, float frames);
-  float GetAnimeLength(int32_t kind) const;
-  // The animation of kind 0-5 that Setup found (null: none).
-  const Kt2ModelAnimationData* GetAnimeData(int32_t kind) const;
-  // Plays animation kind 0-5 from the start frame (a negative one: the
-  // first), looping or once, to its length in the table. The frame and the
-  // end frame go to 0 first: a kind above 5 or one the object lacks does
-  // nothing more, so the object counts as finished. The blend time is kept
-  // for the renderer (the story passes -1.0).
-  void PlayAnime(int32_t kind, int32_t loop, float start_frame, float blend = -1.0f);
-  // Moves the animation to `frame` (with speed 0 it holds there); nothing
-  // when it is there already.
-  void SetAnimeFrame(float frame);
-  // Frame and end frame 0, nothing plays: the object counts as finished and
-  // its model stops its animation.
-  void StopAnime();
-  // True when the animation is not playing, loops, or has reached its end frame.
-  bool IsAnimeDone() const;
-  bool IsAnimeFinished() const { return IsAnimeDone(); }
-  float GetEndFrame() const { return end_frame_; }
-  // One frame: the current frame moves on by the play speed; an animation
-  // played once stops on its last frame, a looping one starts again.
-  void Step();
-  bool IsPlaying() const { return playing_; }
-  int32_t GetAnimeKind() const { return kind_; }  // -1 before the first play
-  bool IsLooping() const { return loop_ != 0; }
-
-  // Fields the story writes directly.
-  bool shown = true;
-  float play_speed = 1.0f;
-  float angle = 0.0f;  // degrees, about the vertical
-  float current_frame = 0.0f;
-  float position[3] = {};  // the courtroom's stands move it
-  float rotation_x = 0.0f;  // degrees
-  float rotation_z = 0.0f;
-  float scale[3] = {1.0f, 1.0f, 1.0f};
-
- private:
-  float lengths_[kAnimeKindCount] = {};
-  const Kt2ModelAnimationData* animations_[kAnimeKindCount] = {};
-  float end_frame_ = 0.0f;
-  // Counts the play and stop commands: the window thread starts over at a new one.
-  uint32_t anime_serial_ = 0;
-  bool anime_on_ = false;  // a play since the last stop
-  BgModelObjAnime anime_sent_;
-  bool model_ready_ = false;
-  int32_t kind_ = -1;
-  int32_t loop_ = 0;
-  bool playing_ = false;
-  int32_t number_ = -1;
-  bool model_present_ = false;
-  BgModelObjPlacement sent_;  // zero: the first placement is always handed over
-};
 
 class BgModel : public KtLazySingleton<BgModel> {
  public:
@@ -171,19 +80,19 @@ class BgModel : public KtLazySingleton<BgModel> {
   const char* GetPackagePath() const { return package_path_; }
   const char* GetPreloadPath() const { return preload_path_; }
 
-  // Stage object 0-29; null outside or when the stage has none there.
+  // Stage object 0-29 (the records live as long as the stage model); null
+  // outside. One the loaded stage has no model for does nothing.
   BgModelStageObject* GetStageObject(int32_t n);
-  // Makes stage object n (the stage file's reader; tests): null outside 0-29.
+  // Stage object n as one whose model is made elsewhere (the stage file's
+  // reader; tests): null outside 0-29.
   BgModelStageObject* CreateStageObject(int32_t n);
+  // Object n's visible for n in 0-29; nothing otherwise (interactive objects
+  // show or hide the stage object that carries their nodes).
+  void SetStageObjectVisible(int32_t n, int32_t visible);
   // The loaded stage package's "model_texture.srd": the textures of the
   // stage, which a stage object whose model file has none and whose package
   // has no "obj%03d_texture.srd" reads too. Null without a stage or entry.
   const Kt2ResourceFile* GetStageTexture();
-  // The texture file stage object n's model is made with: the package's
-  // "obj%03d_texture.srd", or else, when the model file has no textures of
-  // its own, the stage's "model_texture.srd"; null for neither (or without
-  // the object's model file).
-  static const Kt2ResourceFile* FindObjectTexture(const PackageIndex& package, int32_t n);
 
   // ---- The stage model's own animations: the package's "anime_in.san"
   // (kind 0, played once) and "anime_loop.san" (kind 1, looped). The logic
@@ -305,7 +214,7 @@ class BgModel : public KtLazySingleton<BgModel> {
   bool _FindPackage(const char* map_name, char (&path)[kPathSize]) const;
   void _Release();
   void _Poll();
-  // The stage objects whose models the package holds (after the stage model).
+  // Every stage object from the package (after the stage model).
   void _SetUpStageObjects(const PackageIndex& package);
   // The stage model and every stage object with a model are made.
   bool _IsReady();
