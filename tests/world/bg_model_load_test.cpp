@@ -7,6 +7,7 @@
 // clock, never a hang), and what is posted to the model slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -306,6 +307,8 @@ TEST_F(BgModelLoadTest, AStageWithoutDataIsEmptyAndLoadedAtOnceAndABrokenPackage
   EXPECT_EQ(stage_->IsLoadFinished(), 1) << "the machine rests, with no stage";
   EXPECT_STREQ(stage_->GetCurrentName(), "");
   EXPECT_STREQ(stage_->GetStageName(), "BROKEN") << "named for the waiters";
+  EXPECT_NE(std::find(trace_.lines.begin(), trace_.lines.end(), "stage: model/bg/BROKEN.KTC failed"), trace_.lines.end());
+  EXPECT_EQ(trace_.Take("model/bg/BROKEN.KTC"), "1 2 7");
   EXPECT_EQ(stage_->Load("DOCK"), 1) << "the next request clears the failure";
   EXPECT_FALSE(stage_->HasLoadFailed());
   ASSERT_TRUE(Settle());

@@ -240,8 +240,10 @@ void BgModel::Update() {
 
 const char* BgModel::_TraceName() const {
   if (!Empty(current_name_)) return current_name_;
-  if (load_state_ == kLoadRequested) return requested_name_;
-  return released_name_;
+  // After a release the released stage; before a load (or after its
+  // failure) the one requested.
+  if (load_state_ == kLoadReleased || load_state_ == kLoadUnloaded) return released_name_;
+  return requested_name_;
 }
 
 void BgModel::_EnterState(int32_t state) {
@@ -387,6 +389,7 @@ int32_t BgModel::_BeginLoad(const char* name) {
 void BgModel::_FailLoad(const char* reason) {
   std::snprintf(error_, sizeof(error_), "the stage package %s %s", current_name_, reason);
   KtLog(KtLogLevel::kError, "BgModel: %s", error_);
+  if (IsWorldTraced()) TraceWorld("stage: %s failed", current_name_);
   failed_ = true;
   Copy(failed_stage_, current_stage_);
   ReleaseIfRequested(current_name_);
