@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "world/stage/world_trace.h"
 #include "writers/dat_writer.h"
 
 namespace {
@@ -215,8 +216,17 @@ TEST_F(LensFlareTest, FlareLoadsFadesInAndGoesWithItsTasks) {
   EXPECT_EQ(links_.requests, 2);
   EXPECT_EQ(flare->GetState(), LensFlare::kLoading);
 
+  // Its start is one line of the world's trace (q7 --trace-world).
+  struct Lines final : WorldTraceSink {
+    void TraceWorld(const char* line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+  } trace;
+  SetWorldTraceSink(&trace);
   links_.loaded = true;
   links_.Frame();  // tasks made, state 4; the window frame steps them once
+  SetWorldTraceSink(nullptr);
+  ASSERT_EQ(trace.lines.size(), 1u);
+  EXPECT_EQ(trace.lines[0].rfind("lens flare: screen_effect/lensflare03.ktc id 7, ", 0), 0u) << trace.lines[0];
   EXPECT_EQ(links_.created[0], 4);
   EXPECT_EQ(links_.created[2], 4);
   EXPECT_EQ(flare->GetState(), LensFlare::kFadingOut);
