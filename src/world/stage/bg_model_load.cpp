@@ -253,6 +253,8 @@ void BgModel::_EnterState(int32_t state) {
     wait_started_ = clock_->NowMicroseconds();
     wait_logged_ = false;
   }
+  // The sea's ripples count from the frame the stage is first at rest.
+  if (state == kLoadLoaded && !Empty(current_name_)) _StartSea();
   if (IsWorldTraced()) TraceWorld("stage: %s state %d", _TraceName(), state);
 }
 
@@ -327,7 +329,6 @@ void BgModel::_StepLoad() {
         stage_model_.SetFloorTree(collision_.GetTree().GetRoot());
         floor_handed_ = true;
       }
-      _StartSea();
       _EnterState(kLoadLoaded);
       break;
     case kLoadLoaded:
