@@ -334,7 +334,7 @@ int32_t BgModel::SelectAnimation(int32_t kind) {
     block.play_mode = kind == kStageAnimationIn ? Kt2ModelAnimation::kOnce : Kt2ModelAnimation::kLoop;
     block.frame = 0.0f;
     animation_sent_ = block;
-    stage_model_.PostStageAnimation(block);
+    slots_->PostStageAnimation(block);
   }
   for (BgModelStageObject* object : objects_) {
     if (object != nullptr && object->HasModel()) object->PlayAnime(kind, kind != kStageAnimationIn ? 1 : 0, 0.0f);
@@ -368,7 +368,7 @@ void BgModel::_StepStageAnimation() {
   animation_frame_ = frame;
   if (animation_sent_.animation == nullptr || animation_sent_.frame == frame) return;
   animation_sent_.frame = frame;
-  stage_model_.PostStageAnimation(animation_sent_);
+  slots_->PostStageAnimation(animation_sent_);
 }
 
 void BgModel::SelectLightSet(int32_t group, int32_t set) {

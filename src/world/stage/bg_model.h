@@ -164,6 +164,9 @@ class BgModelStageSlots {
   virtual void HoldOffscreenClear() {}
   virtual void SetVisible(int32_t /*visible*/) {}
   virtual void SetPostProcessApplied(int32_t /*on*/) {}
+  // The stage model's own animation: what plays, how, at which frame (a
+  // new serial starts it over; no animation stops it).
+  virtual void PostStageAnimation(const BgModelObjAnime& /*block*/) {}
 };
 
 class BgModel : public KtLazySingleton<BgModel> {
@@ -276,8 +279,8 @@ class BgModel : public KtLazySingleton<BgModel> {
   // (kind 0, played once) and "anime_loop.san" (kind 1, looped). The logic
   // thread keeps the frame (moved by the speed each Update while one plays
   // and the machine rests in state 0 or 7) and hands what plays and the
-  // frame over to the stage model (BgStageModel::PostStageAnimation), which
-  // takes it at its next step.
+  // frame over to the stage's slots (BgModelStageSlots::PostStageAnimation;
+  // the default slots' stage model takes it at its next step).
   static constexpr int32_t kStageAnimationIn = 0;
   static constexpr int32_t kStageAnimationLoop = 1;
   // Plays the stage's animation of `kind` from frame 0, unless that kind
@@ -396,6 +399,7 @@ class BgModel : public KtLazySingleton<BgModel> {
     bool IsStageModelReady() override { return !made_ || stage_.IsReady(); }
     const Kt2Model* GetCollisionModel() override { return made_ ? stage_.GetModel() : nullptr; }
     void SetVisible(int32_t visible) override { stage_.SetShown(visible != 0); }
+    void PostStageAnimation(const BgModelObjAnime& block) override { stage_.PostStageAnimation(block); }
     bool IsMade() const { return made_; }
 
    private:

@@ -470,7 +470,7 @@ void BgModel::_ReleaseStage() {
   if (animation_sent_.animation != nullptr) {
     BgModelObjAnime stop;
     stop.serial = ++animation_serial_;
-    stage_model_.PostStageAnimation(stop);
+    slots_->PostStageAnimation(stop);
   }
   // 2: the objects stop and go.
   for (BgModelStageObject*& object : objects_) {
