@@ -23,6 +23,7 @@
 #include "world/stage/bg_model.h"
 #include "world/stage/world_trace.h"
 #include "writers/ktc_writer.h"
+#include "writers/stx_writer.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class BgModelLoadTest : public testing::Test {
     packages_ = PackageManager::GetInstance();
     Write("model/bg/QUAY_us.KTC", "quay in English");
     Write("model/bg/QUAY.KTC", "quay");
-    Write("model/bg/DOCK.KTC", "dock");
+    Write("model/bg/DOCK.KTC", "dock", true);
     Write("model/bg/YARD.KTC", "yard");
     q7test::WriteFile(folder_.path() / "model/bg/BROKEN.KTC", q7test::Bytes(40, 0x5a));  // no package
     server_ = q7test::NewFileServer(folder_);
@@ -91,11 +92,19 @@ class BgModelLoadTest : public testing::Test {
     Frames([&] { return packages_->GetRecordCount() == 0; }, false);
     delete server_;
   }
-  // A package of one small file.
-  void Write(const std::string& path, const std::string& text) {
+  // A package of one small file, and with `extras` a text table (text 7
+  // "Gulls") and a post-process preset.
+  void Write(const std::string& path, const std::string& text, bool extras = false) {
     KtcNode root;
     root.directory = true;
     root.children.push_back(q7test::KtcFile("note.txt", q7test::Bytes(text.begin(), text.end())));
+    if (extras) {
+      std::vector<uint8_t> table;
+      std::string error;
+      ASSERT_TRUE(StxWrite({{7, u"Gulls"}}, StxWriterOptions{}, &table, &error)) << error;
+      root.children.push_back(q7test::KtcFile("text.stx", table));
+      root.children.push_back(q7test::KtcFile("post_process.ppp", q7test::Bytes(64, 0x11)));
+    }
     q7test::Bytes image;
     std::string error;
     ASSERT_TRUE(KtcWrite(root, KtcWriterOptions{}, &image, nullptr, &error)) << error;
@@ -337,6 +346,25 @@ TEST_F(BgModelLoadTest, APackageThatDoesNotLoadIsLoggedAfterThirtySecondsAndStil
   // Once it comes the load goes on.
   ASSERT_TRUE(Settle());
   EXPECT_STREQ(stage_->GetCurrentName(), "model/bg/DOCK.KTC");
+}
+
+TEST_F(BgModelLoadTest, TheStagesTextTableAndPresetAreThereWhileItIsLoaded) {
+  const struct {
+    const char* stage;
+    bool extras;
+  } cases[] = {{"DOCK", true}, {"YARD", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    ASSERT_EQ(stage_->Load(c.stage), 1);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(stage_->GetTextTable() != nullptr, c.extras);
+    EXPECT_EQ(stage_->GetPostProcessData() != nullptr, c.extras);
+    if (c.extras) EXPECT_EQ(std::u16string(stage_->GetTextTable()->GetText(7)), u"Gulls");
+    stage_->Unload();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(stage_->GetTextTable(), nullptr);
+    EXPECT_EQ(stage_->GetPostProcessData(), nullptr);
+  }
 }
 
 TEST_F(BgModelLoadTest, VisibilityAndThePostProcessSwitchArePostedToTheSlots) {
