@@ -244,7 +244,9 @@ class BgModel : public KtLazySingleton<BgModel> {
   void Update();
   // The clock the slow-load log reads (the system's by default).
   void SetTimeSource(const KtTimeSource* clock) { clock_ = clock != nullptr ? clock : &KtSystemTimeSource(); }
-  // The slots the machine works (null: the default slots on the stage model).
+  // The slots the machine works (null: the default slots on the stage
+  // model). They outlive the stage, or are taken off before they go: the
+  // stage's end hands them its release.
   void SetStageSlots(BgModelStageSlots* slots) { slots_ = slots != nullptr ? slots : &default_slots_; }
 
   int32_t GetLoadState() const { return load_state_; }
