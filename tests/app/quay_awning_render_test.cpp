@@ -63,7 +63,7 @@ void AwningStoryFrame() {
   if (g_phase != kToTheQuay) return;
   BgModel* stage = BgModel::Peek();
   const FadeScreenManager* fade = FadeScreenManager::GetInstance();
-  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetState() != BgModel::kStateLoaded ||
+  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetLoadState() != BgModel::kLoadLoaded ||
       !stage->IsVisible() || (fade != nullptr && fade->IsFading() != 0)) {
     return;
   }

@@ -61,7 +61,7 @@ void FlareStoryFrame() {
   const FadeScreenManager* fade = FadeScreenManager::GetInstance();
   LensFlareManager* flares = LensFlareManager::Peek();
   if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" ||
-      stage->GetState() != BgModel::kStateLoaded || !stage->IsVisible() ||
+      stage->GetLoadState() != BgModel::kLoadLoaded || !stage->IsVisible() ||
       (fade != nullptr && fade->IsFading() != 0) || flares == nullptr) {
     return;
   }

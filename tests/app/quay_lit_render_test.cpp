@@ -71,7 +71,7 @@ void QuayLitFrame() {
   BgModel* stage = BgModel::Peek();
   const FadeScreenManager* fade = FadeScreenManager::GetInstance();
   const bool at_line = adv != nullptr && stage != nullptr && std::string(stage->GetStageName()) == "HARBOUR" &&
-                       stage->GetState() == BgModel::kStateLoaded && stage->IsVisible() &&
+                       stage->GetLoadState() == BgModel::kLoadLoaded && stage->IsVisible() &&
                        (fade == nullptr || fade->IsFading() == 0) && adv->GetMessageWindow().IsWaiting() &&
                        adv->GetMessageWindow().IsTextComplete() && adv->GetMessageWindow().GetNamePlate().IsSettled() &&
                        LineBegins(adv->GetMessageWindow().GetText(), kVeskaLine);

@@ -328,7 +328,7 @@ TEST(BgModelStageObjectRecords, ThirtyRecordsNumberedZeroToTwentyNineForTheWhole
     EXPECT_EQ(object->visible, 0);
   }
   BgModelStageObject* first = stage->GetStageObject(3);
-  stage->LoadStage("NO_SUCH_MAP");  // a map without data: an empty stage, loaded
+  stage->Load("NO_SUCH_MAP");  // a map without data: an empty stage, loaded
   stage->Update();
   EXPECT_EQ(stage->GetStageObject(3), first) << "the same record across loads";
   BgModel::Destroy();

@@ -109,6 +109,7 @@ class BgStageAnimationTest : public testing::Test {
   // animations the package has, object 7 with its model made.
   BgModel* SetUpStage(const PackageIndex& package) {
     BgModel* stage = BgModel::GetInstance();
+    stage->SetVisible(1);  // a fresh stage is hidden
     stage->GetStageModel().SetMeshDrawer(&drawer_);
     EXPECT_TRUE(stage->GetStageModel().Make(package));
     stage->SetUpStageAnimations(package);

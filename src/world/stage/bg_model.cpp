@@ -22,235 +22,19 @@
 
 namespace {
 
-// Draw switch 3: the sea pass of the draw entries.
-constexpr int32_t kSeaDrawSwitch = 3;
-
-// Gives a requested package back (the package manager ignores a name it does not hold).
-void ReleasePackage(const char* path) {
-  PackageManager* packages = PackageManager::GetInstance();
-  if (path[0] != '\0' && packages != nullptr) packages->Release(path);
-}
-
 // The stage's textures: "model_texture.srd" of the package (null without it).
 const Kt2ResourceFile* StageTextureOf(const PackageIndex& package) {
   return package.GetResourceFile("model_texture.srd");
-}
-
-template <size_t N>
-bool Copy(char (&out)[N], const char* text) {
-  const int written = std::snprintf(out, N, "%s", text != nullptr ? text : "");
-  return written >= 0 && static_cast<size_t>(written) < N;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- the stage
 
-BgModel::BgModel() {
-  for (int32_t n = 0; n < kStageObjectCount; ++n) objects_[n] = new (std::nothrow) BgModelStageObject(n);
-  // The ground plane is there from the first frames on.
-  _StartCollisionJob(1);
-}
-
-void BgModel::_StartCollisionJob(int32_t mode) {
-  // The characters' feet let go of the tree before it is built again.
-  if (floor_handed_) {
-    stage_model_.SetFloorTree(nullptr);
-    floor_handed_ = false;
-  }
-  collision_job_.SetLinesWanted(BgStageModel::IsCollisionShown());
-  const Kt2Model* model = mode == 2 ? stage_model_.GetModel() : nullptr;
-  collision_job_.Start(&collision_, mode, model);
-}
-
-void BgModel::_PollCollision() {
-  if (collision_stage_ == 1 && !collision_job_.IsBusy() && state_ == kStateLoaded && stage_made_ &&
-      stage_model_.IsReady()) {
-    _StartCollisionJob(2);
-    collision_stage_ = 2;
-  }
-  if (!collision_job_.IsBusy() && collision_job_.HasNewLines()) stage_model_.SetCollisionLines(collision_job_.TakeLines());
-  // The stage's pieces are in: the characters' feet stand on them.
-  if (!floor_handed_ && collision_stage_ == 2 && !collision_job_.IsBusy() && collision_.IsBuilt() != 0) {
-    stage_model_.SetFloorTree(collision_.GetTree().GetRoot());
-    floor_handed_ = true;
-  }
-}
-
-BgModel::~BgModel() {
-  if (TansakuManager* explore = TansakuManager::Peek()) explore->ClearStageSettings(place_);
-  _Release();
-  CancelPreload();
-  for (BgModelStageObject*& object : objects_) {
-    delete object;
-    object = nullptr;
-  }
-}
-
-void BgModel::SetLanguageWord(const char* word) {
-  if (word != nullptr && std::strlen(word) == 2) Copy(language_, word);
-}
-
-bool BgModel::_FindPackage(const char* map_name, char (&path)[kPathSize]) const {
-  char variant[kPathSize];
-  if (std::snprintf(variant, sizeof(variant), "%s/%s_%s.KTC", "model/bg", map_name, language_) >=
-      static_cast<int>(sizeof(variant)))
-    return false;
-  if (FileExists(variant)) return Copy(path, variant);
-  char plain[kPathSize];
-  if (std::snprintf(plain, sizeof(plain), "%s/%s.KTC", "model/bg", map_name) >= static_cast<int>(sizeof(plain)))
-    return false;
-  return FileExists(plain) && Copy(path, plain);
-}
-
-void BgModel::_Release() {
-  if (LensFlareManager* flares = LensFlareManager::Peek()) flares->KillAll();
-  // A released stage switches the filter off (posted: the flag clears between frames).
-  TouchFilterTextures::GetInstance()->SetEnabled(0);
-  stage_lights_.Release();
-  stage_model_.SetSea(nullptr);
-  if (stage_model_.HasModel()) TakeGameCameraFromView(0);
-  if (collision_stage_ == 2) {
-    // The stage's build reads the model: it ends before the model goes, and
-    // the clear brings the ground back.
-    collision_job_.Finish();
-    _StartCollisionJob(3);
-  }
-  collision_stage_ = 0;
-  if (floor_handed_) {
-    stage_model_.SetFloorTree(nullptr);
-    floor_handed_ = false;
-  }
-  stage_model_.SetCollisionLines({});
-  for (BgModelStageObject* object : objects_) {
-    if (object != nullptr) object->Release(stage_model_);
-  }
-  stage_model_.Release();  // before the package whose resource files it uses
-  stage_made_ = false;
-  for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
-  charas_.clear();
-  follows_.clear();
-  ReleasePackage(package_path_);
-  package_path_[0] = '\0';
-  light_sets_[0] = light_sets_[1] = -1;
-  _ResetStageAnimation();
-  ClearPositionPoints();
-  place_.Clear();
-  state_ = kStateEmpty;
-  error_[0] = '\0';
-}
-
-void BgModel::CancelPreload() {
-  ReleasePackage(preload_path_);
-  preload_path_[0] = '\0';
-}
-
-void BgModel::PreloadStage(const char* map_name) {
-  if (map_name == nullptr || map_name[0] == '\0') return;
-  char path[kPathSize];
-  if (!_FindPackage(map_name, path)) return;  // nothing to load ahead
-  if (std::strcmp(path, preload_path_) == 0 || std::strcmp(path, package_path_) == 0) return;
-  CancelPreload();
-  PackageManager* packages = PackageManager::GetInstance();
-  if (packages != nullptr && packages->Request(path, kMemoryModelBg)) Copy(preload_path_, path);
-}
-
-void BgModel::LoadStage(const char* map_name) {
-  if (map_name == nullptr || map_name[0] == '\0') return;
-  char path[kPathSize] = {};
-  const bool has_data = _FindPackage(map_name, path);
-  // The package of the stage shown is released after the new one is requested,
-  // so loading the same stage again keeps it in memory.
-  char old_path[kPathSize];
-  Copy(old_path, package_path_);
-  package_path_[0] = '\0';
-  _Release();
-  if (!Copy(stage_name_, map_name)) {
-    std::snprintf(error_, sizeof(error_), "the stage name \"%.40s...\" is too long", map_name);
-    state_ = kStateFailed;
-  } else if (!has_data) {
-    // The game's data has no stage for this map: an empty stage, loaded.
-    state_ = kStateLoaded;
-  } else {
-    Copy(package_path_, path);
-    if (std::strcmp(preload_path_, path) == 0) {
-      preload_path_[0] = '\0';  // taken over: its request is the stage's now
-    } else {
-      PackageManager* packages = PackageManager::GetInstance();
-      if (packages == nullptr || (!packages->IsRequested(path) && !packages->Request(path, kMemoryModelBg))) {
-        std::snprintf(error_, sizeof(error_), "the stage package %s cannot be requested", path);
-        package_path_[0] = '\0';
-        state_ = kStateFailed;
-      }
-    }
-    if (state_ != kStateFailed) state_ = kStateLoading;
-  }
-  if (std::strcmp(old_path, package_path_) != 0) ReleasePackage(old_path);
-  request_ = 0;
-  _Poll();
-}
-
-void BgModel::_Poll() {
-  if (state_ != kStateLoading) return;
-  PackageManager* packages = PackageManager::GetInstance();
-  if (packages == nullptr) return;
-  if (packages->IsFailed(package_path_)) {
-    std::snprintf(error_, sizeof(error_), "the stage package %s cannot be loaded", package_path_);
-    KtLog(KtLogLevel::kError, "BgModel: %s", error_);
-    state_ = kStateFailed;
-  } else if (packages->IsLoaded(package_path_)) {
-    state_ = kStateLoaded;
-    if (const PackageIndex* package = packages->Find(package_path_)) {
-      place_.Read(*package);
-      if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetStageSettings(place_);
-      TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
-      // The world's flares (queued for their next update, whichever thread this is).
-      if (LensFlareManager* flares = LensFlareManager::Peek()) flares->SetupFromStage(place_.GetLensFlares());
-      // The sea pass runs while the stage has water; without a record it is
-      // switched off. The sea itself comes in once the stage is ready.
-      KtSetDrawSwitch(kSeaDrawSwitch, place_.GetWater() != nullptr ? 1 : 0);
-      sea_started_ = false;
-      // A stage in 3D is seen through game camera 0, where the story and
-      // exploration aim it.
-      stage_made_ = stage_model_.Make(*package);
-      collision_stage_ = stage_made_ ? 1 : 0;
-      if (stage_made_) HandGameCameraToView(0);
-      SetUpStageAnimations(*package);
-      _SetUpStageObjects(*package);
-      std::string error;
-      if (light_parent_ != nullptr && !stage_lights_.SetUp(*package, light_parent_, &error))
-        KtLog(KtLogLevel::kError, "BgModel: %s: %s", package_path_, error.c_str());
-      // The characters stepped on the window thread read the probe set: the stage model keeps it.
-      stage_model_.SetLightProbe(stage_lights_.TakeProbe());
-      _RequestCharacters();
-    }
-  }
-}
-
 void BgModel::_SetUpStageObjects(const PackageIndex& package) {
   for (BgModelStageObject* object : objects_) {
     if (object != nullptr) object->Setup(&package, place_.GetSettings(), stage_model_);
   }
-}
-
-const Kt2ResourceFile* BgModel::GetStageTexture() {
-  if (state_ != kStateLoaded || package_path_[0] == '\0') return nullptr;
-  PackageManager* packages = PackageManager::GetInstance();
-  const PackageIndex* package = packages != nullptr ? packages->Find(package_path_) : nullptr;
-  return package != nullptr ? StageTextureOf(*package) : nullptr;
-}
-
-bool BgModel::_IsReady() {
-  if (state_ != kStateLoaded) return true;
-  // A package whose resource files hold no model has no stage model to wait for.
-  if (stage_made_ && !stage_model_.IsReady()) return false;
-  // Its collision is in the tree (a stage model always gets its build).
-  _PollCollision();
-  if (stage_made_ && (collision_stage_ != 2 || collision_job_.IsBusy())) return false;
-  for (const BgModelStageObject* object : objects_) {
-    if (object != nullptr && !object->IsReady()) return false;
-  }
-  return true;
 }
 
 void BgModel::_RequestCharacters() {
@@ -272,7 +56,9 @@ void BgModel::_RequestCharacters() {
 
 void BgModel::_PollCharacters() {
   PackageManager* packages = PackageManager::GetInstance();
-  if (packages == nullptr || state_ != kStateLoaded) return;
+  // From the package's hand-over (state 3) on, while the stage stays.
+  if (packages == nullptr || current_name_[0] == '\0' || load_state_ < kLoadWaitModel || load_state_ > kLoadLoaded)
+    return;
   for (CharaLoad& chara : charas_) {
     if (chara.done) continue;
     if (packages->IsFailed(chara.path)) {
@@ -324,46 +110,9 @@ void BgModel::_FollowCharaModels() {
   }
 }
 
-bool BgModel::IsLoadFinished() {
-  _Poll();
-  const bool finished = state_ == kStateEmpty || (state_ == kStateLoaded && _IsReady());
-  if (finished) _StartSea();
-  return finished;
-}
-
-void BgModel::_StartSea() {
-  if (sea_started_ || state_ != kStateLoaded) return;
-  sea_started_ = true;
-  // The logic frame the stage is first ready: its ripples count from there,
-  // however long the models took to set up.
-  const BgModelPlace::Water* water = place_.GetWater();
-  if (water != nullptr) stage_model_.SetSea(&water->params, RenderCommandQueue::Instance().logic_frame_counter());
-}
-
-bool BgModel::HasLoadFailed() {
-  _Poll();
-  return state_ == kStateFailed;
-}
-
-void BgModel::RequestUnload() {
-  if (state_ == kStateEmpty || (request_ >= kRequestUnload && request_ <= kRequestUnload + 3)) return;
-  request_ = kRequestUnload;
-}
-
-void BgModel::Update() {
-  _Poll();
-  _PollCollision();
-  if (state_ == kStateLoaded && _IsReady()) _StartSea();
-  _PollCharacters();
-  if (request_ == kRequestUnload) {
-    _Release();
-    stage_name_[0] = '\0';
-    request_ = 0;
-  }
-  _FollowCharaModels();
-  _StepStageAnimation();
+void BgModel::_StepStageObjects() {
   for (BgModelStageObject* object : objects_) {
-    if (object != nullptr) object->Update(visible_, stage_model_);
+    if (object != nullptr) object->Update(visible_ != 0, stage_model_);
   }
 }
 
@@ -437,7 +186,7 @@ int32_t BgModel::SelectAnimation(int32_t kind) {
     block.play_mode = kind == kStageAnimationIn ? Kt2ModelAnimation::kOnce : Kt2ModelAnimation::kLoop;
     block.frame = 0.0f;
     animation_sent_ = block;
-    stage_model_.PostStageAnimation(block);
+    slots_->PostStageAnimation(block);
   }
   for (BgModelStageObject* object : objects_) {
     if (object != nullptr && object->HasModel()) object->PlayAnime(kind, kind != kStageAnimationIn ? 1 : 0, 0.0f);
@@ -471,7 +220,7 @@ void BgModel::_StepStageAnimation() {
   animation_frame_ = frame;
   if (animation_sent_.animation == nullptr || animation_sent_.frame == frame) return;
   animation_sent_.frame = frame;
-  stage_model_.PostStageAnimation(animation_sent_);
+  slots_->PostStageAnimation(animation_sent_);
 }
 
 void BgModel::SelectLightSet(int32_t group, int32_t set) {
