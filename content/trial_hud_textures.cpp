@@ -187,7 +187,10 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
   gun.pictures.emplace_back("t_gun_stripe_panic.png", Stripe(Color{1, 0.1f, 0.1f, 1}));
   gun.pictures.emplace_back("t_gun_stripe_scram.png", Stripe(Color{0.1f, 0.3f, 1, 1}));
   out.push_back(std::move(gun));
-  for (const char* name : {"t_ktdm_detail_img", "t_kettei", "t_ktdm_time", "t_ktdm_detail", "t_ktdm_detail_g",
+  // The explanation window: its panel, and a clear picture for the body the
+  // explanation's text is laid into.
+  out.push_back({"t_ktdm_detail.srd", {{"panel", Panel(64, 64, deep, deeper)}, {"empty", Canvas(8, 8)}}});
+  for (const char* name : {"t_ktdm_detail_img", "t_kettei", "t_ktdm_time", "t_ktdm_detail_g",
                            "t_ktdm_sele", "t_bullet_in_ef", "t_bullet_in_zanzou", "t_mondai", "t_ktdm_scroll",
                            "t_ktdm_img_send", "t_ktdm_sele_scr", "t_ktdm_detail_scroll"})
     out.push_back({std::string(name) + ".srd", {{"panel", Panel(64, 64, deep, deeper)}}});
