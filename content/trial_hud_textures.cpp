@@ -220,13 +220,10 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
 // speech plates (plain, shouted, quiet), the next mark and the character panel.
 void AddConversationContainers(std::vector<TrialHudContainer>& out) {
   const Color deep{0.05f, 0.10f, 0.16f, 0.85f}, deeper{0.02f, 0.04f, 0.08f, 0.9f};
-  // The frame's panel, its name tab and a clear picture for the children
-  // the window has not filled yet; the plates lie over the panel, light
-  // enough that the frame shows through.
-  out.push_back({"t_kaiwa_fl.srd",
-                 {{"frame", Panel(800, 120, deep, deeper)},
-                  {"tab", Panel(150, 30, Color{0.16f, 0.30f, 0.42f, 0.95f}, Color{0.06f, 0.14f, 0.22f, 0.95f})},
-                  {"empty", Canvas(8, 8)}}});
+  // The frame's panel and a clear picture for the children the window has
+  // not filled yet (the name plates are the speakers' name pictures); the
+  // plates lie over the panel, light enough that the frame shows through.
+  out.push_back({"t_kaiwa_fl.srd", {{"frame", Panel(800, 120, deep, deeper)}, {"empty", Canvas(8, 8)}}});
   out.push_back({"t_kaiwa_pl.srd", {{"plate", Panel(600, 85, Color{0.10f, 0.20f, 0.30f, 0.55f}, Color{0.02f, 0.04f, 0.08f, 0.55f})}}});
   out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(600, 85, Color{0.45f, 0.10f, 0.14f, 0.6f}, Color{0.10f, 0.02f, 0.04f, 0.6f})}}});
   out.push_back({"t_kaiwa_pl_low.srd", {{"plate", Panel(600, 85, Color{0.12f, 0.14f, 0.20f, 0.45f}, Color{0.02f, 0.03f, 0.06f, 0.45f})}}});
