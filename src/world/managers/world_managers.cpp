@@ -198,10 +198,7 @@ void UpdateWorldManagers(int32_t boot_state) {
   // a paused world still shows its views, and a still camera posts nothing).
   CameraManager* cameras = CameraManager::GetInstance();
   GameServer* server = GameServer::GetInstance();
-  if (cameras != nullptr && server != nullptr) {
-    HandOverCameraRecords(*cameras, server->queue());
-    HandOverGameCameraViews(*cameras, server->queue());
-  }
+  if (cameras != nullptr && server != nullptr) HandOverCameraRecords(*cameras, server->queue());
 }
 
 void PrepareWorldManagers(int32_t boot_state) {
