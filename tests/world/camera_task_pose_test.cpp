@@ -1,14 +1,15 @@
 // A camera's task poses the look-at its view draws with from the record it
 // was handed, not from the camera itself: a camera the game aims directly
-// hands over its eye and the heading and tilt of its line of sight, which
-// pose the same view; a camera posed by its angles hands those over; the
-// debug free camera's offset moves the eye alone. Camera 0's task also sets
+// hands over the view it was aimed at (with the heading and tilt of its line
+// of sight); a camera posed by its angles hands those over; the debug free
+// camera's offset moves the eye alone. Camera 0's task also sets
 // the sound listener where the camera stands, facing where it looks.
 #include "world/characters/camera_task.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "kernel/camera.h"
 #include "world/characters/camera_manager.h"
@@ -20,24 +21,19 @@ KtMatrix ViewOf(KtCameraLookAt& look_at) {
   return look_at.GetViewMatrix();
 }
 
-void ExpectSameView(KtCameraLookAt& a, KtCameraLookAt& b) {
-  const KtMatrix ma = ViewOf(a), mb = ViewOf(b);
-  for (int32_t r = 0; r < 4; ++r)
-    for (int32_t c = 0; c < 4; ++c) EXPECT_NEAR(ma.m[r][c], mb.m[r][c], 2e-4f) << r << "," << c;
-}
-
-TEST(CameraTaskPoseTest, AnAimedLookAtIsPosedAgainFromItsRecord) {
+TEST(CameraTaskPoseTest, AnAimedCameraHandsOverTheViewItWasAimedAt) {
   struct Case {
     const char* what;
     float eye[3], target[3];
-    float roll;  // radians
+    float roll;            // radians
+    float pitch, yaw;      // the line of sight's, degrees
   };
   const Case cases[] = {
-      {"along +z", {0, 1, 0}, {0, 1, 5}, 0.0f},
-      {"down onto the quay, turned", {3, 8, -12}, {-1, 0.5f, 2}, 0.0f},
-      {"up and behind", {-2, -1, 4}, {-3, 6, -9}, 0.0f},
-      {"rolled", {1, 2, 3}, {4, 2, -1}, 0.4f},
-      {"straight down", {0, 10, 0}, {0, 0, 0}, 0.0f},
+      {"along +z", {0, 1, 0}, {0, 1, 5}, 0.0f, 0.0f, 0.0f},
+      {"along +x, looking down 45", {3, 8, -12}, {5, 6, -12}, 0.0f, 45.0f, 90.0f},
+      {"up and behind", {-2, -1, 4}, {-2, 9, -6}, 0.0f, -45.0f, 180.0f},
+      {"rolled", {1, 2, 3}, {4, 2, -1}, 0.4f, 0.0f, 143.1301f},
+      {"straight down", {0, 10, 0}, {0, 0, 0}, 0.0f, 90.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -47,16 +43,17 @@ TEST(CameraTaskPoseTest, AnAimedLookAtIsPosedAgainFromItsRecord) {
     aimed->SetTarget(c.target[0], c.target[1], c.target[2]);
     aimed->SetRoll(c.roll);
     const CameraDrawRecord record = MakeCameraDrawRecord(camera);
-    EXPECT_FLOAT_EQ(record.position[0], c.eye[0]);
-    EXPECT_FLOAT_EQ(record.position[2], c.eye[2]);
+    EXPECT_EQ(record.aimed, 1);
+    EXPECT_EQ(record.position[0], c.eye[0]);
+    EXPECT_EQ(record.position[2], c.eye[2]);
+    EXPECT_NEAR(record.angles[0], c.pitch, 1e-3f);
+    EXPECT_NEAR(std::fmod(record.angles[1] + 360.0f, 360.0f), c.yaw, 1e-3f);
+    EXPECT_NEAR(record.angles[2], c.roll * 57.29578f, 1e-3f);
+    // The very view it was aimed at, to the bit (a picture must not move).
     KtCameraLookAt posed;
     PoseCameraLookAt(record, &posed);
-    if (c.eye[0] == c.target[0] && c.eye[2] == c.target[2]) {
-      // Straight down: the aimed one's up is along its line, the posed one's is not.
-      EXPECT_NEAR(posed.GetTarget().y, c.eye[1] - 100.0f, 1e-3f);
-      continue;
-    }
-    ExpectSameView(*aimed, posed);
+    const KtMatrix want = ViewOf(*aimed), got = ViewOf(posed);
+    EXPECT_EQ(std::memcmp(&want, &got, sizeof(KtMatrix)), 0);
   }
 }
 
@@ -105,7 +102,8 @@ TEST(CameraTaskPoseTest, TheRecordsPoseFollowsTheAnglesAndTheDebugOffsetMovesThe
   PoseCameraLookAt(record, &posed);
   const GameCamera& still = camera;  // the const look-at: taking it to aim would end the pose
   KtCameraLookAt own = *still.GetLookAt();
-  ExpectSameView(own, posed);
+  const KtMatrix want = ViewOf(own), got = ViewOf(posed);
+  EXPECT_EQ(std::memcmp(&want, &got, sizeof(KtMatrix)), 0) << "the view its own pose gives, to the bit";
 }
 
 TEST(CameraTaskPoseTest, TheListenerStandsAtThePositionFacingAlongTheLineOfSight) {

@@ -76,10 +76,17 @@ struct TaskPose {
 };
 
 TaskPose TaskPoseOf(const CameraDrawRecord& record) {
+  TaskPose pose;
+  if (record.aimed != 0) {
+    for (int32_t i = 0; i < 3; ++i) {
+      pose.eye[i] = record.position[i] + record.debug_offset[i];
+      pose.target[i] = record.target[i];
+    }
+    return pose;
+  }
   const float p = TaskRadians(record.debug_angles[0] + record.angles[0]);
   const float y = TaskRadians(record.debug_angles[1] + record.angles[1]);
   const float forward[3] = {std::cos(p) * std::sin(y), -std::sin(p), std::cos(p) * std::cos(y)};
-  TaskPose pose;
   for (int32_t i = 0; i < 3; ++i) {
     pose.eye[i] = record.position[i] + record.debug_offset[i];
     // The debug offset moves the eye alone.
@@ -101,6 +108,13 @@ void SetSoundListener(const CameraDrawRecord& record) {
 
 void PoseCameraLookAt(const CameraDrawRecord& record, KtCameraLookAt* out) {
   const TaskPose pose = TaskPoseOf(record);
+  if (record.aimed != 0) {
+    out->SetEye(pose.eye[0], pose.eye[1], pose.eye[2]);
+    out->SetTarget(pose.target[0], pose.target[1], pose.target[2]);
+    out->SetUp(record.up[0], record.up[1], record.up[2]);
+    out->SetRoll(record.roll);
+    return;
+  }
   const float p = TaskRadians(record.debug_angles[0] + record.angles[0]);
   const float y = TaskRadians(record.debug_angles[1] + record.angles[1]);
   out->SetEye(pose.eye[0], pose.eye[1], pose.eye[2]);
@@ -141,11 +155,11 @@ CameraTask* CameraTask::Get(int32_t camera) {
 void CameraTask::PrePhase1() {
   // Tasks walk in camera order: the first one starts the frame's screen.
   if (camera_ == 0) g_screen_cleared = false;
-  if (record_.enabled == 0) return;
   PoseCameraLookAt(record_, &look_at_);
   posed_ = true;
   // After the frame's reset of the views: a camera that drives its view sets it.
   ApplyGameCameraView(camera_, record_.fov, record_.near_clip, record_.far_clip, &look_at_);
+  if (record_.enabled == 0) return;
   if (camera_ == 0) SetSoundListener(record_);
   GameServer* server = GameServer::GetInstance();
   KtIGraphicServer* graphic = Graphic();
@@ -232,14 +246,22 @@ CameraDrawRecord MakeCameraDrawRecord(const GameCamera& camera) {
     const KtCameraLookAt* look_at = camera.GetLookAt();
     const KtVector& eye = look_at->GetEye();
     const KtVector& target = look_at->GetTarget();
+    const KtVector& up = look_at->GetUp();
     const float d[3] = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
+    record.aimed = 1;
+    // The shake moves eye and target alike: the picture jolts, it does not turn.
     record.position[0] = eye.x + shake[0];
     record.position[1] = eye.y + shake[1];
     record.position[2] = eye.z + shake[2];
+    record.target[0] = target.x + shake[0];
+    record.target[1] = target.y + shake[1];
+    record.target[2] = target.z + shake[2];
+    record.up[0] = up.x, record.up[1] = up.y, record.up[2] = up.z;
+    record.roll = look_at->GetRoll();
     const float across = std::sqrt(d[0] * d[0] + d[2] * d[2]);
     record.angles[0] = across == 0.0f && d[1] == 0.0f ? 0.0f : std::atan2(-d[1], across) / kTaskRadians;
     record.angles[1] = across == 0.0f ? 0.0f : std::atan2(d[0], d[2]) / kTaskRadians;
-    record.angles[2] = look_at->GetRoll() / kTaskRadians;
+    record.angles[2] = record.roll / kTaskRadians;
   }
   record.position[3] = position[3];
   record.fov = camera.GetFov();

@@ -36,13 +36,24 @@ struct CameraDrawRecord {
   // The debug free camera's offset and angles (neutral while it is off).
   float debug_offset[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   float debug_angles[4] = {};
+  // A camera aimed directly (exploration, the trial and the story aim its
+  // look-at rather than tween its angles) hands over where it looks as it
+  // was aimed: its target (with the shake's offset), up and roll (radians),
+  // so that its view is the very one it was aimed at; `position` is then its
+  // eye and `angles` the heading and tilt of its line of sight.
+  int32_t aimed = 0;
+  float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  float roll = 0.0f;
 };
 
 // The look-at camera a record poses: the eye at its position plus the debug
 // offset, looking 100 units along its pitch and yaw plus the debug angles
 // (yaw 0 and pitch 0 along +z with +y up, a positive pitch looking down),
 // the target without the debug offset, rolled by roll plus debug roll; the
-// angles wrapped into [-180, 180) degrees first.
+// angles wrapped into [-180, 180) degrees first. An aimed camera's look-at
+// is its eye (plus the debug offset), target, up and roll as handed over,
+// its debug angles left aside.
 void PoseCameraLookAt(const CameraDrawRecord& record, KtCameraLookAt* out);
 
 // Where camera 0 hears from: at the record's position (without the debug
