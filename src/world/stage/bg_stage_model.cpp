@@ -522,9 +522,12 @@ bool BgStageModel::AddGuest(GameModelObject* object) {
   if (model_file == nullptr) return false;
   std::vector<const Kt2ResourceFile*> files{model_file};
   if (const Kt2ResourceFile* shader = resource.GetFile(GameModelResource::kShaderSlot)) files.push_back(shader);
-  Op::Model* model = &object->GetModel();
+  Op::Model* model = object->GetModel();
+  if (model == nullptr) return false;
+  // The object's own set-up filled it already; one made empty takes the files here.
+  const bool filled = model->GetMeshCount() != 0 || model->GetSceneTreeCount() != 0;
   std::unique_ptr<BgStageMeshDraw> drawer(new (std::nothrow) BgStageMeshDraw(model));
-  if (drawer == nullptr || !FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues)) {
+  if (drawer == nullptr || (!filled && !FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues))) {
     KtLog(KtLogLevel::kWarning, "stage model: a guest model's files hold no model blocks; not shown");
     return false;
   }
@@ -535,6 +538,10 @@ bool BgStageModel::AddGuest(GameModelObject* object) {
     model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : drawer.get());
     guests_.push_back(Guest{object, std::move(drawer)});
   }
+  // The stage draws its guests in its own pass: the object draws in no view
+  // itself, and a guest starts hidden.
+  object->SetViewMask(0);
+  object->ClearFlags(GameModelObject::kFlagShown);
   KtLog(KtLogLevel::kInfo, "stage model: guest model with %u meshes", meshes);
   return true;
 }
@@ -555,10 +562,12 @@ void BgStageModel::RemoveGuest(GameModelObject* object, bool alive) {
     KtDeferredDelete(drawer.release());
     return;
   }
-  Op::Model& model = object->GetModel();
-  model.WaitJobs();
-  model.FinishSkeleton();
-  model.SetMeshDrawer(nullptr);
+  object->SetViewMask(0x7);  // it draws itself again
+  if (Op::Model* model = object->GetModel()) {
+    model->WaitJobs();
+    model->FinishSkeleton();
+    model->SetMeshDrawer(nullptr);
+  }
   // The drawer keeps what the frames in flight still run.
   KtDeferredDelete(drawer.release());
 }
@@ -586,7 +595,7 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   for (BgModelObjTask& object : objects_) {
     if (object.model != nullptr) object.model->SetMeshDrawer(drawer != nullptr ? drawer : object.drawer.get());
   }
-  for (Guest& guest : guests_) guest.object->GetModel().SetMeshDrawer(drawer != nullptr ? drawer : guest.drawer.get());
+  for (Guest& guest : guests_) guest.object->GetModel()->SetMeshDrawer(drawer != nullptr ? drawer : guest.drawer.get());
 }
 
 void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
@@ -677,7 +686,7 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   }
   for (Guest& guest : guests_) {
     const GameModelObject::Transform& t = guest.object->GetTransform();
-    Op::Model* model = &guest.object->GetModel();
+    Op::Model* model = guest.object->GetModel();
     SetModelWorld(model, PlacementMatrix(t.position, t.rotation, t.scale));
     updater_.Add(model);
   }
@@ -709,7 +718,7 @@ void BgStageModel::DrawModels() {
       if (object.model != nullptr && object.IsVisible()) object.model->DrawMaskSet1(nullptr, nullptr, 0);
     }
     for (Guest& guest : guests_) {
-      if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel().DrawMaskSet1(nullptr, nullptr, 0);
+      if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel()->DrawMaskSet1(nullptr, nullptr, 0);
     }
     batch.Wait();
   }
@@ -720,7 +729,7 @@ void BgStageModel::DrawModels() {
     if (object.model != nullptr && object.IsVisible()) object.model->WaitJobs();
   }
   for (Guest& guest : guests_) {
-    if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel().WaitJobs();
+    if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel()->WaitJobs();
   }
 }
 
