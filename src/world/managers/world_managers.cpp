@@ -107,7 +107,8 @@ void CreateWorldManagers() {
   // the start-up's singletons were made.)
   // (The camera manager holds its ten cameras from its creation, cameras 0-2
   // on their own views.)
-  // (The game model manager comes with the game model objects' resources.)
+  // (The game model manager is not made here yet: its default scene lights
+  // would light the 3D stages beside their own, which changes their pictures.)
   BgModel::GetInstance();
   // (The stage settings are held by the stage model.)
   // Characters stand on the position points of the stage shown.
