@@ -16,7 +16,7 @@
 
 namespace {
 
-KtMatrix ViewOf(KtCameraLookAt& look_at) {
+KtMatrix ViewMatrixOf(KtCameraLookAt& look_at) {
   look_at.Refresh();
   return look_at.GetViewMatrix();
 }
@@ -52,7 +52,7 @@ TEST(CameraTaskPoseTest, AnAimedCameraHandsOverTheViewItWasAimedAt) {
     // The very view it was aimed at, to the bit (a picture must not move).
     KtCameraLookAt posed;
     PoseCameraLookAt(record, &posed);
-    const KtMatrix want = ViewOf(*aimed), got = ViewOf(posed);
+    const KtMatrix want = ViewMatrixOf(*aimed), got = ViewMatrixOf(posed);
     EXPECT_EQ(std::memcmp(&want, &got, sizeof(KtMatrix)), 0);
   }
 }
@@ -102,7 +102,7 @@ TEST(CameraTaskPoseTest, TheRecordsPoseFollowsTheAnglesAndTheDebugOffsetMovesThe
   PoseCameraLookAt(record, &posed);
   const GameCamera& still = camera;  // the const look-at: taking it to aim would end the pose
   KtCameraLookAt own = *still.GetLookAt();
-  const KtMatrix want = ViewOf(own), got = ViewOf(posed);
+  const KtMatrix want = ViewMatrixOf(own), got = ViewMatrixOf(posed);
   EXPECT_EQ(std::memcmp(&want, &got, sizeof(KtMatrix)), 0) << "the view its own pose gives, to the bit";
 }
 
