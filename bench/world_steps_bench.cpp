@@ -144,7 +144,19 @@ World* TheWorld() {
     w->flare_links.parts = BuildTable(ReadText(content + "/screen_effect/lensflare00/parts.tsv"), "parts.tsv");
     w->flare_links.texture = BuildTable(ReadText(content + "/screen_effect/lensflare00/texture.tsv"), "texture.tsv");
     // The quay's settings, with the stage objects' background records and the flares at the lamp.
-    std::string place = ReadText(content + "/models/place/HARBOUR.tsv");
+    // The quay's own flare and background-object rows give way to the bench's.
+    std::string place;
+    {
+      const std::string quay = ReadText(content + "/models/place/HARBOUR.tsv");
+      size_t at = 0;
+      while (at < quay.size()) {
+        size_t end = quay.find('\n', at);
+        end = end == std::string::npos ? quay.size() : end + 1;
+        const std::string line = quay.substr(at, end - at);
+        if (line.rfind("レンズフレア\t", 0) != 0 && line.rfind("背景オブジェクト\t", 0) != 0) place += line;
+        at = end;
+      }
+    }
     for (int32_t n = 0; n < kObjects; ++n) {
       place += "背景オブジェクト\tNo." + std::to_string(n) + "\t0\t" + std::to_string(-300 + 20 * n) +
                "\t0\t200\t0\t1\t1\t0\t0\t-\n";
@@ -165,8 +177,13 @@ World* TheWorld() {
     for (int32_t n = 0; n < kObjects; ++n) {
       BgModelStageObject* object = stage->CreateStageObject(n);
       if (object == nullptr) q7bench::SetupFailed("a stage object");
-      object->Setup(n, w->place, nullptr);
-      object->SetModelReady(true);
+      // Placed by its background-object row, as a loaded stage's object is.
+      const StageBackgroundObject* row = w->place.GetSettings().GetBackgroundObjects().FindById(n);
+      if (row == nullptr) q7bench::SetupFailed("a stage object's row");
+      for (int i = 0; i < 3; ++i) object->position[i] = row->position[i];
+      object->rotation[1] = row->yaw;
+      object->scale[0] = row->scale[0];
+      object->scale[1] = row->scale[1];
     }
     stage->SetVisible(true);
     LensFlareManager::GetInstance()->SetupFromStage(w->place.GetLensFlares());
