@@ -14,7 +14,10 @@ enum : int32_t {
   kPostprocessPsColorFilter = 4,  // "pixel_shader_postprocess_color_filter.pcg"
   kPostprocessPsColorFilterMono = 5,      // "pixel_shader_postprocess_color_filter_mono.pcg"
   kPostprocessPsColorFilterNegative = 6,  // "pixel_shader_postprocess_color_filter_negative.pcg"
-  kPostprocessPixelShaderCount = 7,
+  kPostprocessPsBlendColorFilter = 7,          // "pixel_shader_postprocess_blend_color_filter.pcg"
+  kPostprocessPsBlendColorFilterMono = 8,      // "pixel_shader_postprocess_blend_color_filter_mono.pcg"
+  kPostprocessPsBlendColorFilterNegative = 9,  // "pixel_shader_postprocess_blend_color_filter_negative.pcg"
+  kPostprocessPixelShaderCount = 10,
 };
 
 extern const KtBuiltinShaderBlock kPostprocessVertexShaderBlocks[kPostprocessVertexShaderCount];

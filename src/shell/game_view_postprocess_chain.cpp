@@ -64,6 +64,14 @@ struct ColorFilterData {
 };
 static_assert(sizeof(ColorFilterData) == 44);
 
+// The blend colour filter of a kind-1 node, from its mode and factors.
+void MakeBlendColorFilter(ViewPostprocessNode* node) {
+  auto filter = std::make_unique<KtPostprocessBlendColorFilter>();
+  filter->SetMode(static_cast<uint32_t>(node->blend_mode));
+  filter->SetFactor(node->blend_factors);
+  node->effect = std::move(filter);
+}
+
 // Type 1: the cheaper blend colour filter when the mode is 3-5, the second
 // triple is grey and the last scalar lies in [0, 1], or without parameters.
 void BuildColorFilter(ViewPostprocessNode* node, const KtPostprocessRecord& record) {
@@ -73,6 +81,7 @@ void BuildColorFilter(ViewPostprocessNode* node, const KtPostprocessRecord& reco
     node->keeps_target = 1;
     node->blend_mode = 0;
     for (float& f : node->blend_factors) f = 1.0f;
+    MakeBlendColorFilter(node);
     return;
   }
   ColorFilterData d;
@@ -84,6 +93,7 @@ void BuildColorFilter(ViewPostprocessNode* node, const KtPostprocessRecord& reco
     node->blend_mode = int32_t(d.mode) - 3;
     for (int i = 0; i < 3; ++i) node->blend_factors[i] = d.s1 * d.a[i] * d.b[i] * d.s2;
     node->blend_factors[3] = d.b[0] * d.s2;
+    MakeBlendColorFilter(node);
     return;
   }
   auto filter = std::make_unique<KtPostprocessColorFilter>();
