@@ -36,7 +36,7 @@ constexpr int32_t kWidth = 64, kHeight = 48, kBand = 16;
 constexpr float kNear = 0.1f, kFar = 100.0f;
 constexpr float kBandDistances[3] = {1.0f, 3.8f, 30.0f};
 
-KtRenderTarget* Target(const char* name, int32_t width, int32_t height,
+KtRenderTarget* DofTarget(const char* name, int32_t width, int32_t height,
                        int32_t kind = kKtRenderTargetKindColor,
                        platform::GpuFormat format = platform::GpuFormat::kUnknown) {
   KtRenderTargetRecord record;
@@ -86,14 +86,14 @@ class DofRenderTest : public testing::Test {
     KtDynamicPacket packet("main", 1 << 20);
     KtEnv env("main", &packet);
     KtGraphicBindThread(&env, &packet, 0);
-    KtRenderTarget* picture = Target("picture", kWidth, kHeight);
-    KtRenderTarget* result = Target("result", kWidth, kHeight);
+    KtRenderTarget* picture = DofTarget("picture", kWidth, kHeight);
+    KtRenderTarget* result = DofTarget("result", kWidth, kHeight);
     KtRenderTarget* depth = cleared_depth >= 0.0f
-                                ? Target("scene depth", kWidth, kHeight, kKtRenderTargetKindDepth)
-                                : Target("banded depth", kWidth, kHeight, kKtRenderTargetKindColor,
+                                ? DofTarget("scene depth", kWidth, kHeight, kKtRenderTargetKindDepth)
+                                : DofTarget("banded depth", kWidth, kHeight, kKtRenderTargetKindColor,
                                          platform::GpuFormat::kR32Float);
-    KtRenderTarget* levels[3] = {Target("small", kWidth / 4, kHeight / 4), Target("medium", kWidth / 4, kHeight / 4),
-                                 Target("large", kWidth / 4, kHeight / 4)};
+    KtRenderTarget* levels[3] = {DofTarget("small", kWidth / 4, kHeight / 4), DofTarget("medium", kWidth / 4, kHeight / 4),
+                                 DofTarget("large", kWidth / 4, kHeight / 4)};
     Bytes stripes(size_t{kWidth} * kHeight * 4);
     std::vector<float> distances(size_t{kWidth} * kHeight);
     for (int32_t y = 0; y < kHeight; ++y) {

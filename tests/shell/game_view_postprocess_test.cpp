@@ -365,6 +365,12 @@ TEST_F(GameViewPostprocessTest, EachEffectIsHandedTheTargetsOfItsKindInsideTheVi
   EXPECT_EQ(handed(17).inputs.destination, postprocess->GetHighLuminanceTarget());
   EXPECT_EQ(handed(18).inputs.destination, postprocess->GetAverageLuminanceTarget());
   EXPECT_EQ(work_sizes(handed(20).inputs), (std::vector<int32_t>{16, 16, 16}));  // a quarter of 64
+  // The depth of field reads distances: the depth and the view's clip distances.
+  EXPECT_EQ(handed(20).inputs.depth, depth);
+  EXPECT_EQ(handed(20).inputs.near_clip, server_->views().GetViewNearClip(0));
+  EXPECT_EQ(handed(20).inputs.far_clip, server_->views().GetViewFarClip(0));
+  EXPECT_GT(handed(20).inputs.far_clip, handed(20).inputs.near_clip);
+  EXPECT_GT(handed(20).inputs.near_clip, 0.0f);
   EXPECT_EQ(handed(9).inputs.weight, 0.5f);  // the heat shimmer's strengths scale by the edit's weight
   EXPECT_EQ(work_sizes(handed(40).inputs), (std::vector<int32_t>{32, 16, 8, 4}));
   EXPECT_EQ(handed(41).inputs.touch_target, touch.get());
