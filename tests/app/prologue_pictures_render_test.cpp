@@ -240,6 +240,11 @@ TEST(ProloguePicturesRender, TheQuayAfterTheCutInTheGullAndTheCrossFade) {
     SCOPED_TRACE(shot.golden);
     ASSERT_FALSE(shot.picture.empty());
     golden.ignored = shot.ignored;
+    // The cross-fade's still is taken while the sepia falls (a tenth of it a
+    // frame): a still taken a window frame either side tints the window's
+    // picture a step apart, up to 4 in a channel.
+    const uint8_t tolerance = shot.phase == kCrossFade ? 5 : 3;
+    golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = tolerance;
     EXPECT_TRUE(q7test::MatchesGolden(shot.golden, static_cast<uint32_t>(shot.width),
                                       static_cast<uint32_t>(shot.height), shot.picture.data(), golden));
   }
