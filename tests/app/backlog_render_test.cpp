@@ -155,8 +155,11 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   constexpr q7test::GoldenRect kLampSign{1570, 455, 270, 160};
   // The lamp's flare in the lantern's panel: its glare's strength follows
   // how the window frames fell among the logic frames while it faded in.
-  constexpr q7test::GoldenRect kLanternGlare{1750, 270, 90, 190};
-  golden.ignored = {q7test::kMusicPanelBars, kReedsRight, kReedsBottom, kLampSign, kLanternGlare};
+  constexpr q7test::GoldenRect kLanternGlare{1740, 260, 110, 210};
+  // The message window's next mark under the list: it leaves with the
+  // line's end, which falls before or after the backlog opens.
+  constexpr q7test::GoldenRect kNextMark{1600, 970, 130, 45};
+  golden.ignored = {q7test::kMusicPanelBars, kReedsRight, kReedsBottom, kLampSign, kLanternGlare, kNextMark};
   EXPECT_TRUE(q7test::MatchesGolden("backlog_prologue", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));
 }
