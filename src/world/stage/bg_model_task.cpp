@@ -1,0 +1,177 @@
+#include "world/stage/bg_model_task.h"
+
+#include <new>
+
+#include "postprocess/postprocess_touch_filter.h"
+#include "shell/game_server.h"
+#include "world/managers/game_model_object.h"
+#include "world/managers/game_model_resource.h"
+#include "world/stage/bg_model_place.h"
+#include "world/stage/lens_flare_manager.h"
+
+namespace {
+
+// What the slot asks of its model object, in one place.
+//
+// The model object of a slot: a child of the slot drawing the resource,
+// shown by flag bit 0. Its set-up runs as it is made, so it is ready at once.
+constexpr int32_t kDrawOrder = 256;
+// The resource's texture slot (the model and shader slots have names).
+constexpr int32_t kTextureSlot = 2;
+
+GameModelObject* MakeSlotModel(KtTask* parent, const GameModelResource* resource, int32_t /*animation_size*/) {
+  GameModelObject* model = new (std::nothrow) GameModelObject(parent, resource, nullptr, nullptr, kDrawOrder, 0);
+  if (model == nullptr) return nullptr;
+  model->ClearFlags(GameModelObject::kFlagShown);
+  model->SetUpModel();
+  return model;
+}
+
+bool IsSlotModelReady(const GameModelObject* model) { return model != nullptr && !model->IsDead(); }
+
+void SetSlotModelShown(GameModelObject* model, bool shown) {
+  if (shown)
+    model->SetFlags(GameModelObject::kFlagShown);
+  else
+    model->ClearFlags(GameModelObject::kFlagShown);
+}
+
+void KillSlotModel(GameModelObject* model) { model->Kill(); }
+
+// What a shown sky and stage model set on their offscreen component (the
+// sky white, the stage black, both in mode 0) and the sky's early pass: the
+// game model object has neither yet, so a slot's model is drawn as it is.
+void PrepareSkyModel(GameModelObject* /*model*/) {}
+void PrepareStageModel(GameModelObject* /*model*/) {}
+
+BgModelTaskLinks g_no_links;
+
+}  // namespace
+
+void BgModelGameTaskLinks::SetupLensFlares() {
+  if (LensFlareManager* flares = LensFlareManager::Peek()) flares->SetupFromStage(place_.GetLensFlares());
+}
+
+void BgModelGameTaskLinks::ApplyTouchFilter() {
+  TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
+}
+
+void BgModelGameTaskLinks::KillLensFlares() {
+  if (LensFlareManager* flares = LensFlareManager::Peek()) flares->KillAll();
+}
+
+void BgModelGameTaskLinks::SetTouchFilterEnabled(int32_t on) { TouchFilterTextures::GetInstance()->SetEnabled(on); }
+
+void BgModelGameTaskLinks::SetViewPostprocess(int32_t view, const void* block, size_t size) {
+  if (server_ != nullptr) server_->SetViewPostprocess(view, 0, block, block != nullptr ? size : 0, 1.0f);
+}
+
+BgModelTask::BgModelTask(KtTask* parent, int32_t sky, int32_t third, BgModelTaskLinks* links)
+    : KtTask(parent, "BgModelTask"), sky_(sky), third_(third), links_(links != nullptr ? links : &g_no_links) {}
+
+BgModelTask::~BgModelTask() {
+  // The model is a child: the task tree may have freed it before this task.
+  for (KtTask* child = GetFirstChild(); child != nullptr; child = child->GetNext()) {
+    if (child == model_) KillSlotModel(model_);
+  }
+  model_ = nullptr;
+  delete resource_;
+  resource_ = nullptr;
+}
+
+void BgModelTask::SetResources(const Kt2ResourceFile* model, const Kt2ResourceFile* texture,
+                               const Kt2ResourceFile* shader, const void* post_process, size_t post_process_size) {
+  if (state_ == kStateWait || model == model_file_) return;
+  model_file_ = model;
+  texture_file_ = texture;
+  shader_file_ = shader;
+  post_process_ = post_process;
+  post_process_size_ = post_process != nullptr ? post_process_size : 0;
+  resources_changed_ = 1;
+}
+
+void BgModelTask::SetPostProcessApplied(int32_t applied) {
+  if (applied == post_process_applied_) return;
+  post_process_applied_ = applied;
+  if (applied == 0) {
+    for (int32_t view = 0; view < kViewCount; ++view) links_->SetViewPostprocess(view, nullptr, 0);
+  } else if (post_process_ != nullptr) {
+    for (int32_t view = 0; view < kViewCount; ++view)
+      links_->SetViewPostprocess(view, post_process_, post_process_size_);
+  }
+}
+
+GameModelObject* BgModelTask::GetModel() const { return IsSlotModelReady(model_) ? model_ : nullptr; }
+
+void BgModelTask::PrePhase1() {
+  _Step();
+  if (GameModelObject* model = GetModel()) SetSlotModelShown(model, visible_ != 0);
+}
+
+void BgModelTask::_Step() {
+  switch (state_) {
+    case kStateEmpty:
+      if (model_file_ != nullptr) state_ = kStateCreate;
+      break;
+    case kStateCreate: {
+      resource_ = new (std::nothrow) GameModelResource();
+      if (resource_ == nullptr) break;  // tried again next frame
+      resource_->SetResource(GameModelResource::kModelSlot, const_cast<Kt2ResourceFile*>(model_file_));
+      resource_->SetResource(GameModelResource::kShaderSlot, const_cast<Kt2ResourceFile*>(shader_file_));
+      resource_->SetResource(kTextureSlot, const_cast<Kt2ResourceFile*>(texture_file_));
+      model_ = MakeSlotModel(this, resource_, sky_ != 0 || third_ != 0 ? kSmallAnimation : kStageAnimation);
+      if (model_ == nullptr) {
+        delete resource_;
+        resource_ = nullptr;
+        break;
+      }
+      state_ = kStateWait;
+      break;
+    }
+    case kStateWait:
+      if (!IsSlotModelReady(model_)) break;
+      if (sky_ != 0) {
+        PrepareSkyModel(model_);
+      } else if (third_ == 0) {
+        PrepareStageModel(model_);
+        links_->SetupLensFlares();
+        links_->ApplyTouchFilter();
+        if (post_process_ != nullptr) {
+          post_process_applied_ = 0;
+          SetPostProcessApplied(1);
+        }
+      }
+      resources_changed_ = 0;
+      state_ = kStateShown;
+      break;
+    case kStateShown:
+      if (resources_changed_ != 0) state_ = kStateRelease;
+      break;
+    case kStateRelease:
+      if (_IsStageSlot()) {
+        if (post_process_applied_ != 0) {
+          // Off on the views even without data now: the preset set came with
+          // the files before.
+          post_process_applied_ = 0;
+          for (int32_t view = 0; view < kViewCount; ++view) links_->SetViewPostprocess(view, nullptr, 0);
+        }
+        links_->KillLensFlares();
+        links_->SetTouchFilterEnabled(0);
+      }
+      if (model_ != nullptr) KillSlotModel(model_);
+      model_ = nullptr;
+      release_counter_ = 0;
+      state_ = kStateDrain;
+      break;
+    case kStateDrain:
+      if (++release_counter_ < kReleaseFrames) break;
+      delete resource_;
+      resource_ = nullptr;
+      if (model_file_ == nullptr) resources_changed_ = 0;
+      state_ = kStateEmpty;
+      break;
+    default:
+      state_ = kStateEmpty;
+      break;
+  }
+}
