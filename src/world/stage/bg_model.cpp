@@ -23,7 +23,6 @@
 namespace {
 
 // Draw switch 3: the sea pass of the draw entries.
-constexpr int32_t kSeaDrawSwitch = 3;
 
 // Gives a requested package back (the package manager ignores a name it does not hold).
 void ReleasePackage(const char* path) {
@@ -226,7 +225,7 @@ void BgModel::_Release() {
   // A released stage switches the filter off (posted: the flag clears between frames).
   TouchFilterTextures::GetInstance()->SetEnabled(0);
   stage_lights_.Release();
-  stage_model_.SetSea(nullptr);
+  water_.Off(&stage_model_);
   if (stage_model_.HasModel()) TakeGameCameraFromView(0);
   if (collision_stage_ == 2) {
     // The stage's build reads the model: it ends before the model goes, and
@@ -325,9 +324,7 @@ void BgModel::_Poll() {
       TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
       // The world's flares (queued for their next update, whichever thread this is).
       if (LensFlareManager* flares = LensFlareManager::Peek()) flares->SetupFromStage(place_.GetLensFlares());
-      // The sea pass runs while the stage has water; without a record it is
-      // switched off. The sea itself comes in once the stage is ready.
-      KtSetDrawSwitch(kSeaDrawSwitch, place_.GetWater() != nullptr ? 1 : 0);
+      // The sea (and the sea pass's switch) comes in once the stage is ready.
       sea_started_ = false;
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
@@ -478,8 +475,7 @@ void BgModel::_StartSea() {
   sea_started_ = true;
   // The logic frame the stage is first ready: its ripples count from there,
   // however long the models took to set up.
-  const BgModelPlace::Water* water = place_.GetWater();
-  if (water != nullptr) stage_model_.SetSea(&water->params, RenderCommandQueue::Instance().logic_frame_counter());
+  water_.Apply(&place_.GetSettings(), &stage_model_, RenderCommandQueue::Instance().logic_frame_counter());
 }
 
 bool BgModel::HasLoadFailed() {

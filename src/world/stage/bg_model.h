@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kernel/lazy_singleton.h"
+#include "world/stage/bg_model_appliers.h"
 #include "world/stage/bg_model_collision.h"
 #include "world/stage/bg_model_place.h"
 #include "world/stage/bg_stage_lights.h"
@@ -327,6 +328,7 @@ class BgModel : public KtLazySingleton<BgModel> {
   bool stage_made_ = false;  // the loaded package made a stage model
   // The loaded stage's sea has been handed to the stage model (once it is ready).
   bool sea_started_ = false;
+  BgModelWater water_;
   void _StartSea();
   BgStageLights stage_lights_;
   KtTask* light_parent_ = nullptr;
