@@ -8,8 +8,10 @@
 // servers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@
 #include "kernel/degree_math.h"
 #include "kernel/task.h"
 #include "model/kt2_light.h"
+#include "model/kt2_model_mesh.h"
+#include "model/kt2_model_node_drawer.h"
+#include "model/kt2_model_scene_tree.h"
+#include "resource/model_data.h"
 #include "model/light_module.h"
 #include "model_components/bloom_ndr_manager.h"
 #include "model_components/light_manager.h"
@@ -254,6 +260,85 @@ TEST_F(BgModelTaskTest, AStageWithoutAPresetNeverSetsOneOnTheViews) {
   slot->SetPostProcessApplied(1);
   EXPECT_EQ(slot->IsPostProcessApplied(), 1);
   EXPECT_TRUE(links_.Take().empty());
+}
+
+// The draws the stage's mesh drawer is asked for: node names.
+class RecordingDrawer : public Kt2IModelMeshDrawer {
+ public:
+  void DrawMesh(KtEnv*, Kt2ModelMesh*, const Kt2ModelSceneTree&, const Kt2ModelSceneTreeNode& node,
+                const Kt2ModelDrawMatrices&, const Kt2ModelSceneTreeDrawRecord&) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    nodes.push_back(node.source->name);
+  }
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<std::string> out;
+    out.swap(nodes);
+    return out;
+  }
+  std::vector<std::string> nodes;
+
+ private:
+  std::mutex lock_;
+};
+
+// The stage draws through its slots: the stage slot's model as the stage's
+// own while its object is shown, the sky's as a guest; a release lets both go
+// before their objects are killed, and the objects keep their models.
+TEST_F(BgModelTaskTest, TheStageDrawsTheModelsItsSlotsHold) {
+  BgModelPlace place;
+  BgStageModel stage;
+  RecordingDrawer drawer;
+  stage.SetMeshDrawer(&drawer);
+  BgModelGameTaskLinks links(nullptr, place, &stage);
+  BgModelTask* stage_slot = new BgModelTask(&root_, 0, 0, &links);
+  BgModelTask* sky_slot = new BgModelTask(&root_, 1, 0, &links);
+  auto frame = [&] {
+    stage_slot->PrePhase1();
+    sky_slot->PrePhase1();
+    stage.Step();
+    stage.Draw(false);
+    std::vector<std::string> nodes = drawer.Take();
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+  };
+  stage_slot->SetVisible(1);
+  sky_slot->SetVisible(1);
+  stage_slot->SetResources(model_, nullptr, nullptr);
+  sky_slot->SetResources(other_, nullptr, nullptr);
+  EXPECT_TRUE(frame().empty());
+  EXPECT_TRUE(frame().empty());
+  EXPECT_EQ(frame(), (std::vector<std::string>{"floor_root", "rail_root"}));
+  GameModelObject* held = stage_slot->GetModel();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(stage.GetSlotObject(), held);
+  EXPECT_EQ(stage.GetModel(), &held->GetModel());
+  EXPECT_EQ(stage.GetGuestCount(), 1u);
+
+  // Hidden slots draw nothing.
+  stage_slot->SetVisible(0);
+  EXPECT_TRUE(frame().empty());
+  stage_slot->SetVisible(1);
+  EXPECT_EQ(frame().size(), 2u);
+
+  // The stage's release: both let go as their objects are killed.
+  stage_slot->SetResources(nullptr, nullptr, nullptr);
+  sky_slot->SetResources(nullptr, nullptr, nullptr);
+  frame();
+  EXPECT_TRUE(frame().empty());
+  EXPECT_TRUE(held->IsDead());
+  EXPECT_FALSE(stage.HasModel());
+  EXPECT_EQ(stage.GetSlotObject(), nullptr);
+  EXPECT_EQ(stage.GetGuestCount(), 0u);
+  EXPECT_GT(held->GetModel().GetMeshCount(), 0u);  // still the object's
+
+  // A slot that goes with its model shown lets the stage go of it too.
+  stage_slot->SetResources(model_, nullptr, nullptr);
+  for (int32_t i = 0; i < BgModelTask::kReleaseFrames + 4; ++i) frame();
+  ASSERT_NE(stage.GetSlotObject(), nullptr);
+  stage_slot->DestroyNow();
+  EXPECT_EQ(stage.GetSlotObject(), nullptr);
+  EXPECT_TRUE(frame().empty());
 }
 
 // --- lights ---

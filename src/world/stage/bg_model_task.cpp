@@ -7,6 +7,7 @@
 #include "world/managers/game_model_object.h"
 #include "world/managers/game_model_resource.h"
 #include "world/stage/bg_model_place.h"
+#include "world/stage/bg_stage_model.h"
 #include "world/stage/lens_flare_manager.h"
 
 namespace {
@@ -66,13 +67,32 @@ void BgModelGameTaskLinks::SetViewPostprocess(int32_t view, const void* block, s
   if (server_ != nullptr) server_->SetViewPostprocess(view, 0, block, block != nullptr ? size : 0, 1.0f);
 }
 
+void BgModelGameTaskLinks::ModelShown(BgModelTask& slot, GameModelObject* model) {
+  if (stage_ == nullptr) return;
+  if (slot.IsSky() != 0)
+    stage_->AddGuest(model);
+  else if (slot.IsThird() == 0)
+    stage_->ShowSlotModel(model);
+}
+
+void BgModelGameTaskLinks::ModelReleasing(BgModelTask& slot, GameModelObject* model, bool alive) {
+  if (stage_ == nullptr) return;
+  if (slot.IsSky() != 0)
+    stage_->RemoveGuest(model, alive);
+  else if (slot.IsThird() == 0)
+    stage_->ReleaseSlotModel(model, alive);
+}
+
 BgModelTask::BgModelTask(KtTask* parent, int32_t sky, int32_t third, BgModelTaskLinks* links)
     : KtTask(parent, "BgModelTask"), sky_(sky), third_(third), links_(links != nullptr ? links : &g_no_links) {}
 
 BgModelTask::~BgModelTask() {
   // The model is a child: the task tree may have freed it before this task.
-  for (KtTask* child = GetFirstChild(); child != nullptr; child = child->GetNext()) {
-    if (child == model_) KillSlotModel(model_);
+  if (model_ != nullptr) {
+    bool alive = false;
+    for (KtTask* child = GetFirstChild(); child != nullptr; child = child->GetNext()) alive = alive || child == model_;
+    if (state_ == kStateShown) links_->ModelReleasing(*this, model_, alive);
+    if (alive) KillSlotModel(model_);
   }
   model_ = nullptr;
   delete resource_;
@@ -143,6 +163,7 @@ void BgModelTask::_Step() {
       }
       resources_changed_ = 0;
       state_ = kStateShown;
+      links_->ModelShown(*this, model_);
       break;
     case kStateShown:
       if (resources_changed_ != 0) state_ = kStateRelease;
@@ -158,7 +179,10 @@ void BgModelTask::_Step() {
         links_->KillLensFlares();
         links_->SetTouchFilterEnabled(0);
       }
-      if (model_ != nullptr) KillSlotModel(model_);
+      if (model_ != nullptr) {
+        links_->ModelReleasing(*this, model_, true);
+        KillSlotModel(model_);
+      }
       model_ = nullptr;
       release_counter_ = 0;
       state_ = kStateDrain;

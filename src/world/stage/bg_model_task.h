@@ -14,6 +14,8 @@
 #include "kernel/task.h"
 
 class BgModelPlace;
+class BgModelTask;
+class BgStageModel;
 class GameModelObject;
 class GameModelResource;
 class GameServer;
@@ -34,14 +36,24 @@ class BgModelTaskLinks {
   // View `view`'s post-process preset (priority 0): the block of `size` bytes,
   // or none with a null block.
   virtual void SetViewPostprocess(int32_t /*view*/, const void* /*block*/, size_t /*size*/) {}
+  // Any slot: its model is ready and shows from now on, or is about to be
+  // killed (`alive` false: the task tree freed it already, with the slot);
+  // the stage's passes take it up and let it go.
+  virtual void ModelShown(BgModelTask& /*slot*/, GameModelObject* /*model*/) {}
+  virtual void ModelReleasing(BgModelTask& /*slot*/, GameModelObject* /*model*/, bool /*alive*/) {}
 };
 
 // The game's: the world's lens flares and the touch-filter holder set up from
 // the stage's setting table `place` (read while the stage is loaded), the
-// presets on the server's views (none without a server).
+// presets on the server's views (none without a server), and the slots'
+// models drawn by the stage model `stage` (null: none): the stage slot's as
+// the stage's own, the sky's as its guest.
 class BgModelGameTaskLinks : public BgModelTaskLinks {
  public:
-  BgModelGameTaskLinks(GameServer* server, const BgModelPlace& place) : server_(server), place_(place) {}
+  BgModelGameTaskLinks(GameServer* server, const BgModelPlace& place, BgStageModel* stage = nullptr)
+      : server_(server), place_(place), stage_(stage) {}
+  void ModelShown(BgModelTask& slot, GameModelObject* model) override;
+  void ModelReleasing(BgModelTask& slot, GameModelObject* model, bool alive) override;
   void SetupLensFlares() override;
   void ApplyTouchFilter() override;
   void KillLensFlares() override;
@@ -51,6 +63,7 @@ class BgModelGameTaskLinks : public BgModelTaskLinks {
  private:
   GameServer* server_;
   const BgModelPlace& place_;
+  BgStageModel* stage_;
 };
 
 class BgModelTask : public KtTask {
