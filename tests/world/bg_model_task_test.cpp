@@ -205,7 +205,7 @@ TEST_F(BgModelTaskTest, NoFilesKillTheModelAtOnceAndDeleteTheRecordFourFramesLat
   EXPECT_EQ(slot->HasResourcesChanged(), 0);
 }
 
-TEST_F(BgModelTaskTest, OtherFilesReleaseTheModelBeforeTheNewOneAndFilesWhileWaitingAreIgnored) {
+TEST_F(BgModelTaskTest, OtherFilesReleaseTheModelBeforeTheNewOne) {
   struct Case {
     const char* what;
     int32_t sky, third;
@@ -220,11 +220,7 @@ TEST_F(BgModelTaskTest, OtherFilesReleaseTheModelBeforeTheNewOneAndFilesWhileWai
     BgModelTask* slot = new BgModelTask(&root_, c.sky, c.third, &links_);
     slot->SetVisible(1);
     slot->SetResources(model_, nullptr, nullptr);
-    Frames(*slot, 2);
-    ASSERT_EQ(slot->GetState(), BgModelTask::kStateWait) << c.what;
-    slot->SetResources(other_, nullptr, nullptr);  // ignored: the model is being made
-    EXPECT_EQ(slot->HasResourcesChanged(), 1) << c.what;
-    Frames(*slot, 1);
+    Frames(*slot, 3);
     GameModelObject* first = slot->GetModel();
     ASSERT_NE(first, nullptr) << c.what;
     EXPECT_EQ(slot->HasResourcesChanged(), 0) << c.what;
@@ -249,6 +245,48 @@ TEST_F(BgModelTaskTest, OtherFilesReleaseTheModelBeforeTheNewOneAndFilesWhileWai
     EXPECT_NE(second->GetFlags() & GameModelObject::kFlagShown, 0u) << c.what;
     // Only the stage slot brings the stage's flares and filter.
     EXPECT_EQ(links_.Take(), c.sky == 0 && c.third == 0 ? (Calls{"flares", "touch"}) : Calls{}) << c.what;
+  }
+}
+
+// Files handed while the model is being made are not lost: that model goes
+// as soon as it is made, and the newest files are made after it; handing
+// the first files back before it is made keeps it.
+TEST_F(BgModelTaskTest, FilesHandedWhileTheModelIsMadeTakeEffectOnceItIsMade) {
+  struct Case {
+    const char* what;
+    std::vector<const Kt2ResourceFile*> handed;  // while waiting, in order
+    bool kept;                                   // the model being made is shown
+    bool remade;                                 // a second model is made after it
+  };
+  const Case cases[] = {
+      {"other files", {other_}, false, true},
+      {"none", {nullptr}, false, false},
+      {"none, then the same again", {nullptr, model_}, true, false},
+  };
+  for (const Case& c : cases) {
+    BgModelTask* slot = new BgModelTask(&root_, 0, 0, &links_);
+    slot->SetResources(model_, nullptr, nullptr);
+    Frames(*slot, 2);
+    ASSERT_EQ(slot->GetState(), BgModelTask::kStateWait) << c.what;
+    GameModelObject* first = slot->GetModel();
+    ASSERT_NE(first, nullptr) << c.what;
+    links_.Take();
+    for (const Kt2ResourceFile* file : c.handed) slot->SetResources(file, nullptr, nullptr);
+    Frames(*slot, 1);
+    EXPECT_EQ(slot->GetState(), c.kept ? BgModelTask::kStateShown : BgModelTask::kStateRelease) << c.what;
+    Frames(*slot, 2 + BgModelTask::kReleaseFrames + 3);
+    if (c.kept) {
+      EXPECT_EQ(slot->GetModel(), first) << c.what;
+      EXPECT_EQ(links_.Take(), (Calls{"flares", "touch"})) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(first->IsDead()) << c.what;
+    EXPECT_EQ(slot->GetState(), c.remade ? BgModelTask::kStateShown : BgModelTask::kStateEmpty) << c.what;
+    EXPECT_EQ(slot->GetModel() != nullptr, c.remade) << c.what;
+    // The first model was never shown: its release is the only end of it.
+    Calls want{"kill flares", "touch 0"};
+    if (c.remade) want.insert(want.end(), {"flares", "touch"});
+    EXPECT_EQ(links_.Take(), want) << c.what;
   }
 }
 

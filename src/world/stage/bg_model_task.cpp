@@ -101,7 +101,10 @@ BgModelTask::~BgModelTask() {
 
 void BgModelTask::SetResources(const Kt2ResourceFile* model, const Kt2ResourceFile* texture,
                                const Kt2ResourceFile* shader, const void* post_process, size_t post_process_size) {
-  if (state_ == kStateWait || model == model_file_) return;
+  // While the model is being made the files are kept too: it is released as
+  // soon as it is made, and the newest files are made after it (a hand-over
+  // dropped here would leave a released stage shown, or a new one never).
+  if (model == model_file_) return;
   model_file_ = model;
   texture_file_ = texture;
   shader_file_ = shader;
@@ -121,6 +124,8 @@ void BgModelTask::SetPostProcessApplied(int32_t applied) {
   }
 }
 
+void BgModelTask::SetLinks(BgModelTaskLinks* links) { links_ = links != nullptr ? links : &g_no_links; }
+
 GameModelObject* BgModelTask::GetModel() const { return IsSlotModelReady(model_) ? model_ : nullptr; }
 
 void BgModelTask::PrePhase1() {
@@ -139,6 +144,7 @@ void BgModelTask::_Step() {
       resource_->SetResource(GameModelResource::kModelSlot, const_cast<Kt2ResourceFile*>(model_file_));
       resource_->SetResource(GameModelResource::kShaderSlot, const_cast<Kt2ResourceFile*>(shader_file_));
       resource_->SetResource(kTextureSlot, const_cast<Kt2ResourceFile*>(texture_file_));
+      made_model_file_ = model_file_;
       model_ = MakeSlotModel(this, resource_, sky_ != 0 || third_ != 0 ? kSmallAnimation : kStageAnimation);
       if (model_ == nullptr) {
         delete resource_;
@@ -150,6 +156,10 @@ void BgModelTask::_Step() {
     }
     case kStateWait:
       if (!IsSlotModelReady(model_)) break;
+      if (model_file_ != made_model_file_) {
+        state_ = kStateRelease;
+        break;
+      }
       if (sky_ != 0) {
         PrepareSkyModel(model_);
       } else if (third_ == 0) {

@@ -88,10 +88,10 @@ class BgModelTask : public KtTask {
   // Kills the model and deletes the resource record.
   ~BgModelTask() override;
 
-  // Ignored while the slot waits for its model (state 2) or when `model`
-  // is the model file stored already; otherwise the four values are stored
-  // and the slot changes models at its next step. A null model file asks
-  // for the model to be released. `post_process` (of `post_process_size`
+  // Ignored when `model` is the model file stored already; otherwise the
+  // four values are stored and the slot changes models at its next step (a
+  // model being made is released as soon as it is made). A null model file
+  // asks for the model to be released. `post_process` (of `post_process_size`
   // bytes) is the stage's preset, handed to the views while the model shows.
   void SetResources(const Kt2ResourceFile* model, const Kt2ResourceFile* texture, const Kt2ResourceFile* shader,
                     const void* post_process = nullptr, size_t post_process_size = 0);
@@ -103,6 +103,9 @@ class BgModelTask : public KtTask {
 
   // Written by the stage's visibility command.
   void SetVisible(int32_t visible) { visible_ = visible; }
+  // The links from now on (null: the do-nothing links); the stage's
+  // teardown takes its own away before the slot outlives them.
+  void SetLinks(BgModelTaskLinks* links);
   int32_t IsVisible() const { return visible_; }
   int32_t IsSky() const { return sky_; }
   int32_t IsThird() const { return third_; }
@@ -132,6 +135,7 @@ class BgModelTask : public KtTask {
   const void* post_process_ = nullptr;
   size_t post_process_size_ = 0;
   const Kt2ResourceFile* model_file_ = nullptr;
+  const Kt2ResourceFile* made_model_file_ = nullptr;  // the model being made or shown
   const Kt2ResourceFile* texture_file_ = nullptr;
   const Kt2ResourceFile* shader_file_ = nullptr;
   BgModelTaskLinks* links_;
