@@ -251,6 +251,7 @@ void CreateGameSingletons() {
   // made here, before the logic thread that loads stages runs.
   if (BgModel* stage = BgModel::GetInstance(); stage != nullptr && GetTaskRoot() != nullptr) {
     new (std::nothrow) BgStageModelTask(GetTaskRoot(), stage->GetStageModel());
+    stage->CreateModelTasks(GetTaskRoot(), GameServer::GetInstance());
     stage->SetLightParent(GetTaskRoot());
   }
 }

@@ -328,7 +328,7 @@ TEST_F(BgModelTaskTest, TheStageDrawsTheModelsItsSlotsHold) {
   BgStageModel stage;
   RecordingDrawer drawer;
   stage.SetMeshDrawer(&drawer);
-  BgModelGameTaskLinks links(nullptr, place, &stage);
+  BgModelGameTaskLinks links(nullptr, &place, &stage);
   BgModelTask* stage_slot = new BgModelTask(&root_, 0, 0, &links);
   BgModelTask* sky_slot = new BgModelTask(&root_, 1, 0, &links);
   auto frame = [&] {

@@ -200,8 +200,95 @@ void BgModel::_PollCollision() {
 
 BgModel::~BgModel() {
   if (TansakuManager* explore = TansakuManager::Peek()) explore->ClearStageSettings(place_);
+  // The slots outlive this object by the task tree's frames: they let go of
+  // its links and end with their models (the stage model lets go of them in
+  // the release below).
+  for (BgModelTask*& task : model_tasks_) {
+    if (task == nullptr) continue;
+    task->SetLinks(nullptr);
+    task->Kill();
+    task = nullptr;
+  }
   _Release();
   CancelPreload();
+}
+
+namespace {
+
+// A package's files for the model slots, handed to the window thread.
+struct ModelResourcesPost {
+  BgModelTask* tasks[BgModel::kModelTaskCount];
+  const Kt2ResourceFile* stage[3];  // model, texture, shader
+  const Kt2ResourceFile* sky[3];
+  const void* post_process;
+  size_t post_process_size;
+  static void Run(void* payload) {
+    const ModelResourcesPost* post = static_cast<const ModelResourcesPost*>(payload);
+    if (BgModelTask* stage = post->tasks[0])
+      stage->SetResources(post->stage[0], post->stage[1], post->stage[2], post->post_process, post->post_process_size);
+    if (BgModelTask* sky = post->tasks[1]) sky->SetResources(post->sky[0], post->sky[1], post->sky[2]);
+  }
+};
+
+struct ModelTasksValuePost {
+  BgModelTask* tasks[BgModel::kModelTaskCount];
+  int32_t value;
+  static void RunVisible(void* payload) {
+    const ModelTasksValuePost* post = static_cast<const ModelTasksValuePost*>(payload);
+    for (BgModelTask* task : post->tasks) {
+      if (task != nullptr) task->SetVisible(post->value);
+    }
+  }
+  static void RunPostProcess(void* payload) {
+    const ModelTasksValuePost* post = static_cast<const ModelTasksValuePost*>(payload);
+    if (post->tasks[0] != nullptr) post->tasks[0]->SetPostProcessApplied(post->value);
+  }
+};
+
+}  // namespace
+
+void BgModel::CreateModelTasks(KtTask* parent, GameServer* server) {
+  if (parent == nullptr || model_tasks_[0] != nullptr) return;
+  // The flares and the touch filter stay the stage's own business here.
+  task_links_ = std::make_unique<BgModelGameTaskLinks>(server, nullptr, &stage_model_);
+  for (int32_t slot = 0; slot < kModelTaskCount; ++slot) {
+    model_tasks_[slot] = new (std::nothrow) BgModelTask(parent, slot == 1 ? 1 : 0, slot == 2 ? 1 : 0, task_links_.get());
+    if (model_tasks_[slot] != nullptr) model_tasks_[slot]->SetVisible(visible_ ? 1 : 0);
+  }
+}
+
+void BgModel::SetVisible(bool on) {
+  visible_ = on;
+  stage_model_.SetShown(on);
+  if (model_tasks_[0] == nullptr) return;
+  ModelTasksValuePost post{{model_tasks_[0], model_tasks_[1], model_tasks_[2]}, on ? 1 : 0};
+  RenderCommandQueue::Instance().Post(&ModelTasksValuePost::RunVisible, &post, sizeof(post));
+}
+
+void BgModel::SetPostProcessEnabled(bool on) {
+  post_process_ = on;
+  if (model_tasks_[0] == nullptr) return;
+  ModelTasksValuePost post{{model_tasks_[0], model_tasks_[1], model_tasks_[2]}, on ? 1 : 0};
+  RenderCommandQueue::Instance().Post(&ModelTasksValuePost::RunPostProcess, &post, sizeof(post));
+}
+
+void BgModel::_PostModelResources(const PackageIndex* package) {
+  if (model_tasks_[0] == nullptr) return;
+  ModelResourcesPost post{{model_tasks_[0], model_tasks_[1], model_tasks_[2]}, {}, {}, nullptr, 0};
+  if (package != nullptr) {
+    const char* const stage_files[3] = {"model.srd", "model_texture.srd", "model_shader.srd"};
+    const char* const sky_files[3] = {"sky_model.srd", "sky_model_texture.srd", "sky_model_shader.srd"};
+    for (int32_t i = 0; i < 3; ++i) {
+      post.stage[i] = package->GetResourceFile(stage_files[i]);
+      post.sky[i] = package->GetResourceFile(sky_files[i]);
+    }
+    if (const PackageEntry* preset = package->FindEntry("post_process.ppp");
+        preset != nullptr && preset->data != nullptr && preset->size > 0) {
+      post.post_process = preset->data;
+      post.post_process_size = size_t(preset->size);
+    }
+  }
+  RenderCommandQueue::Instance().Post(&ModelResourcesPost::Run, &post, sizeof(post));
 }
 
 void BgModel::SetLanguageWord(const char* word) {
@@ -240,6 +327,7 @@ void BgModel::_Release() {
   }
   stage_model_.SetCollisionLines({});
   stage_model_.Release();  // before the package whose resource files it uses
+  if (stage_made_) _PostModelResources(nullptr);
   stage_made_ = false;
   for (const CharaLoad& chara : charas_) ReleasePackage(chara.path);
   charas_.clear();
@@ -328,7 +416,14 @@ void BgModel::_Poll() {
       sea_started_ = false;
       // A stage in 3D is seen through game camera 0, where the story and
       // exploration aim it.
-      stage_made_ = stage_model_.Make(*package);
+      // The model slots make the stage's model of its "model.srd" (posted);
+      // without them (tools, tests) the stage model is made of every file.
+      if (model_tasks_[0] != nullptr) {
+        stage_made_ = package->GetResourceFile("model.srd") != nullptr;
+        if (stage_made_) _PostModelResources(package);
+      } else {
+        stage_made_ = stage_model_.Make(*package);
+      }
       collision_stage_ = stage_made_ ? 1 : 0;
       if (stage_made_) HandGameCameraToView(0);
       SetUpStageAnimations(*package);

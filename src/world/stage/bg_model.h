@@ -18,6 +18,7 @@
 // on the window thread.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "world/stage/bg_model_appliers.h"
 #include "world/stage/bg_model_collision.h"
 #include "world/stage/bg_model_place.h"
+#include "world/stage/bg_model_task.h"
 #include "world/stage/bg_stage_lights.h"
 #include "world/stage/bg_stage_model.h"
 #include "world/characters/chara_model_manager.h"
@@ -223,13 +225,11 @@ class BgModel : public KtLazySingleton<BgModel> {
   void DeselectLightSet(int32_t group, int32_t set);
   int32_t GetSelectedLightSet(int32_t group) const;
 
-  // Shown or hidden, its postprocess preset on or off (the renderer applies them).
-  void SetVisible(bool on) {
-    visible_ = on;
-    stage_model_.SetShown(on);
-  }
+  // Shown or hidden, its postprocess preset on or off (the renderer applies
+  // them; the model slots take both through posted commands).
+  void SetVisible(bool on);
   bool IsVisible() const { return visible_; }
-  void SetPostProcessEnabled(bool on) { post_process_ = on; }
+  void SetPostProcessEnabled(bool on);
   bool IsPostProcessEnabled() const { return post_process_; }
 
   // ---- The stage's position points (bg_model_points.cpp): where characters
@@ -263,6 +263,19 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The engine model of the loaded stage's package (made when the package has
   // loaded, dropped with it), which the stage's draw task steps and draws.
   BgStageModel& GetStageModel() { return stage_model_; }
+  // Window thread, once (the game's set-up): the stage, sky and third model
+  // slots (BgModelTask) as children of `parent`, whose models the stage
+  // model draws (the stage slot's as its own, the sky's as a guest). From
+  // then on a loaded package hands its "model.srd", "model_texture.srd",
+  // "model_shader.srd", "post_process.ppp" and "sky_model*.srd" files to
+  // them through a posted command, and its release hands them none, in
+  // place of making the stage model of every file itself. `server`: the
+  // views the preset goes on (may be null).
+  void CreateModelTasks(KtTask* parent, GameServer* server);
+  static constexpr int32_t kModelTaskCount = 3;  // stage, sky, third
+  BgModelTask* GetModelTask(int32_t slot) const {
+    return slot >= 0 && slot < kModelTaskCount ? model_tasks_[slot] : nullptr;
+  }
   // The task under which a loaded stage's scene-light manager runs (none: the
   // stage's lights are not read).
   void SetLightParent(KtTask* parent) { light_parent_ = parent; }
@@ -329,6 +342,10 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The loaded stage's sea has been handed to the stage model (once it is ready).
   bool sea_started_ = false;
   BgModelWater water_;
+  BgModelTask* model_tasks_[kModelTaskCount] = {};
+  std::unique_ptr<BgModelGameTaskLinks> task_links_;
+  // Posts the package's files to the model slots (null: none).
+  void _PostModelResources(const PackageIndex* package);
   void _StartSea();
   BgStageLights stage_lights_;
   KtTask* light_parent_ = nullptr;

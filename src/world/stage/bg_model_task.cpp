@@ -50,18 +50,22 @@ BgModelTaskLinks g_no_links;
 }  // namespace
 
 void BgModelGameTaskLinks::SetupLensFlares() {
-  if (LensFlareManager* flares = LensFlareManager::Peek()) flares->SetupFromStage(place_.GetLensFlares());
+  if (place_ == nullptr) return;
+  if (LensFlareManager* flares = LensFlareManager::Peek()) flares->SetupFromStage(place_->GetLensFlares());
 }
 
 void BgModelGameTaskLinks::ApplyTouchFilter() {
-  TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
+  if (place_ != nullptr) TouchFilterTextures::GetInstance()->SetupFromStage(place_->GetTouchFilter());
 }
 
 void BgModelGameTaskLinks::KillLensFlares() {
+  if (place_ == nullptr) return;
   if (LensFlareManager* flares = LensFlareManager::Peek()) flares->KillAll();
 }
 
-void BgModelGameTaskLinks::SetTouchFilterEnabled(int32_t on) { TouchFilterTextures::GetInstance()->SetEnabled(on); }
+void BgModelGameTaskLinks::SetTouchFilterEnabled(int32_t on) {
+  if (place_ != nullptr) TouchFilterTextures::GetInstance()->SetEnabled(on);
+}
 
 void BgModelGameTaskLinks::SetViewPostprocess(int32_t view, const void* block, size_t size) {
   if (server_ != nullptr) server_->SetViewPostprocess(view, 0, block, block != nullptr ? size : 0, 1.0f);

@@ -44,13 +44,13 @@ class BgModelTaskLinks {
 };
 
 // The game's: the world's lens flares and the touch-filter holder set up from
-// the stage's setting table `place` (read while the stage is loaded), the
-// presets on the server's views (none without a server), and the slots'
-// models drawn by the stage model `stage` (null: none): the stage slot's as
-// the stage's own, the sky's as its guest.
+// the stage's setting table `place` (read while the stage is loaded; null:
+// the stage sees to them itself), the presets on the server's views (none
+// without a server), and the slots' models drawn by the stage model `stage`
+// (null: none): the stage slot's as the stage's own, the sky's as its guest.
 class BgModelGameTaskLinks : public BgModelTaskLinks {
  public:
-  BgModelGameTaskLinks(GameServer* server, const BgModelPlace& place, BgStageModel* stage = nullptr)
+  BgModelGameTaskLinks(GameServer* server, const BgModelPlace* place, BgStageModel* stage = nullptr)
       : server_(server), place_(place), stage_(stage) {}
   void ModelShown(BgModelTask& slot, GameModelObject* model) override;
   void ModelReleasing(BgModelTask& slot, GameModelObject* model, bool alive) override;
@@ -62,7 +62,7 @@ class BgModelGameTaskLinks : public BgModelTaskLinks {
 
  private:
   GameServer* server_;
-  const BgModelPlace& place_;
+  const BgModelPlace* place_;
   BgStageModel* stage_;
 };
 

@@ -279,7 +279,7 @@ bool BgStageModel::ShowSlotModel(GameModelObject* object) {
   }
   if (old_sway != nullptr && old.model != nullptr) old_sway->Release(*old.model);
   Drop(old);
-  KtLog(KtLogLevel::kInfo, "stage model: the stage slot's model with %u meshes", model->GetMeshCount());
+  KtLog(KtLogLevel::kInfo, "stage model: %u meshes", model->GetMeshCount());
   return true;
 }
 
