@@ -53,7 +53,7 @@ const char* const kHeader =
     "種類:ASCII\tNo.:ASCII\tint1:s16\tfloat1:f32\tfloat2:f32\tfloat3:f32\tfloat4:f32\tfloat5:f32\tfloat6:f32\t"
     "float7:f32\tfloat8:f32\tascii:ASCII\n";
 
-std::string Row(const char* kind, const char* no, std::vector<float> values) {
+std::string SettingRow(const char* kind, const char* no, std::vector<float> values) {
   std::string row = std::string(kind) + "\t" + no + "\t0";
   values.resize(8, 0.0f);
   for (float v : values) {
@@ -65,9 +65,9 @@ std::string Row(const char* kind, const char* no, std::vector<float> values) {
 }
 
 // Stage settings built from rows of a setting table.
-class Built {
+class BuiltSettings {
  public:
-  explicit Built(const std::string& rows) {
+  explicit BuiltSettings(const std::string& rows) {
     std::string error;
     EXPECT_TRUE(DatBuildFromText(std::string(kHeader) + rows, &image_, &error)) << error;
     EXPECT_TRUE(table_.Parse(image_.data(), image_.size()));
@@ -425,16 +425,16 @@ std::string SixAmbientsTwoParallels() {
   std::string rows;
   for (int i = 0; i < 6; ++i) {
     const std::string no = std::to_string(i + 1);
-    rows += Row("環境光", no.c_str(), {0.1f * float(i), 0.2f, 0.3f, 2.0f + float(i)});
+    rows += SettingRow("環境光", no.c_str(), {0.1f * float(i), 0.2f, 0.3f, 2.0f + float(i)});
   }
   // Colour, intensity, then yaw (mirrored into world turns) and pitch.
-  rows += Row("平行光源", "4", {0.5f, 0.6f, 0.7f, 3.0f, -90.0f, 30.0f});
-  rows += Row("平行光源", "5", {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f});
+  rows += SettingRow("平行光源", "4", {0.5f, 0.6f, 0.7f, 3.0f, -90.0f, 30.0f});
+  rows += SettingRow("平行光源", "5", {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f});
   return rows;
 }
 
 TEST_F(BgModelLightTaskTest, FiveOfAKindAreKeptAndTheSixthIgnoredWithALogLine) {
-  Built b(SixAmbientsTwoParallels());
+  BuiltSettings b(SixAmbientsTwoParallels());
   const int32_t before = lights_->CountNodes();
   const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { task_->Rebuild(&b.settings); });
   EXPECT_NE(log.find("6 ambient lights in the stage settings; the first 5 are kept"), std::string::npos) << log;
@@ -462,7 +462,7 @@ TEST_F(BgModelLightTaskTest, FiveOfAKindAreKeptAndTheSixthIgnoredWithALogLine) {
 }
 
 TEST_F(BgModelLightTaskTest, AnEnabledKeyDrivesTheScenesFirstLightsWhileTheStageIsVisible) {
-  Built b(SixAmbientsTwoParallels());
+  BuiltSettings b(SixAmbientsTwoParallels());
   task_->Rebuild(&b.settings);
   task_->SetStageVisible(1);
   task_->EnableKey(BgModelLightTask::kKindAmbient, 3);
@@ -517,7 +517,7 @@ TEST_F(BgModelLightTaskTest, AnEnabledKeyDrivesTheScenesFirstLightsWhileTheStage
 }
 
 TEST_F(BgModelLightTaskTest, KeysOfAKindWithoutObjectsOrOfAnotherKindChangeNothing) {
-  Built b(Row("環境光", "1", {1, 1, 1, 2}));
+  BuiltSettings b(SettingRow("環境光", "1", {1, 1, 1, 2}));
   task_->Rebuild(&b.settings);
   task_->EnableKey(BgModelLightTask::kKindAmbient, 1);
   task_->EnableKey(BgModelLightTask::kKindParallel, 7);  // no parallel lights
@@ -565,7 +565,7 @@ const char kWaterRows[] =
     "水面Windows6：水面板\tNo.0\t0\t1\t0\t0\t0\t0\t0\t0\t0\t-\n";
 
 TEST(BgModelAppliersTest, TheWaterRecordBecomesTheStagesSeaAndItsDrawSwitch) {
-  Built b(kWaterRows);
+  BuiltSettings b(kWaterRows);
   std::vector<uint8_t> image;
   std::string error;
   ASSERT_TRUE(DatBuildFromText(std::string(kHeader) + kWaterRows, &image, &error)) << error;
@@ -588,7 +588,7 @@ TEST(BgModelAppliersTest, TheWaterRecordBecomesTheStagesSeaAndItsDrawSwitch) {
   for (size_t i = 0; i < sizeof(MapSeaParams) / sizeof(float); ++i) EXPECT_FLOAT_EQ(g[i], w[i]) << "word " << i;
 
   // A word that is not a number gives no sea; no record, none either.
-  Built bad(Row("水面", "0", {}) + Row("水面1：設定1", "0", {NAN, 0, 0, 0, 1, 1}));
+  BuiltSettings bad(SettingRow("水面", "0", {}) + SettingRow("水面1：設定1", "0", {NAN, 0, 0, 0, 1, 1}));
   const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] { water.Apply(&bad.settings, &sea, 43); });
   EXPECT_NE(log.find("not a number"), std::string::npos) << log;
   EXPECT_EQ(water.enabled, 0);
@@ -613,8 +613,8 @@ class RecordingSets : public BgModelFlashEffectSets {
 TEST(BgModelAppliersTest, BloomAndSandDustFollowTheirRecords) {
   BloomNdrManager bloom(nullptr, 0, 0);
   BgModelBloom bloom_applier;
-  Built with_bloom(Row("ブルーム", "0", {}) + Row("6章砂塵", "0", {1, 0, 1}));
-  Built without(Row("環境光", "0", {1, 1, 1, 1}));
+  BuiltSettings with_bloom(SettingRow("ブルーム", "0", {}) + SettingRow("6章砂塵", "0", {1, 0, 1}));
+  BuiltSettings without(SettingRow("環境光", "0", {1, 1, 1, 1}));
   bloom_applier.Apply(&with_bloom.settings, &bloom);
   EXPECT_EQ(bloom_applier.value, 1);
   EXPECT_EQ(bloom.GetMode(), 1);
