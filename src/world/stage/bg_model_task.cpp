@@ -14,8 +14,9 @@ namespace {
 
 // What the slot asks of its model object, in one place.
 //
-// The model object of a slot: a child of the slot drawing the resource,
-// shown by flag bit 0. Its set-up runs as it is made, so it is ready at once.
+// The model object of a slot: a child of the slot holding the model of the
+// resource, shown by flag bit 0; the stage fills it from the resource's files
+// when it takes it up, so it is ready once made.
 constexpr int32_t kDrawOrder = 256;
 // The resource's texture slot (the model and shader slots have names).
 constexpr int32_t kTextureSlot = 2;
@@ -24,7 +25,6 @@ GameModelObject* MakeSlotModel(KtTask* parent, const GameModelResource* resource
   GameModelObject* model = new (std::nothrow) GameModelObject(parent, resource, nullptr, nullptr, kDrawOrder, 0);
   if (model == nullptr) return nullptr;
   model->ClearFlags(GameModelObject::kFlagShown);
-  model->SetUpModel();
   return model;
 }
 

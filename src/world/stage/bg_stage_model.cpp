@@ -51,6 +51,8 @@ void ApplyAnimeBlock(Op::Model& model, const BgModelObjAnime& block, uint32_t sh
   }
 }
 
+// A game model resource's texture file slot (after the model's and the shader's).
+constexpr int32_t kTextureSlot = 2;
 // The stage's animation: one track, room for every animated node and value of
 // the sample's stages.
 constexpr int32_t kAnimationTracks = 1;
@@ -248,7 +250,7 @@ bool BgStageModel::ShowSlotModel(GameModelObject* object) {
   if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0 && object->GetResource() != nullptr) {
     const GameModelResource& resource = *object->GetResource();
     std::vector<const Kt2ResourceFile*> files;
-    for (int32_t slot : {int32_t(GameModelResource::kModelSlot), 2, int32_t(GameModelResource::kShaderSlot)}) {
+    for (int32_t slot : {int32_t(GameModelResource::kModelSlot), kTextureSlot, int32_t(GameModelResource::kShaderSlot)}) {
       if (const Kt2ResourceFile* file = resource.GetFile(slot)) files.push_back(file);
     }
     if (!files.empty()) FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues);
@@ -600,10 +602,13 @@ bool BgStageModel::AddGuest(GameModelObject* object) {
   const Kt2ResourceFile* model_file = resource.GetFile(GameModelResource::kModelSlot);
   if (model_file == nullptr) return false;
   std::vector<const Kt2ResourceFile*> files{model_file};
+  if (const Kt2ResourceFile* texture = resource.GetFile(kTextureSlot)) files.push_back(texture);
   if (const Kt2ResourceFile* shader = resource.GetFile(GameModelResource::kShaderSlot)) files.push_back(shader);
   Op::Model* model = &object->GetModel();
   std::unique_ptr<BgStageMeshDraw> drawer(new (std::nothrow) BgStageMeshDraw(model));
-  if (drawer == nullptr || !FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues)) {
+  // A model its owner set up already is drawn as it is.
+  const bool set_up = model->GetMeshCount() != 0 || model->GetSceneTreeCount() != 0;
+  if (drawer == nullptr || (!set_up && !FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues))) {
     KtLog(KtLogLevel::kWarning, "stage model: a guest model's files hold no model blocks; not shown");
     return false;
   }

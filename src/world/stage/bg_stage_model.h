@@ -280,8 +280,8 @@ class BgStageModel {
   GameModelObject* GetSlotObject();
 
   // A game model of another owner drawn with the stage (the courtroom's
-  // ring): its model is filled from its resource's files (the model, and the
-  // shader when given), it stands where its transform puts it (taken at each
+  // ring, the sky slot's model): its model is filled from its resource's
+  // files (the model, and the texture and shader files when given), it stands where its transform puts it (taken at each
   // Step) and is stepped, drawn, lit and shadowed with the stage while its
   // shown bit is set and the stage is drawn. False when the files hold no
   // model (then it is not added). The owner takes it out with RemoveGuest
