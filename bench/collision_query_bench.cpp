@@ -8,8 +8,12 @@
 //   stage's 64 x 16 x 64 tree;
 // - on a stage of 20,000 triangles in 40 strip meshes (8 x 5 patches of ten
 //   strips of 50 triangles).
+// On that stage too the capsule test's own strip walk (CapsuleStripMeshReport
+// over every mesh) against a plain loop walking the same strips and boxing
+// each triangle (goal: at most 3 times the loop).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +30,7 @@
 #include "collision/tests/shape_records.h"
 #include "collision/tests/triangle_distances.h"
 #include "collision/world/collision_tree.h"
+#include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/strip_mesh_queries.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_ray_cast.h"
@@ -45,17 +50,11 @@ struct Mesh {
   KtStripMesh record{};
 
   void Bound() {
-    KtAabb b{points[0], points[0]};
-    for (const KtVector& p : points) {
-      b.minimum = P(std::fmin(b.minimum.x, p.x), std::fmin(b.minimum.y, p.y), std::fmin(b.minimum.z, p.z));
-      b.maximum = P(std::fmax(b.maximum.x, p.x), std::fmax(b.maximum.y, p.y), std::fmax(b.maximum.z, p.z));
+    const char* reason = "";
+    if (!BuildMeshShape(&record, int32_t(indices.size()), indices.data(), points.data(), uint32_t(points.size()),
+                        &reason)) {
+      q7bench::SetupFailed(std::string("a strip mesh: ") + reason);
     }
-    for (int k = 0; k < 3; ++k) {
-      float& lo = (&b.minimum.x)[k];
-      float& hi = (&b.maximum.x)[k];
-      if (hi - lo < kKtCollisionEpsilon) hi = lo + kKtCollisionEpsilon;
-    }
-    record = KtStripMesh{b, int32_t(indices.size()), indices.data(), points.data()};
   }
 };
 
@@ -232,6 +231,60 @@ void WalkThroughEveryEntry(benchmark::State& state, Stage& stage) {
   benchmark::DoNotOptimize(count.reports);
   state.counters["reports/step"] = double(count.reports) / double(state.iterations() * walk.size());
 }
+
+// The capsule test's own walk against the plainest walk of the same strips:
+// each of the walk's 64 capsules against every one of the 20,000-triangle
+// stage's 40 meshes (no bounds test first), CapsuleStripMeshReport reporting
+// what it touches, the loop only boxing each triangle and comparing the box
+// with the capsule's. Goal: the test at most 3 times the loop.
+void BM_PatchStageCapsuleStripMeshReport(benchmark::State& state) {
+  Stage& stage = PatchStage();
+  std::vector<KtCapsuleQuery> walk;
+  for (const KtCapsule& c : Walk()) {
+    walk.emplace_back();
+    MakeCapsuleQuery(&walk.back(), c, nullptr);
+  }
+  Count count;
+  for (const KtCapsuleQuery& q : walk)
+    for (const Mesh& m : stage.meshes) CapsuleStripMeshReport(q, m.record, &count, nullptr, 0);
+  if (count.reports == 0) q7bench::SetupFailed("the walk meets no triangle of the patches");
+  for (auto _ : state) {
+    for (const KtCapsuleQuery& q : walk)
+      for (const Mesh& m : stage.meshes) CapsuleStripMeshReport(q, m.record, &count, nullptr, 0);
+  }
+  benchmark::DoNotOptimize(count.reports);
+  state.counters["triangles"] = double(walk.size()) * 20000.0;
+}
+BENCHMARK(BM_PatchStageCapsuleStripMeshReport)->Unit(benchmark::kMicrosecond);
+
+void BM_PatchStageCapsuleStripsBoxedInALoop(benchmark::State& state) {
+  Stage& stage = PatchStage();
+  std::vector<KtAabb> reach;
+  for (const KtCapsule& c : Walk()) {
+    reach.emplace_back();
+    ComputeCapsuleAabb(&reach.back(), c);
+  }
+  int64_t met = 0;
+  for (auto _ : state) {
+    for (const KtAabb& r : reach) {
+      for (const Mesh& m : stage.meshes) {
+        int64_t in_mesh = 0;
+        WalkStripTriangles(m.record, [&](const KtVector& a, const KtVector& b, const KtVector& c, int32_t) {
+          const float lo_x = std::min(a.x, std::min(b.x, c.x)), hi_x = std::max(a.x, std::max(b.x, c.x));
+          const float lo_y = std::min(a.y, std::min(b.y, c.y)), hi_y = std::max(a.y, std::max(b.y, c.y));
+          const float lo_z = std::min(a.z, std::min(b.z, c.z)), hi_z = std::max(a.z, std::max(b.z, c.z));
+          in_mesh += int64_t(lo_x <= r.maximum.x) & int64_t(hi_x >= r.minimum.x) & int64_t(lo_y <= r.maximum.y) &
+                     int64_t(hi_y >= r.minimum.y) & int64_t(lo_z <= r.maximum.z) & int64_t(hi_z >= r.minimum.z);
+          return 0;
+        });
+        met += in_mesh;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(met);
+  state.counters["triangles"] = double(reach.size()) * 20000.0;
+}
+BENCHMARK(BM_PatchStageCapsuleStripsBoxedInALoop)->Unit(benchmark::kMicrosecond);
 
 void BM_QuayCapsuleWalkQuery(benchmark::State& state) { WalkThroughTree(state, QuayStage()); }
 BENCHMARK(BM_QuayCapsuleWalkQuery)->Unit(benchmark::kMicrosecond);
@@ -423,8 +476,11 @@ Patches* ThePatches() {
     }
     s->meshes.resize(s->points.size());
     for (size_t i = 0; i < s->meshes.size(); ++i) {
-      BgModelCollision::InitStripMesh(&s->meshes[i], int32_t(s->indices[i].size()), s->indices[i].data(),
-                                      s->points[i].data());
+      const char* reason = "";
+      if (!BuildMeshShape(&s->meshes[i], int32_t(s->indices[i].size()), s->indices[i].data(), s->points[i].data(),
+                          uint32_t(s->points[i].size()), &reason)) {
+        q7bench::SetupFailed(reason);
+      }
       if (!s->tree.AddStripMesh(&s->meshes[i], i + 1)) q7bench::SetupFailed("a patch");
       AppendStripTriangles(s->meshes[i], &s->triangles);
     }

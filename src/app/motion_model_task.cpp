@@ -5,6 +5,7 @@
 #include "files/package_index.h"
 #include "files/package_manager.h"
 #include "model/kt2_model_animation.h"
+#include "world/managers/game_model_manager.h"
 #include "world/managers/game_model_object.h"
 #include "world/managers/game_model_resource.h"
 #include "shell/wrapping_step.h"
@@ -12,7 +13,7 @@
 namespace {
 
 constexpr float kLightestWeight = 1.0f / 256.0f;
-constexpr int32_t kDrawOrder = 256;
+constexpr int32_t kAnimationSize = 256;
 
 }  // namespace
 
@@ -85,25 +86,26 @@ MotionModelTask::MotionModelTask(KtTask* parent) : KtTask(parent, "") {}
 
 MotionModelTask::~MotionModelTask() { delete resource_; }
 
-void MotionModelTask::PrePhase1() {
-  if (model_ != nullptr) MotionBlendStep(model_->GetAnimation(), &blend_);
-}
-
 bool MotionModelTask::LoadModel(int32_t motion_index) {
   if (model_ != nullptr) return true;
   PackageManager* packages = PackageManager::GetInstance();
   PackageIndex* package = packages != nullptr ? packages->Find(kMotionViewerPackage) : nullptr;
   if (package == nullptr) return false;
   delete resource_;
-  resource_ = new (std::nothrow) GameModelResource(package->GetResourceFile("en00_shader.srd"),
-                                                   package->GetResourceFile("en00.srd"));
+  resource_ = new (std::nothrow) GameModelResource();
   if (resource_ == nullptr) return false;
-  // (The model renderer's shared settings join here with the game-model manager.)
-  model_ = new (std::nothrow) GameModelObject(this, resource_, nullptr, nullptr, kDrawOrder, 0);
+  resource_->SetResource(GameModelResource::kModelSlot, package->GetResourceFile("en00.srd"));
+  resource_->SetResource(GameModelResource::kShaderSlot, package->GetResourceFile("en00_shader.srd"));
+  resource_->SetLayerCount(Kt2ModelAnimation::kLayerCount);
+  const GameModelManager* manager = GameModelManager::GetInstance();
+  model_ = new (std::nothrow) GameModelObject(this, resource_, manager != nullptr ? manager->GetUpdater() : nullptr,
+                                              manager != nullptr ? manager->GetSeaRenderer() : nullptr,
+                                              kAnimationSize, 0);
   if (model_ == nullptr) return false;
   model_->SetFlags(GameModelObject::kFlagShown);
   Play(motion_index, 0.0f);
-  return resource_->IsComplete();
+  return resource_->GetFile(GameModelResource::kModelSlot) != nullptr &&
+         resource_->GetFile(GameModelResource::kShaderSlot) != nullptr;
 }
 
 void MotionModelTask::Play(int32_t motion_index, float blend_length) {
@@ -114,7 +116,12 @@ void MotionModelTask::Play(int32_t motion_index, float blend_length) {
       package != nullptr && motion_index >= 0 && motion_index < kMotionListCount
           ? package->GetAnimation(kMotionList[motion_index])
           : nullptr;
-  MotionPlay(model_->GetAnimation(), &blend_, motion, blend_length);
+  // The object's layer choice and blend step are MotionPlay's and MotionBlendStep's.
+  model_->PlayAnimation(motion, Kt2ModelAnimation::kPlayLoop, blend_length, 0.0f);
+}
+
+void MotionModelTask::AddTimeAdvance(float frames) {
+  if (model_ != nullptr) model_->AddAnimationTime(frames);
 }
 
 void MotionModelTask::ReleaseModel() {

@@ -1,8 +1,9 @@
 #pragma once
 // The motion viewer (game mode 14): a test viewer of the mascot model that
 // plays the 33 motions of its package one after another. MotionModelTask is
-// the mode's task (its name is empty): it holds the model and its resource,
-// and in task phase 1 steps the blend between the animation's two layers.
+// the mode's task (its name is empty): it holds the model object (whose
+// phase-2 hook steps the blend between the animation's two layers) and its
+// resource.
 // The logic thread only posts: the model's load, the motion plays and one
 // frame of time advance per logic frame.
 #include <cstdint>
@@ -46,23 +47,19 @@ class MotionModelTask : public KtTask {
   explicit MotionModelTask(KtTask* parent);
   ~MotionModelTask() override;
 
-  using KtTask::PrePhase1;
-  void PrePhase1() override;
-
   // Window thread: the model from the package's two resource files (shader
   // file first), shown, playing the motion without a blend. False when the
   // package or a file is missing (the viewer then shows nothing).
   bool LoadModel(int32_t motion_index);
   void Play(int32_t motion_index, float blend_length);
-  void AddTimeAdvance(float frames) { blend_.time_advance += frames; }
+  // Frames for the model's next blend step (its phase-2 hook).
+  void AddTimeAdvance(float frames);
   // Kills the model object (the task's death frees it with the resource).
   void ReleaseModel();
 
   GameModelObject* GetModel() const { return model_; }
-  const MotionBlendState& GetBlend() const { return blend_; }
 
  private:
   GameModelObject* model_ = nullptr;
   GameModelResource* resource_ = nullptr;
-  MotionBlendState blend_;
 };

@@ -9,45 +9,9 @@
 #include "resource/resource_item.h"
 
 bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason) {
-  *out = Kt2ModelMeshShape{KtStripMesh{KtAabb{KtVector{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f},
-                                               KtVector{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}},
-                                        int32_t(record.index_count), record.indices, record.points},
-                           record.point_count};
-  KtVector& minimum = out->mesh.bounds.minimum;
-  KtVector& maximum = out->mesh.bounds.maximum;
-  if (record.index_count != 0 && (record.indices == nullptr || record.points == nullptr)) {
-    *reason = "indices without points";
-    return false;
-  }
-  uint32_t used = 0;
-  for (uint32_t i = 0; i < record.index_count; ++i) {
-    const uint16_t index = record.indices[i];
-    if (index == 0xFFFF) continue;
-    if (index >= record.point_count) {
-      *reason = "an index past its points";
-      return false;
-    }
-    const KtVector& p = record.points[index];
-    minimum = KtVector{std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z), 1.0f};
-    maximum = KtVector{std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z), 1.0f};
-    ++used;
-  }
-  if (used == 0) {
-    *reason = "no points";
-    return false;
-  }
-  // Flat meshes keep a sliver of thickness so box tests still meet them.
-  constexpr float kMinExtent = 1.0f / 65536.0f;
-  float* lo = &minimum.x;
-  float* hi = &maximum.x;
-  for (int k = 0; k < 3; ++k) {
-    if (hi[k] - lo[k] < kMinExtent) {
-      const float mid = (hi[k] + lo[k]) * 0.5f;
-      lo[k] = mid - kMinExtent * 0.5f;
-      hi[k] = mid + kMinExtent * 0.5f;
-    }
-  }
-  return true;
+  out->point_count = record.point_count;
+  return BuildMeshShape(&out->mesh, int32_t(record.index_count), record.indices, record.points, record.point_count,
+                        reason);
 }
 
 int32_t Kt2ModelCollisionMesh::CastRay(const KtRay& ray, float* t) {

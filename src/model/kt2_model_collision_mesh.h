@@ -21,8 +21,8 @@ struct Kt2ModelMeshShape {
   uint32_t point_count;
 };
 
-// False (with the reason) for a record whose indices name points it does not
-// have; the bounds of the indexed points, each extent at least 2^-16.
+// BuildMeshShape (collision/tests/shape_records.h) over a data record, with
+// its point count.
 bool BuildMeshShape(Kt2ModelMeshShape* out, const CollisionMeshRecord& record, const char** reason);
 
 class Kt2ModelCollisionMesh : public Kt2ModelItem {
@@ -42,6 +42,9 @@ class Kt2ModelCollisionMesh : public Kt2ModelItem {
   // The nearest hit of the ray (in the mesh's space, a unit direction) on any
   // of its shapes, through the cells (RayCastTree: they are refitted).
   int32_t CastRay(const KtRay& ray, float* t);
+  // The flags word the stage's queries read (its surface kind): 0 for the
+  // engine's item; the game's collision mesh reads it from its data.
+  virtual uint32_t GetFlags() const { return 0; }
   // The scene-tree node that carries it (set by the tree, cleared when the tree is set up again).
   const void* GetNodeReference() const { return node_; }
   void SetNodeReference(const void* node) { node_ = node; }

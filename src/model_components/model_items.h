@@ -202,6 +202,8 @@ class ModelCollisionMesh : public Kt2ModelCollisionMesh {
   ~ModelCollisionMesh() override { ReleaseCells(); }
   void SetUp(const Kt2ResourceItem* resource, const Kt2ResourceItem* previous) override;
   int32_t GetMapCollisionParameter() const { return map_collision_parameter_; }
+  // The stage's queries read the surface kind from the map collision parameter.
+  uint32_t GetFlags() const override { return uint32_t(map_collision_parameter_); }
   int32_t GetGroup() const { return group_; }
   int32_t GetAppliedGroup() const { return applied_group_; }
   // The applied group := g, given to the root cell, whose parent chain is marked.

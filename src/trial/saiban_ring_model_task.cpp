@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int32_t kDrawOrder = 256;
+// The ring plays no motion.
+constexpr int32_t kAnimationSize = 0;
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
 }  // namespace
@@ -37,7 +38,7 @@ void SaibanRingModelTask::SetModel(Kt2ResourceFile* model, Kt2ResourceFile* shad
   if (resource_ == nullptr) return;
   resource_->SetResource(GameModelResource::kModelSlot, model);
   if (shader != nullptr) resource_->SetResource(GameModelResource::kShaderSlot, shader);
-  model_ = new (std::nothrow) GameModelObject(this, resource_, nullptr, nullptr, kDrawOrder, 0);
+  model_ = new (std::nothrow) GameModelObject(this, resource_, nullptr, nullptr, kAnimationSize, 0);
   if (model_ == nullptr) return;
   model_->ClearFlags(GameModelObject::kFlagShown);
   if (stage_ != nullptr) stage_->AddGuest(model_);

@@ -225,8 +225,6 @@ bool DescriptionRun::DefineMesh(const std::vector<std::string>& words, bool thic
   s->points = source->points;
   float radius = 0.0f;
   if (thick && !ParseFloat(words[3], &radius)) return Fail(error, "\"" + words[3] + "\" is not a number");
-  KtAabb bounds{{3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 1.0f}, {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f, 1.0f}};
-  bool any = false;
   for (size_t i = first_index; i < words.size(); ++i) {
     if (words[i] == "-") {
       s->indices.push_back(StripRestartIndex);
@@ -238,21 +236,15 @@ bool DescriptionRun::DefineMesh(const std::vector<std::string>& words, bool thic
       return Fail(error, "index " + words[i] + " names no point of \"" + words[2] + "\" (" + std::to_string(s->points.size()) + " points)");
     }
     s->indices.push_back(uint16_t(index));
-    const KtVector& p = s->points[size_t(index)];
-    bounds.minimum = {std::min(bounds.minimum.x, p.x), std::min(bounds.minimum.y, p.y), std::min(bounds.minimum.z, p.z), 1.0f};
-    bounds.maximum = {std::max(bounds.maximum.x, p.x), std::max(bounds.maximum.y, p.y), std::max(bounds.maximum.z, p.z), 1.0f};
-    any = true;
   }
-  if (!any) return Fail(error, words[0] + " names no point");
-  float* lo = &bounds.minimum.x;
-  float* hi = &bounds.maximum.x;
-  for (int k = 0; k < 3; ++k) {
-    if (hi[k] - lo[k] < kKtCollisionEpsilon) {
-      const float mid = (hi[k] + lo[k]) * 0.5f;
-      lo[k] = mid - kKtCollisionEpsilon * 0.5f;
-      hi[k] = mid + kKtCollisionEpsilon * 0.5f;
-    }
+  // Bounds as every strip-mesh builder makes them.
+  KtStripMesh built;
+  const char* reason = "";
+  if (!BuildMeshShape(&built, int32_t(s->indices.size()), s->indices.data(), s->points.data(),
+                      uint32_t(s->points.size()), &reason)) {
+    return Fail(error, words[0] + " names no point");
   }
+  const KtAabb bounds = built.bounds;
   if (thick) {
     s->kind = ShapeKind::kThickStripMesh;
     s->thick_strip_mesh = KtThickStripMesh{bounds, int32_t(s->indices.size()), s->indices.data(), s->points.data(), radius};

@@ -112,6 +112,8 @@ struct Description {
     float size[3] = {0, 0, 0};
     float at[3] = {0, 0, 0};
     float turn = 0;  // degrees about the vertical through `at`, as a node's rotate turns
+    bool has_flags = false;
+    uint32_t flags = 0;  // the mesh's flags word (its surface kind)
   };
   std::vector<std::pair<std::string, std::vector<CollisionShape>>> collision_meshes;
   // Textures under sampler names of their own, and the keys stepping their pictures.
@@ -472,7 +474,19 @@ bool ParseCollisionLine(Parser& p, Description* d) {
   while (!p.Done()) {
     std::string option;
     if (!p.Word(&option)) return false;
-    if (option == "at" && !has_at) {
+    if (option == "flags" && !c.has_flags) {
+      std::string word;
+      if (!p.Word(&word)) return false;
+      char* end = nullptr;
+      const unsigned long long v = std::strtoull(word.c_str(), &end, 0);
+      if (end == word.c_str() || *end != '\0' || word[0] == '-' || v > 0xFFFFFFFFull) {
+        return p.Fail("collision flags are a word (0x...), not \"" + word + "\"");
+      }
+      c.flags = uint32_t(v);
+      c.has_flags = true;
+    } else if (option == "flags") {
+      return p.Fail("a collision shape has one \"flags\"");
+    } else if (option == "at" && !has_at) {
       if (!p.Floats(c.at, 3)) return false;
       has_at = true;
     } else if (option == "turn" && !has_turn) {
@@ -488,6 +502,14 @@ bool ParseCollisionLine(Parser& p, Description* d) {
     if (mesh != name) continue;
     // The root entry and one per shape: the cell of a mesh holds at most 16.
     if (shapes.size() >= 15) return p.Fail("collision mesh \"" + name + "\" has 15 shapes already");
+    // The flags are the mesh's: its lines agree on them.
+    for (const Description::CollisionShape& other : shapes) {
+      if (c.has_flags && other.has_flags && other.flags != c.flags) {
+        char given[16];
+        std::snprintf(given, sizeof given, "0x%x", other.flags);
+        return p.Fail("collision mesh \"" + name + "\" has flags " + given + " already");
+      }
+    }
     shapes.push_back(c);
     return true;
   }
@@ -1408,7 +1430,16 @@ bool BuildModelFromDescription(const std::string& text, const std::string& base_
     if (!AddSrdVolumeTree(&writer, tree, error)) return false;
   }
   for (const auto& [name, shapes] : d.collision_meshes) {
-    if (!SrdModelWriter::AddCollisionMesh(&writer, SrdInfo(name), MakeCollisionMesh(shapes), error)) return false;
+    SrdInfo info(name);
+    // The flags word the game's collision mesh reads (its map collision parameter).
+    for (const Description::CollisionShape& c : shapes) {
+      if (!c.has_flags) continue;
+      std::vector<uint8_t> word;
+      for (int k = 0; k < 4; ++k) word.push_back(uint8_t(c.flags >> (8 * k)));
+      info.AddAttribute("Op2MapCollisionParameter", word);
+      break;
+    }
+    if (!SrdModelWriter::AddCollisionMesh(&writer, info, MakeCollisionMesh(shapes), error)) return false;
   }
   return writer.Finish(out, error);
 }

@@ -57,13 +57,15 @@
 //                                            default the deepest level)
 //   volumenode LEVEL [items N]               its next node in pre-order, N 16-byte item records
 //   volumeentry NAME [second NAME2]          its next named entry
-//   collision NAME box SX SY SZ [at X Y Z] [turn DEGREES]
+//   collision NAME box SX SY SZ [at X Y Z] [turn DEGREES] [flags F]
 //                                            a box (all six faces) of the collision mesh NAME
-//   collision NAME plane SX SZ [at X Y Z] [turn DEGREES]
+//   collision NAME plane SX SZ [at X Y Z] [turn DEGREES] [flags F]
 //                                            a plane in x/z facing +y of it; each line adds a
 //                                            shape (at most 15 a mesh), under one root entry;
 //                                            turn: about the vertical through its centre, as a
-//                                            node's rotate turns
+//                                            node's rotate turns; flags: the mesh's flags word
+//                                            (its surface kind, "Op2MapCollisionParameter"),
+//                                            the same on each line that gives it
 //   sampler MATERIAL SAMPLER color R G B [A] | texture FILE.png...
 //                                            a texture of the material under the sampler name
 //                                            SAMPLER (one picture a file; model_description_samplers.h)

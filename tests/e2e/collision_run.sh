@@ -112,6 +112,10 @@ done
 pieces="$(sed -n 's/^piece [0-9]* \([^ ]*\) indices=[0-9]* points=[0-9]* bounds=.*/\1/p' "$work/stage.out" | tr '\n' ' ')"
 [ "$pieces" = "floor_walls:0 floor_walls:1 floor_walls:2 floor_ground:0 floor_ground:1 " ] ||
   fail "the quay's pieces: $pieces"
+# The paving's surface kind rides on its mesh's flags word; the walls have none.
+flags="$(sed -n 's/^piece [0-9]* \([^ ]*\) .* flags=\(0x[0-9a-f]*\)$/\1=\2/p' "$work/stage.out" | tr '\n' ' ')"
+[ "$flags" = "floor_walls:0=0x0 floor_walls:1=0x0 floor_walls:2=0x0 floor_ground:0=0x40 floor_ground:1=0x40 " ] ||
+  fail "the quay's pieces' flags: $flags"
 grep '^stage cell L2(8,2,8) ' "$work/stage.out" >"$work/stage_cell.out"
 echo "stage cell L2(8,2,8) n=2 bounds=-12.3 0 -4 12.3 2 4.3 : k6:floor_walls k6:floor_ground" >"$work/stage_cell.expected"
 same_lines "$work/stage_cell.expected" "$work/stage_cell.out" || fail "the stage tree's middle cell (above)"

@@ -165,7 +165,7 @@ TEST_F(SaibanRingTest, ShownItTurnsAboutTheVerticalAxisAndWrapsWithoutAJump) {
   EXPECT_FLOAT_EQ(t.scale[0], 1.5f);
   EXPECT_FLOAT_EQ(t.scale[2], 1.5f);
   EXPECT_FLOAT_EQ(t.rotation[1], ring_.GetAngle() * 3.1415927f / 180.0f);
-  EXPECT_FLOAT_EQ(model->GetSceneColor()[3], 1.0f);
+  EXPECT_FLOAT_EQ(model->GetColor().w, 1.0f);
 
   // Turn until the angle wraps: every step is the turn speed, also across 360.
   float previous = ring_.GetAngle();

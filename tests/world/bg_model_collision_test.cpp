@@ -1,10 +1,12 @@
 // The stage collision: the ground plane in the stage's tree, a model's
 // collision pieces replacing it as strip meshes valued by their owning mesh,
-// the clear bringing the ground back, the pieces' bounds, the debug view's
-// lines and the build job.
+// the clear bringing the ground back, the pieces' bounds and refusals, the
+// parts switched by name, the owners' flags, the debug view's lines and the
+// build job.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +14,11 @@
 #include <vector>
 
 #include "collision/tests/box_tests.h"
+#include "collision/world/tree_query.h"
+#include "support/log_capture.h"
+#include "model/kt2_model_scene_tree.h"
+#include "model_components/model_items.h"
+#include "resource/model_data.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_collision_mesh.h"
 #include "model/kt2_model_item_factory.h"
@@ -59,21 +66,18 @@ void Collect(const KtCollisionTreeNode& cell, std::vector<KtCollisionTreeEntry>*
   }
 }
 
-// The triangle entries whose bounds meet the box, found through the refitted
-// cell bounds (a cell whose bounds miss the box is not entered).
-void QueryTriangles(const KtCollisionTreeNode& cell, const KtAabb& box, std::vector<const KtTriangle*>* out) {
-  if (cell.empty != 0 || AabbOverlap(cell.bounds, box) == 0) return;
-  for (int32_t i = 0; i < cell.count; ++i) {
-    const KtCollisionTreeEntry& entry = cell.entries[i];
-    if (entry.kind == kKtCollisionEntryCell) {
-      QueryTriangles(*entry.Cell(), box, out);
-      continue;
-    }
-    KtAabb bounds;
-    if (entry.kind == kKtCollisionEntryTriangle && ComputeEntryAabb(&bounds, entry) != 0 && AabbOverlap(bounds, box) != 0)
-      out->push_back(entry.Triangle());
+// What a tree query reports: the triangle entries and every entry's value.
+class TriangleHits : public KtTreeQueryCallback {
+ public:
+  int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index, int32_t) override {
+    const KtCollisionTreeEntry& entry = cell->entries[entry_index];
+    if (entry.kind == kKtCollisionEntryTriangle) triangles.insert(entry.Triangle());
+    values.insert(entry.value);
+    return 0;
   }
-}
+  std::set<const KtTriangle*> triangles;
+  std::set<uint64_t> values;
+};
 
 std::map<int32_t, int32_t> KindCounts(BgModelCollision& collision) {
   std::vector<KtCollisionTreeEntry> entries;
@@ -105,13 +109,23 @@ TEST(BgModelCollisionTest, GroundPlaneAnswersABoxQueryOnlyInsideIt) {
   EXPECT_FLOAT_EQ(first.normal.y, -1.0f);
   EXPECT_FLOAT_EQ(second.normal.y, 1.0f);
 
-  collision.GetTree().GetRoot()->RefitBounds();
-  std::vector<const KtTriangle*> hits;
-  QueryTriangles(*tree.GetRoot(), KtAabb{{0.5f, -0.5f, 0.5f, 1.0f}, {1.5f, 0.5f, 1.5f, 1.0f}}, &hits);
-  EXPECT_EQ(std::set<const KtTriangle*>(hits.begin(), hits.end()), (std::set<const KtTriangle*>{&first, &second}));
-  hits.clear();
-  QueryTriangles(*tree.GetRoot(), KtAabb{{130.5f, -0.5f, 0.5f, 1.0f}, {131.5f, 0.5f, 1.5f, 1.0f}}, &hits);
-  EXPECT_TRUE(hits.empty());
+  // The tree's own box query: the one cell's two triangles near the origin,
+  // nothing past the plane's edge.
+  struct Case {
+    const char* what;
+    KtAabb box;
+    std::set<const KtTriangle*> expected;
+  } cases[] = {
+      {"inside the cell (0, 0)-(2, 2)", {{0.5f, -0.5f, 0.5f, 1.0f}, {1.5f, 0.5f, 1.5f, 1.0f}}, {&first, &second}},
+      {"at x = 130, past the plane", {{130.5f, -0.5f, 0.5f, 1.0f}, {131.5f, 0.5f, 1.5f, 1.0f}}, {}},
+  };
+  for (const Case& c : cases) {
+    TriangleHits hits;
+    QueryTreeAabb(&c.box, collision.GetTree().GetRoot(), &hits);
+    EXPECT_EQ(hits.triangles, c.expected) << c.what;
+    // The ground's value is 0.
+    EXPECT_EQ(hits.values, c.expected.empty() ? std::set<uint64_t>{} : std::set<uint64_t>{0}) << c.what;
+  }
 }
 
 TEST(BgModelCollisionTest, StagePiecesReplaceTheGroundAndTheClearBringsItBack) {
@@ -176,7 +190,8 @@ TEST(BgModelCollisionTest, StripMeshBoundsCoverTheIndexedPointsAndAreNeverFlat) 
   };
   for (const Case& c : cases) {
     KtStripMesh mesh;
-    BgModelCollision::InitStripMesh(&mesh, int32_t(c.indices.size()), c.indices.data(), points);
+    const char* reason = "";
+    ASSERT_TRUE(BuildMeshShape(&mesh, int32_t(c.indices.size()), c.indices.data(), points, 5, &reason)) << c.what;
     EXPECT_EQ(mesh.index_count, int32_t(c.indices.size())) << c.what;
     EXPECT_FLOAT_EQ(mesh.bounds.minimum.x, c.minimum.x) << c.what;
     EXPECT_FLOAT_EQ(mesh.bounds.minimum.y, c.minimum.y) << c.what;
@@ -185,6 +200,142 @@ TEST(BgModelCollisionTest, StripMeshBoundsCoverTheIndexedPointsAndAreNeverFlat) 
     EXPECT_FLOAT_EQ(mesh.bounds.maximum.y, c.maximum.y) << c.what;
     EXPECT_FLOAT_EQ(mesh.bounds.maximum.z, c.maximum.z) << c.what;
   }
+}
+
+// A piece whose strips name a point it lacks never reaches the tree (the
+// narrow phase would read past its points); the others still do.
+TEST(BgModelCollisionTest, APieceWithAnIndexPastItsPointsIsRefusedAndLogged) {
+  const KtVector points[4] = {{0, 0, 0, 1}, {2, 0, 0, 1}, {0, 0, 2, 1}, {2, 0, 2, 1}};
+  const uint16_t good[4] = {0, 1, 2, 3};
+  const uint16_t past[4] = {0, 1, 2, 4};
+  const uint16_t none[2] = {0xFFFF, 0xFFFF};
+  struct Case {
+    const char* what;
+    std::vector<BgCollisionPiece> pieces;
+    uint32_t kept;
+    int logged;
+    const char* reason;
+  } cases[] = {
+      {"the bad piece left out", {{nullptr, 4, good, points, 4}, {nullptr, 4, past, points, 4}}, 1, 1,
+       "piece 1 of \"\" refused (an index past its points)"},
+      {"a point count short of the strips", {{nullptr, 4, good, points, 3}}, 0, 1, "an index past its points"},
+      {"strips without a point", {{nullptr, 2, none, points, 4}}, 0, 1, "(no points)"},
+      {"every piece good", {{nullptr, 4, good, points, 4}, {nullptr, 3, past, points, 4}}, 2, 0, ""},
+  };
+  for (const Case& c : cases) {
+    BgModelCollision collision;
+    ASSERT_EQ(collision.BuildGround(), 1);
+    int32_t built = -1;
+    const std::string log = q7test::CaptureLog(KtLogLevel::kWarning, [&] {
+      built = collision.BuildStagePieces(c.pieces.data(), uint32_t(c.pieces.size()));
+    });
+    EXPECT_EQ(built, c.kept != 0 ? 1 : 0) << c.what;
+    EXPECT_EQ(collision.GetCount(), c.kept) << c.what;
+    size_t lines = 0;
+    for (size_t at = log.find("stage collision: piece"); at != std::string::npos;
+         at = log.find("stage collision: piece", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, size_t(c.logged)) << c.what << ": " << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << c.what << ": " << log;
+    // Nothing kept: the ground stays.
+    const std::map<int32_t, int32_t> kept =
+        c.kept == 0 ? std::map<int32_t, int32_t>{{kKtCollisionEntryTriangle, 32768}}
+                    : std::map<int32_t, int32_t>{{kKtCollisionEntryStripMesh, int32_t(c.kept)}};
+    EXPECT_EQ(KindCounts(collision), kept) << c.what;
+  }
+}
+
+// Parts by name: an object's node door01 switches the mesh room|door01_col:shape
+// (part door01_col) out of the tree and back, each once; other parts stay.
+TEST(BgModelCollisionTest, AnObjectsNodeSwitchesItsNamedCollisionParts) {
+  char part[256];
+  struct Name {
+    const char* owner;
+    const char* part;
+  } names[] = {{"room|door01_col:shape", "door01_col"}, {"door01_col", "door01_col"}, {"a|b|c:d:e", "c"},
+               {"plain:", "plain"}, {"", ""}};
+  for (const Name& n : names) {
+    BgModelCollision::MakePartName(n.owner, part);
+    EXPECT_STREQ(part, n.part) << n.owner;
+  }
+  const std::string long_name(400, 'x');
+  BgModelCollision::MakePartName(long_name.c_str(), part);
+  EXPECT_EQ(std::strlen(part), 255u);
+
+  LoadedModel stage;
+  ASSERT_NO_FATAL_FAILURE(Load("collision room|floor_col:shape plane 8 8\n"
+                               "collision room|door01_col:shape box 1 2 0.1 at 0 1 3\n"
+                               "collision room|door01_col:shape box 1 2 0.1 at 2 1 3\n",
+                               &stage));
+  BgModelCollision collision;
+  // Nothing built yet: refused.
+  SceneTreeNode door_source{};
+  door_source.name = "stage|door01";
+  Kt2ModelSceneTreeNode door{};
+  door.source = &door_source;
+  const Kt2ModelSceneTreeNode* nodes[1] = {&door};
+  EXPECT_EQ(collision.SwitchNodeParts(nodes, 1, 0), 0);
+  ASSERT_EQ(collision.BuildStage(*stage.model), 1);
+  ASSERT_EQ(collision.GetCount(), 3u);
+  EXPECT_EQ(collision.SwitchNodeParts(nodes, 0, 0), 0) << "an empty node list";
+  EXPECT_EQ(collision.SwitchNodeParts(nullptr, 1, 0), 0) << "no node list";
+
+  auto strip_meshes = [&] { return KindCounts(collision)[kKtCollisionEntryStripMesh]; };
+  EXPECT_EQ(collision.SwitchNodeParts(nodes, 1, 0), 1);
+  EXPECT_EQ(strip_meshes(), 1);
+  EXPECT_EQ(collision.IsPresent(0), 1);
+  EXPECT_EQ(collision.IsPresent(1), 0);
+  EXPECT_EQ(collision.IsPresent(2), 0);
+  EXPECT_EQ(collision.SwitchNodeParts(nodes, 1, 0), 1) << "twice off takes them out once";
+  EXPECT_EQ(strip_meshes(), 1);
+  EXPECT_EQ(collision.SwitchNodeParts(nodes, 1, 1), 1);
+  EXPECT_EQ(strip_meshes(), 3);
+  EXPECT_EQ(collision.SwitchNodeParts(nodes, 1, 1), 1) << "twice on adds them once";
+  EXPECT_EQ(strip_meshes(), 3);
+  // A door's box is met by a query again once it is back.
+  TriangleHits hits;
+  const KtAabb at_door{{-0.2f, 0.5f, 2.9f, 1.0f}, {0.2f, 1.5f, 3.1f, 1.0f}};
+  QueryTreeAabb(&at_door, collision.GetTree().GetRoot(), &hits);
+  EXPECT_EQ(hits.values, std::set<uint64_t>{CollisionTreeValueOf(collision.GetOwner(1))});
+
+  // By name directly: an unknown part matches nothing.
+  EXPECT_EQ(collision.DisableParts("door02_col"), 0);
+  EXPECT_EQ(collision.EnableParts("door01"), 0) << "the part name is the node's with _col";
+  EXPECT_EQ(collision.DisableParts("floor_col"), 1);
+  EXPECT_EQ(strip_meshes(), 2);
+  // The next build brings every part back; a clear refuses switches.
+  ASSERT_EQ(collision.BuildStage(*stage.model), 1);
+  EXPECT_EQ(strip_meshes(), 3);
+  collision.Clear();
+  EXPECT_EQ(collision.SwitchNodeParts(nodes, 1, 1), 0);
+  EXPECT_EQ(collision.EnableParts("floor_col"), 0);
+}
+
+// The game's collision mesh carries its flags word (the surface kind) from
+// the data; the stage's records answer it through their owners.
+TEST(BgModelCollisionTest, TheOwnersCarryTheirFlagsWord) {
+  std::string error;
+  SrdImages images;
+  ASSERT_TRUE(BuildModelFromDescription("collision paving plane 4 4 flags 0x40\n"
+                                        "collision walls box 1 1 1 at 3 0 0\n",
+                                        "", nullptr, &images, &error))
+      << error;
+  Kt2ResourceFile file;
+  ASSERT_TRUE(Kt2ResourceFile::Load(&file, images.srd.data(), images.srd.size(),
+                                    images.srdi.empty() ? nullptr : images.srdi.data(), images.srdi.size(),
+                                    images.srdv.empty() ? nullptr : images.srdv.data(), images.srdv.size(),
+                                    Kt2ResourceFactory::GetInstance()));
+  Kt2Model model(Op::ModelItemFactory::GetInstance(), 0);
+  ASSERT_EQ(model.AddResourceFile(&file, nullptr, 0), 1);
+  model.Rebuild();
+  BgModelCollision collision;
+  ASSERT_EQ(collision.BuildStage(model), 1);
+  ASSERT_EQ(collision.GetCount(), 2u);
+  std::map<std::string, uint32_t> flags;
+  for (uint32_t i = 0; i < collision.GetCount(); ++i) {
+    flags[BgModelCollision::OwnerName(collision.GetOwner(i))] = BgModelCollision::OwnerFlags(collision.GetOwner(i));
+  }
+  EXPECT_EQ(flags, (std::map<std::string, uint32_t>{{"paving", 0x40u}, {"walls", 0u}}));
 }
 
 TEST(BgModelCollisionTest, CollisionLinesOfADescriptionAreRefusedWithTheirReason) {
@@ -197,6 +348,9 @@ TEST(BgModelCollisionTest, CollisionLinesOfADescriptionAreRefusedWithTheirReason
       {"collision c box 1 1 1 spin 10\n", "unknown collision option \"spin\""},
       {"collision c box 1 1 1 turn\n", ""},
       {"collision c plane 0 1\n", "a size above 0"},
+      {"collision c box 1 1 1 flags\n", ""},
+      {"collision c box 1 1 1 flags 0x40 flags 0x40\n", "one \"flags\""},
+      {"collision c box 1 1 1 flags 1\ncollision c plane 1 1 flags 2\n", "flags 0x1 already"},
   };
   for (const Case& c : cases) {
     SrdImages images;

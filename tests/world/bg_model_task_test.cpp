@@ -350,7 +350,7 @@ TEST_F(BgModelTaskTest, TheStageDrawsTheModelsItsSlotsHold) {
   GameModelObject* held = stage_slot->GetModel();
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(stage.GetSlotObject(), held);
-  EXPECT_EQ(stage.GetModel(), &held->GetModel());
+  EXPECT_EQ(stage.GetModel(), held->GetModel());
   EXPECT_EQ(stage.GetGuestCount(), 1u);
 
   // Hidden slots draw nothing.
@@ -368,7 +368,8 @@ TEST_F(BgModelTaskTest, TheStageDrawsTheModelsItsSlotsHold) {
   EXPECT_FALSE(stage.HasModel());
   EXPECT_EQ(stage.GetSlotObject(), nullptr);
   EXPECT_EQ(stage.GetGuestCount(), 0u);
-  EXPECT_GT(held->GetModel().GetMeshCount(), 0u);  // still the object's
+  ASSERT_NE(held->GetModel(), nullptr);
+  EXPECT_GT(held->GetModel()->GetMeshCount(), 0u);  // still the object's
 
   // A slot that goes with its model shown lets the stage go of it too.
   stage_slot->SetResources(model_, nullptr, nullptr);

@@ -9,6 +9,7 @@
 
 #include "model/kt2_model.h"
 #include "model/kt2_model_collision_mesh.h"
+#include "model_components/model_items.h"
 #include "resource/resource_factory.h"
 #include "resource/resource_file.h"
 #include "resource/resource_item.h"
@@ -19,11 +20,12 @@
 
 namespace {
 
-// A model read from its resource container and set up, with its collision meshes.
+// A model read from its resource container and set up, with its collision
+// meshes as the game makes them (their flags words read).
 struct LoadedModel {
   std::vector<uint8_t> srd, srdi, srdv;
   Kt2ResourceFile file;
-  Kt2Model model{nullptr, 0};
+  Kt2Model model{Op::ModelItemFactory::GetInstance(), 0};
 };
 
 bool LoadModel(const char* path, LoadedModel* out, std::string* error) {
@@ -57,8 +59,15 @@ std::string Number(float v) {
   return text;
 }
 
-// "piece I NAME:K indices=N points=M bounds=MIN MAX" for every shape of every
-// collision mesh, I counting all of them.
+std::string Hex(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x", v);
+  return text;
+}
+
+// "piece I NAME:K indices=N points=M bounds=MIN MAX flags=0x.." for every
+// shape of every collision mesh, I counting all of them (the flags: the
+// mesh's word, its surface kind).
 std::string PieceLines(const Kt2Model& model) {
   std::string text;
   int piece = 0;
@@ -70,7 +79,8 @@ std::string PieceLines(const Kt2Model& model) {
       text += "piece " + std::to_string(piece++) + " " + MeshName(mesh) + ":" + std::to_string(k) +
               " indices=" + std::to_string(shape->mesh.index_count) + " points=" + std::to_string(shape->point_count) +
               " bounds=" + Number(b.minimum.x) + " " + Number(b.minimum.y) + " " + Number(b.minimum.z) + " " +
-              Number(b.maximum.x) + " " + Number(b.maximum.y) + " " + Number(b.maximum.z) + "\n";
+              Number(b.maximum.x) + " " + Number(b.maximum.y) + " " + Number(b.maximum.z) + " flags=0x" +
+              Hex(mesh->GetFlags()) + "\n";
     }
   }
   return text;

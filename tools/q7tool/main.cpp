@@ -250,8 +250,9 @@ const ToolCommand kCommands[] = {
     {"collision", "check", "DESC", "read and run a collision description, printing nothing; a fault gives\n"
      "one line FILE:LINE: reason", CollisionCheckCommand},
     {"collision", "stage", "MODEL.srd",
-     "the model's collision pieces, one line \"piece I NAME:K indices=N points=M bounds=MIN MAX\"\n"
-     "each (K the shape of collision mesh NAME), then the dump of their stage tree",
+     "the model's collision pieces, one line \"piece I NAME:K indices=N points=M bounds=MIN MAX\n"
+     "flags=0xF\" each (K the shape of collision mesh NAME, F its flags word), then the dump of\n"
+     "their stage tree",
      CollisionStageCommand},
     {"lights", "build", "DESC OUT.lar",
      "a stage's scene-light records from a description, one \"light KIND key=value ...\"\n"

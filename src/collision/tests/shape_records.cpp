@@ -1,6 +1,8 @@
 #include "collision/tests/shape_records.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "collision/tests/lane_math.h"
 
@@ -160,4 +162,44 @@ int32_t MakeTriangle(KtTriangle* out, const KtVector& corner0, const KtVector& c
   out->corner2 = corner2;
   out->normal = Cross(Sub0(corner1, corner0), Sub0(corner2, corner0));
   return Vec3Normalize(&out->normal, &out->normal) ? 1 : 0;
+}
+
+bool BuildMeshShape(KtStripMesh* out, int32_t index_count, const uint16_t* indices, const KtVector* points,
+                    uint32_t point_count, const char** reason) {
+  out->index_count = index_count;
+  out->indices = indices;
+  out->points = points;
+  out->bounds = KtAabb{KtVector{0.0f, 0.0f, 0.0f, 1.0f}, KtVector{0.0f, 0.0f, 0.0f, 1.0f}};
+  if (index_count > 0 && (indices == nullptr || points == nullptr)) {
+    *reason = "indices without points";
+    return false;
+  }
+  float lo[3] = {0.0f, 0.0f, 0.0f}, hi[3] = {0.0f, 0.0f, 0.0f};
+  bool first = true;
+  for (int32_t i = 0; i < index_count; ++i) {
+    const uint16_t index = indices[i];
+    if (index == 0xFFFF) continue;
+    if (index >= point_count) {
+      *reason = "an index past its points";
+      return false;
+    }
+    float p[3];
+    std::memcpy(p, reinterpret_cast<const uint8_t*>(points) + size_t(index) * sizeof(KtVector), sizeof(p));
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = first ? p[k] : std::min(lo[k], p[k]);
+      hi[k] = first ? p[k] : std::max(hi[k], p[k]);
+    }
+    first = false;
+  }
+  if (first) {
+    *reason = "no points";
+    return false;
+  }
+  // A flat piece keeps a thickness the box tests can meet.
+  constexpr float kMinExtent = kKtCollisionEpsilon;
+  for (int k = 0; k < 3; ++k) {
+    if (hi[k] - lo[k] < kMinExtent) hi[k] = lo[k] + kMinExtent;
+  }
+  out->bounds = KtAabb{KtVector{lo[0], lo[1], lo[2], 1.0f}, KtVector{hi[0], hi[1], hi[2], 1.0f}};
+  return true;
 }

@@ -160,3 +160,13 @@ void CopySphere(KtSphere* out, const KtSphere& source);
 // The triangle of three corners with its unit normal; 0 (and a zero normal)
 // when the corners are collinear.
 int32_t MakeTriangle(KtTriangle* out, const KtVector& corner0, const KtVector& corner1, const KtVector& corner2);
+// The strip mesh over `index_count` indices of the arrays (0xFFFF ends a
+// strip): the arrays stored, the bounds of the indexed points, and on each
+// axis where they are thinner than 2^-16 the maximum put 2^-16 above the
+// minimum. The one builder of strip-mesh records: the model's collision-mesh
+// items, the stage collision and the collision descriptions fill theirs with
+// it. The points may sit unaligned (they are read by copying). False (with
+// the reason, `out` holding the arrays) for an index naming a point past
+// `point_count`, or no point named.
+bool BuildMeshShape(KtStripMesh* out, int32_t index_count, const uint16_t* indices, const KtVector* points,
+                    uint32_t point_count, const char** reason);

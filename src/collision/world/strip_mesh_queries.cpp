@@ -11,6 +11,7 @@
 #include "collision/tests/radius_tests.h"
 #include "collision/tests/shape_conversions.h"
 #include "collision/tests/triangle_tests.h"
+#include "collision/world/narrow_phase/narrow_phase_reports.h"
 #include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 
 using namespace collision_lanes;
@@ -61,11 +62,6 @@ KtCapsuleQuery GrownCapsule(const KtCapsuleQuery& query, float radius) {
 
 }  // namespace
 
-int32_t QueryCallbackForward::OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index,
-                                      int32_t sub_index) {
-  return callback_ != nullptr ? callback_->OnEntry(query_, cell, entry_index, sub_index) : 0;
-}
-
 // Capsules and segments.
 
 int32_t CapsuleStripMeshQuery(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
@@ -95,7 +91,7 @@ int32_t SegmentThickStripMeshQuery(const KtSegmentQuery& query, const KtThickStr
   if (!CapsuleAabbOverlap(capsule.capsule, mesh.bounds)) return 0;
   const KtStripMesh strips = StripMeshOf(mesh);
   if (callback == nullptr) return CapsuleStripMeshOverlap(capsule.capsule, strips);
-  QueryCallbackForward forward(callback, KtTreeQueryShape{KtTreeQueryShape::kSegment, &query});
+  ReportForwarder forward(callback, KtTreeQueryShape{KtTreeQueryShape::kSegment, &query});
   return CapsuleStripMeshReport(capsule, strips, &forward, cell, entry_index);
 }
 
@@ -141,7 +137,7 @@ int32_t TriangleThickStripMeshQuery(const KtTriangle& triangle, const KtThickStr
   const KtThickTriangle thick{triangle.corner0, triangle.corner1, triangle.corner2, triangle.normal, mesh.radius};
   const KtStripMesh strips = StripMeshOf(mesh);
   if (callback == nullptr) return ThickTriangleStripMeshQuery(thick, strips, nullptr, cell, entry_index);
-  QueryCallbackForward forward(callback, KtTreeQueryShape{KtTreeQueryShape::kTriangle, &triangle});
+  ReportForwarder forward(callback, KtTreeQueryShape{KtTreeQueryShape::kTriangle, &triangle});
   return ThickTriangleStripMeshQuery(thick, strips, &forward, cell, entry_index);
 }
 

@@ -65,22 +65,6 @@ int32_t WalkStripTriangles(const KtStripMesh& mesh, Visit&& visit) {
   return 0;
 }
 
-// Reports to a stored callback with a stored query in place of the one it is
-// called with (the cell, entry and triangle position passed on): how a test
-// that runs on a derived shape (a segment grown into a capsule) reports the
-// caller's query.
-class QueryCallbackForward : public KtTreeQueryCallback {
- public:
-  QueryCallbackForward(KtTreeQueryCallback* callback, const KtTreeQueryShape& query)
-      : callback_(callback), query_(query) {}
-  int32_t OnEntry(const KtTreeQueryShape& query, KtCollisionTreeNode* cell, int32_t entry_index,
-                  int32_t sub_index) override;
-
- private:
-  KtTreeQueryCallback* callback_;
-  KtTreeQueryShape query_;
-};
-
 // The entry tests of the capsule and segment walks (strip_mesh_narrow_phase.h
 // after the mesh's bounds). The thick capsule form reports a copy of the
 // query whose radius carries the mesh's too; the thick segment form tests the

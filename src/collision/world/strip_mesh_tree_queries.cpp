@@ -3,6 +3,7 @@
 #include "collision/tests/box_tests.h"
 #include "collision/tests/pair_frames.h"
 #include "collision/tests/shape_conversions.h"
+#include "collision/world/narrow_phase/narrow_phase_reports.h"
 #include "collision/world/narrow_phase/strip_mesh_narrow_phase.h"
 #include "collision/world/tree_query.h"
 #include "collision/world/tree_query_walk.h"
@@ -57,25 +58,6 @@ class MeshQueryAdapter : public KtTreeQueryCallback {
       : callback_(callback), mesh_(mesh), placement_(placement) {}
   int32_t OnEntry(const KtTreeQueryShape&, KtCollisionTreeNode* cell, int32_t entry_index, int32_t element) override {
     return callback_->OnElement(mesh_, element, placement_, cell, entry_index, 0);
-  }
-
- private:
-  KtMeshQueryCallback* callback_;
-  const KtStripMesh& mesh_;
-  const KtTransform* placement_;
-};
-
-// A pair test asked with the entry's strip mesh first and the thick query
-// mesh second reports the entry's element first, in the entry's frame: told
-// to the user as the query mesh's element, the entry's as the other, with
-// the walker's placement.
-class MeshQuerySwap : public KtMeshQueryCallback {
- public:
-  MeshQuerySwap(KtMeshQueryCallback* callback, const KtStripMesh& mesh, const KtTransform* placement)
-      : callback_(callback), mesh_(mesh), placement_(placement) {}
-  int32_t OnElement(const KtStripMesh&, int32_t element, const KtTransform*, KtCollisionTreeNode* cell,
-                    int32_t entry_index, int32_t other_element) override {
-    return callback_->OnElement(mesh_, other_element, placement_, cell, entry_index, element);
   }
 
  private:
@@ -151,8 +133,10 @@ struct ThickQuery {
   static int32_t StripEntry(const KtStripMesh& entry, const KtThickStripMesh& q, const KtTransform* placement,
                             KtMeshQueryCallback* cb, KtCollisionTreeNode* cell, int32_t i) {
     const KtStripMesh strips = StripMeshOf(q);
-    MeshQuerySwap swap(cb, strips, placement);
-    KtMeshQueryCallback* report = cb != nullptr ? &swap : nullptr;
+    // The pair test reports the entry's element first, in the entry's frame:
+    // told to the user as the query mesh's element, with the walker's placement.
+    ReportForwarder swap(cb, strips, placement);
+    KtMeshQueryCallback* report = cb != nullptr ? static_cast<KtMeshQueryCallback*>(&swap) : nullptr;
     if (placement == nullptr) return StripMeshThickStripMeshQuery(entry, q, report, cell, i);
     KtTransform inverse;
     InvertPlacement(&inverse, *placement);

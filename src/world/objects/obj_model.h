@@ -8,8 +8,11 @@
 //
 // Logic thread only; the stage nodes they enable come with the model renderer.
 #include <cstdint>
+#include <vector>
 
 #include "kernel/lazy_singleton.h"
+
+struct Kt2ModelSceneTreeNode;
 
 class ObjModel {
  public:
@@ -41,6 +44,18 @@ class ObjModel {
   int32_t value_a = 0;
   int32_t value_b = 0;
   int32_t linked_object = -1;
+
+  // ---- The stage nodes the object stands for, found by name in its owner's
+  // model (-1 the stage model, 0-29 stage object n): what the stage
+  // collision switches by name (BgModel::SetObjectCollision). The nodes are
+  // the owner model's; the list goes with the object.
+  void SetBgNodes(int32_t owner, const Kt2ModelSceneTreeNode* const* nodes, int32_t count) {
+    bg_owner_ = owner;
+    bg_nodes_.assign(nodes, nodes + (nodes != nullptr && count > 0 ? count : 0));
+  }
+  int32_t GetBgOwner() const { return bg_owner_; }
+  const Kt2ModelSceneTreeNode* const* GetBgNodes() const { return bg_nodes_.empty() ? nullptr : bg_nodes_.data(); }
+  int32_t GetBgNodeCount() const { return int32_t(bg_nodes_.size()); }
 
   // ---- The adventure scene's side: the medal reaction (values a, b, c, the
   // form 1 or 2 and its value; shows the object), the shown and event words,
@@ -79,6 +94,8 @@ class ObjModel {
   int32_t collision_ = 0;
   int32_t apply_count_ = 0;
   int32_t reaction_ = -1;
+  int32_t bg_owner_ = -1;
+  std::vector<const Kt2ModelSceneTreeNode*> bg_nodes_;
 };
 
 class ObjModelManager : public KtLazySingleton<ObjModelManager> {

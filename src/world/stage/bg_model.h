@@ -302,6 +302,10 @@ class BgModel : public KtLazySingleton<BgModel> {
   bool IsCollisionBusy() const { return collision_job_.IsBusy(); }
   // Sleeps until the running build ends (tests, tools).
   void FinishCollision() { collision_job_.Finish(); }
+  // Switches the collision parts of object `object_id`'s stage nodes on or
+  // off (bg_model_collision.cpp): 0 unless the stage's pieces are built and
+  // no build runs, the stage model is ready and the object has stage nodes.
+  int32_t SetObjectCollision(int32_t object_id, int32_t on);
 
   BgModel(const BgModel&) = delete;
   BgModel& operator=(const BgModel&) = delete;

@@ -1,14 +1,21 @@
 #include "world/stage/bg_model_collision.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "kernel/heap.h"
 #include "kernel/log.h"
 #include "model/kt2_model.h"
 #include "model/kt2_model_collision_mesh.h"
+#include "model/kt2_model_scene_tree.h"
+#include "resource/model_data.h"
 #include "resource/resource_item.h"
+#include "world/objects/obj_model.h"
+#include "world/stage/bg_model.h"
+#include "world/stage/bg_stage_model.h"
 
 namespace {
 
@@ -124,35 +131,6 @@ const char* BgModelCollision::OwnerName(const Kt2ModelCollisionMesh* owner) {
   return name != nullptr ? name : "";
 }
 
-void BgModelCollision::InitStripMesh(KtStripMesh* record, int32_t index_count, const uint16_t* indices,
-                                     const KtVector* points) {
-  record->index_count = index_count;
-  record->indices = indices;
-  record->points = points;
-  KtAabb bounds{KtVector{0.0f, 0.0f, 0.0f, 1.0f}, KtVector{0.0f, 0.0f, 0.0f, 1.0f}};
-  bool first = true;
-  for (int32_t i = 0; i < index_count; ++i) {
-    if (indices[i] == kStripEnd) continue;
-    const KtVector& p = points[indices[i]];
-    if (first) {
-      bounds.minimum = bounds.maximum = KtVector{p.x, p.y, p.z, 1.0f};
-      first = false;
-      continue;
-    }
-    bounds.minimum.x = std::min(bounds.minimum.x, p.x);
-    bounds.minimum.y = std::min(bounds.minimum.y, p.y);
-    bounds.minimum.z = std::min(bounds.minimum.z, p.z);
-    bounds.maximum.x = std::max(bounds.maximum.x, p.x);
-    bounds.maximum.y = std::max(bounds.maximum.y, p.y);
-    bounds.maximum.z = std::max(bounds.maximum.z, p.z);
-  }
-  // A flat piece still has a thickness the box tests can meet.
-  if (bounds.maximum.x - bounds.minimum.x < kKtCollisionEpsilon) bounds.maximum.x = bounds.minimum.x + kKtCollisionEpsilon;
-  if (bounds.maximum.y - bounds.minimum.y < kKtCollisionEpsilon) bounds.maximum.y = bounds.minimum.y + kKtCollisionEpsilon;
-  if (bounds.maximum.z - bounds.minimum.z < kKtCollisionEpsilon) bounds.maximum.z = bounds.minimum.z + kKtCollisionEpsilon;
-  record->bounds = bounds;
-}
-
 void BgModelCollision::_AddGround() {
   if (ground_ == nullptr) return;
   int32_t refused = 0;
@@ -204,8 +182,7 @@ void BgModelCollision::_FreeStage() {
 }
 
 int32_t BgModelCollision::BuildStage(const Kt2Model& model) {
-  uint32_t total = 0;
-  size_t index_total = 0, point_total = 0;
+  std::vector<BgCollisionPiece> pieces;
   const uint32_t mesh_count = model.GetCollisionMeshCount();
   for (uint32_t m = 0; m < mesh_count; ++m) {
     const Kt2ModelCollisionMesh* mesh = model.GetCollisionMesh(m);
@@ -213,11 +190,33 @@ int32_t BgModelCollision::BuildStage(const Kt2Model& model) {
     for (uint32_t s = 0; s < mesh->GetShapeCount(); ++s) {
       const Kt2ModelMeshShape* shape = mesh->GetShape(s);
       if (shape == nullptr || shape->mesh.index_count <= 0) continue;
-      ++total;
-      index_total += size_t(shape->mesh.index_count);
-      point_total += shape->point_count;
+      pieces.push_back(
+          BgCollisionPiece{mesh, shape->mesh.index_count, shape->mesh.indices, shape->mesh.points, shape->point_count});
     }
   }
+  return BuildStagePieces(pieces.data(), uint32_t(pieces.size()));
+}
+
+int32_t BgModelCollision::BuildStagePieces(const BgCollisionPiece* pieces, uint32_t piece_count) {
+  // The pieces the tree can take: a strip naming a point the piece lacks
+  // would send the narrow phase past its points.
+  std::vector<uint32_t> kept;
+  size_t index_total = 0, point_total = 0;
+  for (uint32_t k = 0; k < piece_count; ++k) {
+    const BgCollisionPiece& piece = pieces[k];
+    if (piece.index_count <= 0) continue;
+    KtStripMesh probe;
+    const char* reason = "";
+    if (!BuildMeshShape(&probe, piece.index_count, piece.indices, piece.points, piece.point_count, &reason)) {
+      KtLog(KtLogLevel::kWarning, "stage collision: piece %u of \"%s\" refused (%s)", k, OwnerName(piece.owner),
+            reason);
+      continue;
+    }
+    kept.push_back(k);
+    index_total += size_t(piece.index_count);
+    point_total += piece.point_count;
+  }
+  const uint32_t total = uint32_t(kept.size());
   if (total == 0) return 0;
   if (tree_.GetRoot() == nullptr) {
     const KtAabb bounds = StageBounds();
@@ -241,28 +240,85 @@ int32_t BgModelCollision::BuildStage(const Kt2Model& model) {
   // its data): the records never move once filled.
   indices_.resize(index_total);
   points_.resize(point_total);
-  uint32_t i = 0;
   size_t index_at = 0, point_at = 0;
-  for (uint32_t m = 0; m < mesh_count; ++m) {
-    const Kt2ModelCollisionMesh* mesh = model.GetCollisionMesh(m);
-    if (mesh == nullptr) continue;
-    for (uint32_t s = 0; s < mesh->GetShapeCount(); ++s) {
-      const Kt2ModelMeshShape* shape = mesh->GetShape(s);
-      if (shape == nullptr || shape->mesh.index_count <= 0) continue;
-      uint16_t* indices = &indices_[index_at];
-      KtVector* points = point_total != 0 ? &points_[point_at] : nullptr;
-      std::memcpy(indices, shape->mesh.indices, size_t(shape->mesh.index_count) * sizeof(uint16_t));
-      if (shape->point_count != 0) std::memcpy(points, shape->mesh.points, size_t(shape->point_count) * sizeof(KtVector));
-      index_at += size_t(shape->mesh.index_count);
-      point_at += shape->point_count;
-      InitStripMesh(&meshes_[i], shape->mesh.index_count, indices, points);
-      owners_[i] = mesh;
-      present_[i] = 0;
-      ++i;
-    }
+  for (uint32_t i = 0; i < total; ++i) {
+    const BgCollisionPiece& piece = pieces[kept[i]];
+    uint16_t* indices = &indices_[index_at];
+    KtVector* points = point_total != 0 ? &points_[point_at] : nullptr;
+    std::memcpy(indices, piece.indices, size_t(piece.index_count) * sizeof(uint16_t));
+    if (piece.point_count != 0) std::memcpy(points, piece.points, size_t(piece.point_count) * sizeof(KtVector));
+    index_at += size_t(piece.index_count);
+    point_at += piece.point_count;
+    const char* reason = "";
+    BuildMeshShape(&meshes_[i], piece.index_count, indices, points, piece.point_count, &reason);
+    owners_[i] = piece.owner;
+    present_[i] = 0;
   }
   for (uint32_t k = 0; k < count_; ++k) {
     if (tree_.AddStripMesh(&meshes_[k], CollisionTreeValueOf(owners_[k])) != 0) present_[k] = 1;
+  }
+  return 1;
+}
+
+uint32_t BgModelCollision::OwnerFlags(const Kt2ModelCollisionMesh* owner) {
+  return owner != nullptr ? owner->GetFlags() : 0;
+}
+
+void BgModelCollision::MakePartName(const char* owner_name, char (&out)[256]) {
+  out[0] = '\0';
+  if (owner_name == nullptr) return;
+  const char* bar = std::strrchr(owner_name, '|');
+  const char* start = bar != nullptr ? bar + 1 : owner_name;
+  size_t n = 0;
+  while (start[n] != '\0' && start[n] != ':' && n < sizeof(out) - 1) ++n;
+  std::memcpy(out, start, n);
+  out[n] = '\0';
+}
+
+int32_t BgModelCollision::EnableParts(const char* name) {
+  if (meshes_ == nullptr || name == nullptr) return 0;
+  int32_t found = 0;
+  char part[256];
+  for (uint32_t i = 0; i < count_; ++i) {
+    MakePartName(OwnerName(owners_[i]), part);
+    if (std::strcmp(part, name) != 0) continue;
+    found = 1;
+    if (present_[i] == 0 && tree_.AddStripMesh(&meshes_[i], CollisionTreeValueOf(owners_[i])) != 0) present_[i] = 1;
+  }
+  return found;
+}
+
+int32_t BgModelCollision::DisableParts(const char* name) {
+  if (meshes_ == nullptr || name == nullptr) return 0;
+  int32_t found = 0;
+  char part[256];
+  for (uint32_t i = 0; i < count_; ++i) {
+    MakePartName(OwnerName(owners_[i]), part);
+    if (std::strcmp(part, name) != 0) continue;
+    found = 1;
+    if (present_[i] != 0) {
+      tree_.RemoveStripMesh(&meshes_[i]);
+      present_[i] = 0;
+    }
+  }
+  return found;
+}
+
+int32_t BgModelCollision::SwitchNodeParts(const Kt2ModelSceneTreeNode* const* nodes, int32_t count, int32_t on) {
+  if (IsBuilt() == 0 || nodes == nullptr || count <= 0) return 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const Kt2ModelSceneTreeNode* node = nodes[i];
+    const char* name = node != nullptr && node->source != nullptr ? node->source->name : nullptr;
+    if (name == nullptr) continue;
+    // The node's short name (after its last '|') with "_col".
+    const char* bar = std::strrchr(name, '|');
+    char part[256];
+    std::snprintf(part, sizeof(part), "%s_col", bar != nullptr ? bar + 1 : name);
+    if (on != 0) {
+      EnableParts(part);
+    } else {
+      DisableParts(part);
+    }
   }
   return 1;
 }
@@ -284,6 +340,31 @@ void BgModelCollision::MakeDebugLines(std::vector<BgCollisionLineVertex>* out, s
   if (out->size() + 2 > max_vertices) {
     KtLog(KtLogLevel::kWarning, "stage collision: the debug view shows only the first %zu lines", max_vertices / 2);
   }
+}
+
+// ------------------------------------------------- the stage's object switch
+
+int32_t BgModel::SetObjectCollision(int32_t object_id, int32_t on) {
+  if (collision_.IsBuilt() == 0 || collision_job_.IsBusy() || state_ != kStateLoaded || !stage_made_ ||
+      !stage_model_.IsReady())
+    return 0;
+  ObjModelManager* objects = ObjModelManager::Peek();
+  const ObjModel* object = objects != nullptr ? objects->FindObject(object_id) : nullptr;
+  if (object == nullptr || object->GetBgNodes() == nullptr || object->GetBgNodeCount() == 0) return 0;
+  // The characters' feet ask the tree on the window thread: they let go of
+  // it (the stage model's step holds its lock while they stand) before the
+  // entries change, and take it again after.
+  const bool handed = floor_handed_;
+  if (handed) stage_model_.SetFloorTree(nullptr);
+  const int32_t done = collision_.SwitchNodeParts(object->GetBgNodes(), object->GetBgNodeCount(), on);
+  // The debug view shows what the tree holds now.
+  if (BgStageModel::IsCollisionShown()) {
+    std::vector<BgCollisionLineVertex> lines;
+    collision_.MakeDebugLines(&lines, BgModelCollision::kMaxLineVertices);
+    stage_model_.SetCollisionLines(std::move(lines));
+  }
+  if (handed) stage_model_.SetFloorTree(collision_.GetTree().GetRoot());
+  return done;
 }
 
 // ---------------------------------------------------------------- the job

@@ -12,6 +12,10 @@
 // starts one only while none is busy and does not touch the tree meanwhile.
 // A build can also run directly (tests, tools: BuildStage over any loaded
 // model's collision meshes).
+//
+// A record's part name is its owner's name after the last '|', cut before
+// the first ':' (room|door01_col:shape is door01_col); the stage's objects
+// switch their parts out of the tree and back in by it.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -23,6 +27,17 @@
 
 class Kt2Model;
 class Kt2ModelCollisionMesh;
+struct Kt2ModelSceneTreeNode;
+
+// One collision piece of a stage: strips over its points, and the mesh it
+// belongs to (the entry's value). The points may sit unaligned.
+struct BgCollisionPiece {
+  const Kt2ModelCollisionMesh* owner;
+  int32_t index_count;
+  const uint16_t* indices;
+  const KtVector* points;
+  uint32_t point_count;
+};
 
 // A vertex of the collision debug view's line lists (position, colour as the
 // engine packs it: red in the lowest byte).
@@ -55,6 +70,10 @@ class BgModelCollision {
   // what the tree holds; a model without pieces changes nothing (0). A tree
   // not set up yet is set up first, without the ground. 1 when built.
   int32_t BuildStage(const Kt2Model& model);
+  // The same over a list of pieces. A piece whose strips name a point past
+  // its points (or none) is refused, logged and left out; when none is left
+  // nothing changes (0).
+  int32_t BuildStagePieces(const BgCollisionPiece* pieces, uint32_t piece_count);
   // Mode 3: the stage's records go, the ground triangles come back.
   void Clear();
 
@@ -68,11 +87,22 @@ class BgModelCollision {
   int32_t IsPresent(uint32_t i) const { return present_ != nullptr && i < count_ ? present_[i] : 0; }
   // The owner's name ("" without one): what the tools print for an entry.
   static const char* OwnerName(const Kt2ModelCollisionMesh* owner);
-  const KtTriangle* GetGroundTriangles() const { return ground_.get(); }
+  // The owner's flags word (its surface kind), 0 without one.
+  static uint32_t OwnerFlags(const Kt2ModelCollisionMesh* owner);
+  // The part name of an owner's name: after its last '|', cut before the
+  // first ':', at most 255 characters.
+  static void MakePartName(const char* owner_name, char (&out)[256]);
 
-  // The strip mesh over n indices of the arrays: bounds of the referenced
-  // points (0xFFFF ends a strip), each extent at least 2^-16.
-  static void InitStripMesh(KtStripMesh* record, int32_t index_count, const uint16_t* indices, const KtVector* points);
+  // Every record whose part name is `name` goes into the tree (Enable) or
+  // out of it (Disable), each once; 1 when a record has that name, else 0.
+  // Only while no build runs.
+  int32_t EnableParts(const char* name);
+  int32_t DisableParts(const char* name);
+  // The parts of an object's stage nodes: each node's name after its last
+  // '|' with "_col", switched on or off. 0 while no stage is built or
+  // without nodes, else 1.
+  int32_t SwitchNodeParts(const Kt2ModelSceneTreeNode* const* nodes, int32_t count, int32_t on);
+  const KtTriangle* GetGroundTriangles() const { return ground_.get(); }
 
   // The debug view of the tree as line lists: the refitted bounds of every
   // cell that holds a shape (kCellColour) and the edges of every entry's

@@ -15,20 +15,27 @@ namespace {
 // What the slot asks of its model object, in one place.
 //
 // The model object of a slot: a child of the slot holding the model of the
-// resource, shown by flag bit 0; the stage fills it from the resource's files
-// when it takes it up, so it is ready once made.
-constexpr int32_t kDrawOrder = 256;
-// The resource's texture slot (the model and shader slots have names).
-constexpr int32_t kTextureSlot = 2;
+// resource, set up as it is made (so ready the frame after), shown by its
+// draw-flag bit 0. The stage's task steps and draws it with the stage's own
+// updater, drawer and passes (its plants, its animation track driven by the
+// logic thread, the touch and sea passes), so the object's own frame hooks
+// and passes stay off: a second step or draw of the same model would move
+// its animation twice and draw it twice.
+constexpr int32_t kSynchronous = 0;
 
-GameModelObject* MakeSlotModel(KtTask* parent, const GameModelResource* resource, int32_t /*animation_size*/) {
-  GameModelObject* model = new (std::nothrow) GameModelObject(parent, resource, nullptr, nullptr, kDrawOrder, 0);
+GameModelObject* MakeSlotModel(KtTask* parent, GameModelResource* resource, int32_t animation_size) {
+  GameModelObject* model =
+      new (std::nothrow) GameModelObject(parent, resource, nullptr, nullptr, animation_size, kSynchronous);
   if (model == nullptr) return nullptr;
   model->ClearFlags(GameModelObject::kFlagShown);
+  model->SetViewMask(0);
+  model->SetStateBits(kKtTaskPhase2Off | kKtTaskPhase3Off);
   return model;
 }
 
-bool IsSlotModelReady(const GameModelObject* model) { return model != nullptr && !model->IsDead(); }
+bool IsSlotModelReady(const GameModelObject* model) {
+  return model != nullptr && model->IsReady() != 0 && model->IsKilled() == 0 && !model->IsDead();
+}
 
 void SetSlotModelShown(GameModelObject* model, bool shown) {
   if (shown)
@@ -37,13 +44,24 @@ void SetSlotModelShown(GameModelObject* model, bool shown) {
     model->ClearFlags(GameModelObject::kFlagShown);
 }
 
-void KillSlotModel(GameModelObject* model) { model->Kill(); }
+// Its phase-2 hook, which would turn the kill into the dead bit, is off: the
+// slot sets the dead bit itself, and the task tree frees it two frames later.
+void KillSlotModel(GameModelObject* model) {
+  model->Kill();
+  static_cast<KtTask*>(model)->Kill();
+}
 
-// What a shown sky and stage model set on their offscreen component (the
-// sky white, the stage black, both in mode 0) and the sky's early pass: the
-// game model object has neither yet, so a slot's model is drawn as it is.
-void PrepareSkyModel(GameModelObject* /*model*/) {}
-void PrepareStageModel(GameModelObject* /*model*/) {}
+// A shown sky draws white into the offscreen buffer and in the early pass;
+// the stage black, so the pick colours of what stands on it show.
+void PrepareSkyModel(GameModelObject* model) {
+  model->SetOffscreenColor(0, KtVector{1.0f, 1.0f, 1.0f, 1.0f});
+  model->SetOffscreenMode(0);
+  model->SetEarlyPass(1);
+}
+void PrepareStageModel(GameModelObject* model) {
+  model->SetOffscreenColor(1, KtVector{0.0f, 0.0f, 0.0f, 1.0f});
+  model->SetOffscreenMode(0);
+}
 
 BgModelTaskLinks g_no_links;
 
@@ -147,7 +165,7 @@ void BgModelTask::_Step() {
       if (resource_ == nullptr) break;  // tried again next frame
       resource_->SetResource(GameModelResource::kModelSlot, const_cast<Kt2ResourceFile*>(model_file_));
       resource_->SetResource(GameModelResource::kShaderSlot, const_cast<Kt2ResourceFile*>(shader_file_));
-      resource_->SetResource(kTextureSlot, const_cast<Kt2ResourceFile*>(texture_file_));
+      resource_->SetResource(GameModelResource::kTextureSlot, const_cast<Kt2ResourceFile*>(texture_file_));
       made_model_file_ = model_file_;
       model_ = MakeSlotModel(this, resource_, sky_ != 0 || third_ != 0 ? kSmallAnimation : kStageAnimation);
       if (model_ == nullptr) {

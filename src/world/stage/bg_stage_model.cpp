@@ -52,7 +52,7 @@ void ApplyAnimeBlock(Op::Model& model, const BgModelObjAnime& block, uint32_t sh
 }
 
 // A game model resource's texture file slot (after the model's and the shader's).
-constexpr int32_t kTextureSlot = 2;
+constexpr int32_t kTextureSlot = GameModelResource::kTextureSlot;
 // The stage's animation: one track, room for every animated node and value of
 // the sample's stages.
 constexpr int32_t kAnimationTracks = 1;
@@ -241,11 +241,11 @@ bool BgStageModel::Make(const PackageIndex& package) {
 
 namespace {
 // The game model of a slot's object.
-Op::Model* SlotModel(GameModelObject* object) { return &object->GetModel(); }
+Op::Model* SlotModel(GameModelObject* object) { return object->GetModel(); }
 }  // namespace
 
 bool BgStageModel::ShowSlotModel(GameModelObject* object) {
-  if (object == nullptr) return false;
+  if (object == nullptr || SlotModel(object) == nullptr) return false;
   Op::Model* model = SlotModel(object);
   if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0 && object->GetResource() != nullptr) {
     const GameModelResource& resource = *object->GetResource();
@@ -604,11 +604,12 @@ bool BgStageModel::AddGuest(GameModelObject* object) {
   std::vector<const Kt2ResourceFile*> files{model_file};
   if (const Kt2ResourceFile* texture = resource.GetFile(kTextureSlot)) files.push_back(texture);
   if (const Kt2ResourceFile* shader = resource.GetFile(GameModelResource::kShaderSlot)) files.push_back(shader);
-  Op::Model* model = &object->GetModel();
+  Op::Model* model = object->GetModel();
+  if (model == nullptr) return false;
+  // The object's own set-up filled it already; one made empty takes the files here.
+  const bool filled = model->GetMeshCount() != 0 || model->GetSceneTreeCount() != 0;
   std::unique_ptr<BgStageMeshDraw> drawer(new (std::nothrow) BgStageMeshDraw(model));
-  // A model its owner set up already is drawn as it is.
-  const bool set_up = model->GetMeshCount() != 0 || model->GetSceneTreeCount() != 0;
-  if (drawer == nullptr || (!set_up && !FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues))) {
+  if (drawer == nullptr || (!filled && !FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues))) {
     KtLog(KtLogLevel::kWarning, "stage model: a guest model's files hold no model blocks; not shown");
     return false;
   }
@@ -619,6 +620,10 @@ bool BgStageModel::AddGuest(GameModelObject* object) {
     model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : drawer.get());
     guests_.push_back(Guest{object, std::move(drawer)});
   }
+  // The stage draws its guests in its own pass: the object draws in no view
+  // itself, and a guest starts hidden.
+  object->SetViewMask(0);
+  object->ClearFlags(GameModelObject::kFlagShown);
   KtLog(KtLogLevel::kInfo, "stage model: guest model with %u meshes", meshes);
   return true;
 }
@@ -639,10 +644,12 @@ void BgStageModel::RemoveGuest(GameModelObject* object, bool alive) {
     KtDeferredDelete(drawer.release());
     return;
   }
-  Op::Model& model = object->GetModel();
-  model.WaitJobs();
-  model.FinishSkeleton();
-  model.SetMeshDrawer(nullptr);
+  object->SetViewMask(0x7);  // it draws itself again
+  if (Op::Model* model = object->GetModel()) {
+    model->WaitJobs();
+    model->FinishSkeleton();
+    model->SetMeshDrawer(nullptr);
+  }
   // The drawer keeps what the frames in flight still run.
   KtDeferredDelete(drawer.release());
 }
@@ -670,7 +677,7 @@ void BgStageModel::SetMeshDrawer(Kt2IModelMeshDrawer* drawer) {
   for (BgModelObjTask& object : objects_) {
     if (object.model != nullptr) object.model->SetMeshDrawer(drawer != nullptr ? drawer : object.drawer.get());
   }
-  for (Guest& guest : guests_) guest.object->GetModel().SetMeshDrawer(drawer != nullptr ? drawer : guest.drawer.get());
+  for (Guest& guest : guests_) guest.object->GetModel()->SetMeshDrawer(drawer != nullptr ? drawer : guest.drawer.get());
 }
 
 void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
@@ -761,7 +768,7 @@ void BgStageModel::Step(uint32_t logic_frames, uint64_t executed_marker) {
   }
   for (Guest& guest : guests_) {
     const GameModelObject::Transform& t = guest.object->GetTransform();
-    Op::Model* model = &guest.object->GetModel();
+    Op::Model* model = guest.object->GetModel();
     SetModelWorld(model, PlacementMatrix(t.position, t.rotation, t.scale));
     updater_.Add(model);
   }
@@ -793,7 +800,7 @@ void BgStageModel::DrawModels() {
       if (object.model != nullptr && object.IsVisible()) object.model->DrawMaskSet1(nullptr, nullptr, 0);
     }
     for (Guest& guest : guests_) {
-      if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel().DrawMaskSet1(nullptr, nullptr, 0);
+      if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel()->DrawMaskSet1(nullptr, nullptr, 0);
     }
     batch.Wait();
   }
@@ -804,7 +811,7 @@ void BgStageModel::DrawModels() {
     if (object.model != nullptr && object.IsVisible()) object.model->WaitJobs();
   }
   for (Guest& guest : guests_) {
-    if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel().WaitJobs();
+    if (guest.object->GetFlags() & GameModelObject::kFlagShown) guest.object->GetModel()->WaitJobs();
   }
 }
 

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "collision/world/narrow_phase/narrow_phase_reports.h"
 #include "collision/world/tree_query.h"
 #include "world_points.h"
 
@@ -304,6 +306,113 @@ TEST(RayHitThickStripMesh, AnOriginOnAnEdgeLineIsInsideItsCylinder) {
     EXPECT_EQ(t, 0.0f) << i;
   }
   EXPECT_GT(negatives, 0) << "no point of the line showed the rounding";
+}
+
+// What every reporting test shares: with a callback that never stops it
+// answers 0 whatever it reported; a report that stops answers 1 after
+// exactly the reports before it and that one; an empty list reports
+// nothing; a marker at the list's end changes nothing.
+TEST(StripMeshNarrowPhase, EveryReportingTestStopsAtTheReportThatAsks) {
+  const KtCapsuleQuery capsule = CapsuleQuery(P(-0.5f, 0.1f, 1.0f), P(2.5f, 0.1f, 3.0f), 0.3f);
+  const KtSphereQuery sphere = SphereQuery(P(1, 0.2f, 2), 1.2f);
+  KtSegmentQuery segment;
+  // A segment crosses the floor's plane once: one triangle.
+  MakeSegmentQuery(&segment, KtSegment{P(1.5f, 1, 3.5f), P(1.5f, -1, 3.5f)}, nullptr);
+  const KtRay ray{P(-1, 0, 0.5f), D(1, 0, 0.75f)};
+  struct Test {
+    const char* name;
+    size_t least;  // reports of the whole walk
+    std::function<int32_t(const KtStripMesh&, ShapeReportFn*)> run;
+  } tests[] = {
+      {"CapsuleStripMeshReport", 3,
+       [&](const KtStripMesh& m, ShapeReportFn* cb) { return CapsuleStripMeshReport(capsule, m, cb, nullptr, 0); }},
+      {"SphereStripMeshReport", 3,
+       [&](const KtStripMesh& m, ShapeReportFn* cb) { return SphereStripMeshReport(sphere, m, cb, nullptr, 0); }},
+      {"SegmentStripMeshReport", 1,
+       [&](const KtStripMesh& m, ShapeReportFn* cb) { return SegmentStripMeshReport(segment, m, cb, nullptr, 0); }},
+      {"RayVsStripMesh", 2,
+       [&](const KtStripMesh& m, ShapeReportFn* cb) { return RayVsStripMesh(ray, m, cb, nullptr, 0); }},
+  };
+  std::vector<uint16_t> marked = kFloor;
+  marked.push_back(M);
+  for (const Test& t : tests) {
+    Mesh m(FloorPoints(), kFloor);
+    Recorder all;
+    EXPECT_EQ(t.run(m.mesh, &all), 0) << t.name;
+    ASSERT_GE(all.positions.size(), t.least) << t.name;
+    for (size_t k = 1; k <= all.positions.size(); ++k) {
+      Recorder stopping;
+      stopping.stop_at = int32_t(k);
+      EXPECT_EQ(t.run(m.mesh, &stopping), 1) << t.name << " stopping at report " << k;
+      EXPECT_EQ(stopping.positions, std::vector<int32_t>(all.positions.begin(), all.positions.begin() + k))
+          << t.name << " stopping at report " << k;
+    }
+    Mesh with_end(FloorPoints(), marked);
+    Recorder ended;
+    EXPECT_EQ(t.run(with_end.mesh, &ended), 0) << t.name;
+    EXPECT_EQ(ended.positions, all.positions) << t.name << ": a marker at the end";
+    Mesh empty(FloorPoints(), {});
+    Recorder none;
+    EXPECT_EQ(t.run(empty.mesh, &none), 0) << t.name;
+    EXPECT_EQ(t.run(empty.mesh, nullptr), 0) << t.name;
+    EXPECT_TRUE(none.positions.empty()) << t.name;
+    // Without a callback the first touch answers 1.
+    EXPECT_EQ(t.run(m.mesh, nullptr), 1) << t.name;
+  }
+}
+
+// What the forwarder passes on: its stored shape for a shape report (the
+// cell, entry and position kept); for a mesh-pair report its stored mesh and
+// second pointer with the two positions changed places. A stop passes back.
+TEST(StripMeshNarrowPhase, TheForwarderReportsTheStoredShapeAndSwapsMeshPairs) {
+  struct MeshRecorder : MeshPairReportFn {
+    struct Report {
+      const KtStripMesh* mesh;
+      int32_t a;
+      const KtTransform* second;
+      int32_t entry;
+      int32_t b;
+    };
+    std::vector<Report> reports;
+    int32_t answer = 0;
+    int32_t OnElement(const KtStripMesh& mesh, int32_t a, const KtTransform* second, KtCollisionTreeNode*,
+                      int32_t entry, int32_t b) override {
+      reports.push_back({&mesh, a, second, entry, b});
+      return answer;
+    }
+  };
+  const KtRay own{P(0, 1, 0), D(0, -1, 0)};
+  const KtTreeQueryShape stored{KtTreeQueryShape::kRay, &own};
+  const KtSphere derived{P(0, 0, 0), 1.0f};
+  Recorder shapes;
+  ReportForwarder forward(&shapes, stored);
+  KtCollisionTreeNode cell{};
+  EXPECT_EQ(forward.OnEntry(KtTreeQueryShape{KtTreeQueryShape::kSphere, &derived}, &cell, 3, 7), 0);
+  ASSERT_EQ(shapes.shapes.size(), 1u);
+  EXPECT_EQ(shapes.shapes[0].Ray(), &own);
+  EXPECT_EQ(shapes.positions, std::vector<int32_t>{7});
+  shapes.stop_at = 2;
+  EXPECT_EQ(forward.OnEntry(KtTreeQueryShape{KtTreeQueryShape::kSphere, &derived}, &cell, 3, 8), 1);
+  EXPECT_EQ(forward.reported, 2);
+  EXPECT_EQ(forward.OnElement(Mesh(FloorPoints(), kFloor).mesh, 1, nullptr, &cell, 0, 2), 0)
+      << "a shape forwarder passes no mesh pairs";
+
+  Mesh a(FloorPoints(), kFloor), other(FloorPoints(), kFloor);
+  const KtTransform matrix{D(1, 0, 0), D(0, 1, 0), D(0, 0, 1), P(0, 0, 5)};
+  MeshRecorder pairs;
+  ReportForwarder swap(&pairs, a.mesh, &matrix);
+  EXPECT_EQ(ForwardMeshPairSwapped(swap, other.mesh, 1, nullptr, &cell, 4, 3), 0);
+  pairs.answer = 1;
+  EXPECT_EQ(swap.OnElement(other.mesh, 0, nullptr, &cell, 5, 2), 1);
+  ASSERT_EQ(pairs.reports.size(), 2u);
+  EXPECT_EQ(pairs.reports[0].mesh, &a.mesh);
+  EXPECT_EQ(pairs.reports[0].a, 3);
+  EXPECT_EQ(pairs.reports[0].b, 1);
+  EXPECT_EQ(pairs.reports[0].second, &matrix);
+  EXPECT_EQ(pairs.reports[0].entry, 4);
+  EXPECT_EQ(pairs.reports[1].a, 2);
+  EXPECT_EQ(pairs.reports[1].b, 0);
+  EXPECT_EQ(swap.reported, 2);
 }
 
 // Double-precision geometry for the random strips.

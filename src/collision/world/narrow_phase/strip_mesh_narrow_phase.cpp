@@ -14,7 +14,7 @@ using namespace collision_lanes;
 
 namespace {
 
-constexpr float kEps = 1.0f / 65536.0f;
+constexpr float kEps = kNarrowPhaseEpsilon;
 constexpr float kProbe = 131072.0f;
 constexpr float kNoHit = 3.4028235e38f;
 
@@ -51,7 +51,7 @@ bool AllNegativeOrNone(float a, float b, float c) {
 // cleared at every strip start. Without a callback any report answers 1.
 class FeatureReports {
  public:
-  FeatureReports(KtTreeQueryCallback* callback, const KtTreeQueryShape& reported, KtCollisionTreeNode* cell,
+  FeatureReports(ShapeReportFn* callback, const KtTreeQueryShape& reported, KtCollisionTreeNode* cell,
                  int32_t entry_index)
       : callback_(callback), reported_(reported), cell_(cell), entry_index_(entry_index) {}
 
@@ -75,7 +75,7 @@ class FeatureReports {
   }
 
  private:
-  KtTreeQueryCallback* callback_;
+  ShapeReportFn* callback_;
   KtTreeQueryShape reported_;
   KtCollisionTreeNode* cell_;
   int32_t entry_index_;
@@ -290,7 +290,7 @@ int32_t WalkNarrowTriangles(const KtStripMesh& mesh, Visit&& visit) {
   return 0;
 }
 
-int32_t NarrowReport(KtTreeQueryCallback* callback, const KtTreeQueryShape& reported, KtCollisionTreeNode* cell,
+int32_t NarrowReport(ShapeReportFn* callback, const KtTreeQueryShape& reported, KtCollisionTreeNode* cell,
                      int32_t entry_index, int32_t position) {
   return callback == nullptr ? 1 : (callback->OnEntry(reported, cell, entry_index, position) != 0 ? 1 : 0);
 }
@@ -332,7 +332,7 @@ int32_t CapsuleStripMeshOverlap(const KtCapsule& capsule, const KtStripMesh& mes
   return WalkFeatures(mesh, f, reports);
 }
 
-int32_t CapsuleStripMeshReport(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t CapsuleStripMeshReport(const KtCapsuleQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                                KtCollisionTreeNode* cell, int32_t entry_index) {
   if (callback == nullptr) return CapsuleStripMeshOverlap(query.capsule, mesh);
   CapsuleFeatures<false> f(query.capsule);
@@ -346,14 +346,14 @@ int32_t SphereStripMeshOverlap(const KtSphere& sphere, const KtStripMesh& mesh) 
   return WalkFeatures(mesh, f, reports);
 }
 
-int32_t SphereStripMeshReport(const KtSphereQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t SphereStripMeshReport(const KtSphereQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                               KtCollisionTreeNode* cell, int32_t entry_index) {
   SphereFeatures f(query.sphere);
   FeatureReports reports(callback, KtTreeQueryShape{KtTreeQueryShape::kSphere, &query}, cell, entry_index);
   return WalkFeatures(mesh, f, reports);
 }
 
-int32_t SphereVsStripMesh(const KtSphereQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t SphereVsStripMesh(const KtSphereQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                           KtCollisionTreeNode* cell, int32_t entry_index) {
   const KtSphere& sphere = query.sphere;
   if (!(AabbPointDistanceSq(mesh.bounds, sphere.centre) < sphere.radius * sphere.radius)) return 0;
@@ -362,7 +362,7 @@ int32_t SphereVsStripMesh(const KtSphereQuery& query, const KtStripMesh& mesh, K
 }
 
 int32_t SphereVsThickStripMesh(const KtSphereQuery& query, const KtThickStripMesh& mesh,
-                               KtTreeQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index) {
+                               ShapeReportFn* callback, KtCollisionTreeNode* cell, int32_t entry_index) {
   KtSphereQuery grown;
   MakeSphereQuery(&grown, KtSphere{query.sphere.centre, query.sphere.radius + mesh.radius}, query.callback);
   return SphereVsStripMesh(grown, StripMeshOf(mesh), callback, cell, entry_index);
@@ -375,7 +375,7 @@ int32_t SegmentStripMeshOverlap(const KtSegment& segment, const KtStripMesh& mes
   });
 }
 
-int32_t SegmentStripMeshReport(const KtSegmentQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t SegmentStripMeshReport(const KtSegmentQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                                KtCollisionTreeNode* cell, int32_t entry_index) {
   const KtSegment& segment = query.segment;
   const KtVector D = Sub0(segment.point1, segment.point0);
@@ -386,7 +386,7 @@ int32_t SegmentStripMeshReport(const KtSegmentQuery& query, const KtStripMesh& m
   });
 }
 
-int32_t RayVsStripMesh(const KtRay& ray, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t RayVsStripMesh(const KtRay& ray, const KtStripMesh& mesh, ShapeReportFn* callback,
                        KtCollisionTreeNode* cell, int32_t entry_index) {
   if (!RayAabbOverlap(mesh.bounds, ray)) return 0;
   const KtVector P = ProbeExtent(ray);
@@ -397,7 +397,7 @@ int32_t RayVsStripMesh(const KtRay& ray, const KtStripMesh& mesh, KtTreeQueryCal
   });
 }
 
-int32_t RayVsThickStripMesh(const KtRay& ray, const KtThickStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t RayVsThickStripMesh(const KtRay& ray, const KtThickStripMesh& mesh, ShapeReportFn* callback,
                             KtCollisionTreeNode* cell, int32_t entry_index) {
   const KtCapsule probe{ray.origin, Add(ray.origin, ProbeExtent(ray)), mesh.radius};
   if (!CapsuleAabbOverlap(probe, mesh.bounds)) return 0;
@@ -405,7 +405,7 @@ int32_t RayVsThickStripMesh(const KtRay& ray, const KtThickStripMesh& mesh, KtTr
   if (callback == nullptr) return CapsuleStripMeshOverlap(probe, strips);
   KtCapsuleQuery query;
   MakeCapsuleQuery(&query, probe, nullptr);
-  QueryCallbackForward forward(callback, KtTreeQueryShape{KtTreeQueryShape::kRay, &ray});
+  ReportForwarder forward(callback, KtTreeQueryShape{KtTreeQueryShape::kRay, &ray});
   return CapsuleStripMeshReport(query, strips, &forward, cell, entry_index);
 }
 

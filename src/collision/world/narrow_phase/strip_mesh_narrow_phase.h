@@ -17,10 +17,12 @@
 // the walk reaches them), and a strip of one or two indices can report its
 // first position although no triangle starts there. The only tolerance is
 // 2^-16 (and its square). Nothing here allocates; the callback runs inside.
+// The report form and the forwarder: narrow_phase_reports.h.
 #include <cstdint>
 
 #include "collision/tests/shape_records.h"
 #include "collision/world/collision_tree_node.h"
+#include "collision/world/narrow_phase/narrow_phase_reports.h"
 #include "collision/world/tree_query.h"
 
 // A capsule's segment within its radius of a triangle (strict): its points
@@ -29,7 +31,7 @@
 // The two forms differ only where a triple product of the face test is
 // exactly 0 (a segment through an edge or a point of the triangle).
 int32_t CapsuleStripMeshOverlap(const KtCapsule& capsule, const KtStripMesh& mesh);
-int32_t CapsuleStripMeshReport(const KtCapsuleQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t CapsuleStripMeshReport(const KtCapsuleQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                                KtCollisionTreeNode* cell, int32_t entry_index);
 
 // A sphere's centre nearer than its radius to a triangle (strict): its
@@ -39,19 +41,19 @@ int32_t CapsuleStripMeshReport(const KtCapsuleQuery& query, const KtStripMesh& m
 // callback, answer the overlap form without; the thick form tests and
 // reports a copy whose radius carries the mesh's too.
 int32_t SphereStripMeshOverlap(const KtSphere& sphere, const KtStripMesh& mesh);
-int32_t SphereStripMeshReport(const KtSphereQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t SphereStripMeshReport(const KtSphereQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                               KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t SphereVsStripMesh(const KtSphereQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t SphereVsStripMesh(const KtSphereQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                           KtCollisionTreeNode* cell, int32_t entry_index);
 int32_t SphereVsThickStripMesh(const KtSphereQuery& query, const KtThickStripMesh& mesh,
-                               KtTreeQueryCallback* callback, KtCollisionTreeNode* cell, int32_t entry_index);
+                               ShapeReportFn* callback, KtCollisionTreeNode* cell, int32_t entry_index);
 
 // The triangles a segment crosses: the plane met at a parameter in [0, 1)
 // heading along the triangle's normal, (0, 1] heading against it, inside the
 // triangle or on its boundary; a segment within 2^-16 of parallel meets
 // nothing. No bounds test (the segment query has made it).
 int32_t SegmentStripMeshOverlap(const KtSegment& segment, const KtStripMesh& mesh);
-int32_t SegmentStripMeshReport(const KtSegmentQuery& query, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t SegmentStripMeshReport(const KtSegmentQuery& query, const KtStripMesh& mesh, ShapeReportFn* callback,
                                KtCollisionTreeNode* cell, int32_t entry_index);
 
 // A ray as its probe segment, from its origin 2^17 directions along (the
@@ -60,9 +62,9 @@ int32_t SegmentStripMeshReport(const KtSegmentQuery& query, const KtStripMesh& m
 // when the probe runs parallel to the plane, met in the plane. The thick
 // form is the probe grown into a capsule of the mesh's radius (bounds, then
 // the capsule walk) and reports the ray, not the capsule.
-int32_t RayVsStripMesh(const KtRay& ray, const KtStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t RayVsStripMesh(const KtRay& ray, const KtStripMesh& mesh, ShapeReportFn* callback,
                        KtCollisionTreeNode* cell, int32_t entry_index);
-int32_t RayVsThickStripMesh(const KtRay& ray, const KtThickStripMesh& mesh, KtTreeQueryCallback* callback,
+int32_t RayVsThickStripMesh(const KtRay& ray, const KtThickStripMesh& mesh, ShapeReportFn* callback,
                             KtCollisionTreeNode* cell, int32_t entry_index);
 
 // The nearest hit along a ray (parameters in direction lengths; pass unit
