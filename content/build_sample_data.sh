@@ -354,15 +354,17 @@ name_pictures() {
     # The date mode's name plate has a set of its own: the same pictures.
     mkdir -p "$archive/flash/vodeza/ktcpack"
     cp "$archive/flash/adv/ktcpack/chara_name_$language.ktc" "$archive/flash/vodeza/ktcpack/chara_name_$language.ktc"
-    # The trial conversation window's name plates are the same pictures, by
-    # the frame's row: t_kaiwa_chara_name_<id>.ktc (the foot) and
-    # t_kaiwa_chara_name_u_<id>.ktc (the top), in flash/trial/ktcpack/t_chara_name_<L>.ktc.
+    # The trial conversation window's name plates (each name on its tab;
+    # nobody has none), by the frame's row: t_kaiwa_chara_name_<id>.ktc (the
+    # foot) and t_kaiwa_chara_name_u_<id>.ktc (the top), in
+    # flash/trial/ktcpack/t_chara_name_<L>.ktc.
     mkdir -p "$pictures/trial_packages" "$archive/flash/trial/ktcpack"
-    for picture in "$pictures"/packages/chara_name_*.ktc; do
-      id="$(basename "$picture" .ktc)"
+    "$make_name_pictures" "$font" "$list" "$pictures/plates" plates
+    for picture in "$pictures"/plates/chara_name_*/; do
+      id="$(basename "$picture")"
       id="${id#chara_name_}"
-      cp "$picture" "$pictures/trial_packages/t_kaiwa_chara_name_$id.ktc"
-      cp "$picture" "$pictures/trial_packages/t_kaiwa_chara_name_u_$id.ktc"
+      "$q7tool" ktc pack "$picture" "$pictures/trial_packages/t_kaiwa_chara_name_$id.ktc"
+      cp "$pictures/trial_packages/t_kaiwa_chara_name_$id.ktc" "$pictures/trial_packages/t_kaiwa_chara_name_u_$id.ktc"
     done
     "$q7tool" ktc pack "$pictures/trial_packages" "$archive/flash/trial/ktcpack/t_chara_name_$language.ktc"
   done

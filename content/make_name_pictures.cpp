@@ -6,8 +6,11 @@
 // With "icons", OUT_DIR/chara_ico_<id>/texture.srd instead: the trial
 // conversation window's face icon of each named speaker, 144 x 144, a
 // round badge of the speaker's own colour with the name's first letter.
+// With "plates", the trial conversation window's name plates: the name on
+// its own tab, 300 x 60; nobody (an empty name) has no plate, so a narrated
+// line shows none.
 //
-// Usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR [icons]
+// Usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR [icons|plates]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +34,8 @@ using sdf::Letters;
 constexpr int kWidth = 288;
 constexpr int kHeight = 56;
 constexpr int kIcon = 144;
+constexpr int kPlateWidth = 300;
+constexpr int kPlateHeight = 60;
 
 Canvas NamePicture(const std::string& name, Letters* letters) {
   Canvas c(kWidth, kHeight);
@@ -42,6 +47,23 @@ Canvas NamePicture(const std::string& name, Letters* letters) {
     }
   }
   letters->Draw(&c, name, kWidth / 2.0f, kHeight / 2.0f, 34, Color{0.98f, 0.95f, 0.88f, 1});
+  return c;
+}
+
+// The name on the trial frame's tab: a rounded plate with a pale rim, deep
+// blue, darker at its foot.
+Canvas PlatePicture(const std::string& name, Letters* letters) {
+  Canvas c(kPlateWidth, kPlateHeight);
+  const float w = kPlateWidth, h = kPlateHeight;
+  const Color top{0.16f, 0.30f, 0.42f, 0.95f}, bottom{0.06f, 0.14f, 0.22f, 0.95f};
+  c.Fill(sdf::RoundBox(w / 2, h / 2, w / 2 - 1, h / 2 - 1, 14), Color{0.55f, 0.78f, 0.86f, 0.9f});
+  c.Fill(sdf::RoundBox(w / 2, h / 2, w / 2 - 4, h / 2 - 4, 12), [=](float, float y) { return sdf::Mix(top, bottom, y / h); });
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      letters->Draw(&c, name, w / 2 + dx, h / 2 + dy, 34, Color{0.05f, 0.04f, 0.08f, 0.35f});
+    }
+  }
+  letters->Draw(&c, name, w / 2, h / 2, 34, Color{0.98f, 0.95f, 0.88f, 1});
   return c;
 }
 
@@ -90,8 +112,9 @@ bool WritePicture(const std::string& folder, const Canvas& canvas) {
 
 int main(int argc, char** argv) {
   const bool icons = argc == 5 && std::string(argv[4]) == "icons";
-  if (argc != 4 && !icons) {
-    std::fprintf(stderr, "usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR [icons]\n");
+  const bool plates = argc == 5 && std::string(argv[4]) == "plates";
+  if (argc != 4 && !icons && !plates) {
+    std::fprintf(stderr, "usage: make_name_pictures FONT.ttf LIST.tsv OUT_DIR [icons|plates]\n");
     return 2;
   }
   std::ifstream font_file(argv[1], std::ios::binary);
@@ -122,6 +145,11 @@ int main(int argc, char** argv) {
       continue;
     }
     std::snprintf(folder, sizeof(folder), "chara_name_%03d", number);
+    if (plates) {
+      if (name.empty()) continue;  // nobody: no plate
+      if (!WritePicture(std::string(argv[3]) + "/" + folder, PlatePicture(name, &letters))) return 1;
+      continue;
+    }
     if (!WritePicture(std::string(argv[3]) + "/" + folder, NamePicture(name, &letters))) return 1;
   }
   return 0;

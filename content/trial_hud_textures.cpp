@@ -187,7 +187,10 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
   gun.pictures.emplace_back("t_gun_stripe_panic.png", Stripe(Color{1, 0.1f, 0.1f, 1}));
   gun.pictures.emplace_back("t_gun_stripe_scram.png", Stripe(Color{0.1f, 0.3f, 1, 1}));
   out.push_back(std::move(gun));
-  for (const char* name : {"t_ktdm_detail_img", "t_kettei", "t_ktdm_time", "t_ktdm_detail", "t_ktdm_detail_g",
+  // The explanation window: its panel, and a clear picture for the body the
+  // explanation's text is laid into.
+  out.push_back({"t_ktdm_detail.srd", {{"panel", Panel(64, 64, deep, deeper)}, {"empty", Canvas(8, 8)}}});
+  for (const char* name : {"t_ktdm_detail_img", "t_kettei", "t_ktdm_time", "t_ktdm_detail_g",
                            "t_ktdm_sele", "t_bullet_in_ef", "t_bullet_in_zanzou", "t_mondai", "t_ktdm_scroll",
                            "t_ktdm_img_send", "t_ktdm_sele_scr", "t_ktdm_detail_scroll"})
     out.push_back({std::string(name) + ".srd", {{"panel", Panel(64, 64, deep, deeper)}}});
@@ -217,13 +220,10 @@ void AddCylinderContainers(std::vector<TrialHudContainer>& out) {
 // speech plates (plain, shouted, quiet), the next mark and the character panel.
 void AddConversationContainers(std::vector<TrialHudContainer>& out) {
   const Color deep{0.05f, 0.10f, 0.16f, 0.85f}, deeper{0.02f, 0.04f, 0.08f, 0.9f};
-  // The frame's panel, its name tab and a clear picture for the children
-  // the window has not filled yet; the plates lie over the panel, light
-  // enough that the frame shows through.
-  out.push_back({"t_kaiwa_fl.srd",
-                 {{"frame", Panel(800, 120, deep, deeper)},
-                  {"tab", Panel(150, 30, Color{0.16f, 0.30f, 0.42f, 0.95f}, Color{0.06f, 0.14f, 0.22f, 0.95f})},
-                  {"empty", Canvas(8, 8)}}});
+  // The frame's panel and a clear picture for the children the window has
+  // not filled yet (the name plates are the speakers' name pictures); the
+  // plates lie over the panel, light enough that the frame shows through.
+  out.push_back({"t_kaiwa_fl.srd", {{"frame", Panel(800, 120, deep, deeper)}, {"empty", Canvas(8, 8)}}});
   out.push_back({"t_kaiwa_pl.srd", {{"plate", Panel(600, 85, Color{0.10f, 0.20f, 0.30f, 0.55f}, Color{0.02f, 0.04f, 0.08f, 0.55f})}}});
   out.push_back({"t_kaiwa_pl_cry.srd", {{"plate", Panel(600, 85, Color{0.45f, 0.10f, 0.14f, 0.6f}, Color{0.10f, 0.02f, 0.04f, 0.6f})}}});
   out.push_back({"t_kaiwa_pl_low.srd", {{"plate", Panel(600, 85, Color{0.12f, 0.14f, 0.20f, 0.45f}, Color{0.02f, 0.03f, 0.06f, 0.45f})}}});

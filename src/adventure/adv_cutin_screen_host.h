@@ -1,7 +1,8 @@
 #pragma once
 // What the cut-in screen works on, passed in by its owner:
 // - FlashSlots: the slots of its five players (a load that fails leaves the
-//   panel counted as idle).
+//   panel counted as idle); a panel's place is its background child's world
+//   position as the players' last window frame left it.
 // - AdvCutInScreenHost: the game server's view targets, captures and post
 //   effect. The game's answers (AdvGameCutInScreenHost) go to GameServer;
 //   without it a capture is done at once, so the screen never holds the
@@ -15,12 +16,6 @@
 class AdvCutInScreenHost {
  public:
   virtual ~AdvCutInScreenHost() = default;
-
-  // --- flash players: what FlashSlots does not answer
-  // The child's position summed through its parents; false without it.
-  virtual bool GetChildWorldPosition(int32_t /*slot*/, const char* /*name*/, float* /*x*/, float* /*y*/) const {
-    return false;
-  }
 
   // --- view targets, captures, post effect (views 0-2)
   virtual void EnableViewTargets() {}

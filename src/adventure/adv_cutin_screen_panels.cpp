@@ -31,7 +31,11 @@ bool AdvCutInScreen::GetPanelPosition(int32_t panel, float* x, float* y) const {
   if (!IsPanel(panel)) return false;
   for (int32_t q = panel; q >= 0; --q) {
     if (!_InUse(q)) continue;
-    return _Drawn(q) && host_->GetChildWorldPosition(slot_[q], kChildren[panel].background, x, y);
+    FlashChildState child;
+    if (!_Drawn(q) || !flash_->GetChildState(slot_[q], kChildren[panel].background, &child)) return false;
+    *x = child.position[0];
+    *y = child.position[1];
+    return true;
   }
   return false;
 }

@@ -39,6 +39,7 @@ constexpr OptionUsage kOptions[] = {
     {"--no-light-pass", "--no-light-pass"},
     {"--show-collision", "--show-collision"},
     {"--still-stages", "--still-stages"},
+    {"--trace-world", "--trace-world"},
     {"--unpaced", "--unpaced (headless)"},
 };
 
@@ -124,6 +125,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, std::string* erro
       out->game.show_collision = true;
     } else if (std::strcmp(arg, "--still-stages") == 0) {
       out->game.still_stages = true;
+    } else if (std::strcmp(arg, "--trace-world") == 0) {
+      out->game.trace_world = true;
     } else if (std::strcmp(arg, "--unpaced") == 0) {
       // Nobody could watch or play a game that runs as fast as it can.
       out->game.unpaced = true;

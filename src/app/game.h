@@ -98,6 +98,9 @@ struct GameOptions {
   // first pose of what they play, so that a picture of a scene is the same
   // whenever its packages finished loading (the picture tests' runs).
   bool still_stages = false;
+  // "--trace-world": a line per stage load state, collision build and lens
+  // flare start on standard output (app/world_trace_output.h).
+  bool trace_world = false;
   // ShutDown tears down what StartUp made (the game's singletons, the game
   // server with its servers, window and video thread, the file server), so
   // that another game can start in the same process (tests run several). The

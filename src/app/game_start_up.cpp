@@ -25,6 +25,7 @@
 #include "kernel/game_server.h"
 #include "kernel/log.h"
 #include "kernel/module.h"
+#include "app/world_trace_output.h"
 #include "kernel/random.h"
 #include "kernel/task.h"
 #include "kernel/task_server.h"
@@ -377,6 +378,7 @@ void Game::StartMainThread() {
     BgStageModelTask::SetSeaRipplesHeld(true);
     SaibanCameraController::SetMovesHeld(true);
   }
+  InstallWorldTrace(options_.trace_world);
   if (options_.start_mode >= 0) SetFirstGameMode(options_.start_mode);
   auto thread = std::make_unique<KtThread>("MainThread", &MainThreadProc, nullptr, 0, nullptr);
   KtThread* started = thread.get();

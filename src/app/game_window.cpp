@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "app/game.h"
+#include "app/world_trace_output.h"
 #include "kernel/debug/debug_remote_menu.h"
 #include "kernel/log.h"
 #include "kernel/thread.h"
@@ -143,6 +144,8 @@ void Game::ShutDown() {
   // The window draws no more frames: its video thread ends here, before the
   // process exit's clean-up frees the resources it reads.
   if (server_ != nullptr) server_->StopVideoThread();
+  // Its lines came from the logic thread, which has stopped (or is left up for good).
+  if (logic_stopped) RemoveWorldTrace();
   if (options_.tear_down && logic_stopped) TearDown();
   finished_ = true;
 }

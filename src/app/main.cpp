@@ -24,6 +24,7 @@
 //   --no-light-pass       the 3D stages drawn unlit (no light pass, no shadows)
 //   --show-collision      the stage collision's cells and triangles drawn over the 3D stages
 //   --still-stages        the 3D stages' characters, tracks, plants and sea held still
+//   --trace-world         print one line per stage load state, collision build and lens flare start
 //   --input FILE        play the timed pad and key presses of FILE (shell/input_script.h)
 //   --unpaced           headless, as fast as the machine goes, in lock step (same frames every run)
 #include <cstdint>
@@ -92,6 +93,8 @@ void PrintUsage() {
       "                               the stages' own tracks, plants and sea, the courtroom's cameras\n"
       "                               on their first pose): pictures of a scene\n"
       "                               then match however fast its packages loaded\n"
+      "  --trace-world                print one line per stage load state (\"stage: model/bg/X.KTC state 7\"),\n"
+      "                               stage collision build and lens flare start on standard output\n"
       "  --input FILE                 play scripted input: one press a line, \"FRAME NAME[:FRAMES] ...\"\n"
       "                               (FRAME the logic frame from 0; NAME a pad button: decide, cancel,\n"
       "                               up, down, left, right, a, b, x, y, lb, rb, start, back, ...; or a\n"

@@ -21,6 +21,15 @@ struct FlashPlacement {
   float scale[2] = {1.0f, 1.0f};
 };
 
+// A named child of a player as the window thread last left it: its position
+// summed through its parents, its bounds (width, height, scaled through its
+// parents) and its colour multiplied through them.
+struct FlashChildState {
+  float position[2] = {};
+  float size[2] = {};
+  float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
 class FlashSlots {
  public:
   virtual ~FlashSlots() = default;
@@ -54,6 +63,12 @@ class FlashSlots {
   // A label of the slot's 3D table was played and has not reached its end
   // (false without a table).
   virtual bool Is3DAnimationPlaying(int32_t /*slot*/) const { return false; }
+  // The named child's state after the player's last window frame. The first
+  // ask of a name starts watching it: the answer comes from the next window
+  // frame on (false until then, and while the player has no such child).
+  virtual bool GetChildState(int32_t /*slot*/, const char* /*name*/, FlashChildState* /*out*/) const {
+    return false;
+  }
 
   // ---- Playback. The gotos return 1 when posted, 0 otherwise (an unknown
   // label, no player); until a posted goto has run, IsPlayEnd is false.

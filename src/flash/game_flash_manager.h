@@ -98,6 +98,7 @@ class GameFlashManager final : public FlashSlots {
   // What the window thread published of the player after its last update.
   bool GetPlacement(int32_t slot, FlashPlacement* out) const override;
   bool Is3DAnimationPlaying(int32_t slot) const override;
+  bool GetChildState(int32_t slot, const char* name, FlashChildState* out) const override;
   Kt2Texture* FindTexture(int32_t slot, uint32_t name_hash) const;
   Kt2Texture* FindTextureByName(int32_t slot, const char* name) const;
 

@@ -61,10 +61,20 @@ struct GameFlashSlot {
   // under the lock: the player itself is the window thread's alone. A 3D
   // play counts from its request (asked) until the window thread has run it
   // (done) and its table has reached the end.
+  // Named children the logic thread asked about (GetChildState) are
+  // looked up and published with it; a slot watches a few at most.
+  static constexpr int32_t kWatchedChildren = 8;
+  struct WatchedChild {
+    uint32_t name_hash = 0;
+    int32_t found = 0;  // 1 once a window frame found the child
+    FlashChildState state;
+  };
   struct Published {
     FlashPlacement placement;
     int32_t anime3d_running = 0;
     uint32_t play3d_asked = 0, play3d_done = 0;
+    WatchedChild children[kWatchedChildren];
+    int32_t child_count = 0;
   };
   mutable std::mutex published_lock;
   Published published;
@@ -72,6 +82,9 @@ struct GameFlashSlot {
   // The window thread's step after each update of the player, and after a
   // posted 3D play has run (`ticket`: the request's number, 0 for none).
   void Publish(const GxFlashPlayer& player, uint32_t ticket);
+  // The watched child's state (false until a window frame found it); a name
+  // not yet watched is watched from now on while there is room.
+  bool WatchChild(uint32_t name_hash, FlashChildState* out);
   // The logic thread's number for a 3D play it posts.
   uint32_t AskPlay3D();
 

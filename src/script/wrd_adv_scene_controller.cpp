@@ -58,7 +58,7 @@ void ShowScene(WrdScriptManager* manager, int32_t on) {
   if (stage != nullptr) {
     for (int32_t n = 0; n < kStageObjectsRecorded; ++n) {
       BgModelStageObject* object = stage->GetStageObject(n);
-      if (object != nullptr && state->stage_object_value[n] != kNoAnimation) object->shown = on != 0;
+      if (object != nullptr && state->stage_object_value[n] != kNoAnimation) object->visible = on != 0 ? 1 : 0;
     }
   }
   if (ObjModelManager* objects = ObjModelManager::GetInstance()) {

@@ -209,7 +209,7 @@ void AdvSceneController::_SetDoors(bool animate) {
     BgModelStageObject* door = stage != nullptr ? stage->GetStageObject(1 + i) : nullptr;
     if (door == nullptr || door_value[i] == state->door_value[i]) continue;
     if (animate) door->PlayAnime(open ? 3 : 2, 0, 0.0f);
-    door->angle = open ? 90.0f : WrdDoorAngle(state->door_value[i], i == 1);
+    door->rotation[1] = open ? 90.0f : WrdDoorAngle(state->door_value[i], i == 1);
     door_value[i] = state->door_value[i];
   }
 }

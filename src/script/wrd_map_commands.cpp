@@ -34,7 +34,9 @@ void LoadStage(const WrdScriptManager* manager, const char* map_name) {
   const WrdWorld& managers = manager->World();
   if (BgModel* stage = managers.Stage()) {
     stage->SetLanguageWord(manager->GetLanguageWord());
-    stage->LoadStage(map_name);
+    stage->Load(map_name);
+    // The story shows a stage it loads (its state records it as shown).
+    stage->SetVisible(1);
   }
 }
 
@@ -214,7 +216,7 @@ int32_t RunMap(WrdInterpreter* in) {
     if (start_point) state->map_jump_entry = static_cast<int16_t>(*start_point);
     if (stage != nullptr) {
       stage->SetLanguageWord(manager->GetLanguageWord());
-      stage->PreloadStage(map_name);
+      stage->Preload(map_name);
     }
     manager->SetPreloadedMap(map_name);
     return 0;
@@ -388,7 +390,7 @@ void WrdScriptManager::ClearStageScene(int32_t kind) {
   if (kind == 2) {
     if (SaibanManager* court = managers.Courtroom()) court->ClearSeatModels();
   }
-  if (BgModel* stage = managers.Stage()) stage->RequestUnload();
+  if (BgModel* stage = managers.Stage()) stage->Unload();
   if (scene_.GetAdvUi() != nullptr) scene_.GetAdvUi()->SetMap(-1);
   state->SetWork(kWorkWait, kStageClearWait);
 }

@@ -106,9 +106,9 @@ int32_t RunBgo(WrdInterpreter* in) {
   const std::optional<int32_t> c = Optional(in, manager, in->GetText(4), "value", &failed);
   if (failed) return 0;
   if (Equal(keyword, "AnimPlay")) {
-    object->shown = true;
-    object->PlayAnime(a.value_or(0), b.value_or(0), static_cast<float>(c.value_or(0)), -1.0f);
-    object->play_speed = 1.0f;
+    object->visible = 1;
+    object->PlayAnime(a.value_or(0), b.value_or(0), static_cast<float>(c.value_or(0)));
+    object->speed = 1.0f;
     if (recorded) {
       state->stage_object_state[*n] = 1;
       state->stage_object_value[*n] = static_cast<uint8_t>(a.value_or(0));
@@ -119,15 +119,15 @@ int32_t RunBgo(WrdInterpreter* in) {
     return 0;
   }
   if (Equal(keyword, "AnimStopWait")) {
-    if (object->play_speed != manager->Story().speed_factor) object->play_speed = manager->Story().speed_factor;
-    if (!object->IsAnimeDone()) return in->Wait();
-    if (recorded) state->stage_object_value3[*n] = static_cast<int32_t>(object->current_frame);
+    if (object->speed != manager->Story().speed_factor) object->speed = manager->Story().speed_factor;
+    if (object->IsAnimeFinished() == 0) return in->Wait();
+    if (recorded) state->stage_object_value3[*n] = static_cast<int32_t>(object->frame);
     return 1;
   }
   if (Equal(keyword, "BgoVisible")) {
     if (recorded && state->stage_object_value[*n] == kNoAnimation)
       state->stage_object_value[*n] = kShownWithoutAnimation;
-    object->shown = a.value_or(0) != 0;
+    object->visible = a.value_or(0) != 0 ? 1 : 0;
     if (recorded) state->stage_object_state[*n] = a.value_or(0);
   }
   return 1;

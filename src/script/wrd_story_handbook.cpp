@@ -30,7 +30,7 @@ bool WrdStoryRun::OpenHandbook() {
   // A stage still being asked ahead waits while the handbook is open; the
   // close asks for it again.
   BgModel* stage = BgModel::GetInstance();
-  if (stage != nullptr && stage->IsPreloadIdle() == 0) {
+  if (stage != nullptr && stage->GetPreloadName()[0] != '\0') {
     stage->CancelPreload();
     preload_cancelled = 1;
   }
@@ -53,7 +53,7 @@ void WrdStoryRun::RestartCancelledPreload() {
   if (preload_cancelled == 0) return;
   preload_cancelled = 0;
   if (manager_.GetPreloadedMap()[0] == '\0') return;
-  if (BgModel* stage = BgModel::GetInstance()) stage->PreloadStage(manager_.GetPreloadedMap());
+  if (BgModel* stage = BgModel::GetInstance()) stage->Preload(manager_.GetPreloadedMap());
 }
 
 int32_t WrdStoryRun::StepHandbook() {

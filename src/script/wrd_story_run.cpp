@@ -323,7 +323,7 @@ void WrdStoryRun::EndScene() {
   manager_.ResetObjects();
   manager_.ResetStageObjects();
   if (BgModel* stage = BgModel::GetInstance()) {
-    stage->RequestUnload();
+    stage->Unload();
     stage->CancelPreload();
   }
   // The scene's stage asked ahead is gone with it: no screen asks it again.

@@ -110,6 +110,25 @@ TrialHudInput WrdTrialHudStory::ReadInput() const {
   return input;
 }
 
+// The conversation window's own buttons, as the adventure's message window
+// reads them; none while a question, the retry window or the truth-bullet
+// question owns the pad (their decide is theirs).
+TrialHudInput WrdTrialHudStory::ReadConversationInput() const {
+  TrialHud* hud = const_cast<WrdScriptManager&>(manager_).Scene().GetTrialHud();
+  const PadInputManager* pad = PadInputManager::GetInstance();
+  TrialHudInput input;
+  if (hud == nullptr || pad == nullptr) return input;
+  const int32_t cylinder = hud->Cylinder().GetPhase();
+  if (hud->ChoicePrompt().IsRunning() || hud->Retry().GetState() != RetryWindow::kIdle || (cylinder >= 1 && cylinder <= 4))
+    return input;
+  input.decide = pad->IsAdvDecideTrigger() != 0;
+  input.decide_held = pad->IsAdvDecideHeld() != 0;
+  input.auto_toggle = pad->IsAdvAutoTrigger() != 0;
+  input.hide_toggle = pad->IsAdvHideUiTrigger() != 0;
+  input.show = pad->IsAdvShowUiTrigger() != 0;
+  return input;
+}
+
 bool WrdTrialHudStory::ChoiceChecked(int32_t answer) const {
   return answer >= 0 && answer < 4 && manager_.Story().choice_checks[answer] != 0;
 }

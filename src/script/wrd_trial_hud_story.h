@@ -32,6 +32,7 @@ class WrdTrialHudStory final : public GameTrialHudStory {
   // check marks, the story's permissions while the answers are up, and the
   // end of the script's wait.
   TrialHudInput ReadInput() const override;
+  TrialHudInput ReadConversationInput() const override;
   bool ChoiceChecked(int32_t answer) const override;
   bool ChoicesOpen() const override;
   void SetChoiceChecked(int32_t answer, bool on) override;

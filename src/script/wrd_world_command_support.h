@@ -74,7 +74,7 @@ inline StageStatus GetStageStatus(const WrdWorld& managers) {
   BgModel* stage = managers.Stage();
   if (stage == nullptr) return {};
   if (stage->HasLoadFailed()) return {StageStatus::kFailed, stage->GetStageName(), stage->GetLoadError()};
-  return {stage->IsLoadFinished() ? StageStatus::kReady : StageStatus::kWaiting};
+  return {stage->IsLoadFinished() != 0 ? StageStatus::kReady : StageStatus::kWaiting};
 }
 
 // Whether the stage (and, when asked, the character models) are ready: 1

@@ -18,6 +18,11 @@ constexpr float kPageIconStep = 20.0f;
 constexpr int32_t kPageIcons = 6;
 constexpr int32_t kFirstOtherId = 200;  // bullets that are no truth bullet's row
 constexpr const char* kPicture = "p_kotodama";
+// The explanation window's body (where the text goes), the scroll mark and its rail.
+constexpr const char* kBody = "p_ktdm_detail";
+constexpr const char* kScrollMarkChild = "p_scroll";
+constexpr const char* kScrollRail = "i_scroll_base";
+constexpr float kScrollMarkHeight = 43.0f;
 
 }  // namespace
 
@@ -63,9 +68,16 @@ void BulletCylinderHud::_Refresh(const TrialHudInput& input) {
     // The box draws what it held; the new text and colour come with the next refresh.
     scroll_box_->Draw();
     scroll_box_->Input(input.stick_up_held, input.stick_down_held);
-    scroll_box_->SetColor(1.0f, 1.0f, 1.0f, detail_alpha_);
-    if (players_[kDetailScroll].slot >= 0)
-      flash_->SetVisible(players_[kDetailScroll].slot, scroll_box_->UpdateNeedsScroll());
+    // The text stands in the explanation window's body child, in its colour:
+    // both as the window thread last left the child.
+    FlashChildState body;
+    const int32_t detail = players_[kDetail].slot;
+    if (detail >= 0 && flash_->GetChildState(detail, kBody, &body)) {
+      scroll_box_->SetText(explanation_, body.position[0], body.position[1], body.position[0] + body.size[0],
+                           body.position[1] + body.size[1]);
+      scroll_box_->SetColor(body.color[0], body.color[1], body.color[2], detail_alpha_);
+      _ScrollMark();
+    }
   }
   const int32_t slider = players_[kSlider].slot;
   if (slider >= 0) {
@@ -90,6 +102,21 @@ void BulletCylinderHud::_Refresh(const TrialHudInput& input) {
     flash_->SetChildVisible(pages, on, i == image_page_ ? 1 : 0);
   }
   if (players_[kDetail].slot >= 0) flash_->SetChildVisible(players_[kDetail].slot, "p_t_page", 0);
+}
+
+void BulletCylinderHud::_ScrollMark() {
+  const int32_t marks = players_[kDetailScroll].slot;
+  if (marks < 0) return;
+  const int32_t needs = scroll_box_->UpdateNeedsScroll();
+  flash_->SetVisible(marks, needs);
+  if (needs == 0) return;
+  // The mark runs down its rail as the text scrolls (the rail less the mark's own height).
+  FlashChildState rail;
+  const float height = flash_->GetChildState(marks, kScrollRail, &rail) ? rail.size[1] : 0.0f;
+  const float range = scroll_box_->GetScrollRange();
+  const float along = range > 0.0f ? -scroll_box_->GetScroll() / range : 0.0f;
+  flash_->SetChildPosition(marks, kScrollMarkChild, 0.0f, along * (height - kScrollMarkHeight));
+  flash_->SetChildScale(marks, kScrollMarkChild, 1.0f, 0.1f);
 }
 
 void BulletCylinderHud::_TurnPage(bool back) {

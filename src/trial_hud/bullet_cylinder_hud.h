@@ -105,6 +105,8 @@ class BulletCylinderHud final : private BulletCylinderTurn {
   // refresh and page turn, the two picture buffers, the skill hint.
   void _Texts() override;
   void _Refresh(const TrialHudInput& input);
+  // The explanation's scroll mark, shown while the text is taller than its body.
+  void _ScrollMark();
   void _TurnPage(bool back);
   void _Images();
   void _ReleaseImages();

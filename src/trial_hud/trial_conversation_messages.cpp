@@ -23,7 +23,7 @@ void TrialConversationWindow::Update() {
   _StepPlayers(&loading);
   if (loading) return;
   _FinishChange();
-  _Messages(story_->ReadInput());
+  _Messages(story_->ReadConversationInput());
   _ShowChildren();
   _Slide();
 }
@@ -147,7 +147,7 @@ void TrialConversationWindow::_Waiting(const TrialHudInput& input) {
   if (story_->SpeedFactor() >= kFastForward) decide_held_ = kFastHeld;
   const bool by_auto = auto_shown_ != 0 && auto_frames_ >= auto_delay_;
   if (input.decide || decide_held_ > kHoldFrames || by_auto) {
-    auto_advanced_ = by_auto && !input.decide;
+    advanced_ = true;
     _Advance(input.decide);
   }
 }

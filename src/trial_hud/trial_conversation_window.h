@@ -60,10 +60,11 @@ class TrialConversationWindow {
   // The story's auto mode, each frame: the window's own auto mark follows it
   // (the auto toggle writes the story's back).
   void SetAutoMode(bool on);
-  // The line went on by the auto mode's timing (after its voice), once.
-  bool TakeAutoAdvance() {
-    const bool advanced = auto_advanced_;
-    auto_advanced_ = false;
+  // The waiting line went on (the player's advance or the auto mode's
+  // timing, after its voice), once.
+  bool TakeAdvance() {
+    const bool advanced = advanced_;
+    advanced_ = false;
     return advanced;
   }
   int32_t GetSpeaker(int32_t buffer) const { return buffer == 0 || buffer == 1 ? speakers_[buffer] : -1; }
@@ -112,7 +113,7 @@ class TrialConversationWindow {
   int32_t next_enabled_ = 1;
   int32_t wait_requested_ = 0;
   int32_t auto_shown_ = 0;
-  bool auto_advanced_ = false;
+  bool advanced_ = false;
   bool line_after_advance_ = false;  // a line was set since the last advance began
   int32_t voice_at_end_ = 0;
   int32_t auto_delay_ = 0;

@@ -22,18 +22,23 @@ void TrialHud::Update() {
   const AdvInput input = AdvInput::Read();
   if (choice_window_.IsOpen()) {
     choice_window_.Update(input, AdvChoiceStory{}, AdvUiSound::Game());
-  } else if (message_view_.await_button != 0 && (input.decide || (auto_mode_ && _AutoEndsTheWait()))) {
+  } else if (message_view_.await_button != 0 && _WaitEnds(input.decide)) {
     message_view_.await_button = 0;
     message_done_ = true;
   }
 }
 
-// Auto mode ends a line's wait once the open window has let the line go on
-// after its voice; a line with no window to show it in (never placed, or
-// closed) would otherwise hold the story for good, so it goes on at once.
-bool TrialHud::_AutoEndsTheWait() {
-  if (conversation_.TakeAutoAdvance()) return true;
-  return !conversation_.GetReveal().HasLine() || conversation_.GetMessageState() == TrialConversationWindow::kClosed;
+// A line's wait ends once the open window has let the line go on (the
+// player's advance, or auto mode after its voice): a decide the story took
+// itself would go on while the window still waited, and the next line would
+// stand still at its first letter. A line with no window to show it in
+// (never placed, or closed) ends on decide, or in auto mode at once (it would
+// otherwise hold the story for good).
+bool TrialHud::_WaitEnds(bool decide) {
+  if (conversation_.TakeAdvance()) return true;
+  const bool unshown =
+      !conversation_.GetReveal().HasLine() || conversation_.GetMessageState() == TrialConversationWindow::kClosed;
+  return unshown && (decide || auto_mode_);
 }
 
 bool TrialHud::IsChoosing() const { return choice_window_.IsOpen() || choice_prompt_.IsRunning(); }

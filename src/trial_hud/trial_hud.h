@@ -153,7 +153,7 @@ class TrialHud : public TrialHudLink {
 
  private:
   void _StepScreens();
-  bool _AutoEndsTheWait();
+  bool _WaitEnds(bool decide);
   int32_t screen_frames_ = 0;
   bool screen_ended_ = false;
   TimedQuestion timed_question_;

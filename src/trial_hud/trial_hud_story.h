@@ -82,6 +82,9 @@ class TrialHudStory {
   virtual void StopVoices() {}
   // The player's input of this frame (none by default).
   virtual TrialHudInput ReadInput() const { return {}; }
+  // The conversation window's inputs of this frame: advance (pressed and
+  // held), the auto toggle, hiding and showing the interface (none by default).
+  virtual TrialHudInput ReadConversationInput() const { return {}; }
 
   // ---- What the conversation window reads and writes of the story.
   // The script state's window layout (0 conversation, 1 event), protagonist

@@ -67,14 +67,14 @@ bool GameTheoryArmingCourt::IsVoicePlaying() {
 
 void GameTheoryArmingCourt::SetStageObjectShown(int32_t object, bool shown) {
   BgModel* stage = BgModel::Peek();
-  if (BgModelStageObject* o = stage != nullptr ? stage->GetStageObject(object) : nullptr) o->shown = shown;
+  if (BgModelStageObject* o = stage != nullptr ? stage->GetStageObject(object) : nullptr) o->visible = shown ? 1 : 0;
 }
 
 void GameTheoryArmingCourt::PlayStageObject(int32_t object) {
   BgModel* stage = BgModel::Peek();
   BgModelStageObject* o = stage != nullptr ? stage->GetStageObject(object) : nullptr;
   if (o == nullptr) return;
-  o->play_speed = 1.0f;
+  o->speed = 1.0f;
   o->PlayAnime(0, 1, 0.0f);
 }
 

@@ -324,6 +324,39 @@ TEST_F(AdvCutInScreenTest, NumbersOutsideTheTablesAreIgnored) {
   EXPECT_EQ(x, 0.0f);
 }
 
+TEST_F(AdvCutInScreenTest, APanelStandsWhereItsBackgroundChildIsOnTheScreen) {
+  screen_.SetPanelKinds(0, 0, AdvCutInScreen::kKindUnused);
+  screen_.SetMode(1, 0, 3);
+  ASSERT_GT(RunUntilOpen(), 0);
+  float x = 1.0f, y = 1.0f;
+  // Before the players' window frame has placed the child: no place yet.
+  EXPECT_FALSE(screen_.GetPanelPosition(0, &x, &y));
+  EXPECT_EQ(x, 0.0f);
+  EXPECT_EQ(y, 0.0f);
+  auto child = [](float cx, float cy) {
+    FlashChildState state;
+    state.position[0] = cx;
+    state.position[1] = cy;
+    return state;
+  };
+  flash_.children[{kPanel0, "p_bg_001"}] = child(120.0f, -40.0f);
+  flash_.children[{kPanel1, "p_bg_000"}] = child(960.0f, 20.5f);
+  flash_.children[{kPanel1, "p_bg_002"}] = child(1700.0f, 60.0f);
+  flash_.children[{kPanel2, "p_bg_002"}] = child(-5.0f, -5.0f);  // panel 2 is not used: its player is not asked
+  struct Case {
+    int32_t panel;
+    float x, y;
+  };
+  // Each panel's background child in the player of the panel, or of the
+  // nearest panel in use before it.
+  for (const Case& c : {Case{0, 120.0f, -40.0f}, Case{1, 960.0f, 20.5f}, Case{2, 1700.0f, 60.0f}}) {
+    SCOPED_TRACE(c.panel);
+    ASSERT_TRUE(screen_.GetPanelPosition(c.panel, &x, &y));
+    EXPECT_FLOAT_EQ(x, c.x);
+    EXPECT_FLOAT_EQ(y, c.y);
+  }
+}
+
 TEST_F(AdvCutInScreenTest, APanelThatNeverLoadsCountsAsIdleAndTheScreenStillCloses) {
   flash_.failed = {kPanel0};  // "flash/adv/adv_kinemax_3.ktc": panel 0, and with it its two copies
   screen_.SetMode(1, 0, 4);

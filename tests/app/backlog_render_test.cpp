@@ -153,7 +153,10 @@ TEST(BacklogRender, TheLinesReadSoFarWithFacesNamesAndVoiceMarks) {
   constexpr q7test::GoldenRect kReedsRight{1740, 500, 180, 320};
   constexpr q7test::GoldenRect kReedsBottom{300, 1040, 580, 40};
   constexpr q7test::GoldenRect kLampSign{1570, 455, 270, 160};
-  golden.ignored = {q7test::kMusicPanelBars, kReedsRight, kReedsBottom, kLampSign};
+  // The lamp's flare in the lantern's panel: its glare's strength follows
+  // how the window frames fell among the logic frames while it faded in.
+  constexpr q7test::GoldenRect kLanternGlare{1750, 270, 90, 190};
+  golden.ignored = {q7test::kMusicPanelBars, kReedsRight, kReedsBottom, kLampSign, kLanternGlare};
   EXPECT_TRUE(q7test::MatchesGolden("backlog_prologue", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));
 }

@@ -73,6 +73,24 @@ TEST(CommandLineTest, NoLightPassIsASwitch) {
   EXPECT_EQ(p.line.frames, 3);
 }
 
+// The 3D world's switches: off unless asked for, no value taken.
+TEST(CommandLineTest, TheWorldsSwitchesAreOffUnlessAskedFor) {
+  const struct {
+    const char* option;
+    bool GameOptions::*field;
+  } switches[] = {{"--trace-world", &GameOptions::trace_world},
+                  {"--show-collision", &GameOptions::show_collision},
+                  {"--still-stages", &GameOptions::still_stages}};
+  for (const auto& s : switches) {
+    SCOPED_TRACE(s.option);
+    EXPECT_FALSE(Parse({"--headless"}).line.game.*s.field);
+    const Parsed p = Parse({s.option, "--frames", "3"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.line.game.*s.field);
+    EXPECT_EQ(p.line.frames, 3);
+  }
+}
+
 // --unpaced is a switch of headless runs: it brings --headless with it.
 TEST(CommandLineTest, UnpacedIsASwitchThatImpliesHeadless) {
   const Parsed p = Parse({"--unpaced", "--frames", "3"});

@@ -4,8 +4,10 @@
 // for the ring (FLG flgRingModel, which waits until the ring's package
 // model/trial/model_trial_US.ktc has loaded and the ring shows) and plays the
 // court's opening camera on Veska's seat (a hold, then the sweep's three
-// rows) through its first line; after the line it cuts to the ring's shot
-// (ptnCourtRing). The cameras aim at the characters standing at their stands
+// rows) through its first line; after the line (passed by a press: the
+// command-line story's auto mode is turned off) it cuts to the ring's shot
+// (ptnCourtRing). Both lines are narration in the trial's conversation
+// window over the courtroom: no name plate, no face. The cameras aim at the characters standing at their stands
 // (the stage's own), converting the camera table's rows from their units. The
 // ring's model task hands the model to the stage model, which draws it with
 // the stage: lit by the courtroom's lights and casting its shadow on the
@@ -17,12 +19,15 @@
 //   ring, Veska in her navy coat at her desk in the middle, the robed
 //   classmates at the stands either side of her and Talvi (orange, fair hair)
 //   at the hero's seat on the left, the round wall's panels and pale columns
-//   behind them, the gilded ring at the desks' height across the foreground.
+//   behind them, the gilded ring at the desks' height across the foreground;
+//   over the lower third the conversation window with the court's first line
+//   ("The class trial is called to order.") and its next mark.
 // - court_ring, the ring's shot: from high over the hero's side, Talvi's
 //   fair head at the bottom, the whole ring of sixteen stands with the class
 //   behind their desks, the gilded hoop with its four dark studs round the
 //   rug and its shadow on the pale inlay, the judge in his red robe behind
-//   his bench on the far side under the wall.
+//   his bench on the far side under the wall; the window with the shot's
+//   line typed out ("The ring turns above the floor while the court sits.").
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,6 +39,7 @@
 
 #include "media/media_install.h"
 #include "platform/input_device.h"
+#include "save/save_options.h"
 #include "script/wrd_script_manager.h"
 #include "shell/input_script.h"
 #include "support/golden_image.h"
@@ -43,6 +49,8 @@
 #include "support/whole_game_run.h"
 #include "trial/saiban_manager.h"
 #include "trial/saiban_ring.h"
+#include "trial_hud/trial_conversation_window.h"
+#include "trial_hud/trial_hud.h"
 
 // Named so that the file can share a chunk with the folder's other test files.
 namespace court_ring_render_test {
@@ -59,8 +67,9 @@ constexpr float kHeldAngle = 20.0f;
 // Frames the opening is left to play: its lead-in, the sweep's three rows
 // (15 + 90 + 60 + 120) and a little more.
 constexpr int kOpeningFrames = 330;
-// Frames the ring's shot is left to settle (the line's window).
-constexpr int kSettleFrames = 120;
+// Frames the ring's shot is left to settle once its line waits (the cut's
+// camera, the next mark).
+constexpr int kSettleFrames = 60;
 // What the logic thread reports once the opening's picture is taken: the
 // scripted press that passes the first line waits for it.
 constexpr const char* kOpeningTaken = "court ring test: the opening is taken";
@@ -75,10 +84,20 @@ bool g_reported = false;
 q7test::LogicFrameHold g_hold;
 std::atomic<bool> g_ring_shown{false};
 
+// The window's line typed out and waiting for the player.
+bool LineWaits(WrdScriptManager* manager) {
+  TrialHud* hud = manager->GetTrialHud();
+  return hud != nullptr && hud->Conversation().GetMessageState() == TrialConversationWindow::kComplete;
+}
+
 void CourtStoryFrame() {
   WaitNextFrame();
   if (g_phase == kOpeningShot || g_phase == kRingShot) return g_hold.Hold();
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
+  // The opening's line waits for the press while the sweep plays out (auto
+  // mode, a command-line story's own, would pass it first).
+  SaveOptions::SetAutoMode(0);
+  if (manager != nullptr) manager->SetAutoMode(0);
   WrdScriptState* state = manager != nullptr ? manager->GetWorkingState() : nullptr;
   SaibanManager* court = SaibanManager::GetInstance();
   SaibanRing* ring = court != nullptr ? court->GetRing() : nullptr;
@@ -98,7 +117,11 @@ void CourtStoryFrame() {
     g_settle = 0;
     KtMediaReport(kOpeningTaken);
   }
-  if (state->message_line != kRingLine || ++g_settle < kSettleFrames) return;
+  if (state->message_line != kRingLine || !LineWaits(manager)) {
+    g_settle = 0;
+    return;
+  }
+  if (++g_settle < kSettleFrames) return;
   g_hold.Ask();
   g_phase = kRingShot;
 }

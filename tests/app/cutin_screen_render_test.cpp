@@ -2,7 +2,9 @@
 // headless on lavapipe, over the sample game's data build. The prologue runs
 // to the kinema conversation's first line (Veska speaking on the left panel
 // of three, Talvi in the middle, the lantern on the right, each in her
-// panel's camera, the teal background with the dot filter); once the screen stands
+// panel's camera, the teal background with the dot filter; the spark of
+// Veska's character effect beside her face, pinned to her panel and placed
+// from where the panel stands); once the screen stands
 // open and the line is shown in full, the frame is compared with a golden
 // picture, and the views' shape slots the frame hand-over posts are the
 // panels' flash slots.

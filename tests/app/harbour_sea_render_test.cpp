@@ -1,5 +1,5 @@
 // The harbour's sea in the whole game over the sample game's data, headless
-// on lavapipe: chap1/harbour_sea shows the harbour from its start point 1,
+// on lavapipe: chap1/harbour_sea shows the harbour from its start point 2,
 // high over the quay, looking across the kerb at the water. The stage's
 // setting table carries a water record, so the stage model's task draws the
 // sea in the sea pass of the view: the refraction of the seabed drawn so far,
@@ -13,6 +13,8 @@
 // the lamp post on the right; beyond the kerb up to the horizon the teal sea,
 // rippled, a band of white glints on its right half where the sun catches it,
 // and the black sky above.
+// Over it the lamp's lens flare: a white star of glare on the bulb, pale
+// hexagons and a ring along the line from the bulb through the screen's middle.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,7 +61,7 @@ void SeaStoryFrame() {
   if (g_phase != kToTheQuay) return;
   BgModel* stage = BgModel::Peek();
   const FadeScreenManager* fade = FadeScreenManager::GetInstance();
-  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetState() != BgModel::kStateLoaded ||
+  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetLoadState() != BgModel::kLoadLoaded ||
       !stage->IsVisible() || (fade != nullptr && fade->IsFading() != 0)) {
     return;
   }
@@ -102,13 +104,15 @@ TEST(HarbourSeaRender, TheQuaysSeaReflectsAndRipplesBeyondTheKerb) {
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 4;
   // The lamp's sign swings and the reeds sway with the frames drawn.
   constexpr q7test::GoldenRect kLampSign{1480, 420, 220, 120};
+  // And its shadow on the quay's back wall swings with it.
+  constexpr q7test::GoldenRect kSignShadow{1390, 550, 160, 80};
   constexpr q7test::GoldenRect kReeds{1140, 570, 260, 180};
   // The speakers idle from the frame their packages loaded on.
   constexpr q7test::GoldenRect kSpeakers{740, 730, 440, 350};
   // The exploration's guide line comes in once its package has loaded, on
   // its own time.
   constexpr q7test::GoldenRect kGuide{0, 990, 1200, 90};
-  golden.ignored = {kLampSign, kReeds, kSpeakers, kGuide};
+  golden.ignored = {kLampSign, kSignShadow, kReeds, kSpeakers, kGuide};
   golden.allowed_pixels = 2000;
   EXPECT_TRUE(q7test::MatchesGolden("harbour_sea", static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                                     picture.data(), golden));

@@ -12,6 +12,8 @@
 // the water beyond the kerb, the quay's stone front at its near edge and the
 // sea before it; at the left a red and white striped awning on four thin
 // posts, under it Veska, dim; in the middle Talvi in full light.
+// Over it the lamp's lens flare: a white star of glare on the bulb, pale
+// hexagons and a ring along the line from the bulb through the screen's middle.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,7 +63,7 @@ void AwningStoryFrame() {
   if (g_phase != kToTheQuay) return;
   BgModel* stage = BgModel::Peek();
   const FadeScreenManager* fade = FadeScreenManager::GetInstance();
-  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetState() != BgModel::kStateLoaded ||
+  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetLoadState() != BgModel::kLoadLoaded ||
       !stage->IsVisible() || (fade != nullptr && fade->IsFading() != 0)) {
     return;
   }

@@ -14,6 +14,8 @@
 // falling away from the camera; the pale blue paving and its grey front over
 // the water at the bottom; the status panel at the top left, the message
 // window with "Veska" and her line over the lower part.
+// Over it the lamp's lens flare: a white star of glare on the bulb, pale
+// hexagons and a ring along the line from the bulb through the screen's middle.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -69,7 +71,7 @@ void QuayLitFrame() {
   BgModel* stage = BgModel::Peek();
   const FadeScreenManager* fade = FadeScreenManager::GetInstance();
   const bool at_line = adv != nullptr && stage != nullptr && std::string(stage->GetStageName()) == "HARBOUR" &&
-                       stage->GetState() == BgModel::kStateLoaded && stage->IsVisible() &&
+                       stage->GetLoadState() == BgModel::kLoadLoaded && stage->IsVisible() &&
                        (fade == nullptr || fade->IsFading() == 0) && adv->GetMessageWindow().IsWaiting() &&
                        adv->GetMessageWindow().IsTextComplete() && adv->GetMessageWindow().GetNamePlate().IsSettled() &&
                        LineBegins(adv->GetMessageWindow().GetText(), kVeskaLine);

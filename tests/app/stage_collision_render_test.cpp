@@ -1,6 +1,6 @@
 // The stage collision drawn over the harbour (the game's --show-collision)
 // in the whole game over the sample game's data, headless on lavapipe:
-// chap1/harbour_sea shows the quay from its start point 1, high over its
+// chap1/harbour_sea shows the quay from its start point 2, high over its
 // middle. Once the stage has loaded, the stage tree holds the quay's
 // collision pieces (the paving and its slab, the walls, the crates, the lamp
 // post), and the stage model's task draws the tree's line lists over the
@@ -15,6 +15,8 @@
 // turned boxes at the left, the lamp's pole and bulb box at the right) and
 // the grey boxes of the cells holding them, drawn over everything (no depth
 // test).
+// Over it the lamp's lens flare: a white star of glare on the bulb, pale
+// hexagons and a ring along the line from the bulb through the screen's middle.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -60,7 +62,7 @@ void CollisionStoryFrame() {
   if (g_phase != kToTheQuay) return;
   BgModel* stage = BgModel::Peek();
   const FadeScreenManager* fade = FadeScreenManager::GetInstance();
-  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetState() != BgModel::kStateLoaded ||
+  if (stage == nullptr || std::string(stage->GetStageName()) != "HARBOUR" || stage->GetLoadState() != BgModel::kLoadLoaded ||
       !stage->IsVisible() || (fade != nullptr && fade->IsFading() != 0)) {
     return;
   }

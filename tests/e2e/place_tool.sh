@@ -55,6 +55,11 @@ for tsv in "$content"/models/place/*.tsv; do
 done
 [ $tables -gt 0 ] || fail "no setting tables under $content/models/place"
 grep -q '^開始位置 0 0 ' "$work/HARBOUR.txt" || fail "HARBOUR: no start point 0: $(cat "$work/HARBOUR.txt")"
+# The quay's rows as the game reads them: the start point on the paving in
+# front of Talvi (facing her), the crates and the lamp post, the area check
+# at the far end, the shadow, bloom and the lamp's flare.
+grep -E '^(開始位置 1 |オブジェクト [01] |エリア判定 |影 |ブルーム |レンズフレア )' "$work/HARBOUR.txt" >"$work/harbour_rows.txt"
+same_lines "$data/harbour_quay.dump" "$work/harbour_rows.txt" || fail "HARBOUR's quay rows differ (above)"
 
 # Damaged tables: cut short, eleven columns, a float column of doubles, a
 # kind column of UTF-16 text, and the kind column's pool index past the pool

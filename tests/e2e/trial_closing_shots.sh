@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Chapter 1's closing argument on the GPU ("--script Trial/closing_00"), by
 # scripted input: once the comic is solved its last line ("That is how it
-# happened on the quay.", narration: no name, no icon) waits in the trial's
+# happened on the quay.", narration: no name plate, no icon) waits in the trial's
 # conversation window, held to the kept golden trial_closing_line.png
 # (the whole frame); then the result screen, half a second after the story
 # opens it, is drawn at once (no black frames left by the closing window),

@@ -4,7 +4,8 @@
 # open the trial's conversation window and bring in its frame with the name
 # plates; auto mode carries every line on by itself (the debate's first lines,
 # its timed question, the rebuttal's line; the panic's first line), the
-# speakers' name and icon pictures are in the sample, and the runs print no
+# speakers' name and icon pictures are in the sample (nobody's, narration's,
+# is none: no plate), and the runs print no
 # warning but the camera table's (the courtroom's own).
 q7="$1"
 data_dir="$2"
@@ -16,8 +17,9 @@ check_warnings() {
   local others
   others="$(grep "warning: \|error: " "$work/err" | grep -v "no camera pattern")"
   [ -z "$others" ] || fail "$1 warned: $others"
-  grep -q "is not in \"flash/trial/ktcpack/t_chara_name_US.ktc\"" "$work/err" &&
-    fail "$1: a speaker's name picture is missing: $(grep "is not in" "$work/err")"
+  # Nobody (998, narration) has no plate: the only name picture left out.
+  grep "is not in \"flash/trial/ktcpack/t_chara_name_US.ktc\"" "$work/err" | grep -qv "_998\.ktc" &&
+    fail "$1: a speaker's name picture is missing: $(grep "is not in" "$work/err" | grep -v "_998\.ktc")"
   return 0
 }
 

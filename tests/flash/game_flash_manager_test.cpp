@@ -284,6 +284,45 @@ TEST_F(GameFlashManagerTest, InstancesShareTheSourcesDataAndHaveNoTextureList) {
   EXPECT_STREQ(manager_->GetPlayer(instance)->GetName(), "copy");
 }
 
+// A named child as the window thread last left it: asked on the logic
+// thread, looked up by the window frame after the ask, answered from then on.
+TEST_F(GameFlashManagerTest, AChildsPlaceBoundsAndColourAreAnsweredFromTheWindowFrameAfterTheAsk) {
+  using namespace q7test;
+  FlashFileBuilder builder;
+  builder.AddShape({FlashQuad{.left = 0, .right = 40, .top = 0, .bottom = 10}});
+  FlashTimeline holder{.character_id = 1, .depth_count = 1};
+  holder.frames.push_back({"", {FlashPlaceObject2({.depth = 1, .kind = 5, .id = 2, .matrix = FlashTranslate(5, 6),
+                                                   .color = FlashColorMultiply(1, 0.5f, 1, 1), .name = "kid"}),
+                                FlashDoAction(FlashActions().Stop())}});
+  FlashTimeline kid{.character_id = 2, .depth_count = 1};
+  kid.frames.push_back({"", {FlashPlaceObject(1, 3, 0), FlashDoAction(FlashActions().Stop())}});
+  builder.AddSprite(holder).AddSprite(kid).AddPlace(0).AddPlace(1);
+  FlashTimeline main{.depth_count = 1};
+  main.frames.push_back({"fl_in", {FlashPlaceObject2({.depth = 1, .kind = 5, .id = 1, .matrix = FlashMatrix(2, 2, 100, 200),
+                                                 .color = FlashColorMultiply(0.5f, 1, 1, 1), .name = "holder"}),
+                              FlashDoAction(FlashActions().Stop())}});
+  builder.AddMain(main);
+  const int32_t slot = Loaded(Movie(builder));
+  ASSERT_EQ(manager_->GotoLabelName(slot, "fl_in", 1), 1);
+  LogicAndWindowFrame();
+  FlashChildState state;
+  EXPECT_FALSE(manager_->GetChildState(slot, "kid", &state)) << "not watched before this ask";
+  EXPECT_FALSE(manager_->GetChildState(slot, "nobody", &state));
+  LogicAndWindowFrame();
+  ASSERT_TRUE(manager_->GetChildState(slot, "kid", &state));
+  EXPECT_FLOAT_EQ(state.position[0], 105.0f);
+  EXPECT_FLOAT_EQ(state.position[1], 206.0f);
+  EXPECT_FLOAT_EQ(state.size[0], 80.0f);  // the quad scaled by its parent
+  EXPECT_FLOAT_EQ(state.size[1], 20.0f);
+  EXPECT_FLOAT_EQ(state.color[0], 0.5f);
+  EXPECT_FLOAT_EQ(state.color[1], 0.5f);
+  EXPECT_FLOAT_EQ(state.color[2], 1.0f);
+  EXPECT_FLOAT_EQ(state.color[3], 1.0f);
+  EXPECT_FALSE(manager_->GetChildState(slot, "nobody", &state)) << "the player has no such child";
+  EXPECT_FALSE(manager_->GetChildState(slot + 1, "kid", &state)) << "an unused slot";
+  EXPECT_FALSE(manager_->GetChildState(slot, nullptr, &state));
+}
+
 // The logic thread goes on writing its text buffers while the window thread
 // is frames behind: a posted text is the text as it was when it was set.
 TEST_F(GameFlashManagerTest, DictionaryTextsArePostedAsCopies) {

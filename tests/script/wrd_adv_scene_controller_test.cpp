@@ -443,13 +443,13 @@ TEST_F(WrdAdvSceneTest, TheDoorsOfMap135FollowTheirSavedValues) {
   adv->request = 3;  // the map's start: the doors set, then exploration waited for
   adv->Update();
   EXPECT_EQ(adv->phase, 4);
-  EXPECT_FLOAT_EQ(first->angle, 135.0f);
-  EXPECT_FLOAT_EQ(second->angle, 0.0f);
+  EXPECT_FLOAT_EQ(first->rotation[1], 135.0f);
+  EXPECT_FLOAT_EQ(second->rotation[1], 0.0f);
   EXPECT_EQ(first->GetAnimeKind(), 2);
   state_->safe_opened = 1;
   state_->door_value[0] = 0.5f;
   adv->UpdateMapDoors();
-  EXPECT_FLOAT_EQ(first->angle, 90.0f);
+  EXPECT_FLOAT_EQ(first->rotation[1], 90.0f);
   EXPECT_EQ(first->GetAnimeKind(), 3);
   state_->map_id = 10;
   adv->UpdateMapDoors();
@@ -572,12 +572,12 @@ TEST_F(WrdAdvSceneTest, TheSafeDialEndsByItsResultAndTurnsTheDoorsWhileItRuns) {
     state_->door_value[1] = -0.5f;
     adv->Update();
     EXPECT_EQ(adv->phase, 55) << "running";
-    EXPECT_FLOAT_EQ(doors[0]->angle, 135.0f);
-    EXPECT_FLOAT_EQ(doors[1]->angle, 90.0f);
+    EXPECT_FLOAT_EQ(doors[0]->rotation[1], 135.0f);
+    EXPECT_FLOAT_EQ(doors[1]->rotation[1], 90.0f);
     EXPECT_EQ(doors[0]->GetAnimeKind(), -1);
     state_->door_value[0] = 0.0f;
     adv->Update();
-    EXPECT_FLOAT_EQ(doors[0]->angle, 0.0f);
+    EXPECT_FLOAT_EQ(doors[0]->rotation[1], 0.0f);
 
     state_->time_limit_words[0] = c.time_present ? 1 : 0;
     adv->safe_dial->SetOutcome(c.outcome);

@@ -65,7 +65,7 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
        [](const WrdScriptState& s, WrdScriptManager* m) {
          EXPECT_STREQ(m->GetPreloadedMap(), "HARBOUR");
          EXPECT_EQ(s.map_jump_entry, 4);
-         EXPECT_EQ(BgModel::GetInstance()->GetState(), BgModel::kStateEmpty);
+         EXPECT_EQ(BgModel::GetInstance()->GetLoadState(), BgModel::kLoadNone);
        }},
       {"mapModeLoad loads the stage and records the new map", "MAP HARBOUR startGate mapModeLoad\n",
        [](WrdMapTest* t) {
@@ -90,8 +90,9 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
          EXPECT_EQ(s.exploration_camera_mode, 0);
          EXPECT_EQ(m->GetAdvUi()->GetWorldView().map, 10);
          EXPECT_STREQ(BgModel::GetInstance()->GetStageName(), "HARBOUR");
-         // The test's data has no stage for the map: an empty stage, loaded.
-         EXPECT_TRUE(BgModel::GetInstance()->IsLoadFinished());
+         // The test's data has no stage for the map: an empty stage, loaded at once, and shown.
+         EXPECT_EQ(BgModel::GetInstance()->IsLoadFinished(), 1);
+         EXPECT_EQ(BgModel::GetInstance()->IsVisible(), 1);
        }},
       {"mapModeLoad of the current map keeps the previous id; mapStartPosNon keeps the start",
        "MAP HARBOUR mapStartPosNon mapModeLoad\n",
@@ -119,7 +120,7 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
          t->manager_->CreateAdvUi(0);
          t->manager_->GetAdvUi()->SetFieldMarkerMode(1);
          t->manager_->GetAdvUi()->SetFieldMarker(2, 8, 0, 0.0f);
-         BgModel::GetInstance()->LoadStage("HARBOUR");
+         BgModel::GetInstance()->Load("HARBOUR");
          ObjModelManager::GetInstance()->CreateObject(7, -1);
          AreaPointManager::GetInstance()->CreatePoint(2, -1);
        },
@@ -136,7 +137,7 @@ TEST_F(WrdMapTest, MapRecordsTheLocationAndCallsTheWorld) {
          EXPECT_EQ(s.GetWork(5), 8);
          EXPECT_EQ(m->GetAdvUi()->GetWorldView().map, -1);
          EXPECT_EQ(m->GetAdvUi()->GetWorldView().marker[2], -1);
-         EXPECT_EQ(BgModel::GetInstance()->GetRequest(), BgModel::kRequestUnload);
+         EXPECT_EQ(BgModel::GetInstance()->GetQueuedState(), BgModel::kLoadClearStart) << "the release asked";
          EXPECT_EQ(ObjModelManager::GetInstance()->FindObject(7), nullptr);  // being released
          EXPECT_EQ(AreaPointManager::GetInstance()->GetActiveCount(), 0);
        }},
@@ -399,8 +400,10 @@ class WrdMapDataTest : public q7test::WrdWorldTest {
     ASSERT_TRUE(KtcWrite(root, KtcWriterOptions{}, &image, nullptr, &error)) << error;
     q7test::WriteFile(folder_.path() / path, image);
   }
+  // A frame of the game: the packages, the file server and the world's stage.
   void Frame() {
     packages_->Update();
+    if (BgModel* stage = BgModel::Peek()) stage->Update();
     for (int32_t i = 0; i < 4; ++i) UpdateFileServer();
   }
   bool Frames(const std::function<bool()>& done) {
@@ -418,18 +421,19 @@ TEST_F(WrdMapDataTest, APreloadedStageIsTakenOverThenTheStartWaitsForItAndPlaces
        "MAP HARBOUR startGate mapModeNone\n");
   state_->SetWork(2, 1);
   Run();
-  EXPECT_STREQ(BgModel::GetInstance()->GetPreloadPath(), "model/bg/HARBOUR_US.KTC");  // the language variant
+  EXPECT_STREQ(BgModel::GetInstance()->GetPreloadName(), "model/bg/HARBOUR_US.KTC");  // the language variant
   EXPECT_TRUE(packages_->IsRequested("model/bg/HARBOUR_US.KTC"));
   Run();
-  EXPECT_STREQ(BgModel::GetInstance()->GetPreloadPath(), "");
-  EXPECT_STREQ(BgModel::GetInstance()->GetPackagePath(), "model/bg/HARBOUR_US.KTC");
-  EXPECT_EQ(BgModel::GetInstance()->GetState(), BgModel::kStateLoading);
+  EXPECT_STREQ(BgModel::GetInstance()->GetRequestedName(), "model/bg/HARBOUR_US.KTC");
+  EXPECT_EQ(BgModel::GetInstance()->GetLoadState(), BgModel::kLoadRequested);
   EXPECT_TRUE(Frames([&] {
     Run();
     return Pc() == CodeLength() || interpreter_->HasError();
   }));
   EXPECT_EQ(Error(), "");
-  EXPECT_EQ(BgModel::GetInstance()->GetState(), BgModel::kStateLoaded);
+  EXPECT_EQ(BgModel::GetInstance()->GetLoadState(), BgModel::kLoadLoaded);
+  EXPECT_STREQ(BgModel::GetInstance()->GetCurrentName(), "model/bg/HARBOUR_US.KTC");
+  EXPECT_STREQ(BgModel::GetInstance()->GetPreloadName(), "") << "taken over";
   EXPECT_EQ(TansakuManager::GetInstance()->GetStartPoint(), 4);
 }
 
@@ -440,7 +444,7 @@ TEST_F(WrdMapDataTest, AWaitOnAStageWhoseLoadFailedEndsWithAnErrorNamingTheStage
     Load(std::string("MAP DORM startGate mapModeLoad\n") + waiting);
     state_->SetWork(2, 1);
     Run();
-    EXPECT_STREQ(BgModel::GetInstance()->GetPackagePath(), "model/bg/DORM.KTC");  // the plain name, no variant
+    EXPECT_STREQ(BgModel::GetInstance()->GetRequestedName(), "model/bg/DORM.KTC");  // the plain name, no variant
     EXPECT_TRUE(Frames([&] {
       Run();
       return interpreter_->HasError();

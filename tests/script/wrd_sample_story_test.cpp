@@ -217,6 +217,8 @@ TEST_F(WrdSampleStory, EachWayThroughThePrologueChoicesReachesItsEnd) {
       }
       pad.SetButtons(press, press);
       models->Update();
+      // The world's frame steps the stage's load.
+      if (BgModel* stage = BgModel::Peek()) stage->Update();
       ended = manager_->Step() == 0;
       return ended;
     }));

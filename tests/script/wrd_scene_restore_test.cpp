@@ -819,7 +819,7 @@ TEST_F(WrdSceneRestoreTest, TheSavedLineComesBackWhenMarkedShownOrWaitingInEvery
 TEST_F(WrdSceneRestoreTest, AStageWhoseLoadFailedOrAModelNeverGivenASlotEndsTheStory) {
   {
     SCOPED_TRACE("stage");
-    std::string name(70, 'Q');  // longer than any stage name: its load fails
+    std::string name(130, 'Q');  // longer than any package name: its load fails
     BindLabels(kWrdLabelMap, (name + "\tMAP\t0\n").c_str());
     SaveExploration();
     const std::string log = CaptureLog(KtLogLevel::kError, [&] { Restore(); });

@@ -93,16 +93,16 @@ TEST_F(WrdStageTest, BackgroundsAndStageObjects) {
        }},
       {"BGO AnimPlay plays, records and adds 2 to the wait counter", "BGO AnimPlay 3 1 1 5\n",
        [](WrdStageTest* t) {
-         MakeStageObject()->shown = false;
+         MakeStageObject()->visible = 0;
          t->state_->SetWork(5, 3);
        },
        1,
        [](const WrdScriptState& s, WrdScriptManager*) {
          BgModelStageObject* object = BgModel::GetInstance()->GetStageObject(3);
-         EXPECT_TRUE(object->shown);
+         EXPECT_TRUE(object->visible);
          EXPECT_EQ(object->GetAnimeKind(), 1);
          EXPECT_TRUE(object->IsLooping());
-         EXPECT_FLOAT_EQ(object->current_frame, 5.0f);
+         EXPECT_FLOAT_EQ(object->frame, 5.0f);
          EXPECT_EQ(s.stage_object_state[3], 1);
          EXPECT_EQ(s.stage_object_value[3], 1);
          EXPECT_EQ(s.stage_object_value2[3], 1);
@@ -117,11 +117,17 @@ TEST_F(WrdStageTest, BackgroundsAndStageObjects) {
        [](const WrdScriptState& s, WrdScriptManager*) {
          EXPECT_EQ(s.stage_object_value[3], 254);
          EXPECT_EQ(s.stage_object_state[3], 1);
-         EXPECT_TRUE(BgModel::GetInstance()->GetStageObject(3)->shown);
+         EXPECT_TRUE(BgModel::GetInstance()->GetStageObject(3)->visible);
        }},
-      {"BGO on a stage object the stage lacks goes on", "BGO AnimPlay 4 1 1 5\nPAL a b c d\n",
-       [](WrdStageTest*) { MakeStageObject(); }, 1,
-       [](const WrdScriptState& s, WrdScriptManager*) { EXPECT_EQ(s.stage_object_state[4], 0); }},
+      {"BGO on a stage object the stage has no model for records the play, which plays nothing",
+       "BGO AnimPlay 4 1 1 5\nPAL a b c d\n", [](WrdStageTest*) { MakeStageObject(); }, 2,
+       [](const WrdScriptState& s, WrdScriptManager*) {
+         EXPECT_EQ(s.stage_object_state[4], 1);
+         EXPECT_FALSE(BgModel::GetInstance()->GetStageObject(4)->IsPlaying());
+         EXPECT_EQ(BgModel::GetInstance()->GetStageObject(4)->IsAnimeFinished(), 1);
+       }},
+      {"BGO on a number past the stage's 30 objects goes on", "BGO AnimPlay 30 1 1 5\nPAL a b c d\n",
+       [](WrdStageTest*) { MakeStageObject(); }, 1, [](const WrdScriptState&, WrdScriptManager*) {}},
       {"a stage object past the recorded 20 plays without a record", "BGO AnimPlay 25 0 0 0\n",
        [](WrdStageTest*) { MakeStageObject(25); }, 1,
        [](const WrdScriptState&, WrdScriptManager*) {
@@ -138,7 +144,7 @@ TEST_F(WrdStageTest, AnimStopWaitWaitsForTheEndAndRecordsTheFrame) {
   manager_->Story().speed_factor = 6.0f;
   Run();  // AnimPlay ends the run
   Run();
-  EXPECT_FLOAT_EQ(object->play_speed, 6.0f);  // the script's speed
+  EXPECT_FLOAT_EQ(object->speed, 6.0f);  // the script's speed
   EXPECT_LT(Pc(), CodeLength());
   BgModel::GetInstance()->Update();  // 2 + 6
   Run();

@@ -14,12 +14,18 @@ class WrdStagePointsTest : public q7test::WrdCharaTest {
     WrdCharaTest::SetUp();
     models_->SetPointLookup(&BgModel::LookupPositionPoint);
     stage_ = BgModel::GetInstance();
-    stage_->LoadStage("QUAY");  // no stage package in the test data: loaded, empty
-    ASSERT_TRUE(stage_->IsLoadFinished());
+    // No stage package in the test data: an empty stage, loaded.
+    ASSERT_EQ(stage_->Load("QUAY"), 1);
+    ASSERT_TRUE(Settle());
   }
   void TearDown() override {
     BgModel::Destroy();
     WrdCharaTest::TearDown();
+  }
+  // The load machine's frames until it rests.
+  bool Settle() {
+    for (int i = 0; i < 32 && stage_->IsLoadFinished() == 0; ++i) stage_->Update();
+    return stage_->IsLoadFinished() != 0;
   }
   BgModel* stage_ = nullptr;
 };
@@ -47,14 +53,14 @@ TEST_F(WrdStagePointsTest, ThePointsGoWithTheStageAndAFullTableRefusesMore) {
   ASSERT_TRUE(BgModel::LookupPositionPoint(7, &point));
   EXPECT_FLOAT_EQ(point.position[0], 4.0f);
   EXPECT_FALSE(BgModel::LookupPositionPoint(8, &point));
-  stage_->LoadStage("DOCKS");
+  ASSERT_EQ(stage_->Load("DOCKS"), 1);
   EXPECT_FALSE(BgModel::LookupPositionPoint(7, &point)) << "a new stage starts without the old one's points";
   for (int32_t key = 0; key < BgModel::kPositionPointCount; ++key) {
     ASSERT_TRUE(stage_->SetPositionPoint(key, point));
   }
   EXPECT_FALSE(stage_->SetPositionPoint(BgModel::kPositionPointCount, point));
-  stage_->RequestUnload();
-  stage_->Update();
+  stage_->Unload();
+  ASSERT_TRUE(Settle());
   EXPECT_FALSE(BgModel::LookupPositionPoint(0, &point)) << "no stage, no points";
 }
 

@@ -234,19 +234,19 @@ TEST_F(WrdHandbookPreloadTest, APendingPreloadWaitsWhileItIsOpenAndOnlyThatOneCo
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(manager_->SetPreloadedMap("DORM"));
     stage->CancelPreload();
-    if (c.pending) stage->PreloadStage("DORM");
-    ASSERT_EQ(stage->IsPreloadIdle(), c.pending ? 0 : 1);
+    if (c.pending) stage->Preload("DORM");
+    ASSERT_STREQ(stage->GetPreloadName(), c.pending ? "model/bg/DORM.KTC" : "");
     OpenInExploration();
-    EXPECT_EQ(stage->IsPreloadIdle(), 1);
+    EXPECT_STREQ(stage->GetPreloadName(), "");
     EXPECT_EQ(manager_->Story().preload_cancelled, c.pending ? 1 : 0);
     EXPECT_EQ(manager_->StepHandbook(), 1);  // closes with no choice
-    EXPECT_STREQ(stage->GetPreloadPath(), c.after);
+    EXPECT_STREQ(stage->GetPreloadName(), c.after);
     EXPECT_EQ(manager_->Story().preload_cancelled, 0);
   }
   // The scene's end forgets the name: nothing asks for it again.
   manager_->EndScene();
   EXPECT_STREQ(manager_->GetPreloadedMap(), "");
-  EXPECT_EQ(stage->IsPreloadIdle(), 1);
+  EXPECT_STREQ(stage->GetPreloadName(), "");
 }
 
 }  // namespace

@@ -331,8 +331,9 @@ TEST_F(WrdStoryStepTest, TheScenesEndReleasesEveryModelEvenOneStillLoadingAndAsk
     SCOPED_TRACE(c.name);
     CharaModelManager* models = CharaModelManager::Create();
     BgModel* stage = BgModel::GetInstance();
-    stage->LoadStage("NOWHERE");  // no data: an empty stage, loaded at once
-    ASSERT_TRUE(stage->IsLoadFinished());
+    ASSERT_EQ(stage->Load("NOWHERE"), 1);  // no data: an empty stage
+    for (int i = 0; i < 32 && stage->IsLoadFinished() == 0; ++i) stage->Update();
+    ASSERT_EQ(stage->GetLoadState(), BgModel::kLoadLoaded);
     models->LoadModel(3, 0, -1);
     CharaModelManager::SetBackgroundHeld(c.held);
     const int32_t loading = models->LoadModel(4, 0, -1);
@@ -342,7 +343,7 @@ TEST_F(WrdStoryStepTest, TheScenesEndReleasesEveryModelEvenOneStillLoadingAndAsk
     manager_->ApplyMode();
     manager_->EndScene();
     EXPECT_EQ(state_->scene_kind, 0);
-    EXPECT_EQ(stage->GetRequest(), BgModel::kRequestUnload);
+    EXPECT_EQ(stage->GetQueuedState(), BgModel::kLoadClearStart) << "the release asked";
     EXPECT_EQ(models->FindCharaModelIndex(4), -1) << "marked for release";
     // The next stage's load waits for the release, which comes with the load's end.
     EXPECT_EQ(models->AreAllReleased(), !c.held);

@@ -19,6 +19,7 @@
 #include "support/resident_fixture.h"
 #include "trial/trial_controller.h"
 #include "wrd_world_test_fixture.h"
+#include "world/stage/bg_model.h"
 
 namespace {
 
@@ -67,10 +68,16 @@ class WrdStoryWaitsTest : public q7test::WrdWorldTest {
   }
   // Frames of the game: the story step, the resident manager, the packages
   // and the file server. The step's last answer.
+  // The story's step and the world's stage, as a logic frame runs them.
+  int32_t StepWithStage() {
+    const int32_t result = manager_->Step();
+    if (BgModel* stage = BgModel::Peek()) stage->Update();
+    return result;
+  }
   int32_t Steps(int32_t frames, const std::function<void(int32_t)>& each = {}) {
     int32_t result = 1;
     for (int32_t i = 0; i < frames && result != 0; ++i) {
-      resident_.Frame([&] { result = manager_->Step(); });
+      resident_.Frame([&] { result = StepWithStage(); });
       if (each) each(i);
     }
     return result;
@@ -79,7 +86,7 @@ class WrdStoryWaitsTest : public q7test::WrdWorldTest {
   // jobs settle (at most 5000 frames); the step's last answer.
   int32_t StepsToEnd() {
     int32_t result = 1;
-    resident_.Frames([&] { return result == 0; }, [&] { result = manager_->Step(); });
+    resident_.Frames([&] { return result == 0; }, [&] { result = StepWithStage(); });
     return result;
   }
   bool Ended() const { return state_->scene_kind == 6; }

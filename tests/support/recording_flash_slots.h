@@ -5,13 +5,15 @@
 // number and is loaded at once, and every play ends at once; a test holds a
 // slot loading (`pending`), makes it fail (`failed`), keeps its label playing
 // (`playing`) or its 3D animation (`playing_3d`), places a player
-// (`placements`), refuses the loads of some paths (`refused_paths`) or refuses
+// (`placements`), gives a named child a state (`children`, by slot and
+// name), refuses the loads of some paths (`refused_paths`) or refuses
 // every load (`refuse_loads`).
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "flash/flash_slots.h"
@@ -23,6 +25,7 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
   bool refuse_loads = false;
   std::set<int32_t> pending, failed, playing, playing_3d;
   std::map<int32_t, FlashPlacement> placements;
+  std::map<std::pair<int32_t, std::string>, FlashChildState> children;
   std::set<std::string> refused_paths;
   // Entries of every slot's texture list.
   int32_t texture_count = 32;
@@ -93,6 +96,13 @@ class RecordingFlashSlots : public FlashSlots, public FakeCallLog {
     return true;
   }
   bool Is3DAnimationPlaying(int32_t slot) const override { return playing_3d.count(slot) != 0; }
+  bool GetChildState(int32_t slot, const char* name, FlashChildState* out) const override {
+    if (!IsLoaded(slot) || name == nullptr) return false;
+    const auto found = children.find({slot, name});
+    if (found == children.end()) return false;
+    *out = found->second;
+    return true;
+  }
 
   void SetPlaySpeed(int32_t slot, float speed) override { Note("SetPlaySpeed %d %g", slot, speed); }
   int32_t GotoFrame(int32_t slot, int32_t frame, int32_t rebuild) override {

@@ -73,6 +73,89 @@ TEST_F(BulletCylinderExplainTest, TheQuestionShowsTheBulletsTitleGuideAndPages) 
   EXPECT_EQ(cylinder_.GetImagePage(), 0);
 }
 
+// The explanation is laid into the window's body child, where the window
+// thread last left it and in its colour; a tall one shows the scroll mark
+// down its rail. Without the child the text is not drawn.
+TEST(BulletCylinderBodyTest, TheExplanationIsDrawnInTheBodyChildsRectangleAndColour) {
+  struct Items : TextScrollItem {
+    int32_t Take() override { return 3; }
+    void Draw(int32_t, const Look& look) override {
+      last = look;
+      ++draws;
+    }
+    float TextHeight(int32_t) const override { return height; }
+    Look last;
+    int32_t draws = 0;
+    float height = 0.0f;
+  };
+  struct Case {
+    const char* name;
+    bool body;
+    float text_height;
+    int32_t draws;
+    bool scroll_mark;
+  };
+  const Case cases[] = {
+      {"no body child: nothing drawn", false, 0.0f, 0, false},
+      {"a text that fits", true, 200.0f, 2, false},
+      {"a tall text: the scroll mark", true, 600.0f, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Items items;
+    items.height = c.text_height;
+    RecordingFlashSlots flash;
+    TrialHudFakeStory story;
+    TrialStatusHud status{flash, story};
+    DebateHud debate{flash, story};
+    TruthBulletDraw draw;
+    BulletCylinderHud cylinder{flash, story, draw, status, debate, items};
+    story.held_bullets = {3};
+    story.table_texts["KotodamaSetumei1:3"] = u"The lantern was lit before the tide.";
+    cylinder.StartBulletChoice(0, u"Which?");
+    for (int32_t i = 0; i < 10 && cylinder.GetPhase() != 3; ++i) cylinder.Update();
+    ASSERT_EQ(cylinder.GetPhase(), 3);
+    const int32_t detail = cylinder.GetSlot(BulletCylinderHud::kDetail);
+    const int32_t marks = cylinder.GetSlot(BulletCylinderHud::kDetailScroll);
+    if (c.body) {
+      FlashChildState body;
+      body.position[0] = 1028.0f;
+      body.position[1] = 246.0f;
+      body.size[0] = 764.0f;
+      body.size[1] = 300.0f;
+      body.color[0] = 0.5f;
+      body.color[1] = 0.75f;
+      body.color[2] = 1.0f;
+      body.color[3] = 0.25f;  // the box takes the cylinder's own alpha instead
+      flash.children[{detail, "p_ktdm_detail"}] = body;
+      FlashChildState rail;
+      rail.size[1] = 343.0f;
+      flash.children[{marks, "i_scroll_base"}] = rail;
+    }
+    for (int32_t i = 0; i < 3; ++i) cylinder.Update();
+    EXPECT_EQ(items.draws, c.draws);
+    if (c.draws == 0) continue;
+    EXPECT_EQ(std::u16string(items.last.text), u"The lantern was lit before the tide.");
+    EXPECT_FLOAT_EQ(items.last.x, 1028.0f);
+    EXPECT_FLOAT_EQ(items.last.y, 241.0f);  // the box widens the rectangle by 5 at the top
+    EXPECT_FLOAT_EQ(items.last.wrap, 764.0f);
+    EXPECT_EQ(items.last.rgba[0], 127);
+    EXPECT_EQ(items.last.rgba[1], 191);
+    EXPECT_EQ(items.last.rgba[2], 255);
+    EXPECT_EQ(items.last.rgba[3], 255);
+    const std::string slot = std::to_string(marks);
+    EXPECT_EQ(flash.LastCall("SetVisible " + slot), c.scroll_mark ? " 1" : " 0");
+    if (!c.scroll_mark) continue;
+    // Scrolled to its end: the mark at the foot of its rail, less its own height.
+    TrialHudInput down;
+    down.stick_down_held = true;
+    story.input = down;
+    for (int32_t i = 0; i < 200; ++i) cylinder.Update();
+    EXPECT_EQ(flash.LastCall("SetChildPosition " + slot + " p_scroll"), " 0 300");
+    EXPECT_TRUE(flash.HasCall("SetChildScale " + slot + " p_scroll 1 0.1"));
+  }
+}
+
 TEST_F(BulletCylinderExplainTest, TheDebatesExplanationDropsLineBreaksAndFollowsTheUpgrade) {
   story_.upgrade = 1;
   story_.table_texts["KotodamaSetumei2:5"] = u"Found by the well.\r\nStill warm.";

@@ -39,6 +39,7 @@ class TrialHudFakeStory : public TrialHudStory {
   bool ScriptFlag(int32_t flag) const override { return script_flags.count(flag) != 0; }
   bool IsVoicePlaying() const override { return voice_playing; }
   TrialHudInput ReadInput() const override { return input; }
+  TrialHudInput ReadConversationInput() const override { return input; }
   void PlaySe(const char* cue, float /*volume*/) override { notes.push_back(std::string("se ") + cue); }
   void SetMessageStatus(int32_t status) override { notes.push_back("status " + std::to_string(status)); }
   void SetLineComplete(bool on) override { notes.push_back(on ? "line complete" : "line open"); }

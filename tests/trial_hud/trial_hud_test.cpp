@@ -1,6 +1,7 @@
 // The trial HUD's frame: the story's choice is the choice prompt, which holds
 // the story while it runs; decide, or auto mode by itself, ends the message
-// window's button wait once; the conversation window's label and speaker are
+// window's button wait once (with a line in the window, once the window has
+// let it go); the conversation window's label and speaker are
 // taken once the window can take them.
 #include "trial_hud/trial_hud.h"
 
@@ -93,6 +94,48 @@ TEST_F(TrialHudTest, TheButtonWaitEndsOnceOnDecideOrInAutoMode) {
   hud_.SetWaitRequested(1);
   Frame();
   EXPECT_TRUE(hud_.TakeMessageDone());
+}
+
+// With a line in the open window, decide is the window's: pressed while the
+// line types it shows the whole line, pressed while it waits it lets the
+// line go and ends the story's wait; the story's next line then types out
+// in full (a wait the story ended by itself left the window waiting, and the
+// next line stood still at its first letter).
+TEST_F(TrialHudTest, DecideGoesToTheWindowsLineWhichEndsTheWaitOnceItHasGoneOn) {
+  RecordingFlashSlots flash;
+  TrialHudFakeStory story;
+  TrialHud hud(flash, story);
+  TrialConversationWindow& window = hud.Conversation();
+  auto frame = [&](bool decide) {
+    story.input.decide = decide;
+    pad_.SetButtons(decide ? kDecide : 0, decide ? kDecide : 0);
+    hud.Update();
+    pad_.SetButtons(0, 0);
+    story.input.decide = false;
+  };
+  for (int32_t i = 0; i < 12 && window.IsSettled() == 0; ++i) hud.Update();
+  ASSERT_EQ(hud.PlaceConversationWindow(0, 1, 1, 1, 1), 1);
+  ASSERT_EQ(hud.PlayConversationLabel("fl_in"), 1);
+  hud.SetNamePlate(TrialHud::kNobody, TrialHud::kNobody);
+  hud.SetConversationText(u"The class trial is called to order.", 0.2f);
+  hud.SetWaitRequested(1);
+  frame(true);
+  EXPECT_FALSE(hud.TakeMessageDone()) << "the line was still typing";
+  EXPECT_TRUE(window.GetReveal().IsDone());
+  EXPECT_EQ(window.GetMessageState(), TrialConversationWindow::kComplete);
+  frame(false);
+  EXPECT_FALSE(hud.TakeMessageDone());
+  frame(true);
+  EXPECT_EQ(window.GetMessageState(), TrialConversationWindow::kAdvancing);
+  EXPECT_TRUE(hud.TakeMessageDone());
+  EXPECT_FALSE(hud.TakeMessageDone()) << "once";
+
+  hud.SetConversationText(u"The ring turns.", 0.2f);
+  hud.SetWaitRequested(1);
+  for (int32_t i = 0; i < 90 && window.GetMessageState() != TrialConversationWindow::kComplete; ++i) frame(false);
+  ASSERT_EQ(window.GetMessageState(), TrialConversationWindow::kComplete);
+  EXPECT_EQ(std::u16string(window.GetReveal().GetText() + TrialTextReveal::kTagLength), u"The ring turns.");
+  EXPECT_FALSE(hud.TakeMessageDone()) << "the second line waits for the player";
 }
 
 TEST_F(TrialHudTest, TheChoiceIsTheChoicePromptWhichHoldsTheStoryWhileItRuns) {

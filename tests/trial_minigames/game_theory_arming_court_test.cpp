@@ -34,15 +34,15 @@ class GameCourtTest : public ::testing::Test {
 TEST_F(GameCourtTest, TheSectionsStageObjectsAreShownHiddenAndPlayedLooping) {
   court_.SetStageObjectShown(18, false);
   court_.SetStageObjectShown(20, true);
-  EXPECT_FALSE(stage_->GetStageObject(18)->shown);
-  EXPECT_TRUE(stage_->GetStageObject(20)->shown);
+  EXPECT_FALSE(stage_->GetStageObject(18)->visible);
+  EXPECT_TRUE(stage_->GetStageObject(20)->visible);
   BgModelStageObject* object = stage_->GetStageObject(22);
-  object->play_speed = 0.25f;
+  object->speed = 0.25f;
   court_.PlayStageObject(22);
   EXPECT_EQ(object->GetAnimeKind(), 0);
   EXPECT_TRUE(object->IsLooping());
   EXPECT_TRUE(object->IsPlaying());
-  EXPECT_FLOAT_EQ(object->play_speed, 1.0f);
+  EXPECT_FLOAT_EQ(object->speed, 1.0f);
   // Objects the stage lacks, and no stage at all, are left alone.
   court_.SetStageObjectShown(5, false);
   court_.PlayStageObject(40);

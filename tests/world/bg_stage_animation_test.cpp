@@ -109,12 +109,12 @@ class BgStageAnimationTest : public testing::Test {
   // animations the package has, object 7 with its model made.
   BgModel* SetUpStage(const PackageIndex& package) {
     BgModel* stage = BgModel::GetInstance();
+    stage->SetVisible(1);  // a fresh stage is hidden
     stage->GetStageModel().SetMeshDrawer(&drawer_);
     EXPECT_TRUE(stage->GetStageModel().Make(package));
     stage->SetUpStageAnimations(package);
-    BgModelStageObject* object = stage->CreateStageObject(7);
-    object->Setup(7, BgModelPlace(), &package);
-    object->SetModelReady(true);
+    const StageSettings none;
+    stage->GetStageObject(7)->Setup(&package, none, stage->GetStageModel());
     return stage;
   }
 
@@ -166,7 +166,7 @@ TEST_F(BgStageAnimationTest, SelectAnimationPlaysTheKindOnceThenLoopsAndTheDrawn
   for (int i = 0; i < 4; ++i) Frame(stage);
   EXPECT_FLOAT_EQ(stage->GetAnimationFrame(), 10.0f);
   EXPECT_NEAR(Frame(stage), 10.0f, 1e-4f) << "held on its last frame";
-  EXPECT_EQ(stage->IsAnimationFinished(), 0) << "object 7 is at frame " << object->current_frame << " of 15";
+  EXPECT_EQ(stage->IsAnimationFinished(), 0) << "object 7 is at frame " << object->frame << " of 15";
   while (!object->IsAnimeFinished()) Frame(stage);
   EXPECT_EQ(stage->IsAnimationFinished(), 1);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "world/stage/world_trace.h"
 #include "writers/dat_writer.h"
 
 namespace {
@@ -144,7 +145,9 @@ TEST(LensFlareLayoutTest, PartsLieOnTheLineThroughTheCentre) {
     EXPECT_FLOAT_EQ(l.parts[1].v1, 1.0f);
     for (const LensFlareSpriteState& s : l.parts) EXPECT_EQ(s.shown, c.shown ? 1 : 0);
     EXPECT_EQ(l.glare_shown, c.glare >= 0 ? 1 : 0);
-    if (c.glare >= 0) EXPECT_NEAR(l.glare_alpha, c.glare, 1e-5);
+    if (c.glare >= 0) {
+      EXPECT_NEAR(l.glare_alpha, c.glare, 1e-5);
+    }
     if (!c.shown) continue;
     for (int i = 0; i < 3; ++i) {
       const float t = tables.parts[i].distance / 200.0f;
@@ -215,8 +218,17 @@ TEST_F(LensFlareTest, FlareLoadsFadesInAndGoesWithItsTasks) {
   EXPECT_EQ(links_.requests, 2);
   EXPECT_EQ(flare->GetState(), LensFlare::kLoading);
 
+  // Its start is one line of the world's trace (q7 --trace-world).
+  struct Lines final : WorldTraceSink {
+    void TraceWorld(const char* line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+  } trace;
+  SetWorldTraceSink(&trace);
   links_.loaded = true;
   links_.Frame();  // tasks made, state 4; the window frame steps them once
+  SetWorldTraceSink(nullptr);
+  ASSERT_EQ(trace.lines.size(), 1u);
+  EXPECT_EQ(trace.lines[0].rfind("lens flare: screen_effect/lensflare03.ktc id 7, ", 0), 0u) << trace.lines[0];
   EXPECT_EQ(links_.created[0], 4);
   EXPECT_EQ(links_.created[2], 4);
   EXPECT_EQ(flare->GetState(), LensFlare::kFadingOut);

@@ -1,126 +1,85 @@
 #pragma once
-// BgModel: the stage model of the 3D scenes (exploration and the class
-// trial), one for the whole game. The story loads a map's stage, preloads the
-// next one, asks when the load has finished and asks for the unload; it turns
-// the stage's light sets on and off and plays the animations of the stage
-// objects (BgModelStageObject, 30 per stage).
+// BgModel: the stage model of the 3D scenes (exploration, the story and the
+// class trial), one for the whole game. It loads one stage package at a time
+// through a load machine stepped once per logic frame (Update), can load the
+// next stage's package ahead (Preload), shows or hides the stage, plays the
+// stage's own animations and those of its 30 objects (BgModelStageObject),
+// and builds the stage's collision on a low-class job.
 //
-// The stage's package is "model/bg/<map>_<L>.KTC" (L the language word) or,
-// when the game has no such file, "model/bg/<map>.KTC", loaded through the
-// package manager. A map whose stage the game's data does not hold at all
-// counts as loaded at once with an empty stage (the sample game has a stage
-// only for the harbour). A package that cannot load is a failed load: it stays failed,
-// with GetLoadError naming it, until the next LoadStage or the unload, and
-// IsLoadFinished stays false, so a waiting caller must ask HasLoadFailed.
+// The package of stage S is "model/bg/S_<L>.KTC" (L the text language's
+// word) when that file exists, else "model/bg/S.KTC". A stage whose data the
+// game does not hold at all (neither file) loads as an empty stage: no
+// model, the ground plane as its collision. A package that cannot load is a
+// failed load: the machine rests with no current stage, HasLoadFailed is
+// true and GetLoadError names it until the next accepted request. A package
+// still not loaded after 30 seconds of waiting is logged once (the wait goes
+// on: the load may still end).
 //
-// Logic thread only. Once the package has loaded, its resource files make the
-// stage's engine model (GetStageModel), which BgStageModelTask steps and draws
-// on the window thread.
+// Requests, the machine and the animation bookkeeping run on the logic
+// thread. What makes, shows or drops models goes through the stage's slots
+// (BgModelStageSlots); the default slots hand the package to BgStageModel,
+// which BgStageModelTask steps and draws on the window thread.
 #include <atomic>
-#include <cstdint>
 #include <memory>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "kernel/lazy_singleton.h"
+#include "kernel/time_source.h"
+#include "tables/stx_table.h"
+#include "world/stage/world_trace.h"
 #include "world/stage/bg_model_appliers.h"
 #include "world/stage/bg_model_collision.h"
 #include "world/stage/bg_model_place.h"
-#include "world/stage/bg_model_task.h"
+#include "world/stage/bg_model_stage_object.h"
 #include "world/stage/bg_stage_lights.h"
 #include "world/stage/bg_stage_model.h"
 #include "world/characters/chara_model_manager.h"
 
-// One animated object of the stage. A stage whose package holds
-// "obj%03d_model.srd" for number n gets object n when it loads: hidden,
-// placed by the stage settings' background object of its number. Its fields
-// are the logic thread's; each logic frame the stage hands the object's
-// placement (shown with the stage, position, turn, scale) over to the stage
-// model when it changed, and the object's model takes it on the window
-// thread.
-class BgModelStageObject {
+// What one hand-over of the stage's resources carries to the window
+// thread's side of the stage: a loaded package's files (apply 1; null for
+// each optional entry the package lacks) or none (apply 0), with the name of
+// the package to give back once the models have let go of it.
+struct BgModelResources {
+  int32_t apply = 0;
+  const PackageIndex* package = nullptr;  // apply 1: the package the files are in
+  const Kt2ResourceFile* model = nullptr;
+  const Kt2ResourceFile* texture = nullptr;
+  const Kt2ResourceFile* shader = nullptr;
+  const void* post_process = nullptr;  // "post_process.ppp"'s data
+  int32_t post_process_size = 0;
+  const Kt2ResourceFile* sky_model = nullptr;
+  const Kt2ResourceFile* sky_texture = nullptr;
+  const Kt2ResourceFile* sky_shader = nullptr;
+  const char* released = "";  // apply 0: the package released by this hand-over ("" none)
+};
+
+// The stage's model slots as the load machine works them: it hands them the
+// loaded package's resources (state 2) and none at the release (state 9),
+// waits for the stage model (state 3), has the stage's transparent objects
+// taken out of picking, and posts the visibility and the post-process
+// switch. Every operation does nothing by default; the default slots give a
+// released package straight back (no model holds it).
+class BgModelStageSlots {
  public:
-  static constexpr int32_t kAnimeKindCount = 6;  // 0 in, 1 loop, 2-5 numbered 0-3
-
-  // Object `number` of a loaded stage with a model: hidden, at the
-  // background object of its number when the settings have one; its
-  // animations those of the package's "obj%03d_in.san" (kind 0),
-  // "obj%03d_loop.san" (1) and "obj%03d_anime%03d.san" with 0-3 (2-5), each
-  // with its length (none without a package).
-  void Setup(int32_t number, const BgModelPlace& place, const PackageIndex* package = nullptr);
-  // The object's model is made (the stage model holds it): only then does
-  // the object hand placements and animations over. An object without a
-  // model counts as ready.
-  void SetModelReady(bool ready) { model_ready_ = ready; }
-  bool IsReady() const { return !model_present_ || model_ready_; }
-  int32_t GetNumber() const { return number_; }
-  bool HasModel() const { return model_present_; }
-  // The placement as the window thread is to draw it: visible only while
-  // the stage is visible too; rotation (x, angle, z).
-  BgModelObjPlacement MakePlacement(bool stage_visible) const;
-  // The block when it differs from the one handed over last (raw
-  // comparison), which it then becomes; false when nothing changed or the
-  // object has no model.
-  bool TakeChangedPlacement(bool stage_visible, BgModelObjPlacement* out);
-  // The animation block (what plays, how, at which frame) when it differs
-  // from the one handed over last, which it then becomes; false when nothing
-  // changed, or the object has no model or it is not ready.
-  bool TakeChangedAnime(BgModelObjAnime* out);
-
-  // The length table: the frames of animation kind 0-5 (0: the object lacks
-  // it). Setup fills it from the package's ".san" files; tests set it.
-  void SetAnimeLength(int32_t kind, float frames);
-  float GetAnimeLength(int32_t kind) const;
-  // The animation of kind 0-5 that Setup found (null: none).
-  const Kt2ModelAnimationData* GetAnimeData(int32_t kind) const;
-  // Plays animation kind 0-5 from the start frame (a negative one: the
-  // first), looping or once, to its length in the table. The frame and the
-  // end frame go to 0 first: a kind above 5 or one the object lacks does
-  // nothing more, so the object counts as finished. The blend time is kept
-  // for the renderer (the story passes -1.0).
-  void PlayAnime(int32_t kind, int32_t loop, float start_frame, float blend = -1.0f);
-  // Moves the animation to `frame` (with speed 0 it holds there); nothing
-  // when it is there already.
-  void SetAnimeFrame(float frame);
-  // Frame and end frame 0, nothing plays: the object counts as finished and
-  // its model stops its animation.
-  void StopAnime();
-  // True when the animation is not playing, loops, or has reached its end frame.
-  bool IsAnimeDone() const;
-  bool IsAnimeFinished() const { return IsAnimeDone(); }
-  float GetEndFrame() const { return end_frame_; }
-  // One frame: the current frame moves on by the play speed; an animation
-  // played once stops on its last frame, a looping one starts again.
-  void Step();
-  bool IsPlaying() const { return playing_; }
-  int32_t GetAnimeKind() const { return kind_; }  // -1 before the first play
-  bool IsLooping() const { return loop_ != 0; }
-
-  // Fields the story writes directly.
-  bool shown = true;
-  float play_speed = 1.0f;
-  float angle = 0.0f;  // degrees, about the vertical
-  float current_frame = 0.0f;
-  float position[3] = {};  // the courtroom's stands move it
-  float rotation_x = 0.0f;  // degrees
-  float rotation_z = 0.0f;
-  float scale[3] = {1.0f, 1.0f, 1.0f};
-
- private:
-  float lengths_[kAnimeKindCount] = {};
-  const Kt2ModelAnimationData* animations_[kAnimeKindCount] = {};
-  float end_frame_ = 0.0f;
-  // Counts the play and stop commands: the window thread starts over at a new one.
-  uint32_t anime_serial_ = 0;
-  bool anime_on_ = false;  // a play since the last stop
-  BgModelObjAnime anime_sent_;
-  bool model_ready_ = false;
-  int32_t kind_ = -1;
-  int32_t loop_ = 0;
-  bool playing_ = false;
-  int32_t number_ = -1;
-  bool model_present_ = false;
-  BgModelObjPlacement sent_;  // zero: the first placement is always handed over
+  virtual ~BgModelStageSlots() = default;
+  virtual void ApplyResources(const BgModelResources& resources);
+  // The stage model of the last resources is made (true without one).
+  virtual bool IsStageModelReady() { return true; }
+  // The stage model the collision is built from (null: none, the ground stays).
+  virtual const Kt2Model* GetCollisionModel() { return nullptr; }
+  // The nodes named `name` of the stage model leave the pick pass.
+  virtual void ClearNodesPickFlag(const char* /*name*/) {}
+  // The offscreen targets are cleared until two buffer swaps have passed.
+  virtual void HoldOffscreenClear() {}
+  // The last resources carry a stage model (seen through game camera 0).
+  virtual bool HasStageModel() { return false; }
+  virtual void SetVisible(int32_t /*visible*/) {}
+  virtual void SetPostProcessApplied(int32_t /*on*/) {}
+  // The stage model's own animation: what plays, how, at which frame (a
+  // new serial starts it over; no animation stops it).
+  virtual void PostStageAnimation(const BgModelObjAnime& /*block*/) {}
 };
 
 class BgModel : public KtLazySingleton<BgModel> {
@@ -128,71 +87,122 @@ class BgModel : public KtLazySingleton<BgModel> {
   static constexpr const char* kSingletonName = "BgModel";
   static constexpr int32_t kStageObjectCount = 30;
   static constexpr int32_t kLightGroupCount = 2;
-  static constexpr int32_t kNameSize = 64;
-  static constexpr int32_t kPathSize = 128;
+  // Package and stage names, with their terminator.
+  static constexpr int32_t kNameSize = 128;
   static constexpr int32_t kErrorSize = 192;
+  // How long a package may take before the wait is logged.
+  static constexpr uint64_t kSlowLoadMicroseconds = 30'000'000;
 
-  // The stage's load state.
-  enum State : int32_t {
-    kStateEmpty = 0,    // no stage
-    kStateLoading = 1,  // its package is loading
-    kStateLoaded = 2,   // shown when visible
-    kStateFailed = 3,   // its package cannot load (see GetLoadError)
+  // The load states of the machine Update steps.
+  enum LoadState : int32_t {
+    kLoadNone = 0,            // nothing requested yet
+    kLoadRequested = 1,       // the load begins at the next step
+    kLoadWaitPackage = 2,     // the package is loading
+    kLoadWaitModel = 3,       // the stage model is being made
+    kLoadWaitObjects = 4,     // the stage objects' models are being made
+    kLoadCollisionStart = 5,  // the collision build starts
+    kLoadCollisionBuild = 6,  // the collision is being built
+    kLoadLoaded = 7,          // loaded (idle)
+    kLoadClearStart = 8,      // the collision clear starts
+    kLoadClearing = 9,        // the collision is being cleared
+    kLoadReleased = 10,       // the stage has been released
+    kLoadUnloaded = 11,       // unloaded (idle)
   };
-  // The request word's value that asks for the unload (states 8-11 are the
-  // unload's own, which the least has none of: the unload is done in one step).
-  static constexpr int32_t kRequestUnload = 8;
 
-  // The language word of the stages' language variants ("US" until set).
+  // The world's set-up and teardown. GetInstance makes the object too (the
+  // story's commands and the tests reach it before any set-up).
+  static BgModel* CreateInstance() { return GetInstance(); }
+  static void DestroyInstance() { Destroy(); }
+
+  // The text language's word in the stages' package names ("US" until set;
+  // up to 7 characters).
   void SetLanguageWord(const char* word);
+  // The package name of stage `name`: the language's file when it exists,
+  // else the plain one; false when the name does not fit 128 bytes.
+  bool MakePackageName(const char* stage_name, char (&out)[kNameSize]) const;
 
-  // Starts loading the map's stage (the stage shown before goes); an empty
-  // name does nothing.
-  void LoadStage(const char* map_name);
-  // Starts loading the map's stage package ahead; LoadStage of the same map
-  // then takes it over. No result.
-  void PreloadStage(const char* map_name);
-  // 1 when no stage preload is pending (requested and not taken over).
-  int32_t IsPreloadIdle() const { return preload_path_[0] == '\0' ? 1 : 0; }
-  // Releases a pending preload and forgets its name.
+  // ---- Loading (logic thread).
+  // The stage's package name (MakePackageName), then RequestLoad; 0 for an
+  // empty or too long name (logged). A stage the data does not hold (neither
+  // file) loads at once, empty, unless a stage shown before is still being
+  // released.
+  int32_t Load(const char* stage_name);
+  // 1 when the request was taken: from an idle state the load begins at the
+  // next Update; from state 7 the stage shown is released first (8-11, then
+  // 1-7 for the new one); during a release it waits for the release's end.
+  // 0 while a load is beginning or waiting for its package (states 1 and 2),
+  // for the stage already loaded (a preload is cancelled), and for a name
+  // over 128 bytes.
+  int32_t RequestLoad(const char* package_name);
+  // The package name, then RequestPreload.
+  int32_t Preload(const char* stage_name);
+  // Requests the package ahead, so a later load of it takes it over without
+  // reading it again; a preload of another package is released first. 0 for
+  // the package already preloaded or current, or a name that does not fit.
+  int32_t RequestPreload(const char* package_name);
+  // Releases the preload's package (when requested) and forgets its name.
   void CancelPreload();
-  // True when no load is pending: empty, loaded (a failed load is not finished).
-  bool IsLoadFinished();
-  bool HasLoadFailed();
+  // Asks for the current stage to be released (the machine's next rest).
+  void Unload();
+  // 1 when no load or release is under way or queued: the machine rests in
+  // state 0, 7 or 11 with nothing queued.
+  int32_t IsLoadFinished() const;
+  // 1 when there is no preload, its package is not requested, or it has loaded.
+  int32_t IsPreloadFinished() const;
+  // The last load's package could not be loaded (until the next request).
+  bool HasLoadFailed() const { return failed_; }
   const char* GetLoadError() const { return error_; }
-  // The request word := 8 unless the stage is empty or already unloading;
-  // the next Update releases the stage.
-  void RequestUnload();
-  int32_t GetRequest() const { return request_; }
-  // Once per logic frame: the load's progress, a requested unload, the stage
-  // objects' animations.
+  // Once per logic frame: a step of the load machine, the stage objects' and
+  // the stage animation's steps.
   void Update();
+  // The clock the slow-load log reads (the system's by default).
+  void SetTimeSource(const KtTimeSource* clock) { clock_ = clock != nullptr ? clock : &KtSystemTimeSource(); }
+  // The slots the machine works (null: the default slots on the stage
+  // model). They outlive the stage, or are taken off before they go: the
+  // stage's end hands them its release.
+  void SetStageSlots(BgModelStageSlots* slots) { slots_ = slots != nullptr ? slots : &default_slots_; }
+  // The same with slots the stage owns from now on: they go with it, after
+  // its release and before its stage model.
+  void SetOwnedStageSlots(std::unique_ptr<BgModelStageSlots> slots) {
+    owned_slots_ = std::move(slots);
+    SetStageSlots(owned_slots_.get());
+    slots_->SetVisible(visible_);
+  }
 
-  int32_t GetState() const { return state_; }
-  const char* GetStageName() const { return stage_name_; }
-  // The package of the stage, empty when the game has no data for it.
-  const char* GetPackagePath() const { return package_path_; }
-  const char* GetPreloadPath() const { return preload_path_; }
+  int32_t GetLoadState() const { return load_state_; }
+  int32_t GetQueuedState() const { return queued_state_; }
+  const char* GetRequestedName() const { return requested_name_; }
+  const char* GetCurrentName() const { return current_name_; }
+  const char* GetPreloadName() const { return preload_name_; }
+  const char* GetReleasedName() const { return released_name_; }
+  // The stage being loaded or shown (the name Load was given), or the one
+  // whose load failed; empty when none.
+  const char* GetStageName() const;
+  // The loaded stage's text table, "text.stx" (null without one).
+  const StxTable* GetTextTable() const { return text_table_.IsLoaded() ? &text_table_ : nullptr; }
+  // The loaded stage's "post_process.ppp" (null without one).
+  const void* GetPostProcessData() const { return post_process_; }
 
-  // Stage object 0-29; null outside or when the stage has none there.
+  // Stage object 0-29 (the records live as long as the stage model); null
+  // outside. One the loaded stage has no model for does nothing.
   BgModelStageObject* GetStageObject(int32_t n);
-  // Makes stage object n (the stage file's reader; tests): null outside 0-29.
+  // Stage object n as one whose model is made elsewhere (the stage file's
+  // reader; tests): null outside 0-29.
   BgModelStageObject* CreateStageObject(int32_t n);
+  // Object n's visible for n in 0-29; nothing otherwise (interactive objects
+  // show or hide the stage object that carries their nodes).
+  void SetStageObjectVisible(int32_t n, int32_t visible);
   // The loaded stage package's "model_texture.srd": the textures of the
   // stage, which a stage object whose model file has none and whose package
   // has no "obj%03d_texture.srd" reads too. Null without a stage or entry.
   const Kt2ResourceFile* GetStageTexture();
-  // The texture file stage object n's model is made with: the package's
-  // "obj%03d_texture.srd", or else, when the model file has no textures of
-  // its own, the stage's "model_texture.srd"; null for neither (or without
-  // the object's model file).
-  static const Kt2ResourceFile* FindObjectTexture(const PackageIndex& package, int32_t n);
 
   // ---- The stage model's own animations: the package's "anime_in.san"
   // (kind 0, played once) and "anime_loop.san" (kind 1, looped). The logic
-  // thread keeps the frame (moved by the speed each Update while one plays)
-  // and hands what plays and the frame over to the stage model
-  // (BgStageModel::PostStageAnimation), which takes it at its next step.
+  // thread keeps the frame (moved by the speed each Update while one plays
+  // and the machine rests in state 0 or 7) and hands what plays and the
+  // frame over to the stage's slots (BgModelStageSlots::PostStageAnimation;
+  // the default slots' stage model takes it at its next step).
   static constexpr int32_t kStageAnimationIn = 0;
   static constexpr int32_t kStageAnimationLoop = 1;
   // Plays the stage's animation of `kind` from frame 0, unless that kind
@@ -225,13 +235,13 @@ class BgModel : public KtLazySingleton<BgModel> {
   void DeselectLightSet(int32_t group, int32_t set);
   int32_t GetSelectedLightSet(int32_t group) const;
 
-  // Shown or hidden, its postprocess preset on or off (the renderer applies
-  // them; the model slots take both through posted commands).
-  void SetVisible(bool on);
-  bool IsVisible() const { return visible_; }
-  void SetPostProcessEnabled(bool on);
-  bool IsPostProcessEnabled() const { return post_process_; }
-
+  // Shown or hidden (hidden at first): a change is stored and posted to the
+  // model slots; the same value again posts nothing.
+  void SetVisible(int32_t visible);
+  int32_t IsVisible() const { return visible_; }
+  // The stage's post-process preset applied or not (posted to the stage slot).
+  void SetPostProcessEnabled(int32_t on);
+  int32_t IsPostProcessEnabled() const { return post_process_on_; }
   // ---- The stage's position points (bg_model_points.cpp): where characters
   // stand, by the key the story gives (a slot's position point). They go with
   // the stage. The stage load reads only the setting table's placement rows
@@ -263,19 +273,6 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The engine model of the loaded stage's package (made when the package has
   // loaded, dropped with it), which the stage's draw task steps and draws.
   BgStageModel& GetStageModel() { return stage_model_; }
-  // Window thread, once (the game's set-up): the stage, sky and third model
-  // slots (BgModelTask) as children of `parent`, whose models the stage
-  // model draws (the stage slot's as its own, the sky's as a guest). From
-  // then on a loaded package hands its "model.srd", "model_texture.srd",
-  // "model_shader.srd", "post_process.ppp" and "sky_model*.srd" files to
-  // them through a posted command, and its release hands them none, in
-  // place of making the stage model of every file itself. `server`: the
-  // views the preset goes on (may be null).
-  void CreateModelTasks(KtTask* parent, GameServer* server);
-  static constexpr int32_t kModelTaskCount = 3;  // stage, sky, third
-  BgModelTask* GetModelTask(int32_t slot) const {
-    return slot >= 0 && slot < kModelTaskCount ? model_tasks_[slot] : nullptr;
-  }
   // The task under which a loaded stage's scene-light manager runs (none: the
   // stage's lights are not read).
   void SetLightParent(KtTask* parent) { light_parent_ = parent; }
@@ -314,25 +311,67 @@ class BgModel : public KtLazySingleton<BgModel> {
   friend class KtLazySingleton<BgModel>;
   BgModel();
   ~BgModel();
-  // The package of the map's stage (language variant first); false when
-  // the game has none or the name does not fit.
-  bool _FindPackage(const char* map_name, char (&path)[kPathSize]) const;
-  void _Release();
-  void _Poll();
-  // The stage objects whose models the package holds (after the stage model).
-  void _SetUpStageObjects(const PackageIndex& package);
-  // The stage model and every stage object with a model are made.
-  bool _IsReady();
 
-  int32_t state_ = kStateEmpty;
-  int32_t request_ = 0;
-  bool visible_ = true;
-  bool post_process_ = false;
-  char language_[4] = "US";
-  char stage_name_[kNameSize] = {};
-  char package_path_[kPathSize] = {};
-  char preload_path_[kPathSize] = {};
+  // The default slots: the stage model made from the whole package on the
+  // caller's thread (BgStageModel guards what its window-thread task reads).
+  class StageModelSlots final : public BgModelStageSlots {
+   public:
+    explicit StageModelSlots(BgStageModel& stage) : stage_(stage) {}
+    void ApplyResources(const BgModelResources& resources) override;
+    bool IsStageModelReady() override { return !made_ || stage_.IsReady(); }
+    bool HasStageModel() override { return made_; }
+    const Kt2Model* GetCollisionModel() override { return made_ ? stage_.GetModel() : nullptr; }
+    void SetVisible(int32_t visible) override { stage_.SetShown(visible != 0); }
+    void PostStageAnimation(const BgModelObjAnime& block) override { stage_.PostStageAnimation(block); }
+    bool IsMade() const { return made_; }
+
+   private:
+    BgStageModel& stage_;
+    bool made_ = false;
+  };
+
+  // ---- The load machine (bg_model_load.cpp).
+  void _StepLoad();
+  void _EnterState(int32_t state);
+  int32_t _BeginLoad(const char* name);
+  void _ApplyResources(int32_t apply, const PackageIndex* package);
+  void _SetUpLoadedPackage(const PackageIndex* package);
+  void _HideTransparentObjects();
+  void _ReleaseStage();
+  void _FailLoad(const char* reason);
+  bool _AreObjectsReady() const;
+  const char* _TraceName() const;
+  PackageIndex* _CurrentPackage() const;
+
+  // Every stage object from the package (after the stage model).
+  void _SetUpStageObjects(const PackageIndex& package);
+  void _StepStageObjects();
+
+  char language_[8] = "US";
+  char requested_name_[kNameSize] = {};
+  char current_name_[kNameSize] = {};
+  char preload_name_[kNameSize] = {};
+  char released_name_[kNameSize] = {};
+  // The stage names that go with the requested and the current package.
+  char requested_stage_[kNameSize] = {};
+  char current_stage_[kNameSize] = {};
+  int32_t load_state_ = kLoadNone;
+  int32_t queued_state_ = 0;
+  // The current name's files are absent from the data: an empty stage.
+  bool empty_stage_ = false;
+  bool failed_ = false;
+  char failed_stage_[kNameSize] = {};  // the failed load's stage name (cut to fit)
   char error_[kErrorSize] = {};
+  const KtTimeSource* clock_ = &KtSystemTimeSource();
+  uint64_t wait_started_ = 0;  // state 2's first step (microseconds)
+  bool wait_logged_ = false;
+  StxTable text_table_;
+  const void* post_process_ = nullptr;
+  int32_t visible_ = 0;
+  int32_t post_process_on_ = 0;
+  StageModelSlots default_slots_{stage_model_};
+  BgModelStageSlots* slots_ = &default_slots_;
+
   int32_t light_sets_[kLightGroupCount] = {-1, -1};
   BgModelStageObject* objects_[kStageObjectCount] = {};
   struct PositionPoint {
@@ -342,14 +381,9 @@ class BgModel : public KtLazySingleton<BgModel> {
   PositionPoint points_[kPositionPointCount] = {};
   int32_t point_count_ = 0;
   BgStageModel stage_model_;
-  bool stage_made_ = false;  // the loaded package made a stage model
   // The loaded stage's sea has been handed to the stage model (once it is ready).
   bool sea_started_ = false;
   BgModelWater water_;
-  BgModelTask* model_tasks_[kModelTaskCount] = {};
-  std::unique_ptr<BgModelGameTaskLinks> task_links_;
-  // Posts the package's files to the model slots (null: none).
-  void _PostModelResources(const PackageIndex* package);
   void _StartSea();
   BgStageLights stage_lights_;
   KtTask* light_parent_ = nullptr;
@@ -357,7 +391,7 @@ class BgModel : public KtLazySingleton<BgModel> {
   // The packages of the characters standing on the stage (its character
   // points), requested with the stage and shown once loaded.
   struct CharaLoad {
-    char path[kPathSize];
+    char path[kNameSize];
     BgModelPlace::CharaPoint point;
     bool done;
   };
@@ -391,14 +425,16 @@ class BgModel : public KtLazySingleton<BgModel> {
   std::mutex touch_filter_lock_;
   TouchFilterModelFields touch_filter_;
   // The stage collision: the job after the collision (it goes first and
-  // waits for its run). The stage's build: 0 none asked, 1 to start once the
-  // stage model is ready, 2 started (its records are the tree's).
+  // waits for its run). Whether the tree holds a stage's build (the release
+  // clears it), and whether the stage model's characters stand on the tree
+  // (their feet ask it on the window thread): never while a build runs.
   BgModelCollision collision_;
   BgModelCollisionJob collision_job_;
-  int32_t collision_stage_ = 0;
-  // Whether the stage model's characters stand on the tree (their feet ask
-  // it on the window thread): never while a build runs.
+  bool stage_collision_ = false;
   bool floor_handed_ = false;
   void _StartCollisionJob(int32_t mode);
-  void _PollCollision();
+  bool _IsCollisionBusy() const { return collision_job_.IsBusy(); }
+  void _PollCollisionLines();
+  // Last: they go first, while the stage model they hand models to is there.
+  std::unique_ptr<BgModelStageSlots> owned_slots_;
 };

@@ -345,8 +345,8 @@ void BgModelCollision::MakeDebugLines(std::vector<BgCollisionLineVertex>* out, s
 // ------------------------------------------------- the stage's object switch
 
 int32_t BgModel::SetObjectCollision(int32_t object_id, int32_t on) {
-  if (collision_.IsBuilt() == 0 || collision_job_.IsBusy() || state_ != kStateLoaded || !stage_made_ ||
-      !stage_model_.IsReady())
+  if (collision_.IsBuilt() == 0 || collision_job_.IsBusy() || load_state_ != kLoadLoaded || !stage_collision_ ||
+      !slots_->IsStageModelReady())
     return 0;
   ObjModelManager* objects = ObjModelManager::Peek();
   const ObjModel* object = objects != nullptr ? objects->FindObject(object_id) : nullptr;

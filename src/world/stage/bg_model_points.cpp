@@ -15,7 +15,7 @@ bool BgModel::SetPositionPoint(int32_t key, const CharaPoint& point) {
 }
 
 bool BgModel::FindPositionPoint(int32_t key, CharaPoint* out) {
-  if (out == nullptr || !IsLoadFinished() || state_ != kStateLoaded) return false;
+  if (out == nullptr || IsLoadFinished() == 0 || load_state_ != kLoadLoaded || current_name_[0] == '\0') return false;
   for (int32_t i = 0; i < point_count_; ++i) {
     if (points_[i].key != key) continue;
     *out = points_[i].point;

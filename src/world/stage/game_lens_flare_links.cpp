@@ -173,7 +173,9 @@ void GameLensFlareLinks::ReleaseSprites(int32_t, LensFlareSpriteSlots* slots) {
 }
 
 GameLensFlareLinks& GetGameLensFlareLinks() {
-  static GameLensFlareLinks links(RenderCommandQueue::Instance(), GameServer::GetInstance());
+  static GameLensFlareLinks links(RenderCommandQueue::Instance(), nullptr);
+  // Never the server of a game torn down before this one.
+  links.SetServer(GameServer::GetInstance());
   return links;
 }
 

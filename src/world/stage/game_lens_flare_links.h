@@ -31,12 +31,16 @@ class GameLensFlareLinks : public LensFlareLinks {
                      LensFlareSpriteSlots* slots) override;
   void ShowSprites(int32_t view, const LensFlareLayout& layout, const LensFlareSpriteSlots& slots) override;
   void ReleaseSprites(int32_t view, LensFlareSpriteSlots* slots) override;
+  // The game whose views the flares are drawn in (a process may run one game
+  // after another: the tests).
+  void SetServer(GameServer* server) { server_ = server; }
 
  private:
   RenderCommandQueue& queue_;
   GameServer* server_;
 };
 
-// The game's links (made on first use, living for the process).
+// The game's links (made on first use, living for the process), on the
+// game server of the run.
 GameLensFlareLinks& GetGameLensFlareLinks();
 void CreateLensFlareFrameTask(KtTask& parent);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kernel/log.h"
+#include "world/stage/world_trace.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ void LensFlare::_LoadStep() {
     links->PostToWindow([links, task, source] { task->CreateSprites(*links, source); });
   }
   state_ = kFadingOut;
+  if (IsWorldTraced()) TraceWorld("lens flare: %s id %d, %zu parts", package_name_, id_, parts_.size());
 }
 
 void LensFlare::_FadeStep() {

@@ -122,7 +122,9 @@ TEST(ShapeEntryDispatchers, EntriesOfPlacedCellsMeetInTheWorld) {
     for (int32_t entry = 0; entry < 7; ++entry) {
       const float x = 10.0f * float(entry);
       EXPECT_EQ(dispatch(P(100, 0, -x), &row.cell, entry, 0), 1) << name << " placed entry " << entry;
-      if (entry != 0) EXPECT_EQ(dispatch(P(x, 0, 0), &row.cell, entry, 0), 0) << name << " local place " << entry;
+      if (entry != 0) {
+        EXPECT_EQ(dispatch(P(x, 0, 0), &row.cell, entry, 0), 0) << name << " local place " << entry;
+      }
     }
   }
 }

@@ -1,0 +1,27 @@
+#include "world/stage/world_trace.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+std::atomic<WorldTraceSink*> g_sink{nullptr};
+
+}  // namespace
+
+void SetWorldTraceSink(WorldTraceSink* sink) { g_sink.store(sink, std::memory_order_release); }
+
+bool IsWorldTraced() { return g_sink.load(std::memory_order_acquire) != nullptr; }
+
+void TraceWorld(const char* format, ...) {
+  WorldTraceSink* sink = g_sink.load(std::memory_order_acquire);
+  if (sink == nullptr || format == nullptr) return;
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  if (n < 0) return;
+  sink->TraceWorld(line);
+}
