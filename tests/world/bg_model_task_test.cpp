@@ -39,6 +39,7 @@
 #include "world/stage/bg_model_light_task.h"
 #include "world/stage/bg_model_place.h"
 #include "world/stage/bg_model_task.h"
+#include "world/stage/bg_model_task_slots.h"
 #include "world/stage/bg_stage_model.h"
 #include "world/stage/stage_settings.h"
 #include "writers/dat_writer.h"
@@ -378,6 +379,62 @@ TEST_F(BgModelTaskTest, TheStageDrawsTheModelsItsSlotsHold) {
   stage_slot->DestroyNow();
   EXPECT_EQ(stage.GetSlotObject(), nullptr);
   EXPECT_TRUE(frame().empty());
+}
+
+// The load machine's hand-overs reach the slots through the window thread's
+// queue: the wait for the stage model ends only once the stage slot shows
+// the model of the latest hand-over (not one a release has not reached yet),
+// and a release lets the stage model go in the command that hands the
+// slots none.
+TEST_F(BgModelTaskTest, TheGameSlotsTakeTheMachinesHandOversOnTheWindowThread) {
+  RenderCommandQueue queue;
+  queue.SetWindowThreadId(0xFFFFFFFFu);  // this thread only posts
+  BgStageModel stage;
+  BgModelTaskSlots slots(&root_, stage, nullptr, queue);
+  auto frame = [&] {
+    EXPECT_TRUE(queue.PostFrameMarker());
+    queue.Publish();
+    queue.AdvanceLogicFrame();
+    queue.Drain();
+    for (int32_t i = 0; i < BgModelTaskSlots::kTaskCount; ++i) slots.GetTask(i)->PrePhase1();
+  };
+  BgModelResources load;
+  load.apply = 1;
+  load.model = model_;
+  slots.ApplyResources(load);
+  EXPECT_TRUE(slots.HasStageModel());
+  EXPECT_FALSE(slots.IsStageModelReady());
+  EXPECT_EQ(slots.GetTask(0)->GetState(), BgModelTask::kStateEmpty);  // nothing before the drain
+  for (int32_t i = 0; i < 3; ++i) frame();
+  EXPECT_TRUE(slots.IsStageModelReady());
+  EXPECT_EQ(slots.GetCollisionModel(), stage.GetModel());
+  ASSERT_NE(stage.GetSlotObject(), nullptr);
+
+  // Released and loaded again before the window thread ran either: the old
+  // model shown does not end the wait.
+  BgModelResources release;
+  release.apply = 0;
+  slots.ApplyResources(release);
+  EXPECT_FALSE(slots.HasStageModel());
+  EXPECT_TRUE(slots.IsStageModelReady());  // nothing to wait for
+  slots.ApplyResources(load);
+  EXPECT_FALSE(slots.IsStageModelReady());
+  frame();
+  EXPECT_FALSE(stage.HasModel());  // let go with the release's command
+  EXPECT_FALSE(slots.IsStageModelReady());
+  for (int32_t i = 0; i < BgModelTask::kReleaseFrames + 4; ++i) frame();
+  EXPECT_TRUE(slots.IsStageModelReady());
+  EXPECT_TRUE(stage.HasModel());
+
+  // The visibility reaches the slots by the queue too.
+  slots.SetVisible(0);
+  EXPECT_EQ(slots.GetTask(0)->IsVisible(), 1);
+  frame();
+  EXPECT_EQ(slots.GetTask(0)->IsVisible(), 0);
+  EXPECT_EQ(slots.GetTask(1)->IsVisible(), 0);
+  slots.ApplyResources(release);
+  frame();
+  EXPECT_FALSE(stage.HasModel());
 }
 
 // --- lights ---
