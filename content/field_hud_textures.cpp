@@ -320,3 +320,40 @@ Canvas DotDigit(int d, Color ink) {
   }
   return c;
 }
+
+Canvas StrokeDigit(int d, Color ink) {
+  constexpr float kLeft = 5.0f, kRight = 19.0f, kTop = 5.0f, kMiddle = 20.0f, kBottom = 35.0f, kHalf = 2.3f;
+  struct Stroke {
+    float ax, ay, bx, by;
+  };
+  // The seven strokes of a segment digit: top, upper right, lower right,
+  // bottom, lower left, upper left, middle.
+  const Stroke kSegments[7] = {{kLeft, kTop, kRight, kTop},       {kRight, kTop, kRight, kMiddle},
+                               {kRight, kMiddle, kRight, kBottom}, {kLeft, kBottom, kRight, kBottom},
+                               {kLeft, kMiddle, kLeft, kBottom},   {kLeft, kTop, kLeft, kMiddle},
+                               {kLeft, kMiddle, kRight, kMiddle}};
+  static const char* const kLit[10] = {"", "", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "a", "abcdefg", "abcdfg"};
+  std::vector<Stroke> strokes;
+  for (const char* s = kLit[d]; *s != '\0'; ++s) strokes.push_back(kSegments[*s - 'a']);
+  if (d == 1) {
+    strokes.push_back({12.0f, kTop, 12.0f, kBottom});
+    strokes.push_back({7.5f, 9.5f, 12.0f, kTop});
+  } else if (d == 7) {
+    strokes.push_back({kRight, kTop, 10.0f, kBottom});
+  }
+  Canvas c(24, 40);
+  if (d == 0) {
+    // An outline of a stadium (a rounded box whose ends are half circles).
+    const auto box = RoundBox(12.0f, 20.0f, 7.0f, 15.0f, 7.0f);
+    c.Fill([=](float x, float y) { return std::fabs(box(x, y)) - kHalf; }, ink);
+    return c;
+  }
+  c.Fill(
+      [=](float x, float y) {
+        float distance = 1e9f;
+        for (const Stroke& s : strokes) distance = std::min(distance, Segment(s.ax, s.ay, s.bx, s.by, kHalf)(x, y));
+        return distance;
+      },
+      ink);
+  return c;
+}

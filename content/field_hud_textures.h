@@ -20,3 +20,6 @@ std::vector<FieldHudContainer> FieldHudContainers();
 
 // 24 x 40: digit d as a 3 x 5 grid of rounded dots of the colour.
 sdf::Canvas DotDigit(int d, sdf::Color ink);
+// 24 x 40: digit d in round-capped strokes of the colour (0 an upright oval),
+// for counters whose digits stand small, where a grid of dots blurs into a box.
+sdf::Canvas StrokeDigit(int d, sdf::Color ink);

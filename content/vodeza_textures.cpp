@@ -192,7 +192,7 @@ std::vector<VodezaContainer> VodezaContainers() {
     std::snprintf(name, sizeof(name), "suuzi_0%d.png", d);  // found by name
     ticket.emplace_back(name, DotDigit(d, kInk));
     std::snprintf(name, sizeof(name), "coin_digit_%d", d);
-    coin.emplace_back(name, DotDigit(d, kSun));
+    coin.emplace_back(name, StrokeDigit(d, kSun));
   }
   out.push_back({"vodeza_date_ticket.srd", ticket});
   out.push_back({"adv_casino_coin.srd", coin});

@@ -7,15 +7,11 @@
 #include "media/stateless_frame_object.h"
 #include "menus/menu_window.h"
 #include "menus/save_load_screen.h"
-#include "postprocess/crash.h"
-#include "postprocess/fade_screen_manager.h"
-#include "postprocess/map_change_data_table.h"
 #include "shell/game_server.h"
 #include "shell/loading_screen.h"
 #include "shell/logic_frame_services.h"
 #include "shell/pad_server.h"
 #include "shell/trophy_manager.h"
-#include "trial/saiban_manager.h"
 #include "world/managers/world_managers.h"
 
 namespace {
@@ -40,23 +36,13 @@ FunctionService g_stateless_frame_object([] {
   if (StatelessFrameObject* object = StatelessFrameObject::GetInstance()) object->Update();
 });
 
-SaibanGameViewLook g_court_look;
+// The fades, the screen break and the map change step there too; the
+// courtroom through its hook.
+FunctionService g_world_managers([] { UpdateWorldManagers(GetBootState()); });
 
-FunctionService g_world_managers([] {
-  const int32_t boot_state = GetBootState();
-  UpdateWorldManagers(boot_state);
-  // The courtroom steps with the world, after exploration, and rests with it.
-  if (boot_state < kWorldBootStateInitialised || !AreWorldManagersCreated() || IsWorldPaused()) return;
-  if (SaibanManager* court = SaibanManager::GetInstance()) court->Update(ReadSaibanLookInput(), g_court_look);
-});
-
-// The flash players' advances, the sprite, font-sprite and particle
-// animations, and the screen fade.
+// The flash players' advances, the sprite, font-sprite and particle animations.
 FunctionService g_2d_managers([] {
   if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->PostLogicFrame();
-  FadeScreenManager::GetInstance()->Update();
-  if (Crash* crash = Crash::Peek()) crash->Update();
-  MapChangeDataTable::GetInstance()->Update();
 });
 
 FunctionService g_sound([] {

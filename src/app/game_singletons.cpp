@@ -44,6 +44,7 @@
 #include "text/game_font_sprite_manager.h"
 #include "text/game_pad_icon.h"
 #include "trial/saiban_manager.h"
+#include "trial/saiban_world_hook.h"
 #include "world/stage/bg_model.h"
 #include "world/characters/camera_manager.h"
 #include "world/characters/camera_task.h"
@@ -232,7 +233,8 @@ void CreateGameSingletons() {
   GameFontManager::Create();
   GameSetPadIconSettingsSource(&PadIconSettings);
   TrophyManager::Create();
-  PadInputManager* input = PadInputManager::Create();  // made with "config.txt"'s keys when the start-up read one
+  CreateInputAndCameraManagers();
+  PadInputManager* input = PadInputManager::GetInstance();  // made with "config.txt"'s keys when the start-up read one
   // The start-up made the manager before the engine's servers: its keyboard
   // joins the keyboard server now.
   input->keyboard().Attach();
@@ -242,7 +244,6 @@ void CreateGameSingletons() {
     g_screen_effects.Bind(*server);
     WrdScriptManager::SetScreenEffectSink(&g_screen_effects);
   }
-  CameraManager::Create();
   if (MenuWindow* menu = MenuWindow::Create()) menu->ResetToIdle();
   if (SaveLoadScreen* screen = SaveLoadScreen::Create()) screen->ResetForStartUp();
   InstallLogicFrameServices();
@@ -289,19 +290,19 @@ void InitAfterResidentLoad() {
   if (WrdScriptManager* story = WrdScriptManager::Create()) story->SetTaskParent(GetTaskRoot());
   GameRenderManager::Create();
   LoadingScreen::Create();
-  CreateWorldManagers();
   // Cameras 0-2 composite their views onto the screen from here on.
   if (GetTaskRoot() != nullptr) CreateCameraTasks(*GetTaskRoot());
   // The lens flares' tasks step there too.
   if (GetTaskRoot() != nullptr) CreateLensFlareFrameTask(*GetTaskRoot());
-  SaibanManager* court = SaibanManager::Create();  // the courtroom, with its tables from the resident data
-  if (court != nullptr && GetTaskRoot() != nullptr) court->InstallGameRing(*GetTaskRoot());
+  // The courtroom is made among the world managers, through its hook (its
+  // ring's task after the cameras' and the flares').
+  InstallSaibanWorldHook(GetTaskRoot());
+  CreateWorldManagers();
   if (TrophyManager* trophies = TrophyManager::GetInstance()) trophies->Start();
 }
 
 void DestroyGameWorld() {
-  // The courtroom reaches the world's models and stage: it goes first.
-  SaibanManager::Destroy();
+  // The courtroom goes through its hook, before the world's models and stage it reaches.
   DestroyWorldManagers();
 }
 

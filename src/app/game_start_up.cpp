@@ -77,12 +77,12 @@ constexpr uint32_t kScriptedRunSeed = 0x51C0FFEEu;
 class TaskRoot : public KtTaskRoot {
  public:
   explicit TaskRoot(KtTaskServer* server) : KtTaskRoot(server, "TaskRoot", 1, 1) {}
-  // The courtroom's window-thread step, paused world or not, once the boot is done.
+  // The world managers' window-thread step (the courtroom's among them),
+  // paused world or not, once the boot is done, before any world task's own.
   using KtTaskRoot::PrePhase2;
   void PrePhase2() override {
     const GameServer* server = GameServer::GetInstance();
-    if (server == nullptr || server->GetBootState() != kBootStateInitialised) return;
-    if (SaibanManager* court = SaibanManager::GetInstance()) court->PrepareFrame();
+    if (server != nullptr) PrepareWorldManagers(server->GetBootState());
   }
   void DrawPhase3(KtEnv* env) override {
     if (env != nullptr) env->SetClearColor(0.0f, 0.0f, 0.0f, 128.0f / 255.0f);

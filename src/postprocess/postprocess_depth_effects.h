@@ -1,10 +1,14 @@
 #pragma once
 // Effects that read the depth buffer: edge lines, depth anti-aliasing and the
 // depth of field. The depth of field has three kinds ("DOF Type"): 0 blurs
-// near and far ranges separately (the near and far parameters), 2 follows a
-// physical lens (aperture, plane in focus, focal length); the blur terms are
-// shared.
+// near and far ranges separately (the near and far parameters; 1 reads them
+// alike), 2 follows a physical lens (aperture, plane in focus, focal length);
+// the blur terms are shared.
+#include <memory>
+
 #include "postprocess/postprocess_effect.h"
+
+class KtPostprocessScreenPass;
 
 class KtPostprocessDepthEdge : public KtPostprocessEffect {
  public:
@@ -79,7 +83,8 @@ class KtPostprocessDOF : public KtPostprocessEffect {
     float far_start_distance = 20.0f;
     float far_end_distance = 100.0f;
   };
-  KtPostprocessDOF() : KtPostprocessEffect("DOF") {}
+  KtPostprocessDOF();
+  ~KtPostprocessDOF() override;
 
   uint32_t GetDOFType() const { return p_.dof_type; }
   void SetDOFType(uint32_t type) { p_.dof_type = type; }
@@ -112,11 +117,38 @@ class KtPostprocessDOF : public KtPostprocessEffect {
   float GetFarEndDistance() const { return p_.far_end_distance; }
   void SetFarEndDistance(float value) { p_.far_end_distance = value; }
 
+  // The blur of a pixel at distance `z` (world units from the camera), 0
+  // sharp to 1 the most: for the ranges the larger of the near blur (near
+  // degree, rising from 0 at the near end distance to full at the near
+  // start) and the far blur (far degree, from 0 at the far start to full at
+  // the far end); for the lens the circle of confusion of the aperture
+  // (focal length / f-number) focused on the plane in focus, over a circle
+  // of a hundredth of the picture's width (a 36 mm frame) for full blur. A
+  // range whose end does not lie beyond its start blurs nothing.
+  float BlurAt(float z) const;
+  // The three blur levels' disc radii in pixels of the quarter-size picture:
+  // small, medium and large (the blur offset times the dispersion times 0,
+  // 2 and 4; each level blurs the one before).
+  void LevelRadii(float out[3]) const;
+
   std::span<const KtPostprocessParameter> Parameters() const override;
+  // The stored block: "DOF Type" and the fourteen values in parameter order.
+  bool ReadParameterData(const uint8_t* data, size_t size) override;
+  // Needs the depth target, three quarter-size work buffers and the clip
+  // distances the depth was drawn with (near above 0, far beyond it): the
+  // picture down into the first, each level blurred into the next, then
+  // the sharp picture and the levels mixed by each pixel's blur into the
+  // destination. Null (nothing recorded) without them or in place.
+  KtDrawCommand* Draw(KtEnv* env, KtPassNode* node, const KtPostprocessDrawInputs& inputs) override;
 
  protected:
   const void* ParameterBlock() const override { return &p_; }
 
  private:
+  // The sixteen values of the final pass (the pixel shader's rows).
+  void _PassValues(const KtPostprocessDrawInputs& inputs, float out[16]) const;
+
   Params p_;
+  std::unique_ptr<KtPostprocessScreenPass> blur_;
+  std::unique_ptr<KtPostprocessScreenPass> mix_;
 };

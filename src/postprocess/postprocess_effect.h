@@ -52,6 +52,10 @@ struct KtPostprocessDrawInputs {
   // The touch filter's current target.
   KtRenderTarget* touch_target = nullptr;
   float weight = 1.0f;
+  // The clip distances the depth target was drawn with (the depth of field
+  // reads distances from it); 0 when the chain does not know them.
+  float near_clip = 0.0f;
+  float far_clip = 0.0f;
 };
 
 class KtPostprocessEffect {

@@ -54,6 +54,45 @@ class KtPostprocessColorFilter : public KtPostprocessEffect {
   std::unique_ptr<KtPostprocessScreenPass> passes_[kShaders];
 };
 
+// The cheaper form of the colour filter the chains make when its second
+// colour is a grey (kind 1): the picture's colour by the mode (0 the colour
+// itself, 1 its luminance, 2 its negative) times the first three factors,
+// added over the picture kept by 1 - the fourth factor (clamped to [0, 1]):
+// out = picture x (1 - f3) + g(picture) x f012. The defaults (mode 0, factors
+// 1) leave the picture as it is.
+class KtPostprocessBlendColorFilter : public KtPostprocessEffect {
+ public:
+  struct Params {
+    uint32_t mode = 0;
+    float factors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  };
+  KtPostprocessBlendColorFilter();
+  ~KtPostprocessBlendColorFilter() override;
+
+  uint32_t GetMode() const { return p_.mode; }
+  void SetMode(uint32_t mode) { p_.mode = mode; }
+  const float* GetFactor() const { return p_.factors; }
+  void SetFactor(const float* xyzw) { KtPostprocessCopyFloats(p_.factors, xyzw, 4); }
+
+  // The four values the pass draws with: the colour factors and the kept
+  // share's complement (non-finite values count as 0).
+  void PassValues(float out[4]) const;
+  // The pixel shader of the mode (kPostprocessPsBlendColorFilter...); a mode
+  // above 2 takes the colour itself.
+  int32_t PixelShader() const;
+
+  std::span<const KtPostprocessParameter> Parameters() const override;
+  KtDrawCommand* Draw(KtEnv* env, KtPassNode* node, const KtPostprocessDrawInputs& inputs) override;
+
+ protected:
+  const void* ParameterBlock() const override { return &p_; }
+
+ private:
+  static constexpr int32_t kShaders = 3;
+  Params p_;
+  std::unique_ptr<KtPostprocessScreenPass> passes_[kShaders];
+};
+
 // The nine kernel factors, row by row; the default passes the picture through.
 class KtPostprocessBoxFilter : public KtPostprocessEffect {
  public:

@@ -6,7 +6,8 @@
 enum : int32_t {
   kPostprocessVsScreen = 0,       // "vertex_shader_postprocess_screen.vcg"
   kPostprocessVsScreenParam = 1,  // "vertex_shader_postprocess_screen_param.vcg"
-  kPostprocessVertexShaderCount = 2,
+  kPostprocessVsScreenWide = 2,   // "vertex_shader_postprocess_screen_wide.vcg"
+  kPostprocessVertexShaderCount = 3,
   kPostprocessPsFxaa = 0,       // "pixel_shader_postprocess_fxaa.pcg"
   kPostprocessPsGaussBlur = 1,  // "pixel_shader_postprocess_gauss_blur.pcg"
   kPostprocessPsTouchFilter = 2,  // "pixel_shader_postprocess_touch_filter.pcg"
@@ -14,7 +15,12 @@ enum : int32_t {
   kPostprocessPsColorFilter = 4,  // "pixel_shader_postprocess_color_filter.pcg"
   kPostprocessPsColorFilterMono = 5,      // "pixel_shader_postprocess_color_filter_mono.pcg"
   kPostprocessPsColorFilterNegative = 6,  // "pixel_shader_postprocess_color_filter_negative.pcg"
-  kPostprocessPixelShaderCount = 7,
+  kPostprocessPsBlendColorFilter = 7,          // "pixel_shader_postprocess_blend_color_filter.pcg"
+  kPostprocessPsBlendColorFilterMono = 8,      // "pixel_shader_postprocess_blend_color_filter_mono.pcg"
+  kPostprocessPsBlendColorFilterNegative = 9,  // "pixel_shader_postprocess_blend_color_filter_negative.pcg"
+  kPostprocessPsDofBlur = 10,                  // "pixel_shader_postprocess_dof_blur.pcg"
+  kPostprocessPsDof = 11,                      // "pixel_shader_postprocess_dof.pcg"
+  kPostprocessPixelShaderCount = 12,
 };
 
 extern const KtBuiltinShaderBlock kPostprocessVertexShaderBlocks[kPostprocessVertexShaderCount];

@@ -41,11 +41,16 @@ constexpr const char* kHeatShimmerTexture = "postprocess_heat_shimmer_texture.sr
 class NodeInputs {
  public:
   NodeInputs(const ViewPostprocessNode& n, KtRenderTarget* source, KtRenderTarget* destination,
-             KtRenderTarget* depth, KtRenderTarget* scene_color) {
+             KtRenderTarget* depth, const ViewPostprocessTargets& targets) {
     KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
+    KtRenderTarget* scene_color = targets.scene_color;
     inputs_.source = n.kind == kPostprocessKindDepthLinear ? depth : source;
     inputs_.destination = destination;
-    if (n.reads_depth) inputs_.depth = depth;
+    if (n.reads_depth) {
+      inputs_.depth = depth;
+      inputs_.near_clip = targets.near_clip;
+      inputs_.far_clip = targets.far_clip;
+    }
     if (n.kind == kPostprocessKindHeatShimmer) inputs_.weight = n.weight;
     switch (n.kind) {
       case 6: case 7: case 27: case 28:
@@ -142,7 +147,7 @@ int32_t RunViewPostprocessChain(KtEnv* env, const ViewPostprocessChain& chain, K
     env->SetRenderTarget(kKtRenderTargetDepth, depth_stencil);
     bool drawn = false;
     if (effect != nullptr && n->kind != kPostprocessKindCopy) {
-      const NodeInputs inputs(*n, source, destination, depth_stencil, targets.scene_color);
+      const NodeInputs inputs(*n, source, destination, depth_stencil, targets);
       drawn = effect->Draw(env, node, inputs.get()) != nullptr;
     }
     // The copy node, and until an effect draws for itself, its picture passes on unchanged.
@@ -248,6 +253,8 @@ bool GameServer::ApplyView3DChain(int32_t view) {
   targets.output_color = views_.GetViewOutputTarget(view, frame);
   targets.output_depth = graphic->GetDisplayDepthTarget();
   targets.region = &views_.GetViewRegion(view);
+  targets.near_clip = views_.GetViewNearClip(view);
+  targets.far_clip = views_.GetViewFarClip(view);
   const ViewPostprocessChain& chain = view_chains_[view][0];
   // Without a chain, and without view targets, the scene is where it belongs already.
   if (chain.empty()) return RecordCopy(env, node, targets.scene_color, targets.output_color);

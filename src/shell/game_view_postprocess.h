@@ -45,6 +45,10 @@ struct ViewPostprocessTargets {
   KtRenderTarget* scratch = nullptr;
   // The view's region (3D chain) or null: the passes' stencil test.
   const ViewRegion* region = nullptr;
+  // The view's clip distances this frame (the scene depth's), for the
+  // effects that read distances from the depth; 0 unknown.
+  float near_clip = 0.0f;
+  float far_clip = 0.0f;
 };
 
 // Records every node of `chain` at `node`: two targets alternate as
@@ -57,7 +61,8 @@ struct ViewPostprocessTargets {
 // `logic_frames`: how often the animated effects step.
 //
 // Each effect gets the targets its kind reads (KtPostprocessDrawInputs): the
-// depth target (the depth linearisation reads it instead of the source), the
+// depth target (the depth linearisation reads it instead of the source; the
+// depth of field with the view's clip distances), the
 // postprocess server's luminance targets (the high- and average-luminance
 // kinds write there instead), work buffers like the scene colour (three at a
 // quarter for the depth of field, a half to a sixteenth for the NDR bloom,

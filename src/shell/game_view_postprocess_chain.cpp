@@ -38,7 +38,7 @@ constexpr TypeEntry kTypes[] = {
     {14, {14, 0, 0, 0, 1, kDepthStencil, 1}}, {15, {15, 1, 0, 0, 1, kDepthStencil, 1}},
     {16, {16, 1, 0, 0, 1, kDepthStencil, 1}}, {17, {17, 0, 0, 0, 0, kNoRegion, 0}},
     {18, {18, 0, 0, 0, 0, kNoRegion, 0}},     {19, {19, 1, 0, 0, 0, kDepthStencil, 0}},
-    {20, {20, 1, 0, 0, 1, kStencilOnly, 0}},  {32, {22, 1, 1, 0, 0, kDepthStencil, 0}},
+    {20, {20, 1, 0, 0, 1, kStencilOnly, 1}},  {32, {22, 1, 1, 0, 0, kDepthStencil, 0}},
     {33, {23, 1, 0, 0, 0, kDepthStencil, 0}}, {34, {24, 1, 1, 0, 0, kDepthStencil, 0}},
     {35, {25, 1, 1, 1, 0, kNoRegion, 0}},     {36, {26, 1, 1, 0, 0, kNoRegion, 0}},
     {37, {27, 1, 1, 1, 0, kNoRegion, 0}},     {38, {28, 1, 1, 1, 0, kNoRegion, 0}},
@@ -46,7 +46,7 @@ constexpr TypeEntry kTypes[] = {
     {41, {31, 1, 0, 1, 1, kDepthStencil, 1}}, {42, {32, 1, 0, 1, 1, kDepthStencil, 1}},
     {43, {33, 1, 0, 1, 1, kDepthStencil, 1}}, {44, {34, 1, 0, 0, 1, kDepthStencil, 1}},
     {45, {35, 1, 0, 0, 1, kDepthStencil, 1}}, {46, {36, 1, 0, 0, 0, kNoRegion, 0}},
-    {47, {37, 1, 0, 0, 1, kStencilOnly, 0}},  {48, {38, 1, 0, 0, 1, kStencilOnly, 0}},
+    {47, {37, 1, 0, 0, 1, kStencilOnly, 1}},  {48, {38, 1, 0, 0, 1, kStencilOnly, 1}},
     {64, {39, 1, 1, 0, 0, kDepthStencil, 0}}, {65, {40, 1, 1, 0, 0, kNoRegion, 0}},
     {66, {41, 1, 1, 0, 0, kDepthStencil, 0}}, {67, {42, 1, 0, 0, 0, kDepthStencil, 0}},
     {68, {43, 1, 0, 0, 0, kDepthStencil, 0}}, {69, {44, 1, 1, 1, 0, kDepthStencil, 0}},
@@ -64,6 +64,14 @@ struct ColorFilterData {
 };
 static_assert(sizeof(ColorFilterData) == 44);
 
+// The blend colour filter of a kind-1 node, from its mode and factors.
+void MakeBlendColorFilter(ViewPostprocessNode* node) {
+  auto filter = std::make_unique<KtPostprocessBlendColorFilter>();
+  filter->SetMode(static_cast<uint32_t>(node->blend_mode));
+  filter->SetFactor(node->blend_factors);
+  node->effect = std::move(filter);
+}
+
 // Type 1: the cheaper blend colour filter when the mode is 3-5, the second
 // triple is grey and the last scalar lies in [0, 1], or without parameters.
 void BuildColorFilter(ViewPostprocessNode* node, const KtPostprocessRecord& record) {
@@ -73,6 +81,7 @@ void BuildColorFilter(ViewPostprocessNode* node, const KtPostprocessRecord& reco
     node->keeps_target = 1;
     node->blend_mode = 0;
     for (float& f : node->blend_factors) f = 1.0f;
+    MakeBlendColorFilter(node);
     return;
   }
   ColorFilterData d;
@@ -84,6 +93,7 @@ void BuildColorFilter(ViewPostprocessNode* node, const KtPostprocessRecord& reco
     node->blend_mode = int32_t(d.mode) - 3;
     for (int i = 0; i < 3; ++i) node->blend_factors[i] = d.s1 * d.a[i] * d.b[i] * d.s2;
     node->blend_factors[3] = d.b[0] * d.s2;
+    MakeBlendColorFilter(node);
     return;
   }
   auto filter = std::make_unique<KtPostprocessColorFilter>();

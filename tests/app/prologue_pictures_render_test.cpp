@@ -6,6 +6,9 @@
 //   asked: both characters stand where they stood before it (the cut-in's
 //   hero is the newcomer, not one of them);
 // - the gull's cut-in picture resting on the cut-in layer;
+// - the dormitory in sepia while the story's effect holds: the window's 2D
+//   background and the room tinted alike (the effect on view 0's post
+//   chain), the message window and the music panel as they are;
 // - the cross-fade in the dormitory halfway: the still taken before it
 //   (the notice board's line) mixed with the live picture (the next line).
 // Each picture is taken from the logic frame that asked for it, the logic
@@ -32,6 +35,7 @@
 #include "postprocess/fade_screen_manager.h"
 #include "script/wrd_command_support.h"
 #include "script/wrd_script_manager.h"
+#include "script_vm/wrd_runtime_state.h"
 #include "support/golden_image.h"
 #include "support/logic_frame_hold.h"
 #include "support/music_panel_area.h"
@@ -57,14 +61,32 @@ constexpr int kQuaySettleFrames = 30;
 // Frames the gull's band is left once shown (its slide in takes three).
 constexpr int kGullSettleFrames = 10;
 
-enum Phase : int32_t { kToTheQuay = 0, kQuay, kToTheGull, kGull, kToTheCrossFade, kCrossFade, kDone };
+enum Phase : int32_t {
+  kToTheQuay = 0,
+  kQuay,
+  kToTheGull,
+  kGull,
+  kToTheSepia,
+  kSepia,
+  kToTheCrossFade,
+  kCrossFade,
+  kDone
+};
+
+// The sepia's effect slot (view 0's post chain) and effect id, and the hold
+// frames left when its picture is taken (its rise of 10 frames is over).
+constexpr int32_t kSepiaSlot = 3;
+constexpr int32_t kSepiaEffect = 1;
+constexpr int32_t kSepiaHoldLeft = 20;
 
 std::atomic<int32_t> g_phase{kToTheQuay};
 int g_settle = 0;  // logic thread
 int32_t g_captures_seen = 0;  // logic thread: the fade's still requests seen
 q7test::LogicFrameHold g_hold;
 
-bool IsPictureAsked(int32_t phase) { return phase == kQuay || phase == kGull || phase == kCrossFade; }
+bool IsPictureAsked(int32_t phase) {
+  return phase == kQuay || phase == kGull || phase == kSepia || phase == kCrossFade;
+}
 
 // Logic thread: while the name plate's front picture loads (on the window
 // thread and the jobs), the logic frames wait for it, as on a machine that
@@ -114,6 +136,15 @@ void PrologueFrame() {
       if (++g_settle < kGullSettleFrames) return;
       g_hold.Ask();
       g_phase = kGull;
+      return;
+    }
+    case kToTheSepia: {
+      const WrdRuntimeState* runtime = manager->GetRuntimeState();
+      if (runtime == nullptr || state->screen_effect_id[kSepiaSlot] != kSepiaEffect) return;
+      const WrdScreenEffectCounters& sepia = runtime->screen_effect[kSepiaSlot];
+      if (sepia.in_frames != 0 || sepia.hold_frames > kSepiaHoldLeft) return;
+      g_hold.Ask();
+      g_phase = kSepia;
       return;
     }
     case kToTheCrossFade: {
@@ -167,6 +198,7 @@ TEST(ProloguePicturesRender, TheQuayAfterTheCutInTheGullAndTheCrossFade) {
 
   Shot shots[] = {{kQuay, "prologue_quay_after_cutin", {q7test::kMusicPanelBars, kLampSign, kChoiceRows}, {}},
                   {kGull, "prologue_gull_cutin", {q7test::kMusicPanelBars, kLampSign}, {}},
+                  {kSepia, "prologue_dorm_sepia", {q7test::kMusicPanelBars}, {}},
                   {kCrossFade, "prologue_cross_fade", {q7test::kMusicPanelBars}, {}}};
   const auto start = std::chrono::steady_clock::now();
   while (!game->IsFinished() && g_phase != kDone && std::chrono::steady_clock::now() - start < q7test::kWholeGameRunLimit) {
@@ -194,10 +226,25 @@ TEST(ProloguePicturesRender, TheQuayAfterTheCutInTheGullAndTheCrossFade) {
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 3;
   // A few edge pixels of the characters' cloth, which steps with the frames drawn.
   golden.allowed_pixels = 40;
+  // The sepia reaches the window's 2D background (a night-blue pane turns
+  // warm) and leaves the message window (drawn above the views) blue.
+  const Shot& sepia = shots[2];
+  ASSERT_EQ(sepia.width, 1920);
+  ASSERT_EQ(sepia.height, 1080);
+  const auto pixel = [&](int32_t x, int32_t y) { return sepia.picture.data() + (size_t(y) * 1920 + size_t(x)) * 4; };
+  const uint8_t* pane = pixel(660, 264);
+  EXPECT_GT(pane[0], pane[2]) << "the window's pane is not sepia: " << int(pane[0]) << " " << int(pane[2]);
+  const uint8_t* window = pixel(923, 923);
+  EXPECT_GT(window[2], window[0]) << "the message window is tinted";
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.golden);
     ASSERT_FALSE(shot.picture.empty());
     golden.ignored = shot.ignored;
+    // The cross-fade's still is taken while the sepia falls (a tenth of it a
+    // frame): a still taken a window frame either side tints the window's
+    // picture a step apart, up to 4 in a channel.
+    const uint8_t tolerance = shot.phase == kCrossFade ? 5 : 3;
+    golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = tolerance;
     EXPECT_TRUE(q7test::MatchesGolden(shot.golden, static_cast<uint32_t>(shot.width),
                                       static_cast<uint32_t>(shot.height), shot.picture.data(), golden));
   }

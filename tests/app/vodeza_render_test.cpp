@@ -7,6 +7,8 @@
 // date's music, "The Copper Orchard"), and once the diagnosis shows its
 // cards and its verdict on its own backdrop (the date's window under it).
 // The test answers for the player: it decides on the list and the answer.
+// The player holds 2468013 casino coins, so that the HUD's coin counter shows
+// its nine digits, the leading zeros among them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 
 #include "adventure/adv_ui_manager.h"
 #include "menus/vodeza_input.h"
+#include "save/save_data.h"
 #include "script/wrd_scene_objects.h"
 #include "script/wrd_script_manager.h"
 #include "shell/logic_frame_pacer.h"
@@ -44,11 +47,14 @@ enum DateRenderPhase : int32_t {
   kDateShotsDone = 6
 };
 
+constexpr int32_t kCoins = 2468013;
+
 std::atomic<int32_t> g_date_phase{kToList};
 std::atomic<int> g_date_settle{0};
 
 void DateRenderFrame() {
   WaitNextFrame();
+  if (SaveData::GetCasinoCoins() != kCoins) SaveData::SetCasinoCoins(kCoins);
   WrdScriptManager* manager = WrdScriptManager::GetInstance();
   AdvUiManager* adv = manager != nullptr ? manager->GetAdvUi() : nullptr;
   VodezaUiManager* ui = adv != nullptr ? adv->GetVodezaUi() : nullptr;

@@ -5,8 +5,11 @@
 // the negative (type 2) and a half-mixed blue tint of the colour itself
 // (type 0). The defaults leave a picture as it is; sepia keeps a grey's
 // brightness order and makes every colour warm (red over green over blue).
+// The blend colour filter (the chains' cheaper form, drawn in place as they
+// run it) is held to the same picture colours and to its blend's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "kernel/dynamic_packet.h"
 #include "postprocess/postprocess_effect.h"
 #include "postprocess/postprocess_filter_effects.h"
+#include "postprocess/postprocess_server.h"
 #include "support/golden_image.h"
 #include "support/render_engine.h"
 
@@ -52,24 +56,33 @@ class ColorFilterRenderTest : public testing::Test {
  protected:
   void SetUp() override {
     if (!engine_.Start("ColorFilterRender", platform::GpuBackendKind::kVulkan,
-                       {.graphics = false, .vertex_declarations = false}))
+                       {.graphics = false, .vertex_declarations = false, .engine_server = true}))
       GTEST_SKIP() << "no Vulkan device";
   }
   void TearDown() override { engine_.Stop(); }
 
   // One frame: a picture cleared to `colour` through the filter; the result read back.
   Bytes Run(const float colour[3], const Filter& f) {
-    KtDynamicPacketServer pool(1 << 22);
-    KtDynamicPacket packet("main", 1 << 20);
-    KtEnv env("main", &packet);
-    KtGraphicBindThread(&env, &packet, 0);
-    KtRenderTarget* picture = Target("picture");
-    KtRenderTarget* filtered = Target("filtered");
     KtPostprocessColorFilter filter;
     filter.SetType(f.type);
     filter.SetFactor0(f.factor0);
     filter.SetIntensity0(f.intensity0);
     filter.SetIntensity1(f.intensity1);
+    return RunEffect(colour, filter, false, f.what);
+  }
+
+  // `effect` over a picture cleared to `colour`, into another target or
+  // (`in_place`) into the picture itself through a work buffer.
+  Bytes RunEffect(const float colour[3], KtPostprocessEffect& effect, bool in_place, const char* what) {
+    KtDynamicPacketServer pool(1 << 22);
+    KtDynamicPacket packet("main", 1 << 20);
+    KtEnv env("main", &packet);
+    KtGraphicBindThread(&env, &packet, 0);
+    KtRenderTarget* picture = Target("picture");
+    KtRenderTarget* filtered = in_place ? picture : Target("filtered");
+    KtRenderTarget* work = Target("work");
+    KtPostprocessServer postprocess(nullptr, 0);
+    EXPECT_TRUE(postprocess.AddWorkBuffer(work));
 
     env.BeginFrame();
     KtPassNode* render = env.GetPassNode(kKtPassRender);
@@ -87,7 +100,8 @@ class ColorFilterRenderTest : public testing::Test {
     KtPostprocessDrawInputs inputs;
     inputs.source = picture;
     inputs.destination = filtered;
-    EXPECT_NE(filter.Draw(&env, post, inputs), nullptr) << f.what << ": the filter recorded no pass";
+    EXPECT_NE(effect.Draw(&env, post, inputs), nullptr) << what << ": the filter recorded no pass";
+    EXPECT_EQ(postprocess.busy_work_buffers(), 0) << what << ": the work buffer is lent for the draw only";
 
     const KtDrawCommandList lists[1] = {env.commands()};
     KtEnv::GatherCommands(env.root(), lists, 1);
@@ -97,7 +111,8 @@ class ColorFilterRenderTest : public testing::Test {
     Bytes rgba;
     int32_t width = 0, height = 0;
     EXPECT_TRUE(engine_.server()->ReadBackTarget(filtered, &rgba, &width, &height));
-    for (KtRenderTarget* t : {filtered, picture}) KtReleaseRenderTarget(t);
+    if (!in_place) KtReleaseRenderTarget(filtered);
+    for (KtRenderTarget* t : {picture, work}) KtReleaseRenderTarget(t);
     KtGraphicBindThread(nullptr, nullptr, kKtGraphicNoSlot);
     return rgba;
   }
@@ -152,6 +167,63 @@ TEST_F(ColorFilterRenderTest, SepiaNegativeAndTintOverFourColours) {
   q7test::GoldenOptions golden;
   golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 2;
   EXPECT_TRUE(q7test::MatchesGolden("postprocess_color_filter", kColumns * kSide, kRows * kSide, sheet.data(), golden));
+}
+
+// The blend colour filter in place, by its three modes, against its blend:
+// out = picture x (1 - f3) + g(picture) x f012 (g the colour, its luminance
+// or its negative). Rows: the pictures, the defaults (no change), a warm
+// luminance tint fully replacing the picture (mode 1, the chains' sepia),
+// the negative at a third (mode 2), and a blue tint added over half the
+// picture (mode 0).
+TEST_F(ColorFilterRenderTest, BlendColorFilterInPlaceByItsModes) {
+  const float colours[4][3] = {{0.8f, 0.2f, 0.2f}, {0.2f, 0.7f, 0.3f}, {0.2f, 0.3f, 0.8f}, {0.75f, 0.75f, 0.75f}};
+  struct Blend {
+    const char* what;
+    uint32_t mode;
+    float factors[4];
+  };
+  const Blend blends[4] = {
+      {"defaults", 0, {1.0f, 1.0f, 1.0f, 1.0f}},
+      {"warm luminance", 1, {1.05f, 0.86f, 0.63f, 1.0f}},
+      {"negative at a third", 2, {0.33f, 0.33f, 0.33f, 0.33f}},
+      {"blue tint over half", 0, {0.1f, 0.2f, 0.6f, 0.5f}},
+  };
+  const auto expected = [](const float* c, const Blend& b, int32_t k) {
+    const float luminance = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+    const float g = b.mode == 1 ? luminance : b.mode == 2 ? 1.0f - c[k] : c[k];
+    return std::clamp(c[k] * (1.0f - b.factors[3]) + g * b.factors[k], 0.0f, 1.0f) * 255.0f;
+  };
+  constexpr int32_t kColumns = 4, kRows = 5;
+  Bytes sheet(size_t{kColumns} * kSide * kRows * kSide * 4, 0);
+  const auto place = [&](const Bytes& tile, int32_t column, int32_t row) {
+    ASSERT_EQ(tile.size(), size_t{kSide} * kSide * 4);
+    for (int32_t y = 0; y < kSide; ++y)
+      for (int32_t x = 0; x < kSide * 4; ++x)
+        sheet[(size_t(row * kSide + y) * kColumns * kSide) * 4 + size_t(column * kSide) * 4 + size_t(x)] =
+            tile[size_t(y) * kSide * 4 + size_t(x)];
+  };
+  const Filter plain{"picture", 0, {1.0f, 1.0f, 1.0f, 0.0f}, 1.0f, 1.0f};
+  for (int32_t c = 0; c < kColumns; ++c) {
+    SCOPED_TRACE(c);
+    const Bytes original = Run(colours[c], plain);
+    if (HasFailure()) return;
+    place(original, c, 0);
+    for (int32_t r = 0; r < 4; ++r) {
+      SCOPED_TRACE(blends[r].what);
+      KtPostprocessBlendColorFilter filter;
+      filter.SetMode(blends[r].mode);
+      filter.SetFactor(blends[r].factors);
+      const Bytes tile = RunEffect(colours[c], filter, true, blends[r].what);
+      if (HasFailure()) return;
+      place(tile, c, r + 1);
+      const uint8_t* p = tile.data() + (size_t{kSide} * 8 + 8) * 4;  // the middle
+      for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(p[k], expected(colours[c], blends[r], k), 2.0f) << "channel " << k;
+    }
+  }
+  q7test::GoldenOptions golden;
+  golden.tolerance[0] = golden.tolerance[1] = golden.tolerance[2] = golden.tolerance[3] = 2;
+  EXPECT_TRUE(q7test::MatchesGolden("postprocess_blend_color_filter", kColumns * kSide, kRows * kSide, sheet.data(),
+                                    golden));
 }
 
 }  // namespace

@@ -176,6 +176,15 @@ TEST(ViewPostprocessChainTest, TheColourFilterBecomesABlendFilterOnlyWhenItCanBe
   EXPECT_FLOAT_EQ(node.blend_factors[1], 0.125f);
   EXPECT_FLOAT_EQ(node.blend_factors[2], 0.5f);
   EXPECT_FLOAT_EQ(node.blend_factors[3], 1.0f);
+  // The node's effect draws with them.
+  ASSERT_NE(node.effect, nullptr);
+  EXPECT_STREQ(node.effect->name(), "BlendColorFilter");
+  double values[4];
+  ASSERT_EQ(node.effect->ReadParameter("Mode", values, 4), 1);
+  EXPECT_EQ(values[0], 1.0);
+  ASSERT_EQ(node.effect->ReadParameter("Factor", values, 4), 4);
+  const double expected[4] = {0.25, 0.125, 0.5, 1.0};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(static_cast<float>(values[i]), static_cast<float>(expected[i]));
 }
 
 TEST(ViewPostprocessChainTest, NodesHoldTheirEffectsAndAnimatedOnesTheWeight) {

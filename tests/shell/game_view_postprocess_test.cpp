@@ -324,8 +324,9 @@ TEST_F(GameViewPostprocessTest, TheGamesWorkBuffersServeViewTargetsAndCapturesAn
 TEST_F(GameViewPostprocessTest, EachEffectIsHandedTheTargetsOfItsKindInsideTheViewsRegion) {
   server_->SetFxaaEnabled(0);
   // Records without data: bloom, depth linearisation, high and average
-  // luminance, depth of field, heat shimmer, NDR bloom, touch filter, Z fog.
-  alignas(16) const uint8_t kBlock[] = {1, 0, 6, 0, 14, 0, 17, 0, 18, 0, 20, 0, 9, 0, 65, 0, 66, 0, 11, 0, 0};
+  // luminance, depth of field, heat shimmer, NDR bloom, touch filter, Z fog,
+  // the two animated depths of field.
+  alignas(16) const uint8_t kBlock[] = {1, 0, 6, 0, 14, 0, 17, 0, 18, 0, 20, 0, 9, 0, 65, 0, 66, 0, 11, 0, 47, 0, 48, 0, 0};
   ASSERT_TRUE(server_->SetViewPostprocess(0, 3, kBlock, sizeof(kBlock), 0.5f));
   std::vector<HandedInputs> log;
   for (ViewPostprocessNode* n = server_->GetView3DChain(0).first(); n != nullptr; n = n->next) {
@@ -347,7 +348,7 @@ TEST_F(GameViewPostprocessTest, EachEffectIsHandedTheTargetsOfItsKindInsideTheVi
   KtRenderTarget* depth = graphic->GetRenderDepthTarget();
   KtPostprocessServer* postprocess = KtPostprocessServer::GetInstance();
   ASSERT_NE(postprocess->GetHighLuminanceTarget(), nullptr);
-  ASSERT_EQ(log.size(), 9u);
+  ASSERT_EQ(log.size(), 11u);
   const auto handed = [&](int32_t kind) {
     for (const HandedInputs& h : log)
       if (h.kind == kind) return h;
@@ -365,6 +366,17 @@ TEST_F(GameViewPostprocessTest, EachEffectIsHandedTheTargetsOfItsKindInsideTheVi
   EXPECT_EQ(handed(17).inputs.destination, postprocess->GetHighLuminanceTarget());
   EXPECT_EQ(handed(18).inputs.destination, postprocess->GetAverageLuminanceTarget());
   EXPECT_EQ(work_sizes(handed(20).inputs), (std::vector<int32_t>{16, 16, 16}));  // a quarter of 64
+  // The depths of field read distances: the depth and the view's clip distances.
+  for (const int32_t kind : {20, 37, 38}) {
+    SCOPED_TRACE(kind);
+    const KtPostprocessDrawInputs dof = handed(kind).inputs;
+    EXPECT_EQ(work_sizes(dof), (std::vector<int32_t>{16, 16, 16}));
+    EXPECT_EQ(dof.depth, depth);
+    EXPECT_EQ(dof.near_clip, server_->views().GetViewNearClip(0));
+    EXPECT_EQ(dof.far_clip, server_->views().GetViewFarClip(0));
+    EXPECT_GT(dof.far_clip, dof.near_clip);
+    EXPECT_GT(dof.near_clip, 0.0f);
+  }
   EXPECT_EQ(handed(9).inputs.weight, 0.5f);  // the heat shimmer's strengths scale by the edit's weight
   EXPECT_EQ(work_sizes(handed(40).inputs), (std::vector<int32_t>{32, 16, 8, 4}));
   EXPECT_EQ(handed(41).inputs.touch_target, touch.get());

@@ -16,6 +16,7 @@
 #include "shell/render_command_queue.h"
 #include "support/headless_game_server.h"
 #include "world/characters/camera_manager.h"
+#include "world/characters/camera_task.h"
 
 namespace {
 
@@ -28,8 +29,18 @@ class ViewCameraHandoverTest : public testing::Test {
     ASSERT_EQ(GameServer::GetInstance(), &server);
     cameras = CameraManager::Create();
     ASSERT_NE(cameras, nullptr);
+    root = new KtTask(static_cast<KtTask*>(nullptr), "TaskRoot");
+    CreateCameraTasks(*root);
+    ASSERT_NE(CameraTask::Get(0), nullptr);
   }
-  void TearDown() override { CameraManager::Destroy(); }
+  void TearDown() override {
+    root->DestroyNow();
+    CameraManager::Destroy();
+  }
+  // The logic side's hand-over, then camera 0's task's phase 1 (the posts
+  // run at once: this thread is the window thread).
+  void HandOver() { HandOverCameraRecords(*cameras, queue); }
+  void ApplyCamera0() { CameraTask::Get(0)->PrePhase1(); }
 
   RenderCommandQueue queue;
   q7test::SteppedPacingClock clock;
@@ -37,16 +48,18 @@ class ViewCameraHandoverTest : public testing::Test {
   FrameDrawLists lists;
   GameServer server{queue, pacer, lists};
   CameraManager* cameras = nullptr;
+  KtTask* root = nullptr;
 };
 
 TEST_F(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
-  HandOverGameCameraViews(*cameras, queue);
+  HandOver();
+  ApplyCamera0();
   KtCamera* camera = GetGameCameraViewCopy(0);
   ASSERT_NE(camera, nullptr);
   // One window frame: the views back to the default, then camera 0's task.
   auto frame_camera = [&]() {
     server.views().ResetViewProjections();
-    ApplyGameCameraView(0);
+    ApplyCamera0();
     return server.views().GetViewCamera(0, nullptr);
   };
 
@@ -73,12 +86,13 @@ TEST_F(ViewCameraHandoverTest, ACameraDrivesItsViewWhileAnyHolderHoldsIt) {
 // stage's hand).
 TEST_F(ViewCameraHandoverTest, ABoundCameraDrivesItsBoundViewUntilReleased) {
   GameCamera* game_camera = cameras->GetCamera(0);
-  HandOverGameCameraViews(*cameras, queue);
+  HandOver();
+  ApplyCamera0();
   KtCamera* camera = GetGameCameraViewCopy(0);
   ASSERT_NE(camera, nullptr);
   auto drives = [&](int32_t view) {
     server.views().ResetViewProjections();
-    ApplyGameCameraView(0);
+    ApplyCamera0();
     return server.views().GetViewCamera(view, nullptr) == camera;
   };
   HandGameCameraToView(0);  // the stage
@@ -100,7 +114,7 @@ TEST_F(ViewCameraHandoverTest, ABoundCameraDrivesItsBoundViewUntilReleased) {
 // thread sanitizer a plain field here is a reported race.
 TEST_F(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesIt) {
   GameCamera* game_camera = cameras->GetCamera(0);
-  HandOverGameCameraViews(*cameras, queue);
+  HandOver();
   HandGameCameraToView(0);
   std::atomic<bool> done{false};
   std::thread logic([&] {
@@ -109,12 +123,12 @@ TEST_F(ViewCameraHandoverTest, TheViewIndexMovesOnOneThreadWhileTheOtherAppliesI
   });
   while (!done.load()) {
     server.views().ResetViewProjections();
-    ApplyGameCameraView(0);
+    ApplyCamera0();
   }
   logic.join();
   game_camera->SetViewIndex(1);
   server.views().ResetViewProjections();
-  ApplyGameCameraView(0);
+  ApplyCamera0();
   EXPECT_EQ(server.views().GetViewCamera(1, nullptr), GetGameCameraViewCopy(0));
   TakeGameCameraFromView(0);
 }
@@ -129,7 +143,7 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   game_camera->TweenFov(45.0f, 0, 0);
   // The logic thread below only aims the camera, and hands nothing over.
   HandGameCameraToView(0);
-  HandOverGameCameraViews(*cameras, queue);
+  HandOver();
   std::atomic<bool> done{false};
   std::thread logic([&] {
     for (int32_t i = 0; i < 2000; ++i) {
@@ -140,7 +154,7 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
   });
   while (!done.load()) {
     server.views().ResetViewProjections();
-    ApplyGameCameraView(0);
+    ApplyCamera0();
     KtCamera* camera = server.views().GetViewCamera(0, nullptr);
     ASSERT_NE(camera, nullptr);
     camera->Refresh();
@@ -148,9 +162,9 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheLookAtAsLastHandedOver) {
     EXPECT_EQ(server.views().GetViewFieldOfView(0), 45.0f);
   }
   logic.join();
-  HandOverGameCameraViews(*cameras, queue);
+  HandOver();
   server.views().ResetViewProjections();
-  ApplyGameCameraView(0);
+  ApplyCamera0();
   KtCamera* camera = server.views().GetViewCamera(0, nullptr);
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->GetPosition().x, 1999.0f);
@@ -168,7 +182,8 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheShakenLookAt) {
   cameras->Update();
   const float* shake = game_camera->GetShakeOffset();
   ASSERT_NE(shake[0], 0.0f);
-  HandOverGameCameraViews(*cameras, queue);
+  HandOver();
+  ApplyCamera0();
   KtCamera* camera = GetGameCameraViewCopy(0);
   ASSERT_NE(camera, nullptr);
   camera->Refresh();
@@ -177,7 +192,8 @@ TEST_F(ViewCameraHandoverTest, TheViewsDrawWithTheShakenLookAt) {
   EXPECT_FLOAT_EQ(GetGameCameraViewYaw(0), 0.0f) << "turned by the shake";
   game_camera->StopShake(0);
   cameras->Update();
-  HandOverGameCameraViews(*cameras, queue);
+  HandOver();
+  ApplyCamera0();
   camera->Refresh();
   EXPECT_EQ(camera->GetPosition().x, 1.0f);
 }

@@ -179,6 +179,8 @@ Semantic ParseSemantic(const std::string& text, bool vertexInput, const std::str
     if (base == "POSITION") return {1, uint8_t(index), 0};
     if (base == "COLOR") return {3, uint8_t(index), 1};
     if (base == "TEXCOORD" && index < 2) return {4, uint8_t(index), 2 + index};
+    // The wide screen pass's further rows of values (src/postprocess/shaders).
+    if (base == "TEXCOORD" && index < 5) return {4, uint8_t(index), 10 + index};
     if (base == "NORMAL") return {2, uint8_t(index), 4};
     // The model set's skinning inputs (src/model/shaders): a second tangent,
     // binormals and the bone influences.

@@ -5,6 +5,9 @@
 // luminance times the colour (COLOR_FILTER_MONO: grey, sepia), or its
 // negative times the colour (COLOR_FILTER_NEGATIVE):
 // out = (lerp(rgb, f(rgb) x v.rgb, v.w), alpha).
+// The blend colour filter (COLOR_FILTER_BLEND, with either switch above)
+// adds the filtered colour over the picture kept by 1 - v.w instead:
+// out = (rgb x (1 - v.w) + f(rgb) x v.rgb, alpha).
 #include "kt_shader_common.hlsl"
 
 Texture2D texture0 : register(t0);
@@ -25,6 +28,10 @@ float4 main(PixelIn i) : SV_Target0 {
 #else
   const float3 base = picture.rgb;
 #endif
+#if defined(COLOR_FILTER_BLEND)
+  return float4(saturate(picture.rgb * (1.0 - saturate(i.values.w)) + base * i.values.rgb), picture.a);
+#else
   const float3 filtered = saturate(base * i.values.rgb);
   return float4(lerp(picture.rgb, filtered, saturate(i.values.w)), picture.a);
+#endif
 }

@@ -1,16 +1,21 @@
 #pragma once
 // The render side of cameras 0-2: one CameraTask each under the root task,
 // fed once a logic frame with what the camera draws with (enabled, the view
-// whose picture it shows, its screen and source quads), posted only when that
-// changed. While view targets are on, each task clears its view's scene
-// targets in task phase 1 (a view's 3D starts from a clean scene target, as
-// views share it), and in task phase 2 draws its view's picture onto the
+// whose picture it shows, its pose, field of view and clips, its screen and
+// source quads), posted only when that changed. In task phase 1 an enabled
+// task poses its look-at camera from the record, which its view draws with
+// while the camera drives it (view_camera_handover.h); camera 0's sets the
+// sound listener; and, while view targets are on, each task clears its
+// view's scene targets (a view's 3D starts from a clean scene target, as
+// views share it). In task phase 2 it draws its view's picture onto the
 // screen: the part inside the source quad, stretched over the screen quad,
 // at the DIVISION node of its view (opaque, no depth). The screen under the
 // views is cleared once a frame before the first of them.
 #include <cstdint>
 
+#include "kernel/camera.h"
 #include "kernel/task.h"
+#include "media/sound_player.h"
 #include "resource/render_target_textures.h"
 
 class CameraManager;
@@ -31,7 +36,33 @@ struct CameraDrawRecord {
   // The debug free camera's offset and angles (neutral while it is off).
   float debug_offset[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   float debug_angles[4] = {};
+  // A camera aimed directly (exploration, the trial and the story aim its
+  // look-at rather than tween its angles) hands over where it looks as it
+  // was aimed: its target (with the shake's offset), up and roll (radians),
+  // so that its view is the very one it was aimed at; `position` is then its
+  // eye and `angles` the heading and tilt of its line of sight.
+  int32_t aimed = 0;
+  float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  float roll = 0.0f;
 };
+
+// The look-at camera a record poses: the eye at its position plus the debug
+// offset, looking 100 units along its pitch and yaw plus the debug angles
+// (yaw 0 and pitch 0 along +z with +y up, a positive pitch looking down),
+// the target without the debug offset, rolled by roll plus debug roll; the
+// angles wrapped into [-180, 180) degrees first. An aimed camera's look-at
+// is its eye (plus the debug offset), target, up and roll as handed over,
+// its debug angles left aside.
+void PoseCameraLookAt(const CameraDrawRecord& record, KtCameraLookAt* out);
+
+// Where camera 0 hears from: at the record's position (without the debug
+// offset), still, facing 10 units along the line from the posed eye to its
+// target (no facing when they meet), the top up.
+struct CameraListener {
+  KtSoundVector position, velocity, front, top;
+};
+CameraListener MakeCameraListener(const CameraDrawRecord& record);
 
 // One camera's composite quad: positions in clip space, texture coordinates
 // of its view's picture (1920 x 1080, corner (-960, -540) at 0, 0).
@@ -56,6 +87,8 @@ class CameraTask final : public KtTask {
   int32_t camera() const { return camera_; }
   const CameraDrawRecord& record() const { return record_; }
   void SetRecord(const CameraDrawRecord& record) { record_ = record; }
+  // The look-at camera phase 1 posed last; null before the first pose.
+  KtCameraLookAt* GetPosedLookAt() { return posed_ ? &look_at_ : nullptr; }
 
   // Camera 0-2's task, null before CreateCameraTasks or once it is gone (window thread).
   static CameraTask* Get(int32_t camera);
@@ -63,6 +96,8 @@ class CameraTask final : public KtTask {
  private:
   int32_t camera_;
   CameraDrawRecord record_;
+  KtCameraLookAt look_at_;
+  bool posed_ = false;
   KtRenderTargetTextures<4> textures_;
 };
 

@@ -5,6 +5,11 @@
 #include "media/pad_input_manager.h"
 #include "media/pad_motor_manager.h"
 #include "media/pad_server.h"
+#include "flash/game_screen_manager.h"
+#include "postprocess/buller_screen.h"
+#include "postprocess/crash.h"
+#include "postprocess/fade_screen_manager.h"
+#include "postprocess/map_change_data_table.h"
 #include "world/stage/bg_model.h"
 #include "world/stage/bg_touch_filter_links.h"
 #include "shell/game_server.h"
@@ -26,7 +31,11 @@ namespace {
 std::atomic<bool> g_created{false};
 // The logic frame's last view of the pause: its start stills the pads' motors.
 bool g_motors_saw_pause = false;
-std::atomic<bool> g_world_paused{false};
+// Written by the logic thread's callers, read by both threads.
+std::atomic<int32_t> g_world_paused{0};
+
+WorldTrialHook g_no_trial_hook;
+WorldTrialHook* g_trial_hook = &g_no_trial_hook;
 
 // What exploration's stage appearance works on in the game: the stage model,
 // the character models and the pads, as they are at each call.
@@ -82,22 +91,51 @@ class GameAppearanceLinks final : public TansakuManager::AppearanceLinks {
 
 }  // namespace
 
+void SetWorldTrialHook(WorldTrialHook* hook) { g_trial_hook = hook != nullptr ? hook : &g_no_trial_hook; }
+
+WorldTrialHook& GetWorldTrialHook() { return *g_trial_hook; }
+
+void CreateInputAndCameraManagers() {
+  PadInputManager::Create();
+  CameraManager::Create();
+}
+
 void CreateWorldManagers() {
+  if (g_created.load()) return;
   PadMotorManager::Create();
+  // (The stored mouse speed and key bindings reached the input manager when
+  // the start-up's singletons were made.)
+  // (The camera manager holds its ten cameras from its creation, cameras 0-2
+  // on their own views.)
+  // (The game model manager is not made here yet: its default scene lights
+  // would light the 3D stages beside their own, which changes their pictures.)
+  BgModel::GetInstance();
+  // (The stage settings are held by the stage model.)
+  // Characters stand on the position points of the stage shown.
+  if (CharaModelManager* models = CharaModelManager::Create()) models->SetPointLookup(&BgModel::LookupPositionPoint);
+  ObjModelManager::GetInstance();
+  AreaPointManager::GetInstance();
+  if (LensFlareManager* flares = LensFlareManager::CreateInstance()) flares->SetLinks(&GetGameLensFlareLinks());
   // The touch filter starts off with every world, its switch posted to the
   // window thread and its fields handed to the stage model.
   static BgTouchFilterLinks touch_filter_links(RenderCommandQueue::Instance());
   touch_filter_links.SetServer(GameServer::GetInstance());
-  TouchFilterTextures::GetInstance()->SetLinks(touch_filter_links);
-  TouchFilterTextures::GetInstance()->Reset();
-  if (LensFlareManager* flares = LensFlareManager::CreateInstance()) flares->SetLinks(&GetGameLensFlareLinks());
+  TouchFilterTextures* touch = TouchFilterTextures::GetInstance();
+  touch->SetLinks(touch_filter_links);
+  touch->Reset();
   // Made here, on the window thread, which alone draws into it.
-  TouchFilterTextures::GetInstance()->CreateTarget();
-  CreateCharaWorld();
+  touch->CreateTarget();
+  FadeScreenManager::GetInstance();
+  Crash::GetInstance();
+  BullerScreen::GetInstance();
+  MapChangeDataTable::GetInstance();
+  // (The concentration view is not built yet.)
   static GameAppearanceLinks appearance_links;
   if (TansakuManager* explore = TansakuManager::GetInstance()) explore->SetAppearanceLinks(appearance_links);
-  // Characters stand on the position points of the stage shown.
-  if (CharaModelManager* models = CharaModelManager::GetInstance()) models->SetPointLookup(&BgModel::LookupPositionPoint);
+  g_trial_hook->Create();
+  ProgWorldManager::Create();
+  // (The experience table is read from the resident data on first use; the
+  // flash effects in 3D and the model effects are not built yet.)
   g_created.store(true);
 }
 
@@ -106,27 +144,32 @@ bool AreWorldManagersCreated() { return g_created.load(); }
 void DestroyWorldManagers() {
   g_created.store(false);
   TouchFilterTextures::GetInstance()->ReleaseTarget();
-  // The stage first: its characters follow the character models, and it
-  // hands its settings back to exploration.
+  ProgWorldManager::Destroy();
+  g_trial_hook->Destroy();
+  // The stage before exploration and the characters: it hands its settings
+  // back to exploration, and its characters follow the character models.
   BgModel::Destroy();
   TansakuManager::Destroy();
-  ObjModelManager::Destroy();
-  AreaPointManager::Destroy();
+  // (The fades, the screen break, the map change and the screen rush are the
+  // process's own, put back by their users.)
   LensFlareManager::Destroy();
-  ProgWorldManager::Destroy();
+  AreaPointManager::Destroy();
+  ObjModelManager::Destroy();
   CharaModelManager::Destroy();
   PadMotorManager::Destroy();
   // A game left in a pause (its backlog or menu open at its end) hands the
   // next game a running world.
-  g_world_paused.store(false);
+  g_world_paused.store(0);
   g_motors_saw_pause = false;
 }
 
 void UpdateWorldManagers(int32_t boot_state) {
-  if (boot_state < kWorldBootStateInitialised || !g_created.load()) return;
-  // The managers' frame steps come here as the managers arrive.
+  if (boot_state != kWorldBootStateInitialised || !g_created.load()) return;
+  FadeScreenManager::GetInstance()->Update();
+  if (Crash* crash = Crash::Peek()) crash->Update();
+  MapChangeDataTable::GetInstance()->Update();
+  const bool paused = IsWorldPaused() != 0;
   if (PadMotorManager* motors = PadMotorManager::GetInstance()) {
-    const bool paused = IsWorldPaused();
     if (paused && !g_motors_saw_pause) motors->StopAll();
     g_motors_saw_pause = paused;
     motors->Update();
@@ -135,35 +178,49 @@ void UpdateWorldManagers(int32_t boot_state) {
     input->UpdateMouse();
     input->UpdateWheel();
   }
-  if (!IsWorldPaused()) {
-    UpdateCharaWorld();
-    if (BgModel* stage = BgModel::GetInstance()) stage->Update();
+  if (!paused) {
+    // (The screen rush keeps what it was asked until its sprites draw.)
+    if (BgModel* stage = BgModel::Peek()) stage->Update();
     TouchFilterTextures::GetInstance()->Update();
-    if (ObjModelManager* objects = ObjModelManager::GetInstance()) objects->Update();
-    if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
+    if (CharaModelManager* models = CharaModelManager::GetInstance()) models->Update();
+    if (ObjModelManager* objects = ObjModelManager::Peek()) objects->Update();
     if (LensFlareManager* flares = LensFlareManager::Peek()) flares->Update();
-    // The cameras late, once exploration and the characters have aimed them.
+    if (TansakuManager* tansaku = TansakuManager::Peek()) tansaku->Update();
+    g_trial_hook->Update();
+    // The cameras late, once exploration, the characters and the courtroom
+    // have aimed them.
     if (CameraManager* cameras = CameraManager::GetInstance()) {
       KtPadServer* pads = KtPadServer::GetInstance();
       cameras->Update(pads != nullptr ? pads->pad(0) : nullptr);
     }
+    if (ProgWorldManager* world = ProgWorldManager::GetInstance()) world->Update();
   }
   // The cameras' render side takes what they draw with (also while paused:
-  // a paused world still shows its views).
+  // a paused world still shows its views, and a still camera posts nothing).
   CameraManager* cameras = CameraManager::GetInstance();
   GameServer* server = GameServer::GetInstance();
-  if (cameras != nullptr && server != nullptr) {
-    HandOverCameraRecords(*cameras, server->queue());
-    HandOverGameCameraViews(*cameras, server->queue());
-  }
+  if (cameras != nullptr && server != nullptr) HandOverCameraRecords(*cameras, server->queue());
+}
+
+void PrepareWorldManagers(int32_t boot_state) {
+  if (boot_state != kWorldBootStateInitialised || !g_created.load()) return;
+  // (The screen rush, the touch filter, the screen break, the stage and the
+  // characters do their window-thread work in their tasks and posted
+  // commands; the concentration view is not built yet.)
+  g_trial_hook->Prepare();
+  // (The game server marks the input manager's window frames as they begin.)
 }
 
 // ---------------------------------------------------------------- the pause
 
-bool IsWorldPaused() { return g_world_paused.load(); }
+int32_t IsWorldPaused() { return g_world_paused.load(); }
 
-void SetWorldPaused(bool on) {
-  // The flash player's ten world channels follow the flag once the world's
-  // flash hookup comes (their pause is a window-thread call).
-  g_world_paused.store(on);
+void SetWorldPaused(int32_t paused) {
+  if (g_world_paused.load() == paused) return;
+  g_world_paused.store(paused);
+  if (GameScreenManager* screen = GameScreenManager::GetInstance()) {
+    // The world's ten 2D layers (view 0-2's DISP, INIT and OPAQ, and the
+    // INTEGRATE node) stand still with it; the topmost one goes on.
+    for (int32_t layer = 0; layer < 10; ++layer) screen->SetLayerPaused(layer, paused);
+  }
 }

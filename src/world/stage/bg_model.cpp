@@ -20,15 +20,6 @@
 #include "world/exploration/tansaku_manager.h"
 #include "world/characters/view_camera_handover.h"
 
-namespace {
-
-// The stage's textures: "model_texture.srd" of the package (null without it).
-const Kt2ResourceFile* StageTextureOf(const PackageIndex& package) {
-  return package.GetResourceFile("model_texture.srd");
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- the stage
 
 void BgModel::_SetUpStageObjects(const PackageIndex& package) {
