@@ -596,20 +596,32 @@ dig_screens() {
 }
 dig_screens
 
-# The harbour's stage package model/bg/HARBOUR.KTC (the prologue's quay): every
-# models/*.desc built by "q7tool model build", each read back through the model
-# set-up by "model dump" (a model that does not read back fails the build);
-# the stage model's entry and loop animations anime_in.san and anime_loop.san
-# (the lamp's sign swinging) from models/harbour_anime/*.txt by "q7tool san
-# build", each read back as the game reads it by "san dump".
+# A stage's model file DIR/model.srd: the stage's descriptions (each a part of
+# the stage: floor, walls, props) one after another as one description
+# ($work/model_MAP.desc), built by "q7tool model build" and read back through
+# the model set-up by "model dump" (a model that does not read back fails the
+# build). Arguments: MAP DIR DESC...
+stage_model_file() {
+  local map="$1" dir="$2" desc
+  shift 2
+  : >"$work/model_$map.desc"
+  for desc in "$@"; do
+    cat "$desc" >>"$work/model_$map.desc"
+    echo >>"$work/model_$map.desc"
+  done
+  "$q7tool" model build "$work/model_$map.desc" "$dir/model.srd"
+  "$q7tool" model dump "$dir/model.srd" >"$work/model_$map.txt"
+}
+
+# The harbour's stage package model/bg/HARBOUR.KTC (the prologue's quay): its
+# model.srd of every models/*.desc; the stage model's entry and loop
+# animations anime_in.san and anime_loop.san (the lamp's sign swinging) from
+# models/harbour_anime/*.txt by "q7tool san build", each read back as the
+# game reads it by "san dump".
 stage_models() {
   local dir="$work/stage_HARBOUR" desc name
   mkdir -p "$dir" "$shared/model/bg"
-  for desc in "$content"/models/*.desc; do
-    name="$(basename "$desc" .desc)"
-    "$q7tool" model build "$desc" "$dir/$name.srd"
-    "$q7tool" model dump "$dir/$name.srd" >"$work/model_$name.txt"
-  done
+  stage_model_file HARBOUR "$dir" "$content"/models/*.desc
   for desc in "$content"/models/harbour_anime/*.txt; do
     name="$(basename "$desc" .txt)"
     "$q7tool" san build "$desc" "$dir/$name.san"
@@ -682,20 +694,28 @@ lens_flares() {
 }
 lens_flares
 
-# A stage package model/bg/MAP.KTC from the folder models/FOLDER: every
-# FOLDER/*.desc built and read back (and the further .desc files given after
-# the folder), the setting table models/place/MAP.tsv, the lights
-# FOLDER/FOLDER.lights and the probes FOLDER/FOLDER_probes.json.
+# A stage package model/bg/MAP.KTC from the folder models/FOLDER: its
+# model.srd of the FOLDER/*.desc (and the further .desc files given after the
+# folder) but the stage objects' FOLDER/objNNN_model.desc, each built and read
+# back as a model file of its own, the setting table models/place/MAP.tsv,
+# the lights FOLDER/FOLDER.lights and the probes FOLDER/FOLDER_probes.json.
 # Arguments: MAP FOLDER [DESC...].
 stage_package() {
   local map="$1" folder="$2" dir="$work/stage_$1" desc name
+  local -a parts=()
   shift 2
   mkdir -p "$dir" "$shared/model/bg"
   for desc in "$content/models/$folder"/*.desc "$@"; do
     name="$(basename "$desc" .desc)"
-    "$q7tool" model build "$desc" "$dir/$name.srd"
-    "$q7tool" model dump "$dir/$name.srd" >"$work/model_${map}_$name.txt"
+    case "$name" in
+      obj[0-9][0-9][0-9]_*)
+        "$q7tool" model build "$desc" "$dir/$name.srd"
+        "$q7tool" model dump "$dir/$name.srd" >"$work/model_${map}_$name.txt"
+        ;;
+      *) parts+=("$desc") ;;
+    esac
   done
+  stage_model_file "$map" "$dir" "${parts[@]}"
   "$q7tool" dat build "$content/models/place/$map.tsv" "$dir/place.dat"
   "$q7tool" lights build "$content/models/$folder/$folder.lights" "$dir/$map.lar"
   "$q7tool" lightprobe build "$content/models/$folder/${folder}_probes.json" "$dir/$map.lps"

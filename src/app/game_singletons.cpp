@@ -30,6 +30,7 @@
 #include "script/wrd_script_manager.h"
 #include "shell/font_sprite_cameras.h"
 #include "shell/game_server.h"
+#include "world/stage/bg_model_task_slots.h"
 #include "shell/loading_screen.h"
 #include "shell/render_command_queue.h"
 #include "shell/trophy_manager.h"
@@ -252,6 +253,9 @@ void CreateGameSingletons() {
   // made here, before the logic thread that loads stages runs.
   if (BgModel* stage = BgModel::GetInstance(); stage != nullptr && GetTaskRoot() != nullptr) {
     new (std::nothrow) BgStageModelTask(GetTaskRoot(), stage->GetStageModel());
+    stage->SetOwnedStageSlots(std::make_unique<BgModelTaskSlots>(GetTaskRoot(), stage->GetStageModel(),
+                                                                 GameServer::GetInstance(),
+                                                                 RenderCommandQueue::Instance()));
     stage->SetLightParent(GetTaskRoot());
   }
 }

@@ -20,6 +20,7 @@
 // (BgModelStageSlots); the default slots hand the package to BgStageModel,
 // which BgStageModelTask steps and draws on the window thread.
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "kernel/time_source.h"
 #include "tables/stx_table.h"
 #include "world/stage/world_trace.h"
+#include "world/stage/bg_model_appliers.h"
 #include "world/stage/bg_model_collision.h"
 #include "world/stage/bg_model_place.h"
 #include "world/stage/bg_model_stage_object.h"
@@ -71,6 +73,8 @@ class BgModelStageSlots {
   virtual void ClearNodesPickFlag(const char* /*name*/) {}
   // The offscreen targets are cleared until two buffer swaps have passed.
   virtual void HoldOffscreenClear() {}
+  // The last resources carry a stage model (seen through game camera 0).
+  virtual bool HasStageModel() { return false; }
   virtual void SetVisible(int32_t /*visible*/) {}
   virtual void SetPostProcessApplied(int32_t /*on*/) {}
   // The stage model's own animation: what plays, how, at which frame (a
@@ -157,6 +161,13 @@ class BgModel : public KtLazySingleton<BgModel> {
   // model). They outlive the stage, or are taken off before they go: the
   // stage's end hands them its release.
   void SetStageSlots(BgModelStageSlots* slots) { slots_ = slots != nullptr ? slots : &default_slots_; }
+  // The same with slots the stage owns from now on: they go with it, after
+  // its release and before its stage model.
+  void SetOwnedStageSlots(std::unique_ptr<BgModelStageSlots> slots) {
+    owned_slots_ = std::move(slots);
+    SetStageSlots(owned_slots_.get());
+    slots_->SetVisible(visible_);
+  }
 
   int32_t GetLoadState() const { return load_state_; }
   int32_t GetQueuedState() const { return queued_state_; }
@@ -308,6 +319,7 @@ class BgModel : public KtLazySingleton<BgModel> {
     explicit StageModelSlots(BgStageModel& stage) : stage_(stage) {}
     void ApplyResources(const BgModelResources& resources) override;
     bool IsStageModelReady() override { return !made_ || stage_.IsReady(); }
+    bool HasStageModel() override { return made_; }
     const Kt2Model* GetCollisionModel() override { return made_ ? stage_.GetModel() : nullptr; }
     void SetVisible(int32_t visible) override { stage_.SetShown(visible != 0); }
     void PostStageAnimation(const BgModelObjAnime& block) override { stage_.PostStageAnimation(block); }
@@ -371,6 +383,7 @@ class BgModel : public KtLazySingleton<BgModel> {
   BgStageModel stage_model_;
   // The loaded stage's sea has been handed to the stage model (once it is ready).
   bool sea_started_ = false;
+  BgModelWater water_;
   void _StartSea();
   BgStageLights stage_lights_;
   KtTask* light_parent_ = nullptr;
@@ -422,4 +435,6 @@ class BgModel : public KtLazySingleton<BgModel> {
   void _StartCollisionJob(int32_t mode);
   bool _IsCollisionBusy() const { return collision_job_.IsBusy(); }
   void _PollCollisionLines();
+  // Last: they go first, while the stage model they hand models to is there.
+  std::unique_ptr<BgModelStageSlots> owned_slots_;
 };

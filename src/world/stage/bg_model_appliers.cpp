@@ -5,8 +5,20 @@
 
 #include "graphics/draw_entries.h"
 #include "kernel/degree_math.h"
+#include "kernel/log.h"
+#include "model_components/bloom_ndr_manager.h"
 #include "model_components/shadow_server.h"
+#include "world/stage/bg_stage_model.h"
 #include "world/stage/stage_settings.h"
+
+namespace {
+constexpr int32_t kShadowDrawSwitch = 0;
+constexpr int32_t kWaterDrawSwitch = 3;
+// Words of the water record in stage units: height, width, depth; and the
+// x of the glint's direction.
+constexpr int32_t kWaterLengthWords[] = {1, 4, 5};
+constexpr int32_t kWaterGlintX = 12;
+}  // namespace
 
 uint32_t PackStageColour(const float (&colour)[4]) {
   uint32_t packed = 0;
@@ -30,7 +42,7 @@ void BgModelShadow::Apply(const StageSettings* settings) {
     std::memcpy(shadow_map0, shadow->shadow_map0, sizeof(shadow_map0));
     std::memcpy(shadow_map1, shadow->shadow_map1, sizeof(shadow_map1));
   }
-  KtSetDrawSwitch(0, enabled);
+  KtSetDrawSwitch(kShadowDrawSwitch, enabled);
   Update();
 }
 
@@ -77,4 +89,61 @@ void BgModelShadow::Update() {
 void BgModelTouchFilter::Apply(const StageSettings* settings) {
   const StageTouchFilterRecord* record = settings != nullptr ? settings->GetTouchFilter() : nullptr;
   enabled = record != nullptr ? record->enabled : 0;
+}
+
+bool StageWaterToSeaParams(const StageWaterRecord& record, MapSeaParams* out) {
+  static_assert(sizeof(MapSeaParams) == sizeof(record.params), "the sea takes the record's words in order");
+  float words[kStageWaterWords];
+  for (int32_t i = 0; i < kStageWaterWords; ++i) {
+    if (!std::isfinite(record.params[i])) return false;
+    words[i] = record.params[i];
+  }
+  for (int32_t i : kWaterLengthWords) words[i] = StageToWorldLength(words[i]);
+  words[kWaterGlintX] = -words[kWaterGlintX];
+  std::memcpy(out, words, sizeof(words));
+  return true;
+}
+
+void BgModelWater::Apply(const StageSettings* settings, BgStageModel* sea, uint64_t logic_frame) {
+  const StageWaterRecord* record = settings != nullptr ? settings->GetWater() : nullptr;
+  enabled = record != nullptr ? record->enabled : 0;
+  water_plate = record != nullptr ? record->water_plate : 0;
+  MapSeaParams params;
+  if (enabled != 0 && !StageWaterToSeaParams(*record, &params)) {
+    KtLog(KtLogLevel::kWarning, "stage: the water record holds a value that is not a number; no sea");
+    enabled = 0;
+  }
+  if (sea != nullptr) sea->SetSea(enabled != 0 ? &params : nullptr, logic_frame);
+  KtSetDrawSwitch(kWaterDrawSwitch, enabled);
+}
+
+void BgModelWater::Off(BgStageModel* sea) {
+  enabled = 0;
+  if (sea != nullptr) sea->SetSea(nullptr);
+  KtSetDrawSwitch(kWaterDrawSwitch, 0);
+}
+
+void BgModelBloom::Apply(const StageSettings* settings, BloomNdrManager* bloom) {
+  value = settings != nullptr ? settings->GetBloom() : 0;
+  if (bloom != nullptr) bloom->SetModeNow(value);
+}
+
+void BgModelBloom::Off(BloomNdrManager* bloom) {
+  value = 0;
+  if (bloom != nullptr) bloom->SetModeNow(0);
+}
+
+void BgModelSandDust::Apply(const StageSettings* settings, BgModelFlashEffectSets* effects) {
+  const StageSandRecord* sand = settings != nullptr ? settings->GetSand() : nullptr;
+  value = sand != nullptr ? sand->present : 0;
+  if (effects == nullptr) return;
+  if (value != 0)
+    effects->LoadSet(kSandDustSet);
+  else
+    effects->ReleaseSet(kSandDustSet);
+}
+
+void BgModelSandDust::Off(BgModelFlashEffectSets* effects) {
+  value = 0;
+  if (effects != nullptr) effects->ReleaseSet(kSandDustSet);
 }

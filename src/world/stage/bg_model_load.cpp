@@ -19,7 +19,6 @@
 namespace {
 
 // Draw switch 3: the sea pass of the draw entries.
-constexpr int32_t kSeaDrawSwitch = 3;
 constexpr const char* kStageFolder = "model/bg";
 
 bool Empty(const char* text) { return text == nullptr || text[0] == '\0'; }
@@ -416,12 +415,11 @@ void BgModel::_SetUpLoadedPackage(const PackageIndex* package) {
   TouchFilterTextures::GetInstance()->SetupFromStage(place_.GetTouchFilter());
   // The world's flares (queued for their next update).
   if (LensFlareManager* flares = LensFlareManager::Peek()) flares->SetupFromStage(place_.GetLensFlares());
-  // The sea pass runs while the stage has water; it comes in once the stage is ready.
-  KtSetDrawSwitch(kSeaDrawSwitch, place_.GetWater() != nullptr ? 1 : 0);
+  // The sea (and the sea pass's switch) comes in once the stage is ready.
   sea_started_ = false;
   _ApplyResources(1, package);
   // A stage in 3D is seen through game camera 0, where the story and exploration aim it.
-  if (default_slots_.IsMade()) HandGameCameraToView(0);
+  if (slots_->HasStageModel()) HandGameCameraToView(0);
   SetUpStageAnimations(*package);
   _SetUpStageObjects(*package);
   std::string error;
@@ -483,9 +481,8 @@ void BgModel::_ReleaseStage() {
   if (LensFlareManager* flares = LensFlareManager::Peek()) flares->KillAll();
   TouchFilterTextures::GetInstance()->SetEnabled(0);
   stage_lights_.Release();
-  stage_model_.SetSea(nullptr);
-  KtSetDrawSwitch(kSeaDrawSwitch, 0);
-  if (default_slots_.IsMade()) TakeGameCameraFromView(0);
+  water_.Off(&stage_model_);
+  if (slots_->HasStageModel()) TakeGameCameraFromView(0);
   if (floor_handed_) {
     stage_model_.SetFloorTree(nullptr);
     floor_handed_ = false;
@@ -532,8 +529,7 @@ void BgModel::_StartSea() {
   sea_started_ = true;
   // The logic frame the stage is first ready: its ripples count from there,
   // however long the models took to set up.
-  const BgModelPlace::Water* water = place_.GetWater();
-  if (water != nullptr) stage_model_.SetSea(&water->params, RenderCommandQueue::Instance().logic_frame_counter());
+  water_.Apply(&place_.GetSettings(), &stage_model_, RenderCommandQueue::Instance().logic_frame_counter());
 }
 
 // ---------------------------------------------------------------- package queries

@@ -51,6 +51,8 @@ void ApplyAnimeBlock(Op::Model& model, const BgModelObjAnime& block, uint32_t sh
   }
 }
 
+// A game model resource's texture file slot (after the model's and the shader's).
+constexpr int32_t kTextureSlot = GameModelResource::kTextureSlot;
 // The stage's animation: one track, room for every animated node and value of
 // the sample's stages.
 constexpr int32_t kAnimationTracks = 1;
@@ -192,8 +194,14 @@ void BgStageModel::Drop(Made& made) {
   if (made.model == nullptr) return;
   made.model->WaitJobs();
   made.model->FinishSkeleton();
-  made.model->DeleteAnimation();
-  delete made.model;
+  if (made.holder != nullptr) {
+    // Its holder deletes it: it only goes back to its own drawer.
+    made.model->SetMeshDrawer(nullptr);
+    made.holder = nullptr;
+  } else {
+    made.model->DeleteAnimation();
+    delete made.model;
+  }
   made.model = nullptr;
   // The drawer keeps the skinning objects the frames in flight still run:
   // it goes once the render thread is past them.
@@ -229,6 +237,79 @@ bool BgStageModel::Make(const PackageIndex& package) {
   }
   KtLog(KtLogLevel::kInfo, "stage model: %u meshes", meshes);
   return true;
+}
+
+namespace {
+// The game model of a slot's object.
+Op::Model* SlotModel(GameModelObject* object) { return object->GetModel(); }
+}  // namespace
+
+bool BgStageModel::ShowSlotModel(GameModelObject* object) {
+  if (object == nullptr || SlotModel(object) == nullptr) return false;
+  Op::Model* model = SlotModel(object);
+  if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0 && object->GetResource() != nullptr) {
+    const GameModelResource& resource = *object->GetResource();
+    std::vector<const Kt2ResourceFile*> files;
+    for (int32_t slot : {int32_t(GameModelResource::kModelSlot), kTextureSlot, int32_t(GameModelResource::kShaderSlot)}) {
+      if (const Kt2ResourceFile* file = resource.GetFile(slot)) files.push_back(file);
+    }
+    if (!files.empty()) FillOfFiles(model, files, kAnimatedNodes, kAnimatedValues);
+  }
+  if (model->GetMeshCount() == 0 && model->GetSceneTreeCount() == 0) {
+    KtLog(KtLogLevel::kWarning, "stage model: the stage slot's model holds no model blocks; not shown");
+    return false;
+  }
+  Made made{model, std::unique_ptr<BgStageMeshDraw>(new (std::nothrow) BgStageMeshDraw(model)), object};
+  if (made.drawer == nullptr) return false;
+  SetUpCulling(model);
+  // Room for the stage's own animations, which the logic thread plays on the first track.
+  if (model->GetAnimation() == nullptr) model->CreateAnimation(kAnimationTracks, kAnimatedNodes, kAnimatedValues);
+  auto sway = std::make_unique<Op::ModelVertexAnimationPlants>();
+  if (!sway->SetUp(*model)) sway.reset();
+  made.drawer->SetSway(sway.get());
+  Made old{nullptr, nullptr};
+  std::unique_ptr<Op::ModelVertexAnimationPlants> old_sway;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    old_sway = std::move(sway_);
+    old = std::move(stage_);
+    sway_ = std::move(sway);
+    model->SetMeshDrawer(drawer_ != nullptr ? drawer_ : made.drawer.get());
+    model_ = model;
+    stage_ = std::move(made);
+    stage_stepped_ = false;
+  }
+  if (old_sway != nullptr && old.model != nullptr) old_sway->Release(*old.model);
+  Drop(old);
+  KtLog(KtLogLevel::kInfo, "stage model: %u meshes", model->GetMeshCount());
+  return true;
+}
+
+void BgStageModel::ReleaseSlotModel(GameModelObject* object, bool alive) {
+  Made old{nullptr, nullptr};
+  std::unique_ptr<Op::ModelVertexAnimationPlants> old_sway;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (object == nullptr || stage_.holder != object) return;
+    old_sway = std::move(sway_);
+    old = std::move(stage_);
+    stage_ = Made{nullptr, nullptr};
+    model_ = nullptr;
+    stage_stepped_ = false;
+  }
+  if (!alive) {
+    // Nothing of the model is touched: the drawer goes once the frames in flight are past it.
+    old.model = nullptr;
+    if (old.drawer != nullptr) KtDeferredDelete(old.drawer.release());
+    return;
+  }
+  if (old_sway != nullptr) old_sway->Release(*old.model);
+  Drop(old);
+}
+
+GameModelObject* BgStageModel::GetSlotObject() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return stage_.holder;
 }
 
 void BgStageModel::SetFloorTree(KtCollisionTreeNode* root) {
@@ -521,6 +602,7 @@ bool BgStageModel::AddGuest(GameModelObject* object) {
   const Kt2ResourceFile* model_file = resource.GetFile(GameModelResource::kModelSlot);
   if (model_file == nullptr) return false;
   std::vector<const Kt2ResourceFile*> files{model_file};
+  if (const Kt2ResourceFile* texture = resource.GetFile(kTextureSlot)) files.push_back(texture);
   if (const Kt2ResourceFile* shader = resource.GetFile(GameModelResource::kShaderSlot)) files.push_back(shader);
   Op::Model* model = object->GetModel();
   if (model == nullptr) return false;
@@ -737,6 +819,8 @@ void BgStageModel::Draw(bool collision_lines) {
   if (!shown_.load(std::memory_order_relaxed)) return;
   std::lock_guard<std::mutex> hold(lock_);
   if (model_ == nullptr) return;
+  // A slot's model shows while its object's shown bit is set.
+  if (stage_.holder != nullptr && (stage_.holder->GetFlags() & GameModelObject::kFlagShown) == 0) return;
   // The pass leaves the depth test off; the stage's solids need it.
   KtEnv* env = KtEnv::GetCurrent();
   if (env != nullptr) {

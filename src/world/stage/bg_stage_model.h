@@ -263,9 +263,25 @@ class BgStageModel {
   // Nothing when an outside drawer is set or no texture.
   void DrawTouchFilter(const TouchFilterModelFields& fields, const Kt2Texture* texture);
 
+  // The stage model a stage slot's game model object holds (BgModelTask):
+  // from now on the stage's passes draw, step, light and shadow that
+  // object's model as the stage's own (its swaying plants, the stage
+  // animation's track, the touch and sea passes, the floor its characters
+  // stand on), in place of one made by Make, while the object's shown bit
+  // is set; a model its set-up left empty is filled from the object's
+  // resource files (model, texture, shader). The object keeps its model:
+  // ReleaseSlotModel, before the object is killed, only lets it go (Make,
+  // Release and another ShowSlotModel let it go too). False when the object
+  // holds no model (nothing changes then). Window thread.
+  bool ShowSlotModel(GameModelObject* object);
+  // `alive` false: the object is gone already; only the stage's hold on it goes.
+  void ReleaseSlotModel(GameModelObject* object, bool alive = true);
+  // The slot's object whose model the stage shows (null: none).
+  GameModelObject* GetSlotObject();
+
   // A game model of another owner drawn with the stage (the courtroom's
-  // ring): its model is filled from its resource's files (the model, and the
-  // shader when given), it stands where its transform puts it (taken at each
+  // ring, the sky slot's model): its model is filled from its resource's
+  // files (the model, and the texture and shader files when given), it stands where its transform puts it (taken at each
   // Step) and is stepped, drawn, lit and shadowed with the stage while its
   // shown bit is set and the stage is drawn. False when the files hold no
   // model (then it is not added). The owner takes it out with RemoveGuest
@@ -318,6 +334,8 @@ class BgStageModel {
     Op::Model* model;
     // After the model in destruction order: the model tells its drawer when it goes.
     std::unique_ptr<BgStageMeshDraw> drawer;
+    // The model belongs to a slot's game model object: let go, not deleted.
+    GameModelObject* holder = nullptr;
   };
   static void Drop(Made& made);
   void DrawModels();
