@@ -5,7 +5,6 @@
 
 #include "kernel/log.h"
 #include "kernel/random.h"
-#include "world/prog_world/prog_world_manager.h"
 
 namespace {
 
@@ -218,12 +217,3 @@ void CharaModelManager::Update() {
 void CharaModelManager::SetBackgroundHeld(bool held) { g_background_held.store(held); }
 bool CharaModelManager::IsBackgroundHeld() { return g_background_held.load(); }
 
-void CreateCharaWorld() {
-  CharaModelManager::Create();
-  ProgWorldManager::Create();
-}
-
-void UpdateCharaWorld() {
-  if (CharaModelManager* models = CharaModelManager::GetInstance()) models->Update();
-  if (ProgWorldManager* world = ProgWorldManager::GetInstance()) world->Update();
-}

@@ -1,6 +1,6 @@
 #pragma once
 // CharaModelManager: the 40 character-model slots of the 3D stages. Made with
-// the world managers, stepped once per logic frame (UpdateCharaWorld) and
+// the world managers, stepped once per logic frame (UpdateWorldManagers) and
 // used from the logic thread only.
 //
 // Loads and releases finish at once; while the background work is held
@@ -104,7 +104,3 @@ class CharaModelManager {
   CharaPointLookup point_lookup_ = nullptr;
 };
 
-// The character pieces of the world as one group (the world managers make
-// and step them): CharaModelManager and ProgWorldManager.
-void CreateCharaWorld();
-void UpdateCharaWorld();
