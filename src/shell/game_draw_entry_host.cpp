@@ -1,6 +1,8 @@
 #include "shell/game_draw_entry_host.h"
 
 #include "flash/game_screen_manager.h"
+#include "graphics/camera_block.h"
+#include "graphics/env.h"
 #include "graphics/offscreen_manager.h"
 #include "kernel/camera.h"
 #include "kernel/engine_servers.h"
@@ -100,6 +102,26 @@ void DrawGameViews(GameServer& server) {
   KtDrawEntries(server.main_env(), &host);
   // The nodes die with the frame: no view is current for the screen elements any more.
   if (GameScreenManager* screen = GameScreenManager::GetInstance()) screen->SetCurrentView(0, nullptr, nullptr);
+}
+
+bool ComputeFrameViewProjection(GameServer& server, int32_t view, KtMatrix* out) {
+  KtEnv* env = server.main_env();
+  if (env == nullptr || out == nullptr || view < 0 || view >= kViewMatrixSetCount) return false;
+  const GameViews& views = server.views();
+  env->PushState();
+  // The target first: its aspect is the projection's.
+  if (KtIGraphicServer* graphic = Graphic()) env->SetRenderTarget(kKtRenderTargetColor0, graphic->GetRenderColorTarget());
+  env->SetProjection(views.GetViewFieldOfView(view), views.GetViewNearClip(view), views.GetViewFarClip(view), 1.0f,
+                     1.0f);
+  if (KtCamera* camera = views.GetViewCamera(view, server.camera())) {
+    camera->Refresh();  // only when marked changed
+    env->SetViewMatrix(camera->GetViewMatrix(), &camera->GetInverseViewMatrix());
+  }
+  env->UpdateViewProjection();
+  const KtCameraBlock* camera = env->camera();
+  if (camera != nullptr) *out = camera->matrices[kKtCameraViewProjection];
+  env->PopState();
+  return camera != nullptr;
 }
 
 bool GameDrawEntryHost::IsTouchFilterActive() { return TouchFilterTextures::GetInstance()->IsActive(); }

@@ -59,3 +59,12 @@ class GameDrawEntryHost final : public KtDrawEntryHost {
 // The frame's 3D views: the draw entries with the game's host into the
 // server's main environment (DrawFramePasses calls it from boot state 3 on).
 void DrawGameViews(GameServer& server);
+
+// The view-projection view `view` draws with this frame, set up the way its
+// draw sets it (its field of view and clips, its camera else the default one,
+// the frame target's aspect) inside a pushed state of the server's
+// environment. Window thread, once the frame's cameras are posed (task phase
+// 1), so that what is laid out over the picture follows the camera the
+// picture is drawn with rather than the last drawn frame's. False (out
+// untouched) without an environment or a view outside 0-2.
+bool ComputeFrameViewProjection(GameServer& server, int32_t view, KtMatrix* out);

@@ -45,8 +45,12 @@ echo "the player walked to Veska, talked to her and picked the second answer; th
 # and her face in the icon frame, the page mark,
 # the frame and the zoom's vignette over the field's stage, the pier's quay
 # hatched by its touch filter (the music display's bars follow the music's
-# moment, and the stage's reeds sway with the frames drawn: the picture is
-# compared below them, from the second answer down). It is taken well before
+# moment: the picture is compared below them, from the second answer down).
+# The stage is held still (--still-stages): the lamp's sign, the plants and
+# the sea's ripples count from the frame the stage loaded, and how many frames
+# lie between that and the question varies with the machine's load, so the
+# light they throw on the water under the plate would stand elsewhere from
+# run to run. It is taken well before
 # decide is pressed, so a window thread that lags the logic under load still
 # shows the settled question.
 # Paced, as stage_quay_lit.sh's: in lock step every logic frame up to the
@@ -54,7 +58,7 @@ echo "the player walked to Veska, talked to her and picked the second answer; th
 # it falls behind on; the presses are keyed on the story's reports and the
 # picture's frame is held until the screen shows it.
 e2e_pacing=""
-run_sample_game 500 --gpu vulkan --frames 3000 --script chap1/pworld_top --trace-script \
+run_sample_game 500 --gpu vulkan --still-stages --frames 3000 --script chap1/pworld_top --trace-script \
   --input "$here/pworld_top_picture_input.txt" --screenshot "$work/choice.png" --screenshot-on "program world: cursor on 1" \
   --screenshot-after 150 >"$work/out" 2>&1 || fail "the picture's run: exit $?: $(tail -40 "$work/out")"
 grep -qF 'screenshot on "program world: cursor on 1": taken' "$work/out" ||

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,6 +229,50 @@ TEST_F(GameDrawEntryHostTest, AViewRunsEveryPassInOrderAndKeepsItsMatrices) {
   ProjectViewSpaceToVirtualScreen(&out, KtVector{0.0f, 0.0f, 1.0f, 1.0f}, 0);
   EXPECT_FLOAT_EQ(out.x, 960.0f);
   EXPECT_FLOAT_EQ(out.z, 1.0f);
+}
+
+// What is laid out over a view in task phase 2 (the lens flares) projects
+// with the camera the view then draws with that frame, not the one the last
+// drawn frame kept: with a moving camera the two part.
+class FrameProjectionProbe : public KtTask {
+ public:
+  explicit FrameProjectionProbe(KtTaskServer* server) : KtTask(server, "FrameProjectionProbe") {}
+  void PrePhase2() override {
+    computed = ComputeFrameViewProjection(*GameServer::GetInstance(), 0, &view_projection);
+    ProjectToVirtualScreen(&kept_point, kLight, 0);
+  }
+  static constexpr KtVector kLight{4.0f, 3.0f, 10.0f, 1.0f};
+  bool computed = false;
+  KtMatrix view_projection{};
+  KtVector kept_point{};
+};
+
+TEST_F(GameDrawEntryHostTest, PhaseTwoProjectsWithTheCameraTheFrameDrawsWith) {
+  server_->SetBootState(kBootStateInitialised);
+  server_->views().SetViewTarget(0, KtGraphicServer::GetInstance()->GetRenderColorTarget());
+  auto* probe = new FrameProjectionProbe(KtTaskServer::GetInstance());
+  const auto light_with = [](const KtMatrix& matrix) {
+    KtVector out{};
+    ProjectWithMatrix(&out, FrameProjectionProbe::kLight, matrix);
+    return out;
+  };
+  Frame();
+  const KtVector first = light_with(GetViewMatrixSets().view_projection[0]);
+  // The camera pans between the frames, as while the window skips frames under load.
+  task_->camera.SetEye(12.0f, 2.0f, -30.0f);
+  Frame();
+  ASSERT_TRUE(probe->computed);
+  const KtMatrix drawn = GetViewMatrixSets().view_projection[0];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(probe->view_projection.m[r][c], drawn.m[r][c]) << r << c;
+  const KtVector now = light_with(probe->view_projection);
+  const KtVector drawn_light = light_with(drawn);
+  EXPECT_FLOAT_EQ(now.x, drawn_light.x);
+  EXPECT_FLOAT_EQ(now.y, drawn_light.y);
+  // The kept matrices still had the first frame's camera in phase 2.
+  EXPECT_FLOAT_EQ(probe->kept_point.x, first.x);
+  EXPECT_GT(std::abs(now.x - first.x), 5.0f);
+  probe->DestroyNow();
 }
 
 TEST_F(GameDrawEntryHostTest, TheOffscreenManagerPicksWhatPassElevenDrew) {

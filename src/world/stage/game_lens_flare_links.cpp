@@ -11,6 +11,7 @@
 #include "kernel/task.h"
 #include "resource/resource_file.h"
 #include "resource/texture.h"
+#include "shell/game_draw_entry_host.h"
 #include "shell/game_server.h"
 #include "shell/render_command_queue.h"
 #include "shell/view_matrix_sets.h"
@@ -41,14 +42,15 @@ Kt2Texture* FlareFirstTexture(const PackageIndex& package, const char* name) {
 class LensFlareFrameTask;
 LensFlareFrameTask* g_frame_task = nullptr;
 
-// The window thread's step of the flares' tasks, once a frame before the children.
+// The window thread's step of the flares' tasks, once a frame in phase 2:
+// by then every camera task has posed its view's camera for the frame.
 class LensFlareFrameTask : public KtTask {
  public:
   explicit LensFlareFrameTask(KtTask* parent) : KtTask(parent, LensFlareTask::kTaskName) {}
   ~LensFlareFrameTask() override {
     if (g_frame_task == this) g_frame_task = nullptr;
   }
-  void PrePhase1() override { LensFlareManager::StepTasks(GetGameLensFlareLinks()); }
+  void PrePhase2() override { LensFlareManager::StepTasks(GetGameLensFlareLinks()); }
 };
 
 }  // namespace
@@ -102,7 +104,15 @@ KtVector GameLensFlareLinks::ProjectToVirtualScreen(int32_t view, const KtVector
   KtVector p = point;
   p.w = 1.0f;
   KtVector out{0.0f, 0.0f, -1.0f, 0.0f};
-  ::ProjectToVirtualScreen(&out, p, view);
+  // The camera this frame's view draws with: the matrices kept by the last
+  // drawn frame trail a moving camera by as many game frames as the window
+  // skipped, and the ghosts would land off the light.
+  KtMatrix view_projection;
+  if (server_ != nullptr && ComputeFrameViewProjection(*server_, view, &view_projection)) {
+    ProjectWithMatrix(&out, p, view_projection);
+  } else {
+    ::ProjectToVirtualScreen(&out, p, view);
+  }
   return out;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // What the lens flares work on in the game: the package manager (category
-// 10), the window thread's command queue, the drawn views' projection onto
-// the virtual screen and the sprite manager (one sprite a part and the
-// glare, on the view's layer). `CreateLensFlareFrameTask` makes the task
-// (under the root, window thread) whose phase-1 hook steps the flares' tasks
-// once a frame.
+// 10), the window thread's command queue, the views' projection onto the
+// virtual screen (with the camera the frame draws them with) and the sprite
+// manager (one sprite a part and the glare, on the view's layer).
+// `CreateLensFlareFrameTask` makes the task (under the root, window thread)
+// whose phase-2 hook steps the flares' tasks once a frame, after the cameras
+// are posed and before the screen's draw list is built.
 #include <cstdint>
 #include <functional>
 #include <vector>
