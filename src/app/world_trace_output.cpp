@@ -11,14 +11,15 @@ namespace {
 class StdoutWorldTrace final : public WorldTraceSink {
  public:
   void TraceWorld(const char* line) override {
-    if (print) {
-      std::printf("%s\n", line);
-      std::fflush(stdout);
-    }
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+  }
+  // Only the loaded line: the others come while the story waits on presses,
+  // and a report ends a repeated press.
+  void ReportWorldEvent(const char* line) override {
     if (platform::InputDevice* input = KtMediaGetInputDevice(); input != nullptr && input->TakesReports())
       input->Report(line);
   }
-  bool print = false;
 };
 
 StdoutWorldTrace g_world_trace;
@@ -26,9 +27,7 @@ StdoutWorldTrace g_world_trace;
 }  // namespace
 
 void InstallWorldTrace(bool print) {
-  g_world_trace.print = print;
-  const platform::InputDevice* input = KtMediaGetInputDevice();
-  if (print || (input != nullptr && input->TakesReports())) SetWorldTraceSink(&g_world_trace);
+  if (print) SetWorldTraceSink(&g_world_trace);
 }
 
 void RemoveWorldTrace() { SetWorldTraceSink(nullptr); }

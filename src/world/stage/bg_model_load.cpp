@@ -255,7 +255,13 @@ void BgModel::_EnterState(int32_t state) {
   }
   // The sea's ripples count from the frame the stage is first at rest.
   if (state == kLoadLoaded && !Empty(current_name_)) _StartSea();
-  if (IsWorldTraced()) TraceWorld("stage: %s state %d", _TraceName(), state);
+  if (IsWorldTraced()) {
+    if (state == kLoadLoaded) {
+      TraceWorldEvent("stage: %s state %d", _TraceName(), state);
+    } else {
+      TraceWorld("stage: %s state %d", _TraceName(), state);
+    }
+  }
 }
 
 PackageIndex* BgModel::_CurrentPackage() const {

@@ -10,6 +10,10 @@ class WorldTraceSink {
  public:
   virtual ~WorldTraceSink() = default;
   virtual void TraceWorld(const char* /*line*/) {}
+  // The stage's loaded line goes here too, after TraceWorld: the one line a
+  // run's scripted input and screenshots may wait on (the others come at
+  // times of their own and are no step of the story).
+  virtual void ReportWorldEvent(const char* /*line*/) {}
 };
 
 // Null: none.
@@ -17,3 +21,5 @@ void SetWorldTraceSink(WorldTraceSink* sink);
 bool IsWorldTraced();
 // One line (without its newline; cut at 255 bytes) to the sink, if any.
 void TraceWorld(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a line that is also an event (ReportWorldEvent).
+void TraceWorldEvent(const char* format, ...) __attribute__((format(printf, 1, 2)));
