@@ -67,12 +67,7 @@ int32_t SweepWalk(const KtPhysicsTreeRef& ref, const KtTransform* m, KtCollision
       if (child->active == 0 || child->empty != 0) continue;
       int32_t blocked;
       if (child->transform != nullptr) {
-        KtTransform composed;
-        if (m != nullptr) {
-          ComposePlacements(&composed, *child->transform, *m);
-        } else {
-          composed = *child->transform;
-        }
+        const KtTransform composed = PlacementInFrame(*child->transform, m);
         blocked = SweepWalk(ref, &composed, child, query);
       } else {
         blocked = SweepWalk(ref, m, child, query);

@@ -67,12 +67,7 @@ void Walk(const KtPhysicsTreeRef& ref, const KtTransform* m, KtCollisionTreeNode
       KtCollisionTreeNode* child = entry.Cell();
       if (child->active == 0 || child->empty != 0) continue;
       if (child->transform != nullptr) {
-        KtTransform composed;
-        if (m != nullptr) {
-          ComposePlacements(&composed, *child->transform, *m);
-        } else {
-          composed = *child->transform;
-        }
+        const KtTransform composed = PlacementInFrame(*child->transform, m);
         Walk<Mode>(ref, &composed, child, query);
       } else {
         Walk<Mode>(ref, m, child, query);
@@ -120,44 +115,35 @@ KtPhysicsQuery MakeQuery(KtPhysicsObject* object, KtTransform* m) {
   return query;
 }
 
+// Every tree in turn (refit first), walked in the object's placement when it
+// has one.
+template <Traversal Mode>
+void WalkTrees(KtPhysicsObject* object, const KtPhysicsTreeRef* refs, int32_t n) {
+  KtTransform m;
+  KtPhysicsQuery query = MakeQuery(object, &m);
+  const KtTransform* placed = query.has_transform != 0 ? &m : nullptr;
+  for (int32_t r = 0; r < n; ++r) {
+    if (refs[r].root == nullptr) continue;
+    refs[r].root->RefitBounds();
+    query.owner = refs[r].owner;
+    Walk<Mode>(refs[r], placed, &object->cell, query);
+  }
+}
+
 }  // namespace
 
 void KtPhysicsObject::CollectContacts(const KtPhysicsTreeRef* refs, int32_t n) {
   contact_count = 0;
   cell.RefitBounds();
   if (cell.empty != 0) return;
-  KtTransform m;
-  KtPhysicsQuery query = MakeQuery(this, &m);
-  const int32_t placed = query.has_transform;
-  for (int32_t r = 0; r < n; ++r) {
-    if (refs[r].root == nullptr) continue;
-    refs[r].root->RefitBounds();
-    query.owner = refs[r].owner;
-    if (placed != 0) {
-      ContactsInFrame(refs[r], m, &cell, query);
-    } else {
-      ContactsInCell(refs[r], &cell, query);
-    }
-  }
+  WalkTrees<Traversal::kContacts>(this, refs, n);
 }
 
 void KtPhysicsObject::CollectHits(const KtPhysicsTreeRef* refs, int32_t n) {
   hit = 0;
   // The time-of-impact search has just refit the object's cell.
   if (cell.empty != 0) return;
-  KtTransform m;
-  KtPhysicsQuery query = MakeQuery(this, &m);
-  const int32_t placed = query.has_transform;
-  for (int32_t r = 0; r < n; ++r) {
-    if (refs[r].root == nullptr) continue;
-    refs[r].root->RefitBounds();
-    query.owner = refs[r].owner;
-    if (placed != 0) {
-      HitsInFrame(refs[r], m, &cell, query);
-    } else {
-      HitsInCell(refs[r], &cell, query);
-    }
-  }
+  WalkTrees<Traversal::kHits>(this, refs, n);
 }
 
 void KtPhysicsObject::ContactsInCell(const KtPhysicsTreeRef& ref, KtCollisionTreeNode* c, KtPhysicsQuery& query) {

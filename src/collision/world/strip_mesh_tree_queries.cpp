@@ -23,6 +23,13 @@ void ComposePlacements(KtTransform* out, const KtTransform& first, const KtTrans
                       first.translation.w};
 }
 
+KtTransform PlacementInFrame(const KtTransform& placement, const KtTransform* frame) {
+  if (frame == nullptr) return placement;
+  KtTransform out;
+  ComposePlacements(&out, placement, *frame);
+  return out;
+}
+
 void InvertPlacement(KtTransform* out, const KtTransform& placement) {
   KtMatrix m{{{placement.row0.x, placement.row0.y, placement.row0.z, placement.row0.w},
               {placement.row1.x, placement.row1.y, placement.row1.z, placement.row1.w},
@@ -284,11 +291,7 @@ KtCollisionTreeNode* LocateCellMesh(const typename Q::Mesh& q, const KtTransform
         KtTransform child_placement;
         const KtTransform* p = placement;
         if (child->transform != nullptr) {
-          if (placement != nullptr) {
-            ComposePlacements(&child_placement, *child->transform, *placement);
-          } else {
-            child_placement = *child->transform;
-          }
+          child_placement = PlacementInFrame(*child->transform, placement);
           p = &child_placement;
         }
         int32_t meets;

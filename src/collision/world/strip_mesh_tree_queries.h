@@ -47,6 +47,9 @@ KtCollisionTreeNode* LocateTreeThickStripMesh(KtCollisionTreeNode* cell, const K
 // Placements of rigid frames (rows w 0, translation w 1; row vectors).
 // out = first x second: first applied, then second. out may alias neither.
 void ComposePlacements(KtTransform* out, const KtTransform& first, const KtTransform& second);
+// A placement seen from a frame: `placement` x `frame`, or `placement` itself
+// without a frame (null).
+KtTransform PlacementInFrame(const KtTransform& placement, const KtTransform* frame);
 // The inverse of a rigid placement (the rows transposed, the translation
 // turned back by them).
 void InvertPlacement(KtTransform* out, const KtTransform& placement);

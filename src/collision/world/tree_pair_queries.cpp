@@ -283,11 +283,7 @@ KtCollisionTreeNode* LocateTreeTree(KtCollisionTreeNode* a, KtCollisionTreeNode*
         KtTransform child_placement;
         const KtTransform* q = p;
         if (child->transform != nullptr) {
-          if (p != nullptr) {
-            ComposePlacements(&child_placement, *child->transform, *p);
-          } else {
-            child_placement = *child->transform;
-          }
+          child_placement = PlacementInFrame(*child->transform, p);
           q = &child_placement;
         }
         if (!BoundsMeetTree(child->bounds, q, b)) continue;
